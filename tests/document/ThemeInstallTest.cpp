@@ -1,0 +1,390 @@
+// A theme's pictures and files come into a site whole or not at all: killed
+// at any moment, on a full disk, or with links in the site folder that lead
+// outside, the site keeps what it had and never a file cut short, and
+// nothing outside the site folder is written or removed.
+#include "document/ThemeArchive.h"
+
+#include "model/files/XmlFile.h"
+#include "model/files/XmlFiles.h"
+#include "model/files/XmlFolder.h"
+#include "platform/FileHelpers.h"
+#include "platform/Zip.h"
+#include "support/SmallFilesystem.h"
+#include "support/StarterSite.h"
+#include "support/TestFiles.h"
+#include "support/TestPictures.h"
+#include "support/ZipListing.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString stagingPrefix = QStringLiteral(".lumenquill-theme-");
+
+// Every file below the folder with its bytes (links left out).
+QHash<QString, QByteArray> contents(const QString& folder)
+{
+    QHash<QString, QByteArray> files;
+    for (const QString& path : lq::folderEntries(folder, true)) {
+        const QFileInfo entry(folder + QLatin1Char('/') + path);
+        if (entry.isFile() && !entry.isSymLink())
+            files.insert(path, readAll(entry.filePath()));
+    }
+    return files;
+}
+
+// A PNG of noise, which does not pack small.
+QByteArray noisePng(int side, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    return encoded(image, "PNG");
+}
+
+// The paths whose bytes differ between the two, or that only one has.
+QStringList differences(const QHash<QString, QByteArray>& a, const QHash<QString, QByteArray>& b)
+{
+    QStringList paths;
+    for (auto [path, bytes] : a.asKeyValueRange())
+        if (!b.contains(path) || b.value(path) != bytes)
+            paths.append(path);
+    for (auto [path, bytes] : b.asKeyValueRange())
+        if (!a.contains(path))
+            paths.append(path);
+    paths.sort();
+    return paths;
+}
+
+QStringList staging(const QString& site)
+{
+    return QDir(site).entryList({ stagingPrefix + QLatin1Char('*') }, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+class ThemeInstallTest : public StarterSiteTest {
+protected:
+    ThemeInstallTest()
+        : StarterSiteTest(QStringLiteral("Site.lqxl"))
+    {
+    }
+
+    // A theme archive made from the site's own theme, with `pictures`
+    // bitmaps of noise and a few files, as the program exports one.
+    QString makeArchive(int pictures, int side = 64)
+    {
+        const QString from = work.filePath(QStringLiteral("theme-%1-%2").arg(pictures).arg(side));
+        const QString archive = from + QStringLiteral(".qvzip");
+        if (QFileInfo::exists(archive))
+            return archive;
+        EXPECT_TRUE(QDir().mkpath(from));
+        EXPECT_TRUE(document.theme()->saveToFile(from + QStringLiteral("/theme.xmlbase")));
+        for (int n = 0; n < pictures; ++n)
+            writeAll(from + QStringLiteral("/bitmaps2/") + QString::number(0xA000 + n, 16).toUpper() + QStringLiteral(".png"), noisePng(side, quint32(n + 1)));
+        writeAll(from + QStringLiteral("/files/fonts/read me.txt"), "a file the theme brings");
+        writeAll(from + QStringLiteral("/files/photos/p.png"), noisePng(side, 9999));
+        for (const QString& entry : lq::folderEntries(from))
+            EXPECT_TRUE(lq::zipAdd(archive, from, entry, true));
+        return archive;
+    }
+
+    // The theme's carried files with their bytes, as below the site folder.
+    QHash<QString, QByteArray> carried(const QString& archive)
+    {
+        QTemporaryDir into;
+        EXPECT_TRUE(lq::unzipInto(archive, into.path()).has_value());
+        QHash<QString, QByteArray> files;
+        for (auto [path, bytes] : contents(into.path()).asKeyValueRange())
+            if (path.startsWith(QStringLiteral("bitmaps2/")) || path.startsWith(QStringLiteral("files/")))
+                files.insert(path, bytes);
+        return files;
+    }
+};
+
+TEST_F(ThemeInstallTest, LinksOutOfTheSiteAreNeverWrittenThrough)
+{
+    const QString archive = makeArchive(3);
+    struct Case {
+        const char* what;
+        QString at; // below the site folder
+    };
+    const QList<Case> cases = {
+        { "the bitmaps folder a link", QStringLiteral("bitmaps2") },
+        { "a folder of the files a link", QStringLiteral("files/photos") },
+        { "the files folder a link", QStringLiteral("files") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString site = work.filePath(QStringLiteral("case-") + QString(c.at).replace(QLatin1Char('/'), QLatin1Char('-')));
+        const QString outside = site + QStringLiteral(".outside");
+        ASSERT_TRUE(lq::copyItem(folder, site));
+        ASSERT_TRUE(QDir().mkpath(outside));
+        ASSERT_TRUE(lq::removeItem(site + QLatin1Char('/') + c.at));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(site + QLatin1Char('/') + c.at).path()));
+        ASSERT_TRUE(QFile::link(outside, site + QLatin1Char('/') + c.at));
+        const QHash<QString, QByteArray> before = contents(site);
+
+        const std::unique_ptr<ThemeArchive> unpacked = ThemeArchive::unpack(archive);
+        ASSERT_NE(unpacked, nullptr);
+        QString why;
+        const std::optional<QStringList> kept = unpacked->installInto(site, &why);
+        EXPECT_FALSE(kept.has_value());
+        EXPECT_TRUE(why.contains(QStringLiteral("is a link"))) << why.toStdString();
+        EXPECT_TRUE(lq::folderEntries(outside, true).isEmpty());
+        EXPECT_EQ(differences(contents(site), before), QStringList());
+        EXPECT_TRUE(staging(site).isEmpty());
+    }
+}
+
+TEST_F(ThemeInstallTest, TheFilesPaneNeverChangesAFolderOutsideThroughALink)
+{
+    const QString outside = work.filePath(QStringLiteral("outside"));
+    writeAll(outside + QStringLiteral("/victim.txt"), "not the site's");
+    writeAll(work.filePath(QStringLiteral("new.txt")), "dropped in");
+    XmlFiles& files = *site().files();
+
+    // "files" itself a link: the pane shows nothing of the folder it points at.
+    ASSERT_TRUE(lq::removeItem(folder + QStringLiteral("/files")));
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/files")));
+    files.removeAllChildren();
+    site().refreshFiles();
+    EXPECT_TRUE(files.children().isEmpty());
+    // An element of that name (a tree read before the link came) changes nothing there.
+    files.fileWithName(QStringLiteral("victim.txt"));
+    files.deleteFilename(QStringLiteral("victim.txt"));
+    EXPECT_FALSE(files.importFilename(work.filePath(QStringLiteral("new.txt"))));
+    EXPECT_EQ(lq::folderEntries(outside), QStringList { QStringLiteral("victim.txt") });
+
+    // A folder inside "files" a link: the same.
+    ASSERT_TRUE(lq::removeItem(folder + QStringLiteral("/files")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/files")));
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/files/photos")));
+    files.removeAllChildren();
+    site().refreshFiles();
+    EXPECT_TRUE(files.children().isEmpty());
+    std::shared_ptr<XmlFolder> photos = XmlFolder::create();
+    photos->setFoldername(QStringLiteral("photos"));
+    files.addChild(photos);
+    photos->fileWithName(QStringLiteral("victim.txt"));
+    photos->deleteFilename(QStringLiteral("victim.txt"));
+    EXPECT_FALSE(photos->importFilename(work.filePath(QStringLiteral("new.txt"))));
+    EXPECT_FALSE(XmlFiles::isInsideRootFolder(photos.get(), photos->fullname() + QStringLiteral("/victim.txt")));
+    // The link itself can go: that removes the link, not what it points at.
+    files.deleteFilename(QStringLiteral("photos"));
+    EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/files/photos")).isSymLink());
+    EXPECT_EQ(lq::folderEntries(outside), QStringList { QStringLiteral("victim.txt") });
+    EXPECT_EQ(readAll(outside + QStringLiteral("/victim.txt")), QByteArray("not the site's"));
+
+    // Without links the pane works as ever.
+    EXPECT_TRUE(files.importFilename(work.filePath(QStringLiteral("new.txt"))));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/files/new.txt")), QByteArray("dropped in"));
+}
+
+TEST_F(ThemeInstallTest, AFullDiskChangesNothingAndSaysWhy)
+{
+    SmallFilesystem disk(4 * 1024 * 1024);
+    LQ_REQUIRE_MOUNTED(disk);
+    const QString archive = makeArchive(8, 160);
+    MyDocument small;
+    const QString site = disk.filePath(QStringLiteral("Site.lqxl"));
+    ASSERT_TRUE(small.newDocument(site)) << small.lastError().toStdString();
+    disk.fillLeaving(128 * 1024);
+    const QHash<QString, QByteArray> before = contents(site);
+
+    const std::unique_ptr<ThemeArchive> unpacked = ThemeArchive::unpack(archive);
+    ASSERT_NE(unpacked, nullptr);
+    QString why;
+    EXPECT_FALSE(unpacked->installInto(site, &why).has_value());
+    EXPECT_TRUE(why.contains(QStringLiteral("No space left on device"))) << why.toStdString();
+    EXPECT_EQ(differences(contents(site), before), QStringList());
+    EXPECT_TRUE(staging(site).isEmpty());
+
+    // With room again, the same theme comes in whole.
+    QFile::remove(disk.filePath(QStringLiteral(".filler")));
+    const std::optional<QStringList> kept = unpacked->installInto(site, &why);
+    ASSERT_TRUE(kept.has_value()) << why.toStdString();
+    EXPECT_TRUE(kept->isEmpty());
+    for (auto [path, bytes] : carried(archive).asKeyValueRange())
+        EXPECT_EQ(readAll(site + QLatin1Char('/') + path), bytes) << path.toStdString();
+}
+
+TEST_F(ThemeInstallTest, ExportsAndSnapshotsLeaveLinksOut)
+{
+    const QByteArray secret = "-----BEGIN PRIVATE KEY----- n0t-f0r-the-w0rld";
+    const QString keys = work.filePath(QStringLiteral("private"));
+    writeAll(keys + QStringLiteral("/id_key"), secret);
+    const QString bitmaps = folder + QStringLiteral("/bitmaps2");
+    writeAll(bitmaps + QStringLiteral("/B0.png"), noisePng(16, 7));
+    ASSERT_TRUE(QFile::link(keys + QStringLiteral("/id_key"), bitmaps + QStringLiteral("/a.png")));
+    ASSERT_TRUE(QFile::link(keys, bitmaps + QStringLiteral("/keys")));
+    ASSERT_TRUE(QFile::link(QStringLiteral(".."), bitmaps + QStringLiteral("/up")));
+    const auto linked = [](const QStringList& listing) {
+        QStringList found;
+        for (const QString& name : listing)
+            if (name.contains(QStringLiteral("a.png")) || name.contains(QStringLiteral("/keys")) || name.contains(QStringLiteral("/up")))
+                found.append(name);
+        return found;
+    };
+
+    // The theme exported from the site.
+    const QString exported = work.filePath(QStringLiteral("Shared.qvzip"));
+    ASSERT_TRUE(ThemeArchive::write(exported, folder, site().files()));
+    QStringList listing = unzipListing(exported);
+    EXPECT_TRUE(listing.contains(QStringLiteral("bitmaps2/B0.png")));
+    EXPECT_EQ(linked(listing), QStringList());
+    EXPECT_FALSE(readAll(exported).contains(secret));
+    // It comes into another site as it is.
+    const std::unique_ptr<ThemeArchive> unpacked = ThemeArchive::unpack(exported);
+    ASSERT_NE(unpacked, nullptr);
+    EXPECT_EQ(unpacked->carriedFiles(), QStringList { QStringLiteral("bitmaps2/B0.png") });
+
+    // The snapshot a save makes (a save removes unused pictures, not
+    // linked folders).
+    ASSERT_TRUE(document.saveFileWithComment(folder, QStringLiteral("with links")));
+    QStringList snapshots = QDir(folder + QStringLiteral("/revert")).entryList({ QStringLiteral("*.qvzip") }, QDir::Files, QDir::Name);
+    ASSERT_FALSE(snapshots.isEmpty());
+    const QString snapshot = folder + QStringLiteral("/revert/") + snapshots.last();
+    listing = unzipListing(snapshot);
+    EXPECT_TRUE(listing.contains(QStringLiteral("site.xmlbase")));
+    EXPECT_EQ(linked(listing), QStringList());
+    EXPECT_FALSE(readAll(snapshot).contains(secret));
+    EXPECT_EQ(lq::zipComment(snapshot), QStringLiteral("with links"));
+}
+
+TEST_F(ThemeInstallTest, ASaveNeverRemovesPicturesThroughALink)
+{
+    // The bitmaps folder a link to a folder of pictures outside the site,
+    // none of which the theme uses.
+    const QString outside = work.filePath(QStringLiteral("pictures"));
+    writeAll(outside + QStringLiteral("/holiday.png"), noisePng(16, 3));
+    ASSERT_TRUE(lq::removeItem(folder + QStringLiteral("/bitmaps2")));
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/bitmaps2")));
+    ASSERT_TRUE(document.saveFileWithComment(folder, QStringLiteral("saved")));
+    EXPECT_EQ(lq::folderEntries(outside), QStringList { QStringLiteral("holiday.png") });
+}
+
+// The install a killed child was doing: the child runs this test with
+// LQ_INSTALL_CHILD set to "<archive>\n<site>\n<ready file>", marks when it
+// is about to install, installs and ends.
+TEST_F(ThemeInstallTest, KilledAtAnyMomentTheSiteHasNoFileCutShort)
+{
+    const QStringList child = qEnvironmentVariable("LQ_INSTALL_CHILD").split(QLatin1Char('\n'));
+    if (child.size() == 3) {
+        const std::unique_ptr<ThemeArchive> unpacked = ThemeArchive::unpack(child[0]);
+        ASSERT_NE(unpacked, nullptr);
+        writeAll(child[2], "ready");
+        ASSERT_TRUE(unpacked->installInto(child[1]).has_value());
+        writeAll(child[2] + QStringLiteral(".done"), "done");
+        return;
+    }
+
+    const QString archive = makeArchive(24, 200);
+    const QHash<QString, QByteArray> theme = carried(archive);
+    ASSERT_TRUE(document.saveFileWithComment(folder, QStringLiteral("before the theme")));
+    const QHash<QString, QByteArray> before = contents(folder);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name());
+
+    // Runs the install in a child on a copy of the site; kills it `after`
+    // microseconds past its mark (never, when negative). Answers the time
+    // the install took from the mark to its end, or -1 when it was killed.
+    const auto install = [&](const QString& site, qint64 after) -> qint64 {
+        const QString ready = site + QStringLiteral(".ready");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LQ_INSTALL_CHILD"), archive + QLatin1Char('\n') + site + QLatin1Char('\n') + ready);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + filter });
+        EXPECT_TRUE(process.waitForStarted());
+        while (!QFileInfo::exists(ready) && process.state() != QProcess::NotRunning)
+            process.waitForFinished(5);
+        QElapsedTimer clock;
+        clock.start();
+        if (after >= 0) {
+            QThread::usleep(after);
+            ::kill(pid_t(process.processId()), SIGKILL);
+        }
+        while (after < 0 && !QFileInfo::exists(ready + QStringLiteral(".done")) && process.state() != QProcess::NotRunning)
+            process.waitForFinished(1);
+        const qint64 took = clock.nsecsElapsed() / 1000;
+        process.waitForFinished(-1);
+        const QByteArray said = process.readAll();
+        if (process.exitStatus() == QProcess::NormalExit) {
+            EXPECT_EQ(process.exitCode(), 0) << said.constData();
+            return took;
+        }
+        return -1;
+    };
+
+    // One install to its end gives the span the kills are spread over.
+    const QString whole = work.filePath(QStringLiteral("whole.lqxl"));
+    ASSERT_TRUE(lq::copyItem(folder, whole));
+    const qint64 span = install(whole, -1);
+    ASSERT_GT(span, 0);
+    for (auto [path, bytes] : theme.asKeyValueRange())
+        ASSERT_EQ(readAll(whole + QLatin1Char('/') + path), bytes) << path.toStdString();
+
+    int killed = 0;
+    int untouched = 0;
+    int partly = 0;
+    int complete = 0;
+    const int tries = 20;
+    for (int n = 0; n < tries; ++n) {
+        const QString site = work.filePath(QStringLiteral("kill-%1.lqxl").arg(n));
+        ASSERT_TRUE(lq::copyItem(folder, site));
+        const qint64 after = qint64(QRandomGenerator::global()->bounded(double(span) * 1.2));
+        if (install(site, after) < 0)
+            ++killed;
+        SCOPED_TRACE(QStringLiteral("killed %1 µs after the mark").arg(after).toStdString());
+
+        // The site's own files are as they were; each of the theme's files
+        // is absent or whole; nothing else came.
+        const QHash<QString, QByteArray> found = contents(site);
+        int present = 0;
+        for (auto [path, bytes] : found.asKeyValueRange()) {
+            if (path.startsWith(stagingPrefix))
+                continue;
+            if (before.contains(path)) {
+                EXPECT_EQ(bytes, before.value(path)) << path.toStdString();
+            } else {
+                ASSERT_TRUE(theme.contains(path)) << path.toStdString();
+                EXPECT_EQ(bytes, theme.value(path)) << path.toStdString();
+                ++present;
+            }
+        }
+        (present == 0 ? untouched : present == theme.size() ? complete : partly)++;
+
+        // The site opens with the theme it had, and the next install
+        // completes the theme and clears what the killed one left.
+        MyDocument reopened;
+        ASSERT_TRUE(reopened.readFromFile(site)) << reopened.lastError().toStdString();
+        EXPECT_EQ(readAll(site + QStringLiteral("/theme.xmlbase")), before.value(QStringLiteral("theme.xmlbase")));
+        const std::unique_ptr<ThemeArchive> unpacked = ThemeArchive::unpack(archive);
+        ASSERT_NE(unpacked, nullptr);
+        ASSERT_TRUE(unpacked->installInto(site).has_value());
+        for (auto [path, bytes] : theme.asKeyValueRange())
+            EXPECT_EQ(readAll(site + QLatin1Char('/') + path), bytes) << path.toStdString();
+        EXPECT_TRUE(staging(site).isEmpty());
+        lq::removeItem(site);
+    }
+    RecordProperty("kills", killed);
+    RecordProperty("untouched", untouched);
+    RecordProperty("partly", partly);
+    RecordProperty("complete", complete);
+    std::printf("theme install: %d tries, %d killed; states: %d without the theme's files, %d with some (each whole), %d with all\n",
+        tries, killed, untouched, partly, complete);
+}
+
+} // namespace
