@@ -29,6 +29,8 @@
 #include "publish/XmlD.h"
 #include "app/SendPanel.h"
 #include "support/ui/FakeSender.h"
+#include "support/ui/GridPictures.h"
+#include "support/ui/OnXvfb.h"
 #include "support/ui/SheetButtons.h"
 #include "support/ui/StarterArchive.h"
 
@@ -880,6 +882,42 @@ TEST_F(ExportControllerTest, PublishesToWebDAVAndFTPAfterSwitchingBetweenThem)
     ASSERT_TRUE(arguments.contains("-XPROPFIND")) << arguments.toStdString();
     EXPECT_FALSE(arguments.contains("secret")) << arguments.toStdString();
     EXPECT_FALSE(arguments.contains("tester")) << arguments.toStdString();
+}
+
+// The panel on a real X display as a new user meets it: the WebDAV form
+// with its address, the FTP form with a host and no client choice, and the
+// reason an FTP address is refused as a WebDAV one. Each is kept as a picture.
+TEST_F(ExportControllerTest, EachServerTypeShowsItsOwnFormOnScreen)
+{
+    if (!runningOnXvfb()) {
+        checkRunOnXvfb(runThisTestOnXvfb());
+        return;
+    }
+    window->setMainTab(QStringLiteral("Send"));
+    window->resize(1000, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    clickTab("webdav");
+    userTypes(PublishTag::WebDAVAddress, QStringLiteral("https://ann:secret@dav.example.org:8443/holiday"));
+    widgetPicture(*window, QStringLiteral("publish-webdav.png"));
+    EXPECT_EQ(text(PublishTag::WebDAVAddress), QStringLiteral("https://dav.example.org:8443/holiday"));
+    clickTab("ftp");
+    QWidget* ftpPage = panel->exportTab()->currentWidget();
+    widgetPicture(*window, QStringLiteral("publish-ftp.png"));
+    QStringList labels;
+    for (const QLabel* label : ftpPage->findChildren<QLabel*>()) {
+        if (label->isVisible())
+            labels.append(label->text());
+    }
+    EXPECT_FALSE(labels.contains(QStringLiteral("Client"))) << labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Server"))) << labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(control<MyTextField>(PublishTag::FtpServer)->isVisible());
+    EXPECT_EQ(text(PublishTag::FtpServer), QStringLiteral("dav.example.org"));
+    clickTab("webdav");
+    userTypes(PublishTag::WebDAVAddress, QStringLiteral("ftp://ftp.example.org/holiday"));
+    widgetPicture(*window, QStringLiteral("publish-webdav-refused.png"));
+    EXPECT_TRUE(panel->notice()->isVisible());
+    EXPECT_TRUE(panel->notice()->text().contains(QStringLiteral("\"FTP\""))) << panel->notice()->text().toStdString();
 }
 
 } // namespace
