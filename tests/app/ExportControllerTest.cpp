@@ -29,6 +29,8 @@
 #include "publish/XmlD.h"
 #include "app/SendPanel.h"
 #include "support/ui/FakeSender.h"
+#include "support/ui/GridPictures.h"
+#include "support/ui/OnXvfb.h"
 #include "support/ui/SheetButtons.h"
 #include "support/ui/StarterArchive.h"
 
@@ -40,12 +42,16 @@
 #include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -95,6 +101,27 @@ protected:
         popUp->setCurrentIndex(index);
         panel->action(popUp);
     }
+    // Types into the field as a user does: what it held selected and
+    // replaced, key by key, then Return.
+    void userTypes(int tag, const QString& text)
+    {
+        auto* field = control<MyTextField>(tag);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // Clicks the server type's tab.
+    void clickTab(const char* identifier)
+    {
+        QTabBar* bar = panel->exportTab()->tabBar();
+        const int index = panel->exportTab()->indexOfTabViewItemWithIdentifier(QString::fromLatin1(identifier));
+        ASSERT_GE(index, 0) << identifier;
+        ASSERT_TRUE(bar->isTabVisible(index)) << identifier;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        ASSERT_EQ(panel->exportTab()->selectedIdentifier(), QString::fromLatin1(identifier));
+    }
+    QString text(int tag) { return control<MyTextField>(tag)->text(); }
     // The window with the real build and the real uploader, not the fakes.
     // The test's starter theme has no templates: the site's files are written
     // here as a build leaves them, and the build keeps them.
@@ -137,10 +164,42 @@ protected:
 
 TEST_F(ExportControllerTest, EveryTaggedControlIsThere)
 {
+    // The FTP client is not chosen here: no client program drives the uploads.
     for (int tag = PublishTag::ServerType; tag <= PublishTag::SiteDescription; ++tag)
-        EXPECT_NE(lq::viewWithTag(panel->exportview(), tag), nullptr) << tag;
+        EXPECT_EQ(lq::viewWithTag(panel->exportview(), tag) != nullptr, tag != PublishTag::FtpApp) << tag;
     for (const char* id : {"mac", "webdav", "folder", "ftp"})
         EXPECT_NE(panel->exportTab()->tabViewItemWithIdentifier(QString::fromLatin1(id)), nullptr) << id;
+}
+
+TEST_F(ExportControllerTest, MacIsOfferedOnlyToASiteThatPublishesThere)
+{
+    struct Case {
+        const char* what;
+        int stored;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"a new site", XmlLocation::LocalFolder, false},
+        {"a site that publishes to WebDAV", XmlLocation::WebDAV, false},
+        {"a site that publishes to .Mac", XmlLocation::MacAccount, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        document.location()->setServerType(c.stored);
+        window = std::make_unique<MyDocumentWindow>(document, nullptr);
+        panel = window->exportController();
+        const int macTab = panel->exportTab()->indexOfTabViewItemWithIdentifier(QStringLiteral("mac"));
+        EXPECT_EQ(panel->exportTab()->isTabVisible(macTab), c.offered);
+        auto* popUp = control<MyPopUpButton>(PublishTag::ServerType);
+        auto* list = qobject_cast<QListView*>(popUp->view());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->isRowHidden(XmlLocation::MacAccount), !c.offered);
+        EXPECT_EQ(popUp->model()->flags(popUp->model()->index(XmlLocation::MacAccount, 0)).testFlag(Qt::ItemIsEnabled), c.offered);
+        // The other types are always there, and the popup shows the stored one.
+        EXPECT_EQ(popUp->currentIndex(), c.stored);
+        for (int type : {XmlLocation::WebDAV, XmlLocation::LocalFolder, XmlLocation::FTPServer})
+            EXPECT_FALSE(list->isRowHidden(type)) << type;
+    }
 }
 
 TEST_F(ExportControllerTest, WebDAVPublicationFromThePanel)
@@ -213,7 +272,7 @@ TEST_F(ExportControllerTest, WebDAVAddressIsTakenAsTyped)
 
 TEST_F(ExportControllerTest, ServerTabsAndPopUpChooseTheOneType)
 {
-    for (int type : {XmlLocation::FTPServer, XmlLocation::WebDAV, XmlLocation::LocalFolder, XmlLocation::MacAccount}) {
+    for (int type : {XmlLocation::FTPServer, XmlLocation::WebDAV, XmlLocation::LocalFolder}) {
         // A click on the tab is a choice of the type.
         panel->exportTab()->setCurrentIndex(type);
         EXPECT_EQ(document.location()->serverType(), type);
@@ -669,6 +728,196 @@ TEST_F(ExportControllerTest, PublishesOverFTPOnThePortOfThePortField)
     ASSERT_TRUE(waitForTheUploader());
     EXPECT_EQ(uploader->status1(), QStringLiteral("Test Failed"));
     EXPECT_TRUE(uploader->status2().startsWith(QStringLiteral("Incorrect Username or Password"))) << uploader->status2().toStdString();
+}
+
+TEST_F(ExportControllerTest, ChangingTheServerTypeConvertsTheOneAddress)
+{
+    window->setMainTab(QStringLiteral("Send"));
+    window->show();
+    clickTab("webdav");
+    userTypes(PublishTag::WebDAVAddress, QStringLiteral("http://127.0.0.1:8080/dav/holiday"));
+    ASSERT_EQ(document.location()->location(), QStringLiteral("http://127.0.0.1:8080/dav/holiday"));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int type;
+        const char* stored;
+        const char* ftpFolder;
+        const char* webDAVField; // what the WebDAV tab shows
+        const char* ftpField;    // what the FTP tab shows
+    };
+    const Step steps[] = {
+        {"to FTP: the host, and the path as the folder", [&] { clickTab("ftp"); }, XmlLocation::FTPServer, "127.0.0.1",
+            "dav/holiday", "http://127.0.0.1:8080/dav/holiday", "127.0.0.1"},
+        {"another FTP host typed", [&] { userTypes(PublishTag::FtpServer, QStringLiteral("ftp.example.org")); },
+            XmlLocation::FTPServer, "ftp.example.org", "dav/holiday", "http://ftp.example.org/dav/holiday", "ftp.example.org"},
+        {"to WebDAV: http, the host and the folder", [&] { clickTab("webdav"); }, XmlLocation::WebDAV,
+            "http://ftp.example.org/dav/holiday", "dav/holiday", "http://ftp.example.org/dav/holiday", "ftp.example.org"},
+        {"to FTP again", [&] { clickTab("ftp"); }, XmlLocation::FTPServer, "ftp.example.org", "dav/holiday",
+            "http://ftp.example.org/dav/holiday", "ftp.example.org"},
+        {"the first host typed again, with a port", [&] { userTypes(PublishTag::FtpServer, QStringLiteral("127.0.0.1:2121")); },
+            XmlLocation::FTPServer, "127.0.0.1:2121", "dav/holiday", "http://127.0.0.1:8080/dav/holiday", "127.0.0.1:2121"},
+        {"to WebDAV: its own address comes back, port and all", [&] { clickTab("webdav"); }, XmlLocation::WebDAV,
+            "http://127.0.0.1:8080/dav/holiday", "dav/holiday", "http://127.0.0.1:8080/dav/holiday", "127.0.0.1:2121"},
+        {"through the folder tab to FTP", [&] { clickTab("folder"); clickTab("ftp"); }, XmlLocation::FTPServer, "127.0.0.1:2121",
+            "dav/holiday", "http://127.0.0.1:8080/dav/holiday", "127.0.0.1:2121"},
+        {"a whole address typed as the FTP server", [&] { userTypes(PublishTag::FtpServer, QStringLiteral("ftp://127.0.0.1:2121/public/site")); },
+            XmlLocation::FTPServer, "127.0.0.1", "public/site", "http://127.0.0.1:8080/dav/holiday", "127.0.0.1"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const XmlLocation* where = document.location();
+        EXPECT_EQ(where->serverType(), step.type);
+        EXPECT_EQ(where->location().toStdString(), step.stored);
+        EXPECT_EQ(where->ftpFolder().toStdString(), step.ftpFolder);
+        EXPECT_EQ(text(PublishTag::WebDAVAddress).toStdString(), step.webDAVField);
+        EXPECT_EQ(text(PublishTag::FtpServer).toStdString(), step.ftpField);
+        // The FTP form never shows an address, the WebDAV form never a bare host.
+        for (int tag : {PublishTag::FtpServer, PublishTag::FtpFolder})
+            EXPECT_FALSE(text(tag).contains(QStringLiteral("://"))) << text(tag).toStdString();
+        EXPECT_TRUE(text(PublishTag::WebDAVAddress).startsWith(QStringLiteral("http://")));
+    }
+    EXPECT_EQ(text(PublishTag::FtpPort), QStringLiteral("2121"));
+    EXPECT_FALSE(control<MyCheckBox>(PublishTag::FtpDefaultPort)->isChecked());
+}
+
+TEST_F(ExportControllerTest, TheWebDAVAddressGivesUpItsCredentialsAndRefusesFTP)
+{
+    window->setMainTab(QStringLiteral("Send"));
+    window->show();
+    clickTab("webdav");
+    userTypes(PublishTag::WebDAVAddress, QStringLiteral("http://ann:s%40cret@127.0.0.1:8080/site"));
+    EXPECT_EQ(text(PublishTag::WebDAVAddress), QStringLiteral("http://127.0.0.1:8080/site"));
+    EXPECT_EQ(text(PublishTag::WebDAVUser), QStringLiteral("ann"));
+    EXPECT_EQ(text(PublishTag::WebDAVPassword), QStringLiteral("s@cret"));
+    EXPECT_EQ(document.location()->location(), QStringLiteral("http://127.0.0.1:8080/site"));
+    panel->exportButton();
+    ASSERT_EQ(sender.calls, QStringList{"startSending"});
+    EXPECT_EQ(sender.requests[0].baseURL, QStringLiteral("http://127.0.0.1:8080/site"));
+    EXPECT_EQ(sender.requests[0].passPhrase, QStringLiteral("ann:s@cret"));
+    // The stored destination holds the account only in its own fields.
+    const QByteArray stored = readAll(folder + QStringLiteral("/location.xmlbase"));
+    EXPECT_TRUE(stored.contains("location=\"http://127.0.0.1:8080/site\"")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("cret")) << stored.toStdString();
+
+    // An FTP address is refused, in the panel and when publishing, naming the FTP server type.
+    userTypes(PublishTag::WebDAVAddress, QStringLiteral("ftp://127.0.0.1/site"));
+    EXPECT_TRUE(panel->notice()->text().contains(QStringLiteral("Choose \"FTP\" as the server type"))) << panel->notice()->text().toStdString();
+    const std::function<void()> publications[] = {
+        [&] { panel->exportButton(); },
+        [&] { panel->testFTPExport(); },
+        [&] { EXPECT_FALSE(panel->exportChanges()); },
+    };
+    for (const auto& publish : publications) {
+        modal.state->alerts.clear();
+        publish();
+        ASSERT_EQ(modal.state->alerts.size(), 1);
+        EXPECT_EQ(modal.state->alerts[0].title, QStringLiteral("The WebDAV address cannot be used"));
+        EXPECT_TRUE(modal.state->alerts[0].message.contains(QStringLiteral("is the address of an FTP server")))
+            << modal.state->alerts[0].message.toStdString();
+    }
+    EXPECT_EQ(sender.calls, QStringList{"startSending"});
+    // Meant for FTP: there it is a host and a folder.
+    clickTab("ftp");
+    EXPECT_EQ(text(PublishTag::FtpServer), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(text(PublishTag::FtpFolder), QStringLiteral("site"));
+}
+
+TEST_F(ExportControllerTest, PublishesToWebDAVAndFTPAfterSwitchingBetweenThem)
+{
+    testservers::WebDAVServer dav;
+    if (!dav.start(false))
+        GTEST_SKIP() << dav.why.toStdString();
+    testservers::FTPServer ftp;
+    if (!ftp.start())
+        GTEST_SKIP() << ftp.why.toStdString();
+    // The helper tools, with a "curl" that writes down its command line.
+    const QString tools = work.filePath(QStringLiteral("tools"));
+    const QString commandLines = work.filePath(QStringLiteral("curl-arguments.txt"));
+    ASSERT_TRUE(QDir().mkpath(tools));
+    for (const QFileInfo& tool : QDir(QString::fromUtf8(LQ_TEST_LIBEXEC)).entryInfoList(QDir::Files)) {
+        if (tool.fileName() != QStringLiteral("curl"))
+            ASSERT_TRUE(QFile::link(tool.absoluteFilePath(), tools + QLatin1Char('/') + tool.fileName()));
+    }
+    writeAll(tools + QStringLiteral("/curl"),
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + commandLines.toUtf8() + "'\nexec '" + QByteArray(LQ_TEST_LIBEXEC) + "/curl' \"$@\"\n");
+    ASSERT_TRUE(QFile::setPermissions(tools + QStringLiteral("/curl"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    useTheRealWindow();
+    qputenv("LUMENQUILL_LIBEXEC", tools.toUtf8());
+    window->show();
+    SendController* uploader = window->sender();
+    const auto publish = [&] {
+        panel->exportButton();
+        ASSERT_TRUE(waitForTheUploader());
+        EXPECT_FALSE(uploader->taskError()) << uploader->status1().toStdString() << " / " << uploader->status2().toStdString();
+        EXPECT_TRUE(uploader->status1().startsWith(QStringLiteral("Published "))) << uploader->status1().toStdString();
+        uploader->cancel();
+    };
+
+    // The account typed into the WebDAV address, the fields left empty.
+    clickTab("webdav");
+    userTypes(PublishTag::WebDAVAddress, QStringLiteral("http://tester:secret@") + dav.address() + QStringLiteral("/site"));
+    control<MyMatrix>(PublishTag::ExportType)->selectCellWithTag(1);
+    publish();
+    EXPECT_EQ(filesBelow(dav.davRoot() + QStringLiteral("/site")), filesBelow(folder + QStringLiteral("/homepage")));
+
+    // FTP on the same machine: the host is there already; the port and folder are typed.
+    clickTab("ftp");
+    EXPECT_EQ(text(PublishTag::FtpServer), QStringLiteral("127.0.0.1"));
+    userTypes(PublishTag::FtpPort, QString::number(ftp.port));
+    userTypes(PublishTag::FtpFolder, QStringLiteral("holiday"));
+    publish();
+    EXPECT_EQ(filesBelow(ftp.root() + QStringLiteral("/holiday")), filesBelow(folder + QStringLiteral("/homepage")));
+
+    // Back to WebDAV: the address that worked works again.
+    writeAll(folder + QStringLiteral("/homepage/news.html"), "<p>news</p>");
+    clickTab("webdav");
+    EXPECT_EQ(text(PublishTag::WebDAVAddress), QStringLiteral("http://") + dav.address() + QStringLiteral("/site"));
+    publish();
+    EXPECT_EQ(readAll(dav.davRoot() + QStringLiteral("/site/news.html")), QByteArray("<p>news</p>"));
+
+    // No command line held the account.
+    const QByteArray arguments = readAll(commandLines);
+    ASSERT_TRUE(arguments.contains("-XPROPFIND")) << arguments.toStdString();
+    EXPECT_FALSE(arguments.contains("secret")) << arguments.toStdString();
+    EXPECT_FALSE(arguments.contains("tester")) << arguments.toStdString();
+}
+
+// The panel on a real X display as a new user meets it: the WebDAV form
+// with its address, the FTP form with a host and no client choice, and the
+// reason an FTP address is refused as a WebDAV one. Each is kept as a picture.
+TEST_F(ExportControllerTest, EachServerTypeShowsItsOwnFormOnScreen)
+{
+    if (!runningOnXvfb()) {
+        checkRunOnXvfb(runThisTestOnXvfb());
+        return;
+    }
+    window->setMainTab(QStringLiteral("Send"));
+    window->resize(1000, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    clickTab("webdav");
+    userTypes(PublishTag::WebDAVAddress, QStringLiteral("https://ann:secret@dav.example.org:8443/holiday"));
+    widgetPicture(*window, QStringLiteral("publish-webdav.png"));
+    EXPECT_EQ(text(PublishTag::WebDAVAddress), QStringLiteral("https://dav.example.org:8443/holiday"));
+    clickTab("ftp");
+    QWidget* ftpPage = panel->exportTab()->currentWidget();
+    widgetPicture(*window, QStringLiteral("publish-ftp.png"));
+    QStringList labels;
+    for (const QLabel* label : ftpPage->findChildren<QLabel*>()) {
+        if (label->isVisible())
+            labels.append(label->text());
+    }
+    EXPECT_FALSE(labels.contains(QStringLiteral("Client"))) << labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Server"))) << labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(control<MyTextField>(PublishTag::FtpServer)->isVisible());
+    EXPECT_EQ(text(PublishTag::FtpServer), QStringLiteral("dav.example.org"));
+    clickTab("webdav");
+    userTypes(PublishTag::WebDAVAddress, QStringLiteral("ftp://ftp.example.org/holiday"));
+    widgetPicture(*window, QStringLiteral("publish-webdav-refused.png"));
+    EXPECT_TRUE(panel->notice()->isVisible());
+    EXPECT_TRUE(panel->notice()->text().contains(QStringLiteral("\"FTP\""))) << panel->notice()->text().toStdString();
 }
 
 } // namespace
