@@ -95,3 +95,39 @@ TEST(PublishRequest, EachServerTypeTakesItsRoadWithItsAddresses)
     EXPECT_EQ(refused.errorTitle, QStringLiteral("The .Mac service is not set up"));
     EXPECT_TRUE(refused.error.contains(QStringLiteral("MacWebDAVHost"))) << refused.error.toStdString();
 }
+
+TEST(PublishRequest, AnAccountTypedIntoTheAddressGoesToTheAccountFirst)
+{
+    struct Case {
+        int serverType;
+        const char* typed;
+        const char* baseURL;
+        const char* stored;
+        const char* ftpPort;
+        const char* ftpFolder;
+    };
+    const Case cases[] = {
+        {XmlLocation::WebDAV, "http://ann:s%40cret@127.0.0.1:8080/site", "http://127.0.0.1:8080/site", "http://127.0.0.1:8080/site", "", ""},
+        {XmlLocation::FTPServer, "ftp://ann:s%40cret@127.0.0.1:2121/holiday/", "", "127.0.0.1", "2121", "holiday"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto where = XmlLocation::create();
+        where->setServerType(c.serverType);
+        where->setLocation(QString::fromUtf8(c.typed));
+        where->setUsername(QStringLiteral("old"));
+        const PublishRequest request = PublishRequest::fromLocation(*where, QString(), true);
+        ASSERT_TRUE(request.isValid()) << request.error.toStdString();
+        EXPECT_TRUE(request.destinationChanged);
+        EXPECT_EQ(where->location(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(where->username(), QStringLiteral("ann"));
+        EXPECT_EQ(where->password(), QStringLiteral("s@cret"));
+        EXPECT_EQ(where->ftpPort(), QString::fromUtf8(c.ftpPort));
+        EXPECT_EQ(where->ftpFolder(), QString::fromUtf8(c.ftpFolder));
+        EXPECT_EQ(request.baseURL, QString::fromUtf8(c.baseURL));
+        if (c.serverType == XmlLocation::WebDAV)
+            EXPECT_EQ(request.passPhrase, QStringLiteral("ann:s@cret"));
+        // Taken once: the next request changes nothing.
+        EXPECT_FALSE(PublishRequest::fromLocation(*where, QString(), true).destinationChanged);
+    }
+}
