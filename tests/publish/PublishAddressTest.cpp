@@ -25,6 +25,10 @@ TEST(PublishAddress, WebDAVAddressesKeepNoCredentials)
         {"http://@host/", "http://host", "", "", "host", ""},
         {"https://Host.Example:8443/my dav/", "https://host.example:8443/my%20dav", nullptr, nullptr, "host.example", "my dav"},
         {"[::1]:8080/site", "http://[::1]:8080/site", nullptr, nullptr, "[::1]", "site"},
+        // The scheme as the user meant it: one slash, or backslashes.
+        {"http:/ann:secret@host.example/site", "http://host.example/site", "ann", "secret", "host.example", "site"},
+        {"http:\\\\ann:secret@host.example", "http://host.example", "ann", "secret", "host.example", ""},
+        {"HTTPS:host.example/dav", "https://host.example/dav", nullptr, nullptr, "host.example", "dav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -59,6 +63,8 @@ TEST(PublishAddress, WebDAVRefusesWhatItCannotReachAndSaysWhy)
         {"http://", "names no server"},
         {"http://host/site\nDELETE", "control character"},
         {"http://host/site?x=1", "\"?\" or \"#\""},
+        {"http://host:0/site", "names port 0"},
+        {"ann:secret@host:0", "names port 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -143,10 +149,32 @@ TEST(PublishAddress, CredentialsAreTakenOutOfAnyAddress)
         {"http://host/site", "http://host/site"},
         {"ann:pw@host/site", "host/site"},
         {"http:///x@y", "http:///x@y"},
+        {"http:/ann:pw@host/site", "http://host/site"},
+        {"http:\\\\ann:pw@host", "http://host"},
         {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PublishAddress::withoutCredentials(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
+}
+
+TEST(PublishAddress, APasswordIsNeverQuotedInAReason)
+{
+    for (const char* typed : {"ftp://ann:secret@host/site", "http:/ann:secret@host:0/site", "mailto://ann:secret@host"}) {
+        const PublishAddress address = PublishAddress::fromWebDAV(QString::fromUtf8(typed));
+        ASSERT_FALSE(address.isValid()) << typed;
+        EXPECT_FALSE(address.error().contains(QStringLiteral("secret"))) << address.error().toStdString();
+        EXPECT_TRUE(address.error().contains(QStringLiteral("host"))) << address.error().toStdString();
+    }
+}
+
+TEST(PublishAddress, APortFieldTakesANumberFromOneTo65535)
+{
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"21", true}, {" 2121 ", true}, {"65535", true}, {"0", false}, {"65536", false}, {"-1", false}, {"21a", false}, {"ftp", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PublishAddress::portRefusal(QString::fromUtf8(c.typed)).isEmpty(), c.taken) << c.typed;
 }
 
 } // namespace

@@ -109,6 +109,9 @@ TEST(PublishRequest, AnAccountTypedIntoTheAddressGoesToTheAccountFirst)
     const Case cases[] = {
         {XmlLocation::WebDAV, "http://ann:s%40cret@127.0.0.1:8080/site", "http://127.0.0.1:8080/site", "http://127.0.0.1:8080/site", "", ""},
         {XmlLocation::FTPServer, "ftp://ann:s%40cret@127.0.0.1:2121/holiday/", "", "127.0.0.1", "2121", "holiday"},
+        // Typed with one slash or with backslashes: read as meant, the account never in the address.
+        {XmlLocation::WebDAV, "http:/ann:s%40cret@127.0.0.1:8080/site", "http://127.0.0.1:8080/site", "http://127.0.0.1:8080/site", "", ""},
+        {XmlLocation::WebDAV, "http:\\\\ann:s%40cret@127.0.0.1", "http://127.0.0.1", "http://127.0.0.1", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -129,5 +132,32 @@ TEST(PublishRequest, AnAccountTypedIntoTheAddressGoesToTheAccountFirst)
             EXPECT_EQ(request.passPhrase, QStringLiteral("ann:s@cret"));
         // Taken once: the next request changes nothing.
         EXPECT_FALSE(PublishRequest::fromLocation(*where, QString(), true).destinationChanged);
+    }
+}
+
+TEST(PublishRequest, AnFtpPortIsANumberOrItsReasonIsGiven)
+{
+    struct Case {
+        const char* port;
+        int ftpDefault;
+        bool taken;
+    };
+    const Case cases[] = {{"2121", 0, true}, {" 2121 ", 0, true}, {"", 0, true}, {"21a", 0, false}, {"0", 0, false}, {"70000", 0, false},
+        // The default port chosen: whatever the field holds is not used.
+        {"21a", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        auto where = XmlLocation::create();
+        where->setServerType(XmlLocation::FTPServer);
+        where->setLocation(QStringLiteral("ftp.example.org"));
+        where->setFtpPort(QString::fromUtf8(c.port));
+        where->setFtpDefault(c.ftpDefault);
+        const PublishRequest request = PublishRequest::fromLocation(*where, QString(), true);
+        EXPECT_EQ(request.isValid(), c.taken) << request.error.toStdString();
+        if (!c.taken) {
+            EXPECT_EQ(request.errorTitle, QStringLiteral("The FTP server cannot be used"));
+            EXPECT_TRUE(request.error.contains(QStringLiteral("The Port field holds \"") + QString::fromUtf8(c.port).trimmed() + QStringLiteral("\"")))
+                << request.error.toStdString();
+        }
     }
 }

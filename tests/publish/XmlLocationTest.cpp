@@ -3,7 +3,9 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +154,137 @@ TEST(XmlLocation, TransferHostTakesThePortField)
         location->setFtpDefault(c.ftpDefault);
         EXPECT_EQ(location->transferHost(), QString::fromUtf8(c.host)) << c.server << " " << c.port;
     }
+}
+
+TEST(XmlLocation, EachKindOfServerKeepsItsOwnAccount)
+{
+    using Account = XmlLocation::Account;
+    auto location = XmlLocation::create();
+    struct Case {
+        int serverType;
+        int ftpType;
+        Account account;
+    };
+    const Case typed[] = {
+        {XmlLocation::WebDAV, 0, {QStringLiteral("https://dav.example.org:8443/site"), QStringLiteral("ann"), QStringLiteral("dav pw"), QString()}},
+        {XmlLocation::FTPServer, 0, {QStringLiteral("ftp.example.org"), QStringLiteral("bob"), QStringLiteral("ftp pw"), QStringLiteral("2121")}},
+        {XmlLocation::FTPServer, 1, {QStringLiteral("ssh.example.org"), QStringLiteral("carol"), QStringLiteral("ssh pw"), QStringLiteral("2222")}},
+    };
+    // Each kind, chosen for the first time, has no account of its own: an
+    // account never goes to a server it was not typed for.
+    for (const Case& c : typed) {
+        location->chooseServerType(c.serverType, c.ftpType);
+        EXPECT_EQ(location->username(), QString()) << c.account.username.toStdString();
+        EXPECT_EQ(location->password(), QString());
+        EXPECT_EQ(location->ftpPort(), QString());
+        location->setLocation(c.account.location);
+        location->setUsername(c.account.username);
+        location->setPassword(c.account.password);
+        location->setFtpPort(c.account.port);
+    }
+    // Through the folder and back, in every order: each comes back as typed.
+    const auto expectAll = [&](XmlLocation& where, const char* when) {
+        for (const Case& c : {typed[1], typed[0], typed[2], typed[0]}) {
+            where.chooseServerType(XmlLocation::LocalFolder, where.ftpType());
+            where.chooseServerType(c.serverType, c.ftpType);
+            EXPECT_EQ(where.account(XmlLocation::accountKind(c.serverType, c.ftpType)), c.account) << when;
+            EXPECT_EQ(where.location(), c.account.location) << when;
+            EXPECT_EQ(where.username(), c.account.username) << when;
+            EXPECT_EQ(where.password(), c.account.password) << when;
+            EXPECT_EQ(where.ftpPort(), c.account.port) << when;
+            EXPECT_EQ(where.serverType(), c.serverType) << when;
+        }
+    };
+    expectAll(*location, "in memory");
+
+    // Stored: the fields older releases read hold the account in use, the
+    // others follow under names of their own, every password enciphered.
+    location->chooseServerType(XmlLocation::FTPServer, 1);
+    const QString xml = location->createXml();
+    for (const char* secret : {"dav pw", "ftp pw", "ssh pw", "ann", "bob", "carol"})
+        EXPECT_FALSE(xml.contains(QLatin1String(secret))) << secret;
+    EXPECT_TRUE(xml.contains(QStringLiteral(" location=\"ssh.example.org\""))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral(" ftpPort=\"2222\""))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral(" portFTP=\"2121\""))) << xml.toStdString();
+    const auto again = readBack(*location);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->username(), QStringLiteral("carol"));
+    expectAll(*again, "read back");
+}
+
+TEST(XmlLocation, AFileOfAnOlderReleaseReadsAsItWas)
+{
+    // One account for every server, as older releases stored it.
+    auto older = XmlLocation::create();
+    older->setServerType(XmlLocation::FTPServer);
+    older->setLocation(QStringLiteral("ftp.example.org"));
+    older->setUsername(QStringLiteral("bob"));
+    older->setPassword(QStringLiteral("pw"));
+    older->setFtpPort(QStringLiteral("2121"));
+    QString xml = older->createXml();
+    xml.remove(QRegularExpression(QStringLiteral(" (location|username|password|port)(Mac|WebDAV|FTP|SFTP)=\"[^\"]*\"")));
+    const auto read = std::dynamic_pointer_cast<XmlLocation>(XmlBase::createWithXmlRootDir(xml, QString()));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->account(QStringLiteral("FTP")), (XmlLocation::Account{QStringLiteral("ftp.example.org"), QStringLiteral("bob"), QStringLiteral("pw"), QStringLiteral("2121")}));
+    EXPECT_TRUE(read->account(QStringLiteral("WebDAV")).isEmpty());
+    // Another kind starts from the same server, with no account; the FTP one stays.
+    read->chooseServerType(XmlLocation::WebDAV, 0);
+    EXPECT_EQ(read->location(), QStringLiteral("http://ftp.example.org/"));
+    EXPECT_EQ(read->username(), QString());
+    read->chooseServerType(XmlLocation::FTPServer, 0);
+    EXPECT_EQ(read->username(), QStringLiteral("bob"));
+    EXPECT_EQ(read->ftpPort(), QStringLiteral("2121"));
+
+    // A folder destination keeps the account of the server it was typed for.
+    older->setServerType(XmlLocation::LocalFolder);
+    const auto folder = readBack(*older);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->accountKindInUse(), QStringLiteral("FTP"));
+    folder->chooseServerType(XmlLocation::WebDAV, 0);
+    folder->chooseServerType(XmlLocation::FTPServer, 0);
+    EXPECT_EQ(folder->username(), QStringLiteral("bob"));
+}
+
+TEST(XmlLocation, APasswordTypedIntoTheAddressNeverReachesTheFile)
+{
+    struct Case {
+        int serverType;
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {XmlLocation::WebDAV, "http://ann:secret@dav.example.org/site", "http://dav.example.org/site"},
+        {XmlLocation::WebDAV, "http:/ann:secret@dav.example.org/site", "http://dav.example.org/site"},
+        {XmlLocation::WebDAV, "http:\\\\ann:secret@dav.example.org", "http://dav.example.org"},
+        {XmlLocation::WebDAV, "ann:secret@dav.example.org:8080/site", "dav.example.org:8080/site"},
+        {XmlLocation::FTPServer, "ftp://ann:secret@ftp.example.org/site", "ftp://ftp.example.org/site"},
+        {XmlLocation::FTPServer, "ann:secret@ftp.example.org", "ftp.example.org"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto location = XmlLocation::create();
+        location->setServerType(c.serverType);
+        location->setLocation(QString::fromUtf8(c.typed));
+        const QString xml = location->createXml();
+        EXPECT_FALSE(xml.contains(QStringLiteral("secret"))) << xml.toStdString();
+        EXPECT_FALSE(xml.contains(QStringLiteral("ann"))) << xml.toStdString();
+        const auto again = readBack(*location);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->location(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(again->username(), QStringLiteral("ann"));
+        EXPECT_EQ(again->password(), QStringLiteral("secret"));
+    }
+}
+
+TEST(XmlLocation, ANewSiteExportsToAFolderOfItsOwn)
+{
+    QTemporaryDir dir;
+    const QString site = dir.filePath(QStringLiteral("Holiday.lqxl"));
+    auto where = XmlLocation::forNewSite(site);
+    EXPECT_EQ(where->serverType(), XmlLocation::LocalFolder);
+    EXPECT_EQ(QUrl(where->exportFolder()).toLocalFile(), dir.filePath(QStringLiteral("Holiday")));
+    // Never into what is there already.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Holiday")));
+    writeAll(dir.filePath(QStringLiteral("Holiday 2")), "a file of the user's");
+    EXPECT_EQ(XmlLocation::newSiteExportFolder(site), dir.filePath(QStringLiteral("Holiday 3")));
 }
