@@ -7,32 +7,24 @@
 #include "model/files/XmlQVZIPFile.h"
 #include "model/files/XmlStandAloneFiles.h"
 #include "model/theme/XmlTheme.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/FileHelpers.h"
 #include "platform/Log.h"
 
 #include <QDir>
-#include <QFileInfo>
-
-#include <unistd.h>
+#include <QTemporaryDir>
 
 namespace {
 
-// A snapshot is its owner's alone: it holds page passwords.
-constexpr QFile::Permissions ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+using lq::ConfinedFolder;
 
-// Puts a file of the document into the staging folder without copying its
-// bytes where the disk allows (a second name for the same file).
-bool stageCopy(const QString& source, const QString& target, QString& why)
+// The name without its extensions, and without its last one.
+bool isUsedPicture(const QStringList& used, const QString& name)
 {
-    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    return lq::copyItem(source, target, &why);
-}
-
-// The names (without extension) of the theme pictures the theme uses.
-bool isUsedPicture(const QStringList& used, const QFileInfo& picture)
-{
-    return used.contains(picture.completeBaseName()) || used.contains(picture.baseName());
+    const QString last = name.section(QLatin1Char('/'), -1);
+    const qsizetype firstDot = last.indexOf(QLatin1Char('.'));
+    const qsizetype lastDot = last.lastIndexOf(QLatin1Char('.'));
+    return used.contains(firstDot < 0 ? last : last.left(firstDot)) || used.contains(lastDot < 0 ? last : last.left(lastDot));
 }
 
 } // namespace
@@ -42,85 +34,103 @@ DocumentSnapshots::DocumentSnapshots(MyDocument& document)
 {
 }
 
-void DocumentSnapshots::trimSnapshots(const QString& folder)
+void DocumentSnapshots::trimSnapshots()
 {
+    const std::shared_ptr<ConfinedFolder> site = _document.siteFolder();
+    if (!site)
+        return;
+    QString why;
+    const std::shared_ptr<ConfinedFolder> revert = site->folder(QStringLiteral("revert"), &why);
+    if (!revert) {
+        if (site->status(QStringLiteral("revert")).kind != ConfinedFolder::Kind::Missing)
+            _document.reportRefusal(QStringLiteral("The snapshots are left as they are: ") + why);
+        return;
+    }
     auto snapshots = XmlStandAloneFiles::create();
-    snapshots->setRootDir(folder + QStringLiteral("/revert"));
+    snapshots->setFolder(revert);
     snapshots->setFoldersFiles(false, true);
     snapshots->refresh();
     Snapshots::sortNewestFirst(*snapshots);
     Snapshots::Trim trim(MyDocument::keptSnapshots, false, Snapshots::keptPublications);
     for (const XmlBasePtr& entry : snapshots->children()) {
         XmlQVZIPFile* archive = XmlQVZIPFile::cast(entry.get());
-        if (!trim.keeps(archive ? archive->comment() : QString()))
-            lq::removeItem(entry->fullname());
+        if (!trim.keeps(archive ? archive->comment() : QString()) && !revert->remove(entry->filenameWithRoot(QString()), &why))
+            lq::log(why);
     }
 }
 
-void DocumentSnapshots::pruneBitmaps(const QString& folder)
+void DocumentSnapshots::pruneBitmaps()
 {
+    const std::shared_ptr<ConfinedFolder> site = _document.siteFolder();
+    if (!site || !_document.theme())
+        return;
     QStringList used;
     _document.theme()->listOfBitmaps(used);
-    const QString bitmaps = folder + QStringLiteral("/bitmaps2");
-    // Nothing is removed through a link out of the document.
-    if (QFileInfo(bitmaps).isSymLink())
-        return;
-    for (const QString& name : lq::folderEntries(bitmaps)) {
-        const QFileInfo entry(bitmaps + QLatin1Char('/') + name);
-        if (entry.isDir())
+    // A "bitmaps2" that is a link is never listed: nothing is removed through it.
+    for (const ConfinedFolder::Entry& entry : site->list(QStringLiteral("bitmaps2")).value_or(QList<ConfinedFolder::Entry>())) {
+        if (entry.kind == ConfinedFolder::Kind::Folder || isUsedPicture(used, entry.name))
             continue;
-        if (!isUsedPicture(used, entry))
-            lq::removeItem(entry.filePath());
+        QString why;
+        if (!site->remove(QStringLiteral("bitmaps2/") + entry.name, &why))
+            lq::log(why);
     }
 }
 
-bool DocumentSnapshots::stageSnapshot(SiteJournal& change, const QString& folder, const QByteArray& site, const QByteArray& theme,
+bool DocumentSnapshots::stageSnapshot(SiteJournal& change, const QByteArray& site, const QByteArray& theme,
     const QString& comment, const QString& incoming, QString& why)
 {
+    ConfinedFolder& folder = change.folder();
+    const auto failed = [&](const QString& reason) {
+        why = reason;
+        lq::log(QStringLiteral("could not make the snapshot: ") + why);
+        return false;
+    };
+    // Snapshots only go into a folder of the site's own.
+    const std::shared_ptr<ConfinedFolder> revert = folder.folder(QStringLiteral("revert"), &why);
+    if (!revert)
+        return failed(why);
     // The snapshot is made of what this save writes: the site and the theme
     // as staged, and the theme pictures that stay once the save has dropped
-    // those the theme no longer uses.
-    const QString contents = change.stagingFolder() + QStringLiteral("/snapshot");
-    const QString revert = folder + QStringLiteral("/revert");
-    const qint64 sequence = Snapshots::nextSequence(revert);
+    // those the theme no longer uses. It is put together and packed in a
+    // private folder, and comes into the change as one staged file.
+    const QTemporaryDir packing(QDir::tempPath() + QStringLiteral("/lumenquill-snapshot-XXXXXX"));
+    if (!packing.isValid())
+        return failed(QStringLiteral("no private folder to make it in: ") + packing.errorString());
+    const qint64 sequence = Snapshots::nextSequence(*revert);
     const QString sequenceMember = Snapshots::sequenceMemberPrefix + QString::number(sequence);
-    const QString bitmaps = folder + QStringLiteral("/bitmaps2");
-    bool done = QDir().mkdir(contents) && QDir().mkdir(contents + QStringLiteral("/bitmaps2"));
+    const QString contents = packing.filePath(QStringLiteral("snapshot"));
+    bool done = QDir().mkpath(contents + QStringLiteral("/bitmaps2"));
     done = done && lq::writeFileAtomically(contents + QStringLiteral("/site.xmlbase"), site, &why)
         && lq::writeFileAtomically(contents + QStringLiteral("/theme.xmlbase"), theme, &why)
         && lq::writeFileAtomically(contents + QLatin1Char('/') + sequenceMember, QByteArray(), &why);
     QStringList used;
     _document.theme()->listOfBitmaps(used);
-    for (const QString& name : lq::folderEntries(bitmaps)) {
-        const QFileInfo entry(bitmaps + QLatin1Char('/') + name);
+    // The pictures the site keeps (a "bitmaps2" that is a link gives none),
+    // and those this save brings (none of their names is in the folder yet).
+    QStringList pictures;
+    for (const ConfinedFolder::Entry& entry : folder.list(QStringLiteral("bitmaps2")).value_or(QList<ConfinedFolder::Entry>()))
+        if (entry.kind == ConfinedFolder::Kind::Folder || (entry.kind == ConfinedFolder::Kind::File && isUsedPicture(used, entry.name)))
+            pictures.append(QStringLiteral("bitmaps2/") + entry.name);
+    if (!incoming.isEmpty())
+        for (const ConfinedFolder::Entry& entry : folder.list(change.staged(incoming)).value_or(QList<ConfinedFolder::Entry>()))
+            if (entry.kind == ConfinedFolder::Kind::File && isUsedPicture(used, entry.name))
+                pictures.append(change.staged(incoming + QLatin1Char('/') + entry.name));
+    for (const QString& picture : pictures) {
         if (!done)
             break;
-        if (entry.isSymLink() || (!entry.isDir() && !isUsedPicture(used, entry)))
-            continue;
-        done = stageCopy(entry.filePath(), contents + QStringLiteral("/bitmaps2/") + name, why);
+        done = folder.copyOut(picture, contents + QStringLiteral("/bitmaps2/") + picture.section(QLatin1Char('/'), -1), &why);
     }
-    // The pictures this save brings (none of their names is in the folder yet).
-    const QString brought = change.stagingFolder() + QLatin1Char('/') + incoming;
-    for (const QString& name : incoming.isEmpty() ? QStringList() : lq::folderEntries(brought)) {
-        const QFileInfo entry(brought + QLatin1Char('/') + name);
-        if (!done)
-            break;
-        if (entry.isFile() && !entry.isSymLink() && isUsedPicture(used, entry))
-            done = stageCopy(entry.filePath(), contents + QStringLiteral("/bitmaps2/") + name, why);
-    }
-    const QString archive = change.stagingFolder() + QStringLiteral("/snapshot.qvzip");
+    const QString archive = packing.filePath(QStringLiteral("snapshot.qvzip"));
     done = done && XmlBase::zipRootDirFilenameRecursive(archive, contents, QStringLiteral("site.xmlbase"), false);
     done = done && XmlBase::zipRootDirFilenameRecursive(archive, contents, QStringLiteral("theme.xmlbase"), false);
     done = done && XmlBase::zipRootDirFilenameRecursive(archive, contents, QStringLiteral("bitmaps2"), true);
     done = done && XmlBase::zipRootDirFilenameRecursive(archive, contents, sequenceMember, false);
     done = done && XmlBase::setCommentInZipComment(archive, comment);
-    done = done && QFile::setPermissions(archive, ownerOnlyFile);
-    if (!done) {
-        if (why.isEmpty())
-            why = QStringLiteral("the archive ") + archive + QStringLiteral(" cannot be written");
-        lq::log(QStringLiteral("could not make the snapshot: ") + why);
-        return false;
-    }
-    change.addMove(QStringLiteral("snapshot.qvzip"), QStringLiteral("revert/") + Snapshots::freeName(revert, _document._now()) + QStringLiteral(".qvzip"));
+    // A snapshot is its owner's alone: it holds page passwords.
+    done = done && change.stageCopy(archive, QStringLiteral("snapshot.qvzip"), &why)
+        && folder.setMode(change.staged(QStringLiteral("snapshot.qvzip")), 0600, &why);
+    if (!done)
+        return failed(why.isEmpty() ? QStringLiteral("the archive ") + archive + QStringLiteral(" cannot be written") : why);
+    change.addMove(QStringLiteral("snapshot.qvzip"), QStringLiteral("revert/") + Snapshots::freeName(*revert, _document._now()) + QStringLiteral(".qvzip"));
     return true;
 }
