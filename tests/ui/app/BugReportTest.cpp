@@ -1,0 +1,160 @@
+// The bug report: what a server's configuration may make curl do, what is
+// removed from the report, and that the user learns whether it was sent.
+#include "ui/app/BugReport.h"
+#include "ui/app/MyBugController.h"
+#include "ui/app/MyDocumentController.h"
+#include "ui/app/UserPreferences.h"
+#include "platform/UserDefaults.h"
+#include "support/EventLoop.h"
+#include "support/ui/LocalHttpServer.h"
+#include "support/ui/ScriptedModalHandler.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(BugReport, ConfigurationAcceptsOneAddressAndLiteralFields)
+{
+    QString why;
+    const std::optional<QStringList> arguments = BugReport::curlArgumentsFromConfiguration(
+        "https://bugs.example.org/submit.php\n-Fproduct=Lumenquill\n-F version=2.0\n-Fnote=@/etc/passwd\n\n", &why);
+    ASSERT_TRUE(arguments) << why.toStdString();
+    // Field values are literal strings: "@/etc/passwd" is sent as text, never read.
+    EXPECT_EQ(*arguments, (QStringList{QStringLiteral("--form-string"), QStringLiteral("product=Lumenquill"),
+                              QStringLiteral("--form-string"), QStringLiteral("version=2.0"),
+                              QStringLiteral("--form-string"), QStringLiteral("note=@/etc/passwd"),
+                              QStringLiteral("--"), QStringLiteral("https://bugs.example.org/submit.php")}));
+}
+
+TEST(BugReport, TamperedConfigurationsAreRefused)
+{
+    const char* refused[] = {
+        "http://a.example/x\n-o\n/home/user/.bashrc\n",          // writes a local file
+        "http://a.example/x\n-T /home/user/.ssh/id_rsa\n",        // uploads a local file
+        "http://a.example/x\n--config /tmp/evil\n",
+        "http://a.example/x\nhttp://b.example/y\n",               // two addresses
+        "file:///etc/passwd\n",
+        "ftp://a.example/x\n",
+        "-Fa=b\n",                                                // no address
+        "",
+        "http://a.example/x\n-Fa=b\xff\n",                        // not plain text
+    };
+    for (const char* reply : refused) {
+        QString why;
+        EXPECT_FALSE(BugReport::curlArgumentsFromConfiguration(QByteArray(reply), &why)) << reply;
+        EXPECT_FALSE(why.isEmpty()) << reply;
+    }
+}
+
+TEST(BugReport, CredentialsAreRedacted)
+{
+    const struct {
+        const char* text;
+        const char* redacted;
+    } cases[] = {
+        {"Authorization: Basic dXNlcjpwYXNz", "Authorization: [redacted]"},
+        {"> authorization: Bearer abc.def", "> authorization: [redacted]"},
+        {"ftp password=hunter2 host=x", "ftp password=[redacted] host=x"},
+        {"Password: \"top secret\" kept", "Password: [redacted] kept"},
+        {"credentials: alice:wonder", "credentials: [redacted]"},
+        {"PUT https://alice:s3cret@dav.example.org/site/", "PUT https://[redacted]@dav.example.org/site/"},
+        {"nothing secret here", "nothing secret here"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BugReport::redactCredentials(QString::fromUtf8(c.text)), QString::fromUtf8(c.redacted)) << c.text;
+}
+
+class BugWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        _defaults = std::make_unique<lq::UserDefaults>(std::make_unique<QSettings>(_folder.path() + QStringLiteral("/prefs.conf"), QSettings::IniFormat));
+        _controller = std::make_unique<MyDocumentController>(*_defaults, _folder.path());
+        bugs = _controller->bugController();
+        bugs->setMyDocumentController(_controller.get());
+    }
+
+    bool submitAndWait()
+    {
+        bool sent = false;
+        bool ended = false;
+        QObject::connect(bugs, &MyBugController::submitFinished, bugs, [&](bool ok) {
+            sent = ok;
+            ended = true;
+        });
+        bugs->submit();
+        EXPECT_TRUE(processEventsUntil([&] { return ended; }, 60000));
+        return sent;
+    }
+
+    QTemporaryDir _folder;
+    ScopedModalHandler modal;
+    std::unique_ptr<lq::UserDefaults> _defaults;
+    std::unique_ptr<MyDocumentController> _controller;
+    MyBugController* bugs = nullptr;
+};
+
+TEST_F(BugWindowTest, GathersTheLogsOldestFirstWithoutCredentials)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } logs[] = {{"activity.log.2", "oldest\n"}, {"activity.log.1", "older password=abc\n"}, {"activity.log", "newest\n"}};
+    for (const auto& log : logs) {
+        QFile file(_folder.path() + QLatin1Char('/') + QString::fromUtf8(log.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(log.text);
+    }
+    bugs->bugs(QStringLiteral("It crashed."));
+    EXPECT_EQ(bugs->descriptionView()->toPlainText(), QStringLiteral("It crashed."));
+    EXPECT_EQ(bugs->consoleView()->toPlainText(), QStringLiteral("oldest\nolder password=[redacted]\nnewest\n"));
+    EXPECT_TRUE(bugs->isVisible());
+    bugs->hide();
+}
+
+TEST_F(BugWindowTest, WithoutAServerReportsAreOff)
+{
+    bugs->bugs(QStringLiteral("x"));
+    EXPECT_FALSE(submitAndWait());
+    ASSERT_EQ(modal.state->alerts.size(), 1);
+    EXPECT_EQ(modal.state->alerts[0].message, QStringLiteral("Bug reports are off: no server address is set in the preferences."));
+    bugs->hide();
+}
+
+TEST_F(BugWindowTest, ARefusedConfigurationOrAFailedUploadIsReported)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    UserPreferences::setServerAddress(*_defaults, server.address());
+    const QString stolen = _folder.path() + QStringLiteral("/overwritten");
+    server.serve(QStringLiteral("versions/bugs2.txt"), (server.address() + QStringLiteral("/form\n-o\n") + stolen + QStringLiteral("\n")).toUtf8());
+    bugs->bugs(QStringLiteral("Authorization: Basic c2VjcmV0"));
+    EXPECT_FALSE(submitAndWait());
+    EXPECT_FALSE(QFileInfo::exists(stolen));
+    ASSERT_EQ(modal.state->alerts.size(), 1);
+    EXPECT_TRUE(modal.state->alerts[0].message.startsWith(QStringLiteral("The report could not be sent: "))) << modal.state->alerts[0].message.toStdString();
+
+    // The report file holds no credentials.
+    QFile report(bugs->reportFile());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray written = report.readAll();
+    EXPECT_TRUE(written.startsWith("Authorization: [redacted]\nLog:\n")) << written.constData();
+    report.close();
+    QFile::remove(bugs->reportFile());
+
+    // A sound configuration whose form refuses the post (python's server has no POST): not "Thank You".
+    server.serve(QStringLiteral("versions/bugs2.txt"), (server.address() + QStringLiteral("/form\n-Fproduct=Lumenquill\n")).toUtf8());
+    EXPECT_FALSE(submitAndWait());
+    ASSERT_EQ(modal.state->alerts.size(), 2);
+    EXPECT_TRUE(modal.state->alerts[1].message.startsWith(QStringLiteral("The report could not be sent (curl"))) << modal.state->alerts[1].message.toStdString();
+    EXPECT_TRUE(server.output().contains(QStringLiteral("POST /form")));
+    QFile::remove(bugs->reportFile());
+    bugs->hide();
+}
+
+} // namespace
