@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 #include "platform/Zip.h"
+#include "publish/DestinationRecords.h"
 #include "publish/XmlLocation.h"
 
 #include <QDir>
@@ -192,6 +193,10 @@ bool MyDocument::readFromFile(const QString& folderPath)
         }
         _folder = gateway;
         _location = location;
+        // A record an earlier release kept belongs to the destination the
+        // site was saved with.
+        if (const QString adopted = DestinationRecords(gateway).adoptEarlierRecord(PublishDestination::of(*location)); !adopted.isEmpty())
+            addActivityString(adopted);
         _rss = rss;
         _rss->setDocument(this);
         adopt(siteTree, theme);
