@@ -672,7 +672,8 @@ void connect()
     if (result != CURLE_OK) {
         if (sftp && !offeredKey.empty())
             reply(failure(CURLcode(0), std::string(protocol::NewHostKey) + " " + typeName(offeredType) + " " + offeredKey));
-        else if (sftp && result == CURLE_SSH && offersOnlyNewRsa())
+        // libcurl tells a failed key exchange as a failed start.
+        else if (sftp && (result == CURLE_SSH || result == CURLE_FAILED_INIT) && offersOnlyNewRsa())
             reply(failure(CURLcode(0), std::string(protocol::RsaOnly)));
         else
             reply(failure(result));
@@ -1051,10 +1052,11 @@ std::string confirmStored(const std::vector<std::string>& parts, const std::vect
         return held.size == size ? unconfirmed(std::string(protocol::OtherFile)) : unconfirmed(std::to_string(held.size) + std::string(protocol::HeldBytes));
     }
     // A name a server may change is proven by its folder's listing (a
-    // listing's lines cannot show a name holding a line end).
+    // listing's lines cannot show a name holding a line end, and over FTP
+    // no address names a folder holding a control character).
     const std::string& name = parts.back();
-    const bool listed = mayBeChanged(name) && name.find_first_of("\r\n") == std::string::npos;
     const std::vector<std::string> folder(parts.begin(), parts.end() - 1);
+    const bool listed = mayBeChanged(name) && name.find_first_of("\r\n") == std::string::npos && std::all_of(folder.begin(), folder.end(), addressable);
     std::vector<std::string> names;
     bool namesRead = false;
     bool namesListed = false;
@@ -1106,7 +1108,7 @@ void put(const std::string& argument)
     std::vector<std::string> parts;
     std::vector<std::string> temporary;
     if (space == std::string::npos || !splitPath(argument.substr(0, space), &parts, false, true)
-        || !splitPath(argument.substr(space + 1), &temporary, false) || !protocol::isTemporaryName(temporary.back())) {
+        || !splitPath(argument.substr(space + 1), &temporary, false, true) || !protocol::isTemporaryName(temporary.back())) {
         reply(failure(CURLE_URL_MALFORMAT, "Refused path: " + argument));
         return;
     }
