@@ -5,6 +5,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/SupportPaths.h"
+#include "publish/FtpToolProtocol.h"
 #include "publish/HostKey.h"
 #include "publish/LineValues.h"
 #include "publish/PublishDestination.h"
@@ -16,7 +17,24 @@
 #include "publish/XmlLocation.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
+
+namespace {
+
+// A word of the tool's line protocol.
+QString word(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "<verb> <argument>", a line for the tool.
+QString command(std::string_view verb, const QString& argument = QString())
+{
+    return argument.isNull() ? word(verb) : word(verb) + QLatin1Char(' ') + argument;
+}
+
+} // namespace
 
 FTPRoad::FTPRoad(UploadPanel& panel)
     : UploadRoad(panel)
@@ -60,9 +78,9 @@ QString FTPRoad::ftpCommonCommands(XmlLocation* location)
             return refusal;
     }
     QStringList& commands = tasksToDo.last().commands;
-    commands.append(QStringLiteral("HOST ") + host);
-    commands.append(QStringLiteral("USERNAME ") + user);
-    commands.append(QStringLiteral("PASSWORD ") + password);
+    commands.append(command(lq::ftptool::Host, host));
+    commands.append(command(lq::ftptool::Username, user));
+    commands.append(command(lq::ftptool::Password, password));
     // The folder's names travel URL-escaped: no character of theirs can end the line.
     QStringList escaped;
     const QString base = ftpStripVornSlashes(folder);
@@ -70,10 +88,10 @@ QString FTPRoad::ftpCommonCommands(XmlLocation* location)
         for (const QString& part : base.split(QLatin1Char('/')))
             escaped.append(XmlD::addressSegment(part));
     }
-    commands.append(QStringLiteral("BASEDIR ") + escaped.join(QLatin1Char('/')));
+    commands.append(command(lq::ftptool::BaseDir, escaped.join(QLatin1Char('/'))));
     if (folder.startsWith(QLatin1Char('/')))
-        commands.append(QStringLiteral("BASEDIRISROOT"));
-    commands.append(QStringLiteral("CONNECT"));
+        commands.append(command(lq::ftptool::BaseDirIsRoot));
+    commands.append(command(lq::ftptool::Connect));
     return QString();
 }
 
@@ -101,38 +119,76 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals)
         }
         const QString file = entry.file->md5() + QLatin1Char(' ') + entry.path;
         if (removals) {
-            commands.append(QStringLiteral("DELETE ") + entry.address);
+            commands.append(command(lq::ftptool::Delete, entry.address));
             commands.append(QStringLiteral("- ") + file);
             ++removeTotal;
         } else {
             // The file leaves the record when its transfer starts, and comes
             // back once the tool confirmed it.
+            const QString temporary = newTemporaryPath(entry.path, entry.address);
+            _leftovers.add(_leftoverPlace, temporary);
+            _unsentTemporaries.insert(temporary);
             commands.append(QStringLiteral("- ") + file);
-            commands.append(QStringLiteral("PUT ") + entry.address);
+            commands.append(command(lq::ftptool::Put, entry.address + QLatin1Char(' ') + temporary));
             commands.append(QStringLiteral("+ ") + file);
             ++sendTotal;
         }
     });
 }
 
+QString FTPRoad::newTemporaryPath(const QString& plainPath, const QString& address)
+{
+    // The file's folder; over FTP the nearest one above it whose names hold
+    // no control character, which an address cannot name.
+    const QStringList plain = plainPath.split(QLatin1Char('/'));
+    const QStringList escaped = address.split(QLatin1Char('/'));
+    qsizetype reach = 0;
+    if (plain.size() == escaped.size()) {
+        while (reach + 1 < plain.size()
+            && (_sftp || std::none_of(plain[reach].cbegin(), plain[reach].cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })))
+            ++reach;
+    }
+    const QString folder = escaped.mid(0, reach).join(QLatin1Char('/'));
+    const QString plainFolder = plain.mid(0, reach).join(QLatin1Char('/'));
+    while (true) {
+        const QString name = word(lq::ftptool::TemporaryPrefix)
+            + QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), static_cast<int>(lq::ftptool::TemporaryDigits), 16, QLatin1Char('0'))
+            + word(lq::ftptool::TemporarySuffix);
+        const QString path = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+        const QString plainName = plainFolder.isEmpty() ? name : plainFolder + QLatin1Char('/') + name;
+        if (_siteNames.contains(plainName) || _leftovers.at(_leftoverPlace).contains(path))
+            continue;
+        _siteNames.insert(plainName);
+        return path;
+    }
+}
+
 void FTPRoad::ftpAddLeftovers(const ChangeSet& changes)
 {
-    QSet<QString> siteFiles;
+    _siteNames.clear();
+    _unsentTemporaries.clear();
     for (const XmlD* tree : { changes.current.get(), changes.lastPublished.get() })
         if (tree)
             for (const QString& path : tree->filePaths())
-                siteFiles.insert(path);
+                _siteNames.insert(path);
     QStringList& commands = tasksToDo.last().commands;
     for (const QString& path : _leftovers.at(_leftoverPlace)) {
-        if (siteFiles.contains(LeftoverTemporaries::plainPath(path)))
+        // Only a name of the shape the program draws is one of its
+        // temporary files; a name the site's trees hold is the site's file.
+        const QByteArray bytes = path.toUtf8();
+        if (!lq::ftptool::isTemporaryPath(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
+            || _siteNames.contains(LeftoverTemporaries::plainPath(path)))
             _leftovers.remove(_leftoverPlace, path);
         else
-            commands.append(QStringLiteral("DISCARD ") + path);
+            commands.append(command(lq::ftptool::Discard, path));
     }
 }
 
 void FTPRoad::keepLeftovers()
 {
+    for (const QString& path : std::as_const(_unsentTemporaries))
+        _leftovers.remove(_leftoverPlace, path);
+    _unsentTemporaries.clear();
     QString why;
     if (!_leftovers.write(&why))
         _panel.activity(QStringLiteral("The record of temporary files left on the server could not be written: ") + why);
@@ -198,7 +254,16 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
             ftpAddFiles(bom->removeFiles(), true);
         if (bom && bom->addFiles())
             ftpAddFiles(bom->addFiles(), false);
-        tasksToDo.last().commands.append(QStringLiteral("QUIT"));
+        tasksToDo.last().commands.append(command(lq::ftptool::Quit));
+        // The temporary names are on disk before a byte is sent: a tool
+        // stopped at any moment leaves nothing the program does not know of.
+        if (QString unwritten; !_leftovers.write(&unwritten)) {
+            _unsentTemporaries.clear();
+            forgetRecord();
+            tasksToDo.clear();
+            ftpFail(QStringLiteral("The record of temporary files on the server could not be written, so nothing was sent: ") + unwritten);
+            return;
+        }
         _panel.setStatus(QStringLiteral("Connecting...."), QString());
         ftpLaunchTask();
     });
@@ -242,8 +307,8 @@ void FTPRoad::test(const PublishRequest& request)
             ftpFail(values);
             return;
         }
-        tasksToDo.last().commands.append(QStringLiteral("TEST"));
-        tasksToDo.last().commands.append(QStringLiteral("QUIT"));
+        tasksToDo.last().commands.append(command(lq::ftptool::Test));
+        tasksToDo.last().commands.append(command(lq::ftptool::Quit));
         ftpLaunchTask();
     });
 }
@@ -357,33 +422,31 @@ void FTPRoad::ftpProcessLine(const QString& line)
             return;
         const QString verb = line.left(space);
         const QString rest = line.mid(space + 1);
-        if (verb == QStringLiteral("+OK")) {
-            if (rest == QStringLiteral("PUT") || rest == QStringLiteral("DELETE")) {
-                countDone(rest == QStringLiteral("DELETE"));
-            } else if (rest == QStringLiteral("DISCARD")) {
+        if (verb == word(lq::ftptool::Ok)) {
+            if (rest == word(lq::ftptool::Put) || rest == word(lq::ftptool::Delete)) {
+                countDone(rest == word(lq::ftptool::Delete));
+            } else if (rest == word(lq::ftptool::Discard)) {
                 _leftovers.remove(_leftoverPlace, _pendingPath);
-            } else if (rest == QStringLiteral("CONNECT")) {
+            } else if (rest == word(lq::ftptool::Connect)) {
                 _panel.setStatus(ftpTest ? QStringLiteral("Test Passed. Connection Good") : QStringLiteral("Connected"), _panel.status2());
                 _panel.setProgress(_panel.progress(), false);
-            } else if (rest == QStringLiteral("QUIT") && _quitSent) {
+            } else if (rest == word(lq::ftptool::Quit) && _quitSent) {
                 _quitConfirmed = true;
-            } else if (rest == QStringLiteral("TEST MISSING")) {
+            } else if (rest == command(lq::ftptool::Test, word(lq::ftptool::Missing))) {
                 // Only the folder is missing: the first publication makes it.
                 const QString line = QStringLiteral("Connected; the folder ") + _baseFolder + QStringLiteral(" will be created at the first publication");
                 _panel.setStatus(QStringLiteral("Test Passed. Connection Good"), line);
                 _panel.activity(line);
             }
             ftpDoCommand();
-        } else if (verb == QStringLiteral("+TEMP") && !ftpTest) {
-            // Kept until the tool says it is gone: a tool stopped now leaves it.
-            _leftovers.add(_leftoverPlace, rest);
-        } else if (verb == QStringLiteral("+GONE") && !ftpTest) {
+        } else if (verb == word(lq::ftptool::Gone) && !ftpTest) {
+            // The record of temporary names loses it when the run ends.
             _leftovers.remove(_leftoverPlace, rest);
-        } else if (verb == QStringLiteral("+STAT")) {
+        } else if (verb == word(lq::ftptool::Stat)) {
             const int percent = rest.trimmed().toInt();
             if (percent != 0 && percent != 100)
                 _panel.setStatus(_panel.status1(), lastStatus2 + QStringLiteral(" (") + QString::number(percent) + QStringLiteral("%)"));
-        } else if (verb == QStringLiteral("-ERR")) {
+        } else if (verb == word(lq::ftptool::Err)) {
             ftpProcessFailure(rest);
         }
     });
@@ -405,7 +468,7 @@ void FTPRoad::ftpDoCommand()
                 if (verb == QStringLiteral("+")) {
                     if (gap >= 0)
                         recordSent(path, argument.left(gap));
-                } else if (_pendingVerb == QStringLiteral("DELETE")) {
+                } else if (_pendingVerb == word(lq::ftptool::Delete)) {
                     recordRemoved(path);
                     _pendingVerb.clear();
                 } else {
@@ -413,23 +476,27 @@ void FTPRoad::ftpDoCommand()
                 }
                 continue;
             }
-            _panel.debug(verb == QStringLiteral("PASSWORD") ? QStringLiteral("PASSWORD *") : entry);
+            const bool put = verb == word(lq::ftptool::Put);
+            _panel.debug(verb == word(lq::ftptool::Password) ? command(lq::ftptool::Password, QStringLiteral("*")) : entry);
             _pendingVerb = verb;
             _pendingPath.clear();
-            if (verb == QStringLiteral("PUT") || verb == QStringLiteral("DELETE")) {
+            if (put || verb == word(lq::ftptool::Delete)) {
                 // The record after the command holds the file's plain path.
                 const QString record = tasksToDo.first().commands.value(0);
                 const qsizetype gap = record.indexOf(QLatin1Char(' '), 2);
                 _pendingPath = gap < 0 ? QString() : record.mid(gap + 1);
             }
-            if (verb == QStringLiteral("PUT")) {
-                lastStatus2 = QStringLiteral("Sending ") + argument;
+            if (put) {
+                // "<address> <temporary path>": the transfer may start now.
+                _pendingTemporary = argument.section(QLatin1Char(' '), 1);
+                _unsentTemporaries.remove(_pendingTemporary);
+                lastStatus2 = QStringLiteral("Sending ") + argument.section(QLatin1Char(' '), 0, 0);
                 showFilesLeft(false, lastStatus2);
-            } else if (verb == QStringLiteral("DELETE")) {
+            } else if (verb == word(lq::ftptool::Delete)) {
                 showFilesLeft(true, QStringLiteral("Removing ") + argument);
-            } else if (verb == QStringLiteral("DISCARD")) {
+            } else if (verb == word(lq::ftptool::Discard)) {
                 _pendingPath = argument;
-            } else if (verb == QStringLiteral("QUIT")) {
+            } else if (verb == word(lq::ftptool::Quit)) {
                 _quitSent = true;
             }
             writeToTool(entry.toUtf8() + '\n');
@@ -442,7 +509,7 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
 {
     lq::modelFrame(this, "ftp_processFailure:", [&] {
         // A server met for the first time: its key is trusted only when the user says so.
-        if (_sftp && _pendingVerb == QStringLiteral("CONNECT")) {
+        if (_sftp && _pendingVerb == word(lq::ftptool::Connect)) {
             if (const HostKey key = HostKey::fromToolWords(answer.section(QLatin1Char(' '), 2), _host); !key.isEmpty()) {
                 askAboutHostKey(key);
                 return;
@@ -459,9 +526,9 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         outcome.words = codeRead && replyRead ? answer.section(QLatin1Char(' '), 2) : answer;
         if (!codeRead || !replyRead)
             outcome.curlCode = outcome.reply = 0;
-        const bool put = _pendingVerb == QStringLiteral("PUT");
-        const bool discard = _pendingVerb == QStringLiteral("DISCARD");
-        const bool remove = _pendingVerb == QStringLiteral("DELETE") || discard;
+        const bool put = _pendingVerb == word(lq::ftptool::Put);
+        const bool discard = _pendingVerb == word(lq::ftptool::Discard);
+        const bool remove = _pendingVerb == word(lq::ftptool::Delete) || discard;
         outcome.operation = put ? lq::TransferOutcome::Operation::Send
             : remove            ? lq::TransferOutcome::Operation::Remove
                                 : lq::TransferOutcome::Operation::Connect;
@@ -475,11 +542,24 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         outcome.knownHosts = lq::supportFolder() + QStringLiteral("/known_hosts");
         lq::TransferMessage message = lq::describeTransfer(outcome);
         // The server said it stored the file, and reading it back said otherwise.
-        const QString unconfirmed = QStringLiteral("unconfirmed: ");
-        if (put && outcome.curlCode == 0 && outcome.reply == 0 && outcome.words.startsWith(unconfirmed)) {
+        const QString unconfirmed = word(lq::ftptool::Unconfirmed);
+        const bool toolWords = outcome.curlCode == 0 && outcome.reply == 0;
+        // A PUT the tool refused (libcurl's 3, a malformed address), or whose temporary name the server
+        // already held, made nothing under that name: it is not ours.
+        if (put && ((toolWords && outcome.words == unconfirmed + word(lq::ftptool::TemporaryTaken)) || outcome.curlCode == 3))
+            _leftovers.remove(_leftoverPlace, _pendingTemporary);
+        if (put && toolWords && outcome.words.startsWith(unconfirmed)) {
             message.text = lq::unconfirmedSendMessage(_pendingPath, outcome.words.mid(unconfirmed.size()));
             message.endsRun = false;
             message.retryHelps = true;
+        } else if (remove && toolWords && outcome.words == word(lq::ftptool::IsFolder)) {
+            message.text = lq::folderNotRemovedMessage(outcome.file);
+            message.endsRun = false;
+        } else if (_pendingVerb == word(lq::ftptool::Connect) && toolWords && outcome.words == word(lq::ftptool::RsaOnly)) {
+            // No retry reaches it: the key it has is one this program cannot check.
+            message.text = lq::rsaOnlyServerMessage(outcome.host);
+            message.endsRun = true;
+            message.retryHelps = false;
         }
         if (message.endsRun || ftpTest || tasksToDo.isEmpty()) {
             ftpProcessError(message.text, message.retryHelps);
@@ -519,8 +599,8 @@ void FTPRoad::askAboutHostKey(const HostKey& key)
                 return;
             }
             QStringList& commands = tasksToDo.first().commands;
-            commands.prepend(QStringLiteral("CONNECT"));
-            commands.prepend(QStringLiteral("TRUSTKEY ") + key.toolKey());
+            commands.prepend(command(lq::ftptool::Connect));
+            commands.prepend(command(lq::ftptool::TrustKey, key.toolKey()));
             ftpDoCommand();
         });
     });

@@ -48,13 +48,20 @@ private:
     // Why the entry cannot go over this road (a name that leads out of the
     // folder, a line end over FTP), or "" when it can.
     QString refusalOf(const DigestEntry& entry) const;
-    // Queues the commands and records for each file of a removal or addition tree.
+    // Queues the commands and records for each file of a removal or addition
+    // tree; each file sent gets a temporary name, recorded as left on the
+    // server until the tool says it is gone.
     void ftpAddFiles(XmlD* tree, bool removals);
+    // A new temporary name in the folder where the file of the path (its
+    // plain and its escaped form) is sent first: "<folder>/.lq-<16 hex>.tmp",
+    // random, and neither a name of the site nor one drawn before.
+    QString newTemporaryPath(const QString& plainPath, const QString& address);
     // Queues the removal of the temporary files an earlier run left at the
     // destination; a name the site's trees hold is the site's file by now,
     // and leaves the record instead.
     void ftpAddLeftovers(const ChangeSet& changes);
-    // Writes the record of temporary files left on the server.
+    // Writes the record of temporary files left on the server; the names of
+    // files whose transfer never started leave it first.
     void keepLeftovers();
     void ftpLaunchTask();
     void ftpTaskCompleted(const lq::ProcessResult& result);
@@ -89,9 +96,15 @@ private:
     // destination they are kept under (protocol, account, server, folder).
     LeftoverTemporaries _leftovers;
     QString _leftoverPlace;
+    // The plain paths of the site's files, which no temporary name takes,
+    // and the temporary names of files whose PUT was not given to the tool yet.
+    QSet<QString> _siteNames;
+    QSet<QString> _unsentTemporaries;
     // The command the tool answers next, and the plain path of its file.
     QString _pendingVerb;
     QString _pendingPath;
+    // The temporary path of the PUT the tool answers next.
+    QString _pendingTemporary;
     // The files the last publication left on the server.
     QSet<QString> _heldBefore;
     // Counts runs, so that a question answered after its run ended is dropped.

@@ -425,20 +425,39 @@ QString uncarriedNameMessage(const QString& file, const QString& protocol)
     return filledText(QStringLiteral("TransferNameNotCarried"), { { QStringLiteral("file"), XmlD::shownName(file) }, { QStringLiteral("protocol"), protocol } });
 }
 
-QString unconfirmedSendMessage(const QString& file, const QString& found)
+QString unconfirmedSendMessage(const QString& file, const QString& what)
 {
     const QString shown = XmlD::shownName(file);
     const QString elsewhere = QStringLiteral("elsewhere ");
-    if (found.startsWith(elsewhere)) {
-        const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(found.mid(elsewhere.size()).toUtf8()));
+    if (what.startsWith(elsewhere)) {
+        const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(what.mid(elsewhere.size()).toUtf8()));
         return filledText(QStringLiteral("TransferHeldElsewhere"), { { QStringLiteral("file"), shown }, { QStringLiteral("name"), XmlD::shownName(name) } });
     }
+    for (const auto& [found, key] : { std::pair { QStringLiteral("not closed"), QStringLiteral("TransferNotClosed") },
+             std::pair { QStringLiteral("other file"), QStringLiteral("TransferHeldOtherFile") }, std::pair { QStringLiteral("digest"), QStringLiteral("TransferOtherDigest") },
+             std::pair { QStringLiteral("taken"), QStringLiteral("TransferTemporaryTaken") } })
+        if (found == what)
+            return filledText(key, { { QStringLiteral("file"), shown } });
+    const QString temporary = QStringLiteral("temporary ");
     const QString bytes = QStringLiteral(" bytes");
+    if (what.startsWith(temporary) && what.endsWith(bytes))
+        return filledText(QStringLiteral("TransferTemporaryOtherSize"), { { QStringLiteral("file"), shown },
+            { QStringLiteral("held"), what.mid(temporary.size()).chopped(bytes.size()) } });
     bool counted = false;
-    const qint64 held = found.endsWith(bytes) ? found.chopped(bytes.size()).toLongLong(&counted) : -1;
+    const qint64 held = what.endsWith(bytes) ? what.chopped(bytes.size()).toLongLong(&counted) : -1;
     if (counted)
         return filledText(QStringLiteral("TransferHeldOtherSize"), { { QStringLiteral("file"), shown }, { QStringLiteral("held"), QString::number(held) } });
     return filledText(QStringLiteral("TransferNotHeld"), { { QStringLiteral("file"), shown } });
+}
+
+QString folderNotRemovedMessage(const QString& file)
+{
+    return filledText(QStringLiteral("TransferFolderNotRemoved"), { { QStringLiteral("file"), XmlD::shownName(file) } });
+}
+
+QString rsaOnlyServerMessage(const QString& host)
+{
+    return filledText(QStringLiteral("TransferRsaOnlyServer"), { { QStringLiteral("host"), host } });
 }
 
 QString failureSummary(const FileFailures& failures)

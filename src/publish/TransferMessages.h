@@ -60,9 +60,18 @@ QString copyFailureMessage(const FileFailure& failed);
 QString uncarriedNameMessage(const QString& file, const QString& protocol);
 // A file the server said it stored, and that reading it back found
 // otherwise, as the transfer tool tells it: "none" (nothing under its name),
-// "elsewhere <name>" (a name like it instead, URL-escaped) or "<n> bytes"
-// (its name holds that many).
+// "elsewhere <name>" (a name like it instead, URL-escaped), "<n> bytes"
+// (its name holds that many), "temporary <n> bytes" (the upload held that
+// many before it was renamed), "not closed" (the server failed to close
+// it), "other file" (its name holds another file of the same size),
+// "digest" (the server's digest of it is not the file's) or "taken" (its
+// temporary name was taken on the server: nothing was sent).
 QString unconfirmedSendMessage(const QString& file, const QString& found);
+// A removal of a path that is a folder on the server: it stays.
+QString folderNotRemovedMessage(const QString& file);
+// An SSH server that offers only an RSA host key signed with SHA-2, which
+// the transfer tool cannot check.
+QString rsaOnlyServerMessage(const QString& host);
 // The second status line after a run in which some files failed: how many,
 // and the first reasons.
 QString failureSummary(const FileFailures& failures);

@@ -22,6 +22,7 @@
 #include "support/TestFiles.h"
 #include "support/TestServers.h"
 
+#include <QDateTime>
 #include <QUrl>
 
 #include <csignal>
@@ -193,6 +194,12 @@ TEST_P(TemporaryNames, ATransferStoppedPartWayLeavesATemporaryFileTheNextPublica
     };
     ASSERT_TRUE(processEventsUntil([&] { return largeStranger() || reports.endings.size() > before; }, 300000));
     ASSERT_EQ(reports.endings.size(), before) << "the file arrived before the tool could be stopped";
+    // Its name was on disk before its first byte went: a program stopped
+    // now as well as its tool would still know it.
+    for (const QString& path : strangers())
+        EXPECT_TRUE(leftoverRecord().startsWith(path + QLatin1Char(' ')) || leftoverRecord().contains(QLatin1Char('\n') + path + QLatin1Char(' ')))
+            << path.toStdString() << "\n"
+            << leftoverRecord().toStdString();
     const pid_t tool = childRunning(QString::fromUtf8(LQ_TEST_LIBEXEC) + (GetParam() ? QStringLiteral("/SFTP") : QStringLiteral("/FTP")));
     ASSERT_GT(tool, 0);
     ::kill(tool, SIGKILL);
@@ -222,11 +229,12 @@ struct Lie {
     bool sftp;
     const char* lie;
     QString why;   // what the publication says of the file
+    const char* answers = "";   // how the FTP server answers besides
 };
 
 void PrintTo(const Lie& lie, std::ostream* out)
 {
-    *out << (lie.sftp ? "SFTP " : "FTP ") << lie.lie;
+    *out << (lie.sftp ? "SFTP " : "FTP ") << lie.lie << " " << lie.answers;
 }
 
 class UntrueServer : public TemporaryFiles, public ::testing::WithParamInterface<Lie> {
@@ -234,12 +242,15 @@ class UntrueServer : public TemporaryFiles, public ::testing::WithParamInterface
 
 // The site's file "files/lost page.html", published as "lost page.html".
 const QString Lied = QStringLiteral("lost page.html");
-const QByteArray LiedBytes = "<p>a page the server says it stored</p>" + QByteArray(2000, 'p');
+// Its bytes hold its name, which tells a server that sees only bytes
+// which file to lie about.
+const QByteArray LiedBytes = "<p>lost page.html: a page the server says it stored</p>" + QByteArray(2000, 'p');
 
 } // namespace
 
 TEST_P(UntrueServer, TheFileIsANamedFailureAndTheNextPublicationSendsIt)
 {
+    ftpServer.answers = QString::fromLatin1(GetParam().answers);
     if (!startServer(GetParam().sftp))
         GTEST_SKIP() << "server unavailable: " << why().toStdString();
     writeAll(folder + QStringLiteral("/files/") + Lied, LiedBytes);
@@ -278,7 +289,119 @@ INSTANTIATE_TEST_SUITE_P(Lies, UntrueServer,
             QStringLiteral("The server stored \"lost page.html\" under another name, \"lost_page.html\"; it is sent again at the next publication.") },
         Lie { false, "short",
             QStringLiteral("The server said it stored \"lost page.html\" but holds ") + QString::number(LiedBytes.size() / 2)
-                + QStringLiteral(" bytes under its name, not the file sent; it is sent again at the next publication.") }),
+                + QStringLiteral(" bytes under its name, not the file sent; it is sent again at the next publication.") },
+        // The server could not close the file: libcurl goes on as if it had.
+        Lie { true, "failclose",
+            QStringLiteral("The server failed to close \"lost page.html\" once it was sent, so it may not hold it whole; it is sent again at the next "
+                           "publication.") },
+        // A byte changed, the size kept: the server's own digest tells.
+        Lie { false, "flip",
+            QStringLiteral("The server said it stored \"lost page.html\" but its digest of what it holds is not the file sent; it is sent again at the next "
+                           "publication."),
+            "digest" }),
     [](const ::testing::TestParamInfo<Lie>& info) {
         return std::string(info.param.sftp ? "SFTP_" : "FTP_") + info.param.lie;
     });
+
+TEST_P(TemporaryNames, AServerThatKeepsTheOldFileOfTheSameSizeIsANamedFailure)
+{
+    if (!startServer(GetParam()))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    const QString page = QStringLiteral("invoice.txt");
+    writeAll(folder + QStringLiteral("/files/") + page, "10.00 EUR due 2026-12-10");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    // Sent a while ago; now edited to the same size, and the server answers
+    // the rename as done and keeps the file it had.
+    const QString held = serverFolder() + QLatin1Char('/') + page;
+    QFile old(held);
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-30), QFileDevice::FileModificationTime));
+    old.close();
+    writeAll(folder + QStringLiteral("/files/") + page, "12.50 EUR due 2027-01-31");
+    lieAbout(page, QStringLiteral("nothing"));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().why,
+        QStringLiteral("The server said it stored \"invoice.txt\" but still holds the file it had under its name, not the file sent; it is sent again at the "
+                       "next publication."));
+    EXPECT_EQ(readAll(held), "10.00 EUR due 2026-12-10");
+
+    lieAbout(QString(), QString());
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_EQ(readAll(held), "12.50 EUR due 2027-01-31");
+    EXPECT_EQ(leftoverRecord(), QString());
+}
+
+TEST_F(TemporaryFiles, AServerThatStoresATabAsAnUnderscoreIsANamedFailure)
+{
+    if (!startServer(false))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    const QString name = QStringLiteral("tab\tx.txt");
+    writeAll(folder + QStringLiteral("/files/") + name, "a file whose name holds a tab");
+    // pure-ftpd's way: the tab becomes "_" when stored, and when asked about.
+    lieAbout(QString(), QStringLiteral("tab"));
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().path, name);
+    EXPECT_TRUE(ending->failures.first().why.contains(QStringLiteral("under another name, \"tab_x.txt\""))) << ending->failures.first().why.toStdString();
+    EXPECT_FALSE(document.lastXmlD()->filePaths().contains(name));
+
+    lieAbout(QString(), QString());
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + name), "a file whose name holds a tab");
+}
+
+TEST_F(TemporaryFiles, RemovingAPathThatIsAFolderOnTheServerSaysSoAndLeavesIt)
+{
+    if (!startServer(false))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    writeAll(folder + QStringLiteral("/files/gone.txt"), "taken out of the site later");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    // Someone made a folder of that name on the server meanwhile.
+    ASSERT_TRUE(QFile::remove(serverFolder() + QStringLiteral("/gone.txt")));
+    placeOnTheServer(QStringLiteral("gone.txt/kept.txt"), "the user's own");
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/gone.txt")));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().why, QStringLiteral("\"gone.txt\" is a folder on the server, not a file, so it was not removed."));
+    EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/gone.txt/kept.txt")), "the user's own");
+}
+
+TEST_F(TemporaryFiles, AnSFTPServerWithOnlyAnRSAKeyIsNamedWithoutRetry)
+{
+    sftpServer.hostKeyType = QStringLiteral("rsa");
+    useBuiltHelperTools();
+    lq::setOpenURLHandler([](const QUrl&) { return true; });
+    if (!sftpServer.start())
+        GTEST_SKIP() << "server unavailable: " << sftpServer.why.toStdString();
+    XmlLocation& where = *document.location();
+    where.setServerType(XmlLocation::FTPServer);
+    where.setFtpType(1);
+    where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(sftpServer.port));
+    where.setUsername(sftpServer.user);
+    where.setPassword(QStringLiteral("secret"));
+    where.setFtpFolder(QStringLiteral("site"));
+    publisher.setSiteBuilder(&builder);
+    publisher.addObserver(&reports);
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    EXPECT_TRUE(ending->detail.contains(QStringLiteral("offers only an RSA host key signed with SHA-2, which this program cannot use")))
+        << ending->detail.toStdString();
+    EXPECT_FALSE(ending->retry);
+    EXPECT_FALSE(QFileInfo::exists(serverFolder()));
+}

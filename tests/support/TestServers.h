@@ -263,13 +263,17 @@ public:
     // How the server answers besides: "" as pyftpdlib does; "421 cleartext"
     // or "534 tls" to USER, as a server that takes only TLS logins; "552
     // lines" to every STOR, a full disk told in a reply of several lines
-    // whose last line holds only timings.
+    // whose last line holds only timings; "digest" offers XSHA256 in FEAT
+    // and answers it with the file's SHA-256.
     QString answers;
 
     // Makes the server lie about every file of the name it is told to
     // rename to: "nothing" answers the rename as done and drops the file,
     // "elsewhere" stores it with its spaces made "_", "short" keeps only its
-    // first half; "" tells the truth again. Read at every rename.
+    // first half; "tab" stores, renames to and tells the size and time of
+    // any name with its tabs made "_" (the name told is not read then);
+    // "flip" changes a byte of every stored file that holds the name told
+    // in its bytes; "" tells the truth again. Read at every command.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
@@ -296,7 +300,7 @@ public:
             "from pyftpdlib.authorizers import DummyAuthorizer\n"
             "from pyftpdlib.handlers import FTPHandler\n"
             "from pyftpdlib.servers import FTPServer\n"
-            "import os\n"
+            "import os, hashlib\n"
             "port, root, passive, readonly, refused, words, answers, lies = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7], sys.argv[8]\n"
             "auth = DummyAuthorizer()\n"
             "auth.add_user('tester', 'secret', root, perm='elradfmwMT')\n"
@@ -305,7 +309,31 @@ public:
             "if readonly:\n"
             "    os.makedirs(os.path.join(root, readonly), exist_ok=True)\n"
             "    auth.override_perm('tester', os.path.join(root, readonly), perm='elr', recursive=True)\n"
+            "def told():\n"
+            "    return open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read().decode()\n"
+            "def untabbed(path):\n"
+            "    return path.replace('\\t', '_') if told()[0] == 'tab' else path\n"
             "class Handler(FTPHandler):\n"
+            "    proto_cmds = dict(FTPHandler.proto_cmds)\n"
+            "    proto_cmds['XSHA256'] = dict(perm=None, auth=True, arg=True, help='Syntax: XSHA256 <SP> file-name (digest).')\n"
+            "    def ftp_FEAT(self, line):\n"
+            "        if answers != 'digest':\n"
+            "            return FTPHandler.ftp_FEAT(self, line)\n"
+            "        self.push('211-Features supported:\\r\\n XSHA256\\r\\n SIZE\\r\\n MDTM\\r\\n211 End FEAT.\\r\\n')\n"
+            "    def ftp_XSHA256(self, path):\n"
+            "        with open(self.fs.ftp2fs(path), 'rb') as f:\n"
+            "            self.respond('250 ' + hashlib.sha256(f.read()).hexdigest())\n"
+            "    def ftp_SIZE(self, path):\n"
+            "        return FTPHandler.ftp_SIZE(self, untabbed(path))\n"
+            "    def ftp_MDTM(self, path):\n"
+            "        return FTPHandler.ftp_MDTM(self, untabbed(path))\n"
+            "    def on_file_received(self, file):\n"
+            "        lie, name = told()\n"
+            "        if lie == 'flip':\n"
+            "            data = open(file, 'rb').read()\n"
+            "            if name.encode() in data:\n"
+            "                open(file, 'wb').write(data[:-1] + (b'x' if data[-1:] != b'x' else b'y'))\n"
+            "        return FTPHandler.on_file_received(self, file)\n"
             "    def ftp_USER(self, line):\n"
             "        if answers == '421 cleartext':\n"
             "            self.respond('421 Sorry, cleartext sessions are not accepted on this server.')\n"
@@ -316,6 +344,7 @@ public:
             "            return\n"
             "        return FTPHandler.ftp_USER(self, line)\n"
             "    def ftp_STOR(self, file, mode='w'):\n"
+            "        file = untabbed(file)\n"
             "        if answers == '552 lines':\n"
             "            self.respond('552-Disk full - please upload later\\r\\n552 0.003 seconds (measured here), 1.21 Mbytes per second')\n"
             "            return\n"
@@ -324,6 +353,7 @@ public:
             "            return\n"
             "        return FTPHandler.ftp_STOR(self, file, mode)\n"
             "    def ftp_RNTO(self, path):\n"
+            "        path = untabbed(path)\n"
             "        if refused and os.path.basename(path) == refused:\n"
             "            self._rnfr = None\n"
             "            self.respond('451 ' + words)\n"
@@ -372,10 +402,16 @@ public:
 
     // Whether the sessions go through the relay that can lie (set before start).
     bool relayed = false;
+    // The type of the server's only host key, as ssh-keygen names it (set
+    // before start).
+    QString hostKeyType = QStringLiteral("ed25519");
 
     // As FTPServer::lieAbout ("nothing" and "elsewhere"), for a relayed
     // server: OpenSSH's own SFTP server behind a relay that rewrites the
-    // client's renames of that name. Read at every session.
+    // client's renames of that name; "failclose" answers the close of every
+    // file whose written bytes hold the name with a failure (a close names
+    // only a handle), as a server that could not keep what it was sent.
+    // Read at every session.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
@@ -405,7 +441,7 @@ public:
         }
         runQuietly(QStringLiteral("/bin/chown"), { user + QLatin1Char(':'), root() });
         QDir().mkpath(QStringLiteral("/run/sshd"));
-        if (!runQuietly(QStringLiteral("/usr/bin/ssh-keygen"), { QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
+        if (!runQuietly(QStringLiteral("/usr/bin/ssh-keygen"), { QStringLiteral("-q"), QStringLiteral("-t"), hostKeyType, QStringLiteral("-N"), QString(),
                 QStringLiteral("-f"), b + QStringLiteral("/host_key"), QStringLiteral("-C"), QStringLiteral("test-host") })) {
             why = QStringLiteral("ssh-keygen failed");
             return false;
@@ -419,6 +455,7 @@ public:
             "root, lies = sys.argv[1], sys.argv[2]\n"
             "lie, name = open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read()\n"
             "server = subprocess.Popen(['/usr/lib/openssh/sftp-server', '-d', root], stdin=subprocess.PIPE)\n"
+            "failing = set()\n"
             "def take(n):\n"
             "    data = b''\n"
             "    while len(data) < n:\n"
@@ -437,6 +474,13 @@ public:
             "    body = take(struct.unpack('>I', head)[0]) if head else None\n"
             "    if body is None:\n"
             "        break\n"
+            "    if body[0] == 6 and lie == 'failclose':\n"
+            "        handle, at = text(body, 5)\n"
+            "        data, at = text(body, at + 8)\n"
+            "        if name in data:\n"
+            "            failing.add(handle)\n"
+            "    if body[0] == 4 and text(body, 5)[0] in failing:\n"
+            "        body = bytes([4]) + body[1:5] + packed(b'not a handle')\n"
             "    if body[0] == 18 and lie:\n"
             "        ident = body[1:5]\n"
             "        old, at = text(body, 5)\n"

@@ -73,7 +73,10 @@
 // lines, its first line, which carries the reply's message.
 // One connection serves the whole session.
 
+#include "publish/FtpToolProtocol.h"
+
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -88,9 +91,16 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+namespace protocol = lq::ftptool;
 
 bool sftp = false;
 std::string host;
@@ -130,6 +140,12 @@ void reply(const std::string& line)
 {
     std::fputs((line + "\r\n").c_str(), stdout);
     std::fflush(stdout);
+}
+
+// "+OK <command>"
+std::string answered(std::string_view command)
+{
+    return std::string(protocol::Ok) + " " + std::string(command);
 }
 
 std::string percentDecode(const std::string& text, bool* ok)
@@ -235,7 +251,7 @@ int progress(void*, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow
         const int percent = static_cast<int>(ulnow * 100 / ultotal);
         if (percent != lastPercent) {
             lastPercent = percent;
-            reply("+STAT " + std::to_string(percent));
+            reply(std::string(protocol::Stat) + " " + std::to_string(percent));
         }
     }
     return 0;
@@ -382,6 +398,57 @@ size_t readHeader(char* data, size_t size, size_t count, void*)
     return size * count;
 }
 
+// What libcurl tells of a request besides its result: the FTP commands it
+// sent, each with the lines of the reply to it, and whether the SFTP server
+// refused to close a file (which libcurl only mentions, and takes as done).
+struct Exchange {
+    std::string command;
+    std::string reply;
+};
+std::vector<Exchange> exchanges;
+bool closeFailed = false;
+
+// The digest command of the FTP server this session uses ("" for none),
+// and whether its digest is MD5 (else SHA-256).
+std::string digestCommand;
+bool digestIsMd5 = false;
+
+int debugText(CURL*, curl_infotype type, char* data, size_t size, void*)
+{
+    std::string text(data, size);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (type == CURLINFO_TEXT && text.find("Failed to close libssh2 file") != std::string::npos)
+        closeFailed = true;
+    else if (type == CURLINFO_HEADER_OUT && !sftp)
+        exchanges.push_back({ text.rfind("PASS ", 0) == 0 ? "PASS" : text, std::string() });
+    else if (type == CURLINFO_HEADER_IN && !sftp && !exchanges.empty())
+        exchanges.back().reply += text + "\n";
+    return 0;
+}
+
+// The last line of the reply to the command in the request that just ran;
+// "" when it was not sent.
+std::string replyTo(const std::string& command)
+{
+    for (auto exchange = exchanges.rbegin(); exchange != exchanges.rend(); ++exchange) {
+        if (exchange->command != command)
+            continue;
+        std::string reply = exchange->reply;
+        while (!reply.empty() && reply.back() == '\n')
+            reply.pop_back();
+        const size_t last = reply.rfind('\n');
+        return last == std::string::npos ? reply : reply.substr(last + 1);
+    }
+    return std::string();
+}
+
+// Whether a reply line is a success of the code's class ("2" for 2xx).
+bool replied(const std::string& line, char kind)
+{
+    return startsWithCode(line) && line[0] == kind;
+}
+
 void prepare(const std::string& url)
 {
     curl_easy_reset(curl);
@@ -390,7 +457,11 @@ void prepare(const std::string& url)
     firstLine.clear();
     statvfsText.clear();
     sizeLine.clear();
+    exchanges.clear();
+    closeFailed = false;
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debugText);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, sftp ? "sftp" : "ftp");
@@ -439,13 +510,142 @@ std::string failure(CURLcode code)
         else if (replyCode < 400)
             replyCode = 0;
     }
-    return "-ERR " + std::to_string(static_cast<int>(code)) + " " + std::to_string(replyCode) + " " + words;
+    return std::string(protocol::Err) + " " + std::to_string(static_cast<int>(code)) + " " + std::to_string(replyCode) + " " + words;
 }
 
 // A failure of the tool's own, in the same form.
 std::string failure(CURLcode code, const std::string& words)
 {
-    return "-ERR " + std::to_string(static_cast<int>(code)) + " 0 " + words;
+    return std::string(protocol::Err) + " " + std::to_string(static_cast<int>(code)) + " 0 " + words;
+}
+
+CURLcode runCommands(const std::vector<std::string>& commands, const std::vector<std::string>& folder);
+
+// Picks the digest command of the FTP server's FEAT reply: SHA-256 before
+// MD5. HASH (which names its algorithms) is set to SHA-256 when it is not
+// its default already.
+void chooseDigest()
+{
+    std::string features;
+    for (const Exchange& exchange : exchanges)
+        if (exchange.command == "FEAT")
+            features = exchange.reply;
+    std::transform(features.begin(), features.end(), features.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    const auto offers = [&](const std::string& feature) {
+        size_t at = 0;
+        while ((at = features.find(feature, at)) != std::string::npos) {
+            const bool starts = at > 0 && (features[at - 1] == ' ' || features[at - 1] == '\n');
+            const size_t end = at + feature.size();
+            if (starts && (end == features.size() || features[end] == '\n' || features[end] == ' ' || features[end] == '\r'))
+                return true;
+            at = end;
+        }
+        return false;
+    };
+    digestCommand.clear();
+    digestIsMd5 = false;
+    const size_t hash = features.find(" HASH ");
+    const std::string hashLine = hash == std::string::npos ? std::string() : features.substr(hash, features.find('\n', hash) - hash);
+    if (offers("XSHA256")) {
+        digestCommand = "XSHA256";
+    } else if (hashLine.find("SHA-256") != std::string::npos) {
+        if (hashLine.find("SHA-256*") != std::string::npos || runCommands({ "OPTS HASH SHA-256" }, {}) == CURLE_OK)
+            digestCommand = "HASH";
+    } else if (offers("XMD5")) {
+        digestCommand = "XMD5";
+        digestIsMd5 = true;
+    }
+}
+
+// Whether the SSH server at the host offers only RSA host keys signed with
+// SHA-2 ("rsa-sha2-256", "rsa-sha2-512"), which the SSH library cannot
+// check: its key exchange offer (the first packet, sent in the clear) tells.
+bool offersOnlyNewRsa()
+{
+    std::string name = host;
+    std::string port = "22";
+    const size_t colon = name.rfind(':');
+    if (colon != std::string::npos && name.find(']') == std::string::npos && name.find(':') == colon) {
+        port = name.substr(colon + 1);
+        name = name.substr(0, colon);
+    } else if (!name.empty() && name.front() == '[') {
+        const size_t close = name.find(']');
+        if (close != std::string::npos && close + 1 < name.size() && name[close + 1] == ':')
+            port = name.substr(close + 2);
+        name = name.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    addrinfo hints {};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(name.c_str(), port.c_str(), &hints, &found) != 0 || !found)
+        return false;
+    const int fd = ::socket(found->ai_family, SOCK_STREAM, 0);
+    const bool connected = fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+    ::freeaddrinfo(found);
+    std::string data;
+    // Reads until the text holds the bytes wanted, a few seconds at most.
+    const auto readUntil = [&](size_t wanted) {
+        char buffer[4096];
+        while (data.size() < wanted) {
+            pollfd ready { fd, POLLIN, 0 };
+            if (::poll(&ready, 1, 5000) <= 0)
+                return false;
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return false;
+            data.append(buffer, static_cast<size_t>(got));
+            if (data.size() > 65536)
+                return false;
+        }
+        return true;
+    };
+    bool onlyNewRsa = false;
+    if (connected) {
+        const std::string banner = "SSH-2.0-lumenquill\r\n";
+        if (::write(fd, banner.data(), banner.size()) == static_cast<ssize_t>(banner.size())) {
+            // Lines before the server's version line, then the packet.
+            size_t packet = std::string::npos;
+            while (packet == std::string::npos && readUntil(data.size() + 1)) {
+                const size_t version = data.find("SSH-");
+                const size_t end = version == std::string::npos ? std::string::npos : data.find('\n', version);
+                if (end != std::string::npos)
+                    packet = end + 1;
+            }
+            const auto number = [&](size_t at) {
+                return (static_cast<uint32_t>(static_cast<unsigned char>(data[at])) << 24) | (static_cast<uint32_t>(static_cast<unsigned char>(data[at + 1])) << 16)
+                    | (static_cast<uint32_t>(static_cast<unsigned char>(data[at + 2])) << 8) | static_cast<uint32_t>(static_cast<unsigned char>(data[at + 3]));
+            };
+            // uint32 length, byte padding, byte 20 (KEXINIT), 16 bytes of
+            // cookie, the key exchange methods, the host key methods.
+            if (packet != std::string::npos && readUntil(packet + 4)) {
+                const size_t length = number(packet);
+                if (length < 65536 && readUntil(packet + 4 + length) && static_cast<unsigned char>(data[packet + 5]) == 20) {
+                    size_t at = packet + 6 + 16;
+                    const size_t kexLength = number(at);
+                    at += 4 + kexLength;
+                    if (at + 4 <= data.size()) {
+                        const size_t keysLength = number(at);
+                        if (at + 4 + keysLength <= data.size()) {
+                            const std::string keys = data.substr(at + 4, keysLength);
+                            onlyNewRsa = !keys.empty();
+                            size_t start = 0;
+                            while (start <= keys.size()) {
+                                size_t end = keys.find(',', start);
+                                if (end == std::string::npos)
+                                    end = keys.size();
+                                const std::string method = keys.substr(start, end - start);
+                                onlyNewRsa = onlyNewRsa && (method == "rsa-sha2-256" || method == "rsa-sha2-512");
+                                start = end + 1;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return onlyNewRsa;
 }
 
 void connect()
@@ -461,23 +661,33 @@ void connect()
     }
     prepare((sftp ? "sftp://" : "ftp://") + host + (sftp ? "/~/" : "/"));
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    // The FTP server's features tell the digests it offers.
+    curl_slist* features = sftp ? nullptr : curl_slist_append(nullptr, "*FEAT");
+    curl_easy_setopt(curl, CURLOPT_QUOTE, features);
     offeredType = -1;
     offeredKey.clear();
     const CURLcode result = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(features);
     if (result != CURLE_OK) {
         if (sftp && !offeredKey.empty())
-            reply("-ERR 0 0 NEWHOSTKEY " + std::string(typeName(offeredType)) + " " + offeredKey);
+            reply(failure(CURLcode(0), std::string(protocol::NewHostKey) + " " + typeName(offeredType) + " " + offeredKey));
+        // libcurl tells a failed key exchange as a failed start.
+        else if (sftp && (result == CURLE_SSH || result == CURLE_FAILED_INIT) && offersOnlyNewRsa())
+            reply(failure(CURLcode(0), std::string(protocol::RsaOnly)));
         else
             reply(failure(result));
         return;
     }
+    if (!sftp)
+        chooseDigest();
     char* path = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_FTP_ENTRY_PATH, &path) == CURLE_OK && path)
         entryPath = path;
     if (entryPath.empty())
         entryPath = "/";
     connected = true;
-    reply("+OK CONNECT");
+    reply(answered(protocol::Connect));
 }
 
 // Whether an address can name the component: over FTP libcurl refuses
@@ -518,15 +728,6 @@ std::string escapedPath(const std::vector<std::string>& parts)
 // session first put a file into it, with the temporary names it made there.
 std::map<std::vector<std::string>, std::set<std::string>> folderNames;
 
-std::string randomDigits()
-{
-    static std::random_device device;
-    const unsigned long long value = (static_cast<unsigned long long>(device()) << 32) ^ device();
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", value);
-    return digits;
-}
-
 // Whether the working folder (the site as it is sent) holds the path.
 bool heldHere(const std::vector<std::string>& parts)
 {
@@ -537,11 +738,12 @@ bool heldHere(const std::vector<std::string>& parts)
     return ::lstat(local.c_str(), &status) == 0;
 }
 
-// A temporary name of the session's own in the folder (components below the
-// base folder): a random one that neither the working folder nor the
-// server's folder holds. A folder that cannot be listed (not made yet)
-// holds nothing.
-std::string newTemporaryName(const std::vector<std::string>& folder)
+// Whether the server's folder (components below the base folder) holds the
+// name already, as its listing told when the session first put a file
+// there, or as a temporary name of this session; a folder that cannot be
+// listed (not made yet) holds nothing. A name not held is taken for this
+// session.
+bool nameTaken(const std::vector<std::string>& folder, const std::string& name)
 {
     auto known = folderNames.find(folder);
     if (known == folderNames.end()) {
@@ -552,20 +754,12 @@ std::string newTemporaryName(const std::vector<std::string>& folder)
         listNames(full, &names, &why);
         known = folderNames.emplace(folder, std::set<std::string>(names.begin(), names.end())).first;
     }
-    while (true) {
-        const std::string name = ".lq-" + randomDigits() + ".tmp";
-        std::vector<std::string> local = folder;
-        local.push_back(name);
-        if (known->second.count(name) || heldHere(local))
-            continue;
-        known->second.insert(name);
-        return name;
-    }
+    return !known->second.insert(name).second;
 }
 
 // Runs the server commands (each may begin with "*": its failure is
 // ignored) in a request for the address; answers libcurl's result.
-CURLcode runCommandsAt(const std::string& address, const std::vector<std::string>& commands)
+CURLcode runCommandsAt(const std::string& address, const std::vector<std::string>& commands, bool fileTime = false)
 {
     curl_slist* list = nullptr;
     for (const std::string& command : commands)
@@ -573,6 +767,7 @@ CURLcode runCommandsAt(const std::string& address, const std::vector<std::string
     prepare(address);
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl, CURLOPT_QUOTE, list);
+    curl_easy_setopt(curl, CURLOPT_FILETIME, fileTime ? 1L : 0L);
     const CURLcode result = curl_easy_perform(curl);
     curl_slist_free_all(list);
     return result;
@@ -628,6 +823,8 @@ struct Held {
     bool known = false;     // the server said whether it holds the file
     bool exists = false;
     long long size = -1;    // -1: the server tells no size
+    std::string time;       // its modification time as the server tells it; "" unknown
+    bool temporaryKept = false;   // the temporary name still holds a file after the rename
 };
 
 // What the request that just ran told of the file: the SIZE reply among
@@ -642,10 +839,13 @@ Held heldAfter(CURLcode result)
             curl_off_t length = -1;
             curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             // libcurl tells an empty file as no size.
-            held = { true, true, length < 0 ? 0 : static_cast<long long>(length) };
+            held = { true, true, length < 0 ? 0 : static_cast<long long>(length), std::string() };
+            curl_off_t time = -1;
+            if (curl_easy_getinfo(curl, CURLINFO_FILETIME_T, &time) == CURLE_OK && time >= 0)
+                held.time = std::to_string(static_cast<long long>(time));
         }
     } else if (!sizeLine.empty()) {
-        held = { true, true, std::strtoll(sizeLine.c_str() + 4, nullptr, 10) };
+        held = { true, true, std::strtoll(sizeLine.c_str() + 4, nullptr, 10), std::string() };
     }
     return held;
 }
@@ -662,25 +862,38 @@ CURLcode renameOver(const std::string& from, const std::vector<std::string>& par
     for (const std::string& folder : folders)
         commands.push_back(sftp ? "*mkdir " + quoted(folder) : "*MKD " + folder);
     const std::vector<std::string> rename = sftp ? std::vector<std::string> { "rename " + quoted(from) + " " + quoted(to) }
-                                                 : std::vector<std::string> { "RNFR " + from, "RNTO " + to, "*SIZE " + to };
+                                                 : std::vector<std::string> { "RNFR " + from, "RNTO " + to, "*SIZE " + to, "*MDTM " + to, "*SIZE " + from };
     // Over SFTP the request for the file itself reads its attributes once
     // the commands ran.
     const std::string address = sftp ? addressOf(parts, false) : addressOf({}, true);
     std::vector<std::string> first = commands;
     first.insert(first.end(), rename.begin(), rename.end());
-    CURLcode result = runCommandsAt(address, first);
+    CURLcode result = runCommandsAt(address, first, sftp);
     // Over SFTP only a refused command is the rename's failure; what comes
     // after it is the reading of the renamed file.
     if (result != CURLE_OK && (result == CURLE_QUOTE_ERROR || !sftp)) {
         std::vector<std::string> second { removeCommand(to, true) };
         second.insert(second.end(), rename.begin(), rename.end());
-        result = runCommandsAt(address, second);
+        result = runCommandsAt(address, second, sftp);
     }
     if (result == CURLE_QUOTE_ERROR || (result != CURLE_OK && !sftp))
         return result;
     if (sftp && result != CURLE_OK && result != CURLE_REMOTE_FILE_NOT_FOUND)
         return CURLE_OK;   // renamed; the attributes could not be read
     *held = heldAfter(result);
+    if (!sftp) {
+        // The replies to the commands after the rename: the file's size and
+        // time, and whether the temporary name is free again.
+        const std::string size = replyTo("SIZE " + to);
+        held->known = held->exists = replied(size, '2');
+        held->size = held->exists ? std::strtoll(size.c_str() + 4, nullptr, 10) : -1;
+        if (!held->exists && !replied(size, '5'))
+            held->known = false;
+        const std::string time = replyTo("MDTM " + to);
+        if (replied(time, '2'))
+            held->time = time.substr(4);
+        held->temporaryKept = replied(replyTo("SIZE " + from), '2');
+    }
     return CURLE_OK;
 }
 
@@ -704,11 +917,116 @@ bool likeName(const std::string& sent, const std::string& held)
     return true;
 }
 
+// Whether servers may store a name otherwise than it was sent: it holds a
+// control character, a byte beyond ASCII (an encoding the server may
+// change) or a mark some file systems refuse.
+bool mayBeChanged(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte >= 0x7F || std::strchr("\\:*?\"<>|", byte);
+    });
+}
+
+// The digest of the local file in lowercase hexadecimal; "" when it cannot
+// be read.
+std::string fileDigest(const std::string& path, bool md5)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::string();
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, md5 ? EVP_md5() : EVP_sha256(), nullptr);
+    std::vector<char> buffer(1 << 16);
+    size_t read = 0;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+        EVP_DigestUpdate(context, buffer.data(), read);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, digest, &length);
+    EVP_MD_CTX_free(context);
+    if (!whole)
+        return std::string();
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", digest[i]);
+        hex += two;
+    }
+    return hex;
+}
+
+// The digest a reply names (a word of hexadecimal digits of the digest's
+// length), in lowercase; "" when it names none.
+std::string digestIn(const std::string& reply, size_t length)
+{
+    size_t start = 0;
+    while (start < reply.size()) {
+        size_t end = reply.find_first_of(" \t", start);
+        if (end == std::string::npos)
+            end = reply.size();
+        std::string word = reply.substr(start, end - start);
+        if (word.size() == length && std::all_of(word.begin(), word.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+            std::transform(word.begin(), word.end(), word.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+            return word;
+        }
+        start = end + 1;
+    }
+    return std::string();
+}
+
+// The answer a PUT's failure to prove its arrival gives.
+std::string unconfirmed(const std::string& what)
+{
+    return failure(CURLcode(0), std::string(protocol::Unconfirmed) + what);
+}
+
+// "+GONE <path>": the temporary file is no longer on the server.
+void sayGone(const std::vector<std::string>& temporary)
+{
+    reply(std::string(protocol::Gone) + " " + escapedPath(temporary));
+}
+
+// Removes the temporary file, saying "+GONE" once it is gone.
+void removeTemporary(const std::vector<std::string>& temporary)
+{
+    if (runCommands({ removeCommand(absolutePath(temporary), false) }, {}) == CURLE_OK)
+        sayGone(temporary);
+}
+
+// What the temporary file holds before it is renamed: read over FTP by the
+// upload's own commands after the transfer, over SFTP by a request of its own.
+Held heldAtTemporary(const std::vector<std::string>& temporary)
+{
+    if (!sftp) {
+        const std::string path = absolutePath(temporary);
+        Held held;
+        const std::string size = replyTo("SIZE " + path);
+        held.known = replied(size, '2') || replied(size, '5');
+        held.exists = replied(size, '2');
+        held.size = held.exists ? std::strtoll(size.c_str() + 4, nullptr, 10) : -1;
+        const std::string time = replyTo("MDTM " + path);
+        if (replied(time, '2'))
+            held.time = time.substr(4);
+        return held;
+    }
+    prepare(addressOf(temporary, false));
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+    const CURLcode result = curl_easy_perform(curl);
+    return result == CURLE_OK || result == CURLE_REMOTE_FILE_NOT_FOUND ? heldAfter(result) : Held();
+}
+
 // The answer to a PUT the server said it stored: "+OK PUT" when it holds
-// the size sent under the file's name. Anything else is found out from
-// more requests, which only an unconfirmed file costs. The temporary
-// file, if the server kept it, is removed; "+GONE" says when it is gone.
-std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, long long size, Held held)
+// the size sent under the file's name, the temporary name is free again,
+// the file's time is the temporary file's (a rename keeps it: another time
+// is another file), and a name servers may change is in its folder's
+// listing as sent. Anything else is found out from more requests, which
+// only an unconfirmed file costs. The temporary file, if the server kept
+// it, is removed; "+GONE" says when it is gone.
+std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, long long size, Held held, const Held& before)
 {
     const bool addressed = std::all_of(parts.begin(), parts.end(), addressable);
     if (!held.known && addressed) {
@@ -720,50 +1038,87 @@ std::string confirmStored(const std::vector<std::string>& parts, const std::vect
         curl_off_t length = -1;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE)
-            held = { true, false, -1 };
+            held = { true, false, -1, std::string(), held.temporaryKept };
         else if (probe == CURLE_OK && length >= 0)
-            held = { true, true, static_cast<long long>(length) };
+            held = { true, true, static_cast<long long>(length), std::string(), held.temporaryKept };
     }
-    if (held.known && held.exists && held.size == size) {
-        reply("+GONE " + escapedPath(temporary));
-        return "+OK PUT";
+    // The old file, kept where the new one should be: the rename was not done.
+    const bool otherFile = held.exists && (held.temporaryKept || (!held.time.empty() && !before.time.empty() && held.time != before.time));
+    if (otherFile) {
+        if (held.temporaryKept)
+            removeTemporary(temporary);
+        else
+            sayGone(temporary);
+        return held.size == size ? unconfirmed(std::string(protocol::OtherFile)) : unconfirmed(std::to_string(held.size) + std::string(protocol::HeldBytes));
+    }
+    // A name a server may change is proven by its folder's listing (a
+    // listing's lines cannot show a name holding a line end, and over FTP
+    // no address names a folder holding a control character).
+    const std::string& name = parts.back();
+    const std::vector<std::string> folder(parts.begin(), parts.end() - 1);
+    const bool listed = mayBeChanged(name) && name.find_first_of("\r\n") == std::string::npos && std::all_of(folder.begin(), folder.end(), addressable);
+    std::vector<std::string> names;
+    bool namesRead = false;
+    bool namesListed = false;
+    std::string why;
+    const auto listFolder = [&] {
+        if (!namesRead) {
+            namesRead = true;
+            std::vector<std::string> whole = baseParts;
+            whole.insert(whole.end(), folder.begin(), folder.end());
+            namesListed = std::all_of(folder.begin(), folder.end(), addressable) && listNames(whole, &names, &why);
+        }
+        return namesListed;
+    };
+    const auto holds = [&](const std::string& item) { return std::find(names.begin(), names.end(), item) != names.end(); };
+    if (held.known && held.exists && held.size == size && (!listed || (listFolder() && holds(name)))) {
+        sayGone(temporary);
+        return answered(protocol::Put);
     }
     // The folder's listing tells the rest: whether the temporary file is
     // still there, and a name like the file's.
-    const std::vector<std::string> folder(parts.begin(), parts.end() - 1);
-    std::vector<std::string> listed = baseParts;
-    listed.insert(listed.end(), folder.begin(), folder.end());
-    std::vector<std::string> names;
-    std::string why;
-    const bool listable = std::all_of(folder.begin(), folder.end(), addressable) && listNames(listed, &names, &why);
-    const auto holds = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
-    if (!held.known && listable && holds(parts.back()))
-        held = { true, true, -1 };
+    const bool listable = listFolder();
+    if (!held.known && listable && holds(name))
+        held = { true, true, -1, std::string(), false };
     // A server that tells no size at all is taken at its listing.
     if (held.exists && held.size < 0) {
-        reply("+GONE " + escapedPath(temporary));
-        return "+OK PUT";
+        sayGone(temporary);
+        return answered(protocol::Put);
     }
     // Where the listing cannot tell, the program keeps the temporary name
     // and discards it at its next publication.
     if (listable && std::vector<std::string>(temporary.begin(), temporary.end() - 1) == folder
         && (!holds(temporary.back()) || runCommands({ removeCommand(absolutePath(temporary), false) }, {}) == CURLE_OK))
-        reply("+GONE " + escapedPath(temporary));
-    if (held.exists)
-        return failure(CURLcode(0), "unconfirmed: " + std::to_string(held.size) + " bytes");
-    for (const std::string& name : names) {
+        sayGone(temporary);
+    for (const std::string& item : names) {
         std::vector<std::string> local = folder;
-        local.push_back(name);
-        if (likeName(parts.back(), name) && !heldHere(local))
-            return failure(CURLcode(0), "unconfirmed: elsewhere " + escaped(name));
+        local.push_back(item);
+        if (likeName(name, item) && !heldHere(local))
+            return unconfirmed(std::string(protocol::HeldElsewhere) + escaped(item));
     }
-    return failure(CURLcode(0), "unconfirmed: none");
+    if (held.exists && held.size != size)
+        return unconfirmed(std::to_string(held.size) + std::string(protocol::HeldBytes));
+    return unconfirmed(std::string(protocol::HeldNone));
 }
 
 void put(const std::string& argument)
 {
+    // "<path> <temporary path>"
+    const size_t space = argument.find(' ');
     std::vector<std::string> parts;
-    if (!splitPath(argument, &parts, false, true)) {
+    std::vector<std::string> temporary;
+    if (space == std::string::npos || !splitPath(argument.substr(0, space), &parts, false, true)
+        || !splitPath(argument.substr(space + 1), &temporary, false, true) || !protocol::isTemporaryName(temporary.back())) {
+        reply(failure(CURLE_URL_MALFORMAT, "Refused path: " + argument));
+        return;
+    }
+    // The temporary file goes into the file's folder, or over FTP into a
+    // folder above it an address can name; the folders below that are
+    // made by commands.
+    const std::vector<std::string> folders(parts.begin(), parts.end() - 1);
+    const std::vector<std::string> temporaryFolder(temporary.begin(), temporary.end() - 1);
+    if (temporaryFolder.size() > folders.size() || !std::equal(temporaryFolder.begin(), temporaryFolder.end(), folders.begin())
+        || !std::all_of(temporaryFolder.begin(), temporaryFolder.end(), addressable)) {
         reply(failure(CURLE_URL_MALFORMAT, "Refused path: " + argument));
         return;
     }
@@ -786,20 +1141,26 @@ void put(const std::string& argument)
         return;
     }
     std::rewind(file);
-    // The temporary file goes into the file's folder, or over FTP into the
-    // nearest folder above it an address can name; the folders below that
-    // are made by commands.
-    const std::vector<std::string> folders(parts.begin(), parts.end() - 1);
-    size_t reach = 0;
-    while (reach < folders.size() && addressable(folders[reach]))
-        ++reach;
-    std::vector<std::string> temporary(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(reach));
-    temporary.push_back(newTemporaryName(temporary));
+    // A name the server's folder holds is never written over: not ours.
+    if (nameTaken(temporaryFolder, temporary.back())) {
+        std::fclose(file);
+        reply(unconfirmed(std::string(protocol::TemporaryTaken)));
+        return;
+    }
     std::vector<std::string> unreachable;
-    for (size_t i = reach; i < folders.size(); ++i)
+    for (size_t i = temporaryFolder.size(); i < folders.size(); ++i)
         unreachable.push_back(absolutePath(std::vector<std::string>(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(i) + 1)));
 
-    reply("+TEMP " + escapedPath(temporary));
+    // Over FTP the upload's own commands read back what arrived, and the
+    // server's digest of it where it offers one.
+    const std::string temporaryPath = absolutePath(temporary);
+    curl_slist* after = nullptr;
+    if (!sftp) {
+        after = curl_slist_append(after, ("*SIZE " + temporaryPath).c_str());
+        after = curl_slist_append(after, ("*MDTM " + temporaryPath).c_str());
+        if (!digestCommand.empty())
+            after = curl_slist_append(after, ("*" + digestCommand + " " + temporaryPath).c_str());
+    }
     prepare(addressOf(temporary, false));
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READDATA, file);
@@ -808,14 +1169,42 @@ void put(const std::string& argument)
     curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, after);
     lastPercent = -1;
     CURLcode result = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(after);
     std::fclose(file);
     if (result == CURLE_OK) {
+        // An SFTP server that failed to close the file may not hold it.
+        if (closeFailed) {
+            removeTemporary(temporary);
+            reply(unconfirmed(std::string(protocol::NotClosed)));
+            return;
+        }
+        const std::string digestReply = digestCommand.empty() ? std::string() : replyTo(digestCommand + " " + temporaryPath);
+        const Held before = heldAtTemporary(temporary);
+        if (before.known && (!before.exists || before.size != size)) {
+            if (before.exists)
+                removeTemporary(temporary);
+            else
+                sayGone(temporary);
+            reply(unconfirmed(before.exists ? std::string(protocol::HeldTemporary) + std::to_string(before.size) + std::string(protocol::HeldBytes)
+                                            : std::string(protocol::HeldNone)));
+            return;
+        }
+        if (replied(digestReply, '2')) {
+            const std::string held = digestIn(digestReply.substr(4), digestIsMd5 ? 32 : 64);
+            if (!held.empty() && held != fileDigest(local, digestIsMd5)) {
+                removeTemporary(temporary);
+                reply(unconfirmed(std::string(protocol::OtherDigest)));
+                return;
+            }
+        }
         Held held;
-        result = renameOver(absolutePath(temporary), parts, unreachable, &held);
+        result = renameOver(temporaryPath, parts, unreachable, &held);
         if (result == CURLE_OK) {
-            reply(confirmStored(parts, temporary, size, held));
+            reply(confirmStored(parts, temporary, size, held, before));
             return;
         }
     }
@@ -826,7 +1215,7 @@ void put(const std::string& argument)
         const std::vector<std::string> folder(temporary.begin(), temporary.end() - 1);
         const CURLcode removal = runCommands({ removeCommand(absolutePath(temporary), false) }, {});
         if (removal == CURLE_OK)
-            reply("+GONE " + escapedPath(temporary));
+            sayGone(temporary);
         const bool answers = removal == CURLE_OK || removal == CURLE_QUOTE_ERROR;
         // OpenSSH's SFTP server says no more than "Failure" when its disk
         // is full: the free room of the folder tells.
@@ -846,7 +1235,8 @@ void put(const std::string& argument)
 void remove(const std::string& argument, const std::string& verb)
 {
     std::vector<std::string> parts;
-    if (!splitPath(argument, &parts, false, true)) {
+    // A temporary file is one of the names the program draws, and no other.
+    if (!splitPath(argument, &parts, false, true) || (verb == protocol::Discard && !protocol::isTemporaryName(parts.back()))) {
         reply(failure(CURLE_URL_MALFORMAT, "Refused path: " + argument));
         return;
     }
@@ -856,10 +1246,19 @@ void remove(const std::string& argument, const std::string& verb)
     }
     const CURLcode result = runCommands({ removeCommand(absolutePath(parts), false) }, {});
     if (result == CURLE_OK) {
-        reply("+OK " + verb);
+        reply(answered(verb));
         return;
     }
     const std::string why = failure(result);
+    // A folder under the name stays, and is said to be one.
+    if (!sftp && std::all_of(parts.begin(), parts.end(), addressable)) {
+        prepare(addressOf(parts, true));
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        if (curl_easy_perform(curl) == CURLE_OK) {
+            reply(failure(CURLcode(0), std::string(protocol::IsFolder)));
+            return;
+        }
+    }
     // A file that is not there any more counts as removed, so that a retry
     // after a partial run can finish.
     if (std::all_of(parts.begin(), parts.end(), addressable)) {
@@ -867,7 +1266,7 @@ void remove(const std::string& argument, const std::string& verb)
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         const CURLcode probe = curl_easy_perform(curl);
         if (probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE) {
-            reply("+OK " + verb);
+            reply(answered(verb));
             return;
         }
     }
@@ -959,7 +1358,7 @@ void test()
         for (const std::string& name : names)
             found = found || name == part;
         if (!found) {
-            reply("+OK TEST MISSING");
+            reply(answered(std::string(protocol::Test) + " " + std::string(protocol::Missing)));
             return;
         }
         folder.push_back(part);
@@ -968,7 +1367,7 @@ void test()
             return;
         }
     }
-    reply("+OK TEST");
+    reply(answered(protocol::Test));
 }
 
 } // namespace
@@ -985,7 +1384,7 @@ int main(int argc, char** argv)
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
     curl = curl_easy_init();
-    reply(sftp ? "+OK SFTP" : "+OK FTP");
+    reply(answered(sftp ? "SFTP" : "FTP"));
     std::string line;
     int status = 1;
     while (std::getline(std::cin, line)) {
@@ -994,42 +1393,42 @@ int main(int argc, char** argv)
         const size_t space = line.find(' ');
         const std::string verb = line.substr(0, space);
         const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
-        if (verb == "HOST") {
+        if (verb == protocol::Host) {
             host = argument;
-            reply("+OK HOST");
-        } else if (verb == "USERNAME") {
+            reply(answered(protocol::Host));
+        } else if (verb == protocol::Username) {
             user = argument;
-            reply("+OK USERNAME");
-        } else if (verb == "PASSWORD") {
+            reply(answered(protocol::Username));
+        } else if (verb == protocol::Password) {
             password = argument;
-            reply("+OK PASSWORD");
-        } else if (verb == "BASEDIR") {
+            reply(answered(protocol::Password));
+        } else if (verb == protocol::BaseDir) {
             if (!splitPath(argument, &baseParts, true))
                 reply(failure(CURLE_URL_MALFORMAT, "Refused folder: " + argument));
             else
-                reply("+OK BASEDIR");
-        } else if (verb == "BASEDIRISROOT") {
+                reply(answered(protocol::BaseDir));
+        } else if (verb == protocol::BaseDirIsRoot) {
             baseIsRoot = true;
-            reply("+OK BASEDIRISROOT");
-        } else if (verb == "CONNECT") {
+            reply(answered(protocol::BaseDirIsRoot));
+        } else if (verb == protocol::Connect) {
             connect();
-        } else if (verb == "TRUSTKEY") {
+        } else if (verb == protocol::TrustKey) {
             // Only the key this session's server offered, as the user saw it.
             if (!sftp || offeredKey.empty() || argument != offeredKey) {
                 reply(failure(CURLE_PEER_FAILED_VERIFICATION, "Not the key the server offered"));
             } else {
                 trustedKey = argument;
                 trustedType = offeredType;
-                reply("+OK TRUSTKEY");
+                reply(answered(protocol::TrustKey));
             }
-        } else if (verb == "PUT") {
+        } else if (verb == protocol::Put) {
             put(argument);
-        } else if (verb == "DELETE" || verb == "DISCARD") {
+        } else if (verb == protocol::Delete || verb == protocol::Discard) {
             remove(argument, verb);
-        } else if (verb == "TEST") {
+        } else if (verb == protocol::Test) {
             test();
-        } else if (verb == "QUIT") {
-            reply("+OK QUIT");
+        } else if (verb == protocol::Quit) {
+            reply(answered(protocol::Quit));
             status = 0;
             break;
         } else {

@@ -1,0 +1,94 @@
+#pragma once
+
+// The line protocol between the program and its FTP and SFTP transfer tool
+// ("FTP", "SFTP"): the words of both sides of the pipe, spelled once. The
+// tool (tools/ftptool) and FTPRoad both include this header; it holds
+// constants and checks of the standard library only, so that the tool needs
+// nothing of the program's.
+//
+// The program writes one command a line; the tool answers each with exactly
+// one line, "+OK <command>" or "-ERR <libcurl code> <server reply> <words>",
+// after a first "+OK <protocol>" line. Before the answer may come "+STAT
+// <percent>" (a transfer's progress) and "+GONE <path>" (a temporary file
+// named in a PUT is no longer on the server).
+
+#include <cstddef>
+#include <string_view>
+
+namespace lq::ftptool {
+
+// Commands.
+inline constexpr std::string_view Host = "HOST";
+inline constexpr std::string_view Username = "USERNAME";
+inline constexpr std::string_view Password = "PASSWORD";
+inline constexpr std::string_view BaseDir = "BASEDIR";
+inline constexpr std::string_view BaseDirIsRoot = "BASEDIRISROOT";
+inline constexpr std::string_view Connect = "CONNECT";
+inline constexpr std::string_view TrustKey = "TRUSTKEY";
+// "PUT <path> <temporary path>": both URL-escaped, below the base folder.
+inline constexpr std::string_view Put = "PUT";
+inline constexpr std::string_view Delete = "DELETE";
+inline constexpr std::string_view Discard = "DISCARD";
+inline constexpr std::string_view Test = "TEST";
+inline constexpr std::string_view Quit = "QUIT";
+
+// Answers and the lines before them.
+inline constexpr std::string_view Ok = "+OK";
+inline constexpr std::string_view Err = "-ERR";
+inline constexpr std::string_view Stat = "+STAT";
+inline constexpr std::string_view Gone = "+GONE";
+// "+OK TEST MISSING": the login works, the base folder is not made yet.
+inline constexpr std::string_view Missing = "MISSING";
+// "-ERR 0 0 NEWHOSTKEY <type> <key>": a host key not known yet.
+inline constexpr std::string_view NewHostKey = "NEWHOSTKEY";
+// "-ERR 0 0 RSAONLY": the server offers only an RSA host key signed with
+// SHA-1's successors, which the SSH library cannot check.
+inline constexpr std::string_view RsaOnly = "RSAONLY";
+
+// "-ERR 0 0 unconfirmed: <what the server holds>" after a PUT the server
+// said it stored: "none", "elsewhere <name>", "<n> bytes", "temporary <n>
+// bytes" (the upload held n bytes at its temporary name), "not closed" (the
+// server failed to close the file), "other file" (the name holds a file of
+// the same size that is not the one sent), "digest" (the server's digest of
+// the file is not the sent file's), "taken" (the temporary name was already
+// on the server: nothing was sent).
+inline constexpr std::string_view Unconfirmed = "unconfirmed: ";
+inline constexpr std::string_view HeldElsewhere = "elsewhere ";
+inline constexpr std::string_view HeldNone = "none";
+inline constexpr std::string_view HeldBytes = " bytes";
+inline constexpr std::string_view HeldTemporary = "temporary ";
+inline constexpr std::string_view NotClosed = "not closed";
+inline constexpr std::string_view OtherFile = "other file";
+inline constexpr std::string_view OtherDigest = "digest";
+inline constexpr std::string_view TemporaryTaken = "taken";
+// "-ERR 0 0 folder" after a DELETE or DISCARD: the path is a folder on the
+// server, and was not removed.
+inline constexpr std::string_view IsFolder = "folder";
+
+// A temporary file's name: ".lq-", sixteen lowercase hexadecimal digits,
+// ".tmp". The program draws them; the tool uses no other.
+inline constexpr std::string_view TemporaryPrefix = ".lq-";
+inline constexpr std::string_view TemporarySuffix = ".tmp";
+inline constexpr std::size_t TemporaryDigits = 16;
+
+constexpr bool isTemporaryName(std::string_view name)
+{
+    if (name.size() != TemporaryPrefix.size() + TemporaryDigits + TemporarySuffix.size() || name.substr(0, TemporaryPrefix.size()) != TemporaryPrefix
+        || name.substr(name.size() - TemporarySuffix.size()) != TemporarySuffix)
+        return false;
+    for (const char c : name.substr(TemporaryPrefix.size(), TemporaryDigits))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// Whether a path as the protocol carries it (URL-escaped components joined
+// with "/") ends in a temporary file's name. The name has no character an
+// escape would change, so its escaped form is the name itself.
+constexpr bool isTemporaryPath(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return isTemporaryName(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+} // namespace lq::ftptool
