@@ -11,10 +11,13 @@
 //
 // Then the same with a real site document: the starter site with albums of
 // photos (5,000 by default), saved by the site document itself; opening it
-// reads the site and the theme files.
+// reads the site and the theme files. Last, the whole open of that site by
+// the site document (the files read, the trees adopted, the pictures nothing
+// uses swept), again as whole processes against xmllint on its two files.
 //
 //     lumenquill_bench_xml [megabytes] [rounds] [photos]
 //     lumenquill_bench_xml --read FILE...       (the reading mode)
+//     lumenquill_bench_xml --open SITEFOLDER    (the opening mode)
 //     lumenquill_bench_xml --write FOLDER [megabytes] [photos]
 //
 // The writing mode leaves the two documents in the folder ("document.xml",
@@ -160,10 +163,11 @@ QStringList makeSiteDocument(const QString& folder, int photos)
 // The wall time of one run of the program, or a negative number when it failed.
 double processSeconds(const QString& program, const QStringList& arguments);
 
-// Median of the rounds of whole processes, ours reading the files and xmllint
-// checking them, alternately; prints both and the ratio of the throughputs.
+// Median of the rounds of whole processes, ours (this program run with the
+// arguments: reading the files, or opening the site) and xmllint checking
+// them, alternately; prints both and the ratio of the throughputs.
 // Answers false when our reading failed.
-bool compareWithXmllint(const QStringList& paths, int rounds)
+bool compareWithXmllint(const QStringList& paths, int rounds, const QStringList& ourArguments)
 {
     double megabytes = 0;
     for (const QString& path : paths)
@@ -172,7 +176,7 @@ bool compareWithXmllint(const QStringList& paths, int rounds)
     std::vector<double> oursRounds;
     std::vector<double> referenceRounds;
     for (int round = 1; round <= rounds; ++round) {
-        const double mine = processSeconds(QCoreApplication::applicationFilePath(), QStringList { QStringLiteral("--read") } + paths);
+        const double mine = processSeconds(QCoreApplication::applicationFilePath(), ourArguments);
         if (mine < 0) {
             std::printf("the reading process failed\n");
             return false;
@@ -238,6 +242,10 @@ int main(int argc, char** argv)
     MyApplication app;
 
     lq::registerDocumentElements();
+    if (argc > 2 && std::strcmp(argv[1], "--open") == 0) {
+        MyDocument document;
+        return document.readFromFile(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
     if (argc > 2 && std::strcmp(argv[1], "--write") == 0) {
         const QString folder = QString::fromLocal8Bit(argv[2]);
         const double megabytes = argc > 3 ? std::atof(argv[3]) : 20.0;
@@ -263,7 +271,7 @@ int main(int argc, char** argv)
     std::printf("document: %.1f MB of UTF-8, %lld characters\n", textMB, static_cast<long long>(text.size()));
 
     std::printf("digest tree:\n");
-    if (!compareWithXmllint({ path }, rounds))
+    if (!compareWithXmllint({ path }, rounds, { QStringLiteral("--read"), path }))
         return 1;
 
     // In this process: reading the file into the tree, and freeing the tree.
@@ -302,5 +310,8 @@ int main(int argc, char** argv)
     }
     std::printf("site document: the starter site with %d photos in 10 albums, %.1f MB (site and theme)\n", photos,
         static_cast<double>(QFileInfo(siteFiles[0]).size() + QFileInfo(siteFiles[1]).size()) / (1024.0 * 1024.0));
-    return compareWithXmllint(siteFiles, rounds) ? 0 : 1;
+    if (!compareWithXmllint(siteFiles, rounds, QStringList { QStringLiteral("--read") } + siteFiles))
+        return 1;
+    std::printf("opening the site document (MyDocument::readFromFile):\n");
+    return compareWithXmllint(siteFiles, rounds, { QStringLiteral("--open"), folder.filePath(QStringLiteral("Garden.lqxl")) }) ? 0 : 1;
 }

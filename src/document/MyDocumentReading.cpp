@@ -191,6 +191,9 @@ bool MyDocument::readFromFile(const QString& folderPath)
             fail(couldNotRead());
             return;
         }
+        // The pictures the saved files use, by the numbers just read: the
+        // sweep below takes them instead of reading the files again.
+        const QSet<QString> savedPictures = SitePictures::picturesOfTrees(*siteTree, theme.get());
         _folder = gateway;
         _location = location;
         // A record an earlier release kept belongs to the destination the
@@ -226,7 +229,7 @@ bool MyDocument::readFromFile(const QString& folderPath)
         DocumentSnapshots(*this).trimSnapshots();
         // What an unsaved import of a killed program, or only the snapshots
         // just trimmed, used.
-        SitePictures(*this).removeUnusedPictures();
+        SitePictures(*this).removeUnusedPictures(savedPictures);
 
         // Only a counter that would hand out a number already in use needs
         // the rebuild; one ahead (after the newest photo was deleted) skips

@@ -255,6 +255,15 @@ QSet<QString> SitePictures::picturesInUse(const QStringList& leaving) const
     return used.unite(*saved).unite(*snapshots);
 }
 
+QSet<QString> SitePictures::picturesOfTrees(XmlBase& site, XmlBase* theme)
+{
+    QSet<QString> names;
+    addPicturesOf(site, names);
+    if (theme)
+        addPicturesOf(*theme, names);
+    return names;
+}
+
 QList<int> SitePictures::removeUnusedPictures() const
 {
     return lq::uiFrame(&_document, "removeUnusedPictures", [&]() -> QList<int> {
@@ -264,34 +273,47 @@ QList<int> SitePictures::removeUnusedPictures() const
         const std::optional<QSet<QString>> saved = picturesOfSavedSite(*folder);
         if (!saved)
             return {};
-        // A "pictures" that is a link is never listed, so nothing goes through it.
-        if (folder->status(QStringLiteral("pictures")).kind == lq::ConfinedFolder::Kind::Link) {
-            _document.reportRefusal(QStringLiteral("The pictures that nothing uses are left as they are: ") + folder->pathOf(QStringLiteral("pictures"))
-                + QStringLiteral(" is a link, which is never followed"));
-            return {};
-        }
-        QHash<QString, int> unused = numberedPictures(*folder);
-        for (const QString& name : *saved)
-            unused.remove(name);
-        // The snapshots are read only when a picture may go.
-        if (unused.isEmpty())
-            return {};
-        const std::optional<QSet<QString>> snapshots = picturesOfSnapshots(*folder);
-        if (!snapshots)
-            return {};
-        for (const QString& name : *snapshots)
-            unused.remove(name);
-        QList<int> removed;
-        for (auto it = unused.cbegin(); it != unused.cend(); ++it) {
-            QString why;
-            if (removePictureFiles(it.value(), &why))
-                removed.append(it.value());
-            else
-                lq::log(QStringLiteral("A picture that nothing uses stays: ") + why);
-        }
-        std::sort(removed.begin(), removed.end());
-        return removed;
+        return removePicturesNotIn(*folder, *saved);
     });
+}
+
+QList<int> SitePictures::removeUnusedPictures(const QSet<QString>& saved) const
+{
+    return lq::uiFrame(&_document, "removeUnusedPictures:", [&]() -> QList<int> {
+        const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
+        return folder ? removePicturesNotIn(*folder, saved) : QList<int>();
+    });
+}
+
+QList<int> SitePictures::removePicturesNotIn(const lq::ConfinedFolder& folder, const QSet<QString>& saved) const
+{
+    // A "pictures" that is a link is never listed, so nothing goes through it.
+    if (folder.status(QStringLiteral("pictures")).kind == lq::ConfinedFolder::Kind::Link) {
+        _document.reportRefusal(QStringLiteral("The pictures that nothing uses are left as they are: ") + folder.pathOf(QStringLiteral("pictures"))
+            + QStringLiteral(" is a link, which is never followed"));
+        return {};
+    }
+    QHash<QString, int> unused = numberedPictures(folder);
+    for (const QString& name : saved)
+        unused.remove(name);
+    // The snapshots are read only when a picture may go.
+    if (unused.isEmpty())
+        return {};
+    const std::optional<QSet<QString>> snapshots = picturesOfSnapshots(folder);
+    if (!snapshots)
+        return {};
+    for (const QString& name : *snapshots)
+        unused.remove(name);
+    QList<int> removed;
+    for (auto it = unused.cbegin(); it != unused.cend(); ++it) {
+        QString why;
+        if (removePictureFiles(it.value(), &why))
+            removed.append(it.value());
+        else
+            lq::log(QStringLiteral("A picture that nothing uses stays: ") + why);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
 }
 
 bool SitePictures::removePictureFiles(int number, QString* failure) const

@@ -6,6 +6,10 @@
 
 class MyDocument;
 class XmlAlbum;
+class XmlBase;
+namespace lq {
+class ConfinedFolder;
+}
 
 // The bookkeeping of a site's pictures ("pictures/image<N>.jpg"): which of
 // them the site and its snapshots use, the largest numbers given out, and
@@ -44,6 +48,15 @@ public:
     // not count. Nothing goes when the saved site or a snapshot cannot be
     // read. The numbers removed.
     QList<int> removeUnusedPictures() const;
+    // The same on opening, with the pictures of the site and theme the open
+    // just read (picturesOfTrees) standing for the saved files, which are
+    // not read again.
+    QList<int> removeUnusedPictures(const QSet<QString>& saved) const;
+    // The names ("image<N>.jpg") of the pictures the trees use, by the
+    // numbers their elements hold as the reader took them: each photo's,
+    // the trash's included, and each page's representative picture. Taken
+    // from the trees as read, before anything changes them.
+    static QSet<QString> picturesOfTrees(XmlBase& site, XmlBase* theme);
     // Removes the files of the picture of that number: its internal images
     // under "temp", the web image and thumbnails under "homepage/pictures",
     // and last the imported "pictures/image<n>.jpg". A file that is not there
@@ -61,5 +74,9 @@ public:
     int maxPictureNumberOnDisk() const;
 
 private:
+    // Removes the numbered pictures that neither the saved site (its
+    // pictures given) nor a snapshot uses.
+    QList<int> removePicturesNotIn(const lq::ConfinedFolder& folder, const QSet<QString>& saved) const;
+
     MyDocument& _document;
 };

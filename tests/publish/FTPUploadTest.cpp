@@ -13,6 +13,11 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 #include <csignal>
 #include <unistd.h>
@@ -273,4 +278,123 @@ TEST_P(TransferUpload, ToolRefusesPathsOutOfTheFolderAndTakesMissingFilesAsRemov
                            QStringLiteral("-ERR 3 0 Refused path: a/%2E%2E/b"), QStringLiteral("+OK DELETE"), QStringLiteral("+OK QUIT") }))
         << tool.readAllStandardError().toStdString();
     EXPECT_EQ(tool.exitCode(), 0);
+}
+
+namespace {
+
+// A session with the transfer tool, one command and its answer at a time.
+class ToolSession {
+public:
+    ToolSession(const QString& protocol, const QString& workingFolder, const QString& knownHosts)
+    {
+        _tool.setWorkingDirectory(workingFolder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LUMENQUILL_KNOWN_HOSTS"), knownHosts);
+        _tool.setProcessEnvironment(environment);
+        _tool.start(QString::fromUtf8(LQ_TEST_LIBEXEC) + QLatin1Char('/') + protocol, {});
+        _tool.waitForStarted();
+        first = answer();
+    }
+    ~ToolSession()
+    {
+        _tool.closeWriteChannel();
+        if (!_tool.waitForFinished(20000))
+            _tool.kill();
+        _tool.waitForFinished();
+    }
+    // Sends the command and gives its answer, "" when none came in time.
+    QString say(const QByteArray& command)
+    {
+        _tool.write(command + '\n');
+        return answer();
+    }
+    QString first;
+
+private:
+    QString answer()
+    {
+        while (!_tool.canReadLine())
+            if (!_tool.waitForReadyRead(60000))
+                return QString();
+        return QString::fromUtf8(_tool.readLine()).trimmed();
+    }
+    QProcess _tool;
+};
+
+} // namespace
+
+TEST_P(TransferUpload, AKnownHostsFileThatIsNoPlainFileOfItsOwnIsLeftAloneAndNeverWrittenThrough)
+{
+    if (!sftp())
+        GTEST_SKIP() << "host keys are an SFTP matter";
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.path() + QStringLiteral("/authorized_keys");
+    writeAll(outside, "outside\n");
+    const QByteArray hostName = location->location().toUtf8();
+    const QByteArray login = "HOST " + hostName + "\nUSERNAME " + location->username().toUtf8() + "\nPASSWORD secret";
+    const QString leftAlone = QStringLiteral("The known-hosts file ") + knownHosts() + QStringLiteral(" was left alone: ");
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        QString why;
+    } cases[] = {
+        { "a pipe", [&] { return ::mkfifo(QFile::encodeName(knownHosts()).constData(), 0600) == 0; }, QStringLiteral("it is a pipe") },
+        { "a link to a file elsewhere", [&] { return QFile::link(outside, knownHosts()); }, QStringLiteral("it is a link, which is never followed") },
+        { "a second name of a file elsewhere", [&] { return ::link(QFile::encodeName(outside).constData(), QFile::encodeName(knownHosts()).constData()) == 0; },
+            QStringLiteral("it has another link") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Through the publication: it ends at once, says why, sends nothing.
+        QFile::remove(knownHosts());
+        ASSERT_TRUE(c.make());
+        site.write(QStringLiteral("index.html"), "home");
+        publish();
+        EXPECT_TRUE(controller.taskError());
+        EXPECT_TRUE(controller.status2().contains(leftAlone + c.why)) << controller.status2().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(sftpServer.root() + QStringLiteral("/www/site/index.html")));
+
+        // The user trusts the key, and then the file is swapped: the key
+        // is not written through it.
+        QFile::remove(knownHosts());
+        ToolSession tool(QStringLiteral("SFTP"), site.dir.path(), knownHosts());
+        EXPECT_EQ(tool.first, QStringLiteral("+OK SFTP"));
+        for (const QByteArray& line : login.split('\n'))
+            tool.say(line);
+        const QString offered = tool.say("CONNECT");
+        ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR 0 0 NEWHOSTKEY ED25519 "))) << offered.toStdString();
+        ASSERT_TRUE(c.make());
+        EXPECT_EQ(tool.say("TRUSTKEY " + offered.section(QLatin1Char(' '), -1).toUtf8()), QStringLiteral("+OK TRUSTKEY"));
+        const QString refused = tool.say("CONNECT");
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("-ERR 0 0 ") + leftAlone + c.why)) << refused.toStdString();
+        EXPECT_EQ(readAll(outside), QByteArray("outside\n"));
+        QFile::remove(knownHosts());
+    }
+}
+
+TEST_P(TransferUpload, AKnownHostsLineOfAnyLengthIsReadWholeAndATrustedKeyReplacesTheFile)
+{
+    if (!sftp())
+        GTEST_SKIP() << "host keys are an SFTP matter";
+    // A line too long to be an entry whose end reads like one for this
+    // server with another key: it is passed over whole, not taken in pieces.
+    const QByteArray hostName = location->location().toUtf8();
+    const QByteArray longLine = QByteArray(8191, 'x') + hostName + " 5 00ff\n";
+    const QByteArray otherServer = "example.org:22 5 0011\n";
+    writeAll(knownHosts(), longLine + otherServer);
+    ToolSession tool(QStringLiteral("SFTP"), site.dir.path(), knownHosts());
+    for (const QByteArray& line : { "HOST " + hostName, "USERNAME " + location->username().toUtf8(), QByteArray("PASSWORD secret") })
+        tool.say(line);
+    const QString offered = tool.say("CONNECT");
+    ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR 0 0 NEWHOSTKEY ED25519 "))) << offered.toStdString();
+    const QByteArray key = offered.section(QLatin1Char(' '), -1).toUtf8();
+    EXPECT_EQ(key, sftpServer.hostKey().toHex());
+    EXPECT_EQ(tool.say("TRUSTKEY " + key), QStringLiteral("+OK TRUSTKEY"));
+    EXPECT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+    // Every old line kept as it was, the new one after them, in a file of
+    // the user's own only, with nothing left beside it.
+    EXPECT_EQ(readAll(knownHosts()), longLine + otherServer + hostName + " 5 " + key + "\n");
+    EXPECT_EQ(QFileInfo(knownHosts()).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner), QFile::Permissions());
+    EXPECT_EQ(QDir(QFileInfo(knownHosts()).path()).entryList({ QStringLiteral(".known_hosts.*") }, QDir::Hidden | QDir::Files), QStringList());
+    EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
 }

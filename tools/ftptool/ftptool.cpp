@@ -68,11 +68,14 @@
 // names; a longer one is an error). SFTP host keys
 // are checked against the file named by LUMENQUILL_KNOWN_HOSTS: a host seen
 // for the first time is reported (NEWHOSTKEY) and added only once TRUSTKEY
-// says the user trusts its key; a host whose key changed is refused.
+// says the user trusts its key; a host whose key changed is refused. A
+// known-hosts file that is no plain file of its own is left alone (see
+// KnownHosts): CONNECT answers "-ERR 0 0 The known-hosts file … was left alone: …".
 // A failed FTP command quotes the server's reply: of a reply of several
 // lines, its first line, which carries the reply's message.
 // One connection serves the whole session.
 
+#include "KnownHosts.h"
 #include "publish/FtpToolProtocol.h"
 
 #include <curl/curl.h>
@@ -257,9 +260,7 @@ int progress(void*, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow
     return 0;
 }
 
-// The program's own known-hosts file: one line "<host>:<port> <key type>
-// <key in hexadecimal>" per server. The port is part of the name, so that
-// two servers on one host keep their own keys.
+// A key as the known-hosts file keeps it (see KnownHosts), in hexadecimal.
 std::string hexOf(const char* bytes, size_t size)
 {
     static const char digits[] = "0123456789abcdef";
@@ -297,43 +298,29 @@ const char* typeName(int type)
     }
 }
 
-bool addKnownHost(const char* file, const std::string& entry)
-{
-    FILE* known = std::fopen(file, "a");
-    if (!known)
-        return false;
-    std::fprintf(known, "%s %s\n", hostName().c_str(), entry.c_str());
-    return std::fclose(known) == 0;
-}
+// Why the known-hosts file could not be used in the last handshake, or "".
+std::string knownHostsTrouble;
 
 int hostKey(void*, int type, const char* key, size_t length)
 {
     const char* file = std::getenv("LUMENQUILL_KNOWN_HOSTS");
     if (!file || !*file)
         return CURLKHMATCH_MISMATCH;
+    const KnownHosts known(file);
     const std::string name = hostName();
     const std::string blob = hexOf(key, length);
     const std::string entry = std::to_string(type) + " " + blob;
-    if (FILE* known = std::fopen(file, "r")) {
-        char buffer[8192];
-        while (std::fgets(buffer, sizeof buffer, known)) {
-            std::string line = buffer;
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
-            const size_t space = line.find(' ');
-            if (space == std::string::npos || line.substr(0, space) != name)
-                continue;
-            std::fclose(known);
-            if (line.substr(space + 1) == entry)
-                return CURLKHMATCH_OK;
-            std::fprintf(stderr, "ftptool: the host key of %s does not match the known one\n", name.c_str());
-            return CURLKHMATCH_MISMATCH;
-        }
-        std::fclose(known);
+    switch (known.check(name, entry, knownHostsTrouble)) {
+    case KnownHosts::Match::Known: return CURLKHMATCH_OK;
+    case KnownHosts::Match::Unusable: return CURLKHMATCH_MISMATCH;
+    case KnownHosts::Match::Changed:
+        std::fprintf(stderr, "ftptool: the host key of %s does not match the known one\n", name.c_str());
+        return CURLKHMATCH_MISMATCH;
+    case KnownHosts::Match::Unknown: break;
     }
     // A key seen for the first time is trusted only when the user said so.
     if (!trustedKey.empty() && trustedKey == blob && trustedType == type) {
-        if (!addKnownHost(file, entry))
+        if (!known.add(name, entry, knownHostsTrouble))
             return CURLKHMATCH_MISMATCH;
         std::fprintf(stderr, "ftptool: the host key of %s is now trusted\n", name.c_str());
         return CURLKHMATCH_OK;
@@ -666,11 +653,14 @@ void connect()
     curl_easy_setopt(curl, CURLOPT_QUOTE, features);
     offeredType = -1;
     offeredKey.clear();
+    knownHostsTrouble.clear();
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(features);
     if (result != CURLE_OK) {
-        if (sftp && !offeredKey.empty())
+        if (!knownHostsTrouble.empty())
+            reply(failure(CURLE_OK, knownHostsTrouble));
+        else if (sftp && !offeredKey.empty())
             reply(failure(CURLcode(0), std::string(protocol::NewHostKey) + " " + typeName(offeredType) + " " + offeredKey));
         // libcurl tells a failed key exchange as a failed start.
         else if (sftp && (result == CURLE_SSH || result == CURLE_FAILED_INIT) && offersOnlyNewRsa())

@@ -62,14 +62,7 @@ void MyBugController::bugs()
     lq::uiFrame(this, "bugs", [this] {
         Spinner->hide();
         SubmitButton->show();
-        QByteArray logs;
-        if (!_logFolder.isEmpty()) {
-            for (const QString& path : StartupLog::logPaths(_logFolder)) {
-                QFile file(path);
-                if (file.open(QIODevice::ReadOnly))
-                    logs += file.readAll();
-            }
-        }
+        const QByteArray logs = _logFolder.isEmpty() ? QByteArray() : StartupLog::reportedLogs(_logFolder);
         console->setPlainText(BugReport::redactCredentials(QString::fromUtf8(logs)));
         show();
         raise();

@@ -1,5 +1,8 @@
 #include "ui/app/StartupLog.h"
 
+#include "platform/DescriptorWalks.h"
+#include "platform/FileDescriptor.h"
+#include "platform/InputLimits.h"
 #include "platform/Log.h"
 
 #include <QFile>
@@ -164,6 +167,72 @@ void rotateLogs(const QString& supportFolder)
     // rename() replaces the target, as the rotation wants: the oldest goes.
     for (qsizetype i = 1; i < logs.size(); ++i)
         ::rename(QFile::encodeName(logs[i]).constData(), QFile::encodeName(logs[i - 1]).constData());
+}
+
+namespace {
+
+// Reads up to `size` bytes from the offset; fewer only at the file's end
+// or on a failure.
+QByteArray readAt(int fd, qint64 offset, qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, static_cast<size_t>(size - done), static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+// The text of one kept log for the report, or the line that says why it
+// is left out or cut; "" for a log that is not there.
+QByteArray reportedLog(int folder, const QByteArray& name, qint64 maximumBytes)
+{
+    const auto note = [&](const QString& why) { return "[" + name + " " + why.toUtf8() + "]\n"; };
+    const int fd = ::openat(folder, name.constData(), lq::descriptors::fileReading);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return QByteArray();
+        if (errno == ELOOP)
+            return note(QStringLiteral("was left out: it was a link, which is never followed"));
+        return note(QStringLiteral("was left out: ") + lq::descriptors::systemReason(errno));
+    }
+    const lq::FileDescriptor file(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return note(QStringLiteral("was left out: ") + lq::descriptors::systemReason(errno));
+    // A second name may be another file's, anywhere on the disk.
+    const QString unfit = S_ISREG(status.st_mode) && status.st_nlink > 1 ? QStringLiteral("it had another link, so its text may be another file's")
+                                                                         : unfitEntry(status, false);
+    if (!unfit.isEmpty())
+        return note(QStringLiteral("was left out: ") + unfit);
+    if (status.st_size <= maximumBytes)
+        return readAt(fd, 0, status.st_size);
+    // The end of a long log tells what went wrong last: its tail is taken,
+    // from the first whole line in it.
+    QByteArray tail = readAt(fd, status.st_size - maximumBytes, maximumBytes);
+    const qsizetype lineEnd = tail.indexOf('\n');
+    tail.remove(0, lineEnd < 0 ? 0 : lineEnd + 1);
+    return note(QStringLiteral("was cut: only its last ") + lq::describeSize(maximumBytes) + QStringLiteral(" follow")) + tail;
+}
+
+} // namespace
+
+QByteArray reportedLogs(const QString& supportFolder, qint64 maximumBytes)
+{
+    const int fd = ::open(QFile::encodeName(supportFolder).constData(), lq::descriptors::folderPath);
+    if (fd < 0)
+        return QByteArray();
+    const lq::FileDescriptor folder(fd);
+    QByteArray logs;
+    for (const QString& path : logPaths(supportFolder))
+        logs += reportedLog(folder.get(), QFile::encodeName(path.section(QLatin1Char('/'), -1)), maximumBytes);
+    return logs;
 }
 
 QStringList logPaths(const QString& supportFolder)

@@ -1,5 +1,7 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The program's log file in the support folder: "activity.log" holds the
 // standard error of the programs running now, "activity.log.1" to
@@ -38,5 +40,18 @@ Start begin(const QString& supportFolder);
 void rotateLogs(const QString& supportFolder);
 // The kept logs, oldest first.
 QStringList logPaths(const QString& supportFolder);
+
+// The most of one log a bug report takes: the last bytes of a longer one.
+constexpr qint64 reportedLogBytes = 1024 * 1024;
+
+// The kept logs' text for a bug report, oldest first. Each is opened from
+// the support folder without waiting and without following a link, and
+// taken only when it is a plain file with no other name (a pipe there
+// cannot hold the window, a link or a second name cannot bring another
+// file's text into the report); of a longer log, its last
+// `maximumBytes`, from the start of a line. A log left out or cut is
+// told by a line of its own in its place ("[activity.log.1 was left out:
+// it was a pipe]").
+QByteArray reportedLogs(const QString& supportFolder, qint64 maximumBytes = reportedLogBytes);
 
 } // namespace StartupLog

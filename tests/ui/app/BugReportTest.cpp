@@ -3,6 +3,7 @@
 #include "ui/app/BugReport.h"
 #include "ui/app/MyBugController.h"
 #include "ui/app/MyDocumentController.h"
+#include "ui/app/StartupLog.h"
 #include "ui/app/UserPreferences.h"
 #include "platform/UserDefaults.h"
 #include "support/EventLoop.h"
@@ -13,6 +14,11 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +120,65 @@ TEST_F(BugWindowTest, GathersTheLogsOldestFirstWithoutCredentials)
     EXPECT_EQ(bugs->descriptionView()->toPlainText(), QStringLiteral("It crashed."));
     EXPECT_EQ(bugs->consoleView()->toPlainText(), QStringLiteral("oldest\nolder password=[redacted]\nnewest\n"));
     EXPECT_TRUE(bugs->isVisible());
+    bugs->hide();
+}
+
+TEST_F(BugWindowTest, AnOldLogThatIsNoPlainFileOfItsOwnIsLeftOutAndSaidSo)
+{
+    // A private file elsewhere that no report may carry.
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.path() + QStringLiteral("/id_ed25519");
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    }
+    const QString oldLog = _folder.path() + QStringLiteral("/activity.log.1");
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        QString line;
+    } cases[] = {
+        { "a pipe nobody writes to", [&] { return ::mkfifo(QFile::encodeName(oldLog).constData(), 0600) == 0; },
+            QStringLiteral("[activity.log.1 was left out: it was a pipe]\n") },
+        { "a link to a private key", [&] { return QFile::link(secret, oldLog); },
+            QStringLiteral("[activity.log.1 was left out: it was a link, which is never followed]\n") },
+        { "a second name of a private key", [&] { return ::link(QFile::encodeName(secret).constData(), QFile::encodeName(oldLog).constData()) == 0; },
+            QStringLiteral("[activity.log.1 was left out: it had another link, so its text may be another file's]\n") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(oldLog);
+        ASSERT_TRUE(c.make());
+        QFile current(_folder.path() + QStringLiteral("/activity.log"));
+        ASSERT_TRUE(current.open(QIODevice::WriteOnly));
+        current.write("newest\n");
+        current.close();
+        // Returns at once: nothing waits on the pipe.
+        bugs->bugs(QStringLiteral("It froze."));
+        EXPECT_EQ(bugs->consoleView()->toPlainText(), c.line + QStringLiteral("newest\n"));
+        EXPECT_FALSE(bugs->consoleView()->toPlainText().contains(QStringLiteral("PRIVATE KEY")));
+        bugs->hide();
+    }
+}
+
+TEST_F(BugWindowTest, ALongLogGivesItsLastLinesUpToTheBound)
+{
+    QByteArray text;
+    for (int line = 0; text.size() <= StartupLog::reportedLogBytes + 4096; ++line)
+        text += "line " + QByteArray::number(line) + " of a long run\n";
+    const QByteArray last = text.mid(text.lastIndexOf('\n', text.size() - 2) + 1);
+    {
+        QFile file(_folder.path() + QStringLiteral("/activity.log.2"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    bugs->bugs(QStringLiteral("It was slow."));
+    const QString console = bugs->consoleView()->toPlainText();
+    EXPECT_TRUE(console.startsWith(QStringLiteral("[activity.log.2 was cut: only its last 1 MB follow]\nline "))) << console.left(200).toStdString();
+    EXPECT_TRUE(console.endsWith(QString::fromUtf8(last)));
+    EXPECT_FALSE(console.contains(QStringLiteral("line 0 of")));
+    EXPECT_LE(console.size(), StartupLog::reportedLogBytes + 100);
     bugs->hide();
 }
 
