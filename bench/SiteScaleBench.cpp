@@ -13,7 +13,9 @@
 // against the copy of what it wrote, and the rest the window's queue would
 // take between its time slices on top of that wall time; then the site is
 // exported again with nothing changed and listed for "changes only" (the
-// files read and the time, against md5sum and diff of the same files).
+// files read and the time, against md5sum and diff of the same files),
+// made whole again with no record of the last build, and with one page
+// renamed.
 // Given two or more page counts, the
 // growth of the per-page cost from the smallest to each larger one is
 // printed for both programs. With --full the site also holds a group, a
@@ -25,6 +27,7 @@
 
 #include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
+#include "document/SiteBuildRecord.h"
 #include "elements/XmlWebPhotoAlbum.h"
 #include "application/MyApplication.h"
 #include "model/feed/XmlRSS.h"
@@ -186,15 +189,17 @@ struct Figures {
     double listWall = -1;
     double listRead = -1;
     double listReference = -1;
+    double wholeAgainWall = -1;
+    double onePageWall = -1;
 };
 
-constexpr int figureCount = 15;
+constexpr int figureCount = 17;
 
 double* figureAt(Figures& figures, int index)
 {
     double* all[figureCount] = { &figures.oursCpu, &figures.oursWall, &figures.oursPeak, &figures.resident, &figures.hugoCpu,
         &figures.hugoWall, &figures.hugoPeak, &figures.copyWall, &figures.writtenMegabytes, &figures.writtenFiles, &figures.slices, &figures.againWall, &figures.listWall,
-        &figures.listRead, &figures.listReference };
+        &figures.listRead, &figures.listReference, &figures.wholeAgainWall, &figures.onePageWall };
     return all[index];
 }
 
@@ -329,6 +334,23 @@ int measureOnce(int pages, bool full, const QString& keep)
         writeText(newList, lq::runProcess(QStringLiteral("/usr/bin/md5sum"), paths, inSite).output);
         lq::runProcess(QStringLiteral("/usr/bin/diff"), { lastList, newList });
         figures.listReference = wall.nsecsElapsed() / 1e9;
+
+        // The same site made whole again, as every build was before builds
+        // were recorded; then one page renamed.
+        const auto buildAgain = [&] {
+            QElapsedTimer took;
+            took.start();
+            exportBuild.buildSite([] {}, [](const QString& why) { std::fprintf(stderr, "the build failed: %s\n", qPrintable(why)); }, {});
+            while (!document.queue().processors().isEmpty())
+                document.queue().processor();
+            document.queue().stopProcessor();
+            return took.nsecsElapsed() / 1e9;
+        };
+        QFile::remove(folder + QLatin1Char('/') + SiteBuildRecord::fileName());
+        figures.wholeAgainWall = buildAgain();
+        if (XmlAlbum* page = XmlAlbum::cast(home.lastChild().get()))
+            page->setName(QStringLiteral("Renamed page"));
+        figures.onePageWall = buildAgain();
     }
 
     if (!keep.isEmpty()) {
@@ -402,6 +424,9 @@ void printFigures(int pages, bool full, int runs, const Figures& f)
         std::printf("  export again with nothing changed %.3f s; changes only after it: listing %.3f s (%.0f of %.0f files read) "
                     "against md5sum + diff %.3f s: ratio %.2f\n",
             f.againWall, f.listWall, f.listRead, f.writtenFiles, f.listReference, f.listWall / f.listReference);
+    if (f.wholeAgainWall > 0 && f.onePageWall > 0)
+        std::printf("  export again made whole (no record of the last build) %.3f s; with one page renamed %.3f s\n",
+            f.wholeAgainWall, f.onePageWall);
     if (f.slices > 0) {
         const double rest = (f.slices - 1) * ProcessorQueue::rearmSeconds;
         std::printf("  the window's queue: %.0f slices of at most %.1f s, resting %.1f s between them: %.3f s more, %.0f %% of the export with it\n",

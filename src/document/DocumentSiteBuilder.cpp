@@ -38,6 +38,14 @@ void DocumentSiteBuilder::buildSite(std::function<void()> then, std::function<vo
         return;
     _building = true;
     _cancelled = false;
+    // A site that did not change since its last build is not made again.
+    if (_document.queue().isIdle() && _document.exportPreparation().siteIsUpToDate()) {
+        if (stepLines)
+            stepLines(QStringLiteral("The generated site is up to date: nothing was built again.\n"));
+        _building = false;
+        tellWaiters(QString());
+        return;
+    }
     _document.queue().setStepLog(std::move(stepLines));
     _document.exportPreparation().beginFreshBuild();
     if (XmlSite* site = _document.site())
@@ -57,7 +65,6 @@ void DocumentSiteBuilder::buildEnded(bool ranEverything)
 {
     _building = false;
     _document.queue().setStepLog({});
-    const std::vector<Waiter> told = std::exchange(_waiters, {});
     QString why;
     if (!ranEverything) {
         why = _cancelled ? QStringLiteral("The build of the site was cancelled.")
@@ -68,6 +75,12 @@ void DocumentSiteBuilder::buildEnded(bool ranEverything)
     } else if (!_document.exportPreparation().finishBuild()) {
         why = _document.lastError();
     }
+    tellWaiters(why);
+}
+
+void DocumentSiteBuilder::tellWaiters(const QString& why)
+{
+    const std::vector<Waiter> told = std::exchange(_waiters, {});
     for (const Waiter& waiter : told) {
         if (why.isEmpty()) {
             if (waiter.then)

@@ -10,7 +10,8 @@ class MyDocument;
 // folder, and a build of that folder behind whatever the queue holds, in a
 // folder made anew, that ends only when the queue has run everything (the
 // scripts the build adds included). A build asked for while one runs joins
-// it: both hear of its end. Tests leave the build out, or count it, through
+// it: both hear of its end. A site that did not change since its last
+// build (SiteBuildRecord) is not built again: the callers hear at once. Tests leave the build out, or count it, through
 // the services' siteBuilder, which is called in its place.
 class DocumentSiteBuilder final : public SiteBuilder {
 public:
@@ -33,6 +34,8 @@ private:
     };
     // The queue ran everything, or was emptied first.
     void buildEnded(bool ranEverything);
+    // Tells every caller waiting that the build ended: made, or why not.
+    void tellWaiters(const QString& why);
 
     MyDocument& _document;
     bool _building = false;

@@ -29,7 +29,10 @@ void ExportPreparation::beginFreshBuild()
     // has is not left behind to be published again. The last build waits
     // aside until the new one is whole (finishBuild). A "homepage" that is a
     // link goes as the link it is; a "files" that is one is not copied.
+    // The last build stops counting as current before anything of it changes.
     QString why;
+    if (!_record.beginBuild(&why))
+        failBuildWith(QStringLiteral("error clearing the record of the last build: ") + why);
     if (!GeneratedSiteFolder(*site).setAside(&why))
         failBuildWith(QStringLiteral("error clearing the generated site: ") + why);
     const lq::ConfinedFolder::Status files = site->status(QStringLiteral("files"), &why);
@@ -113,5 +116,9 @@ bool ExportPreparation::finishBuild()
     why.clear();
     if (site && !site->sync(QStringLiteral("homepage"), &why))
         failBuildWith(QStringLiteral("error writing the generated site to the disk: ") + why);
-    return buildMayBePublished();
+    if (!buildMayBePublished())
+        return false;
+    if (site)
+        _record.recordBuild();
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/SiteBuildRecord.h"
+
 #include <QString>
 
 class MyDocument;
@@ -18,6 +20,10 @@ public:
 
     // Starts counting the failures of a build afresh.
     void beginBuild();
+    // Whether the generated site is what a build would make of the site as
+    // it is now, as the last build recorded it (SiteBuildRecord): then no
+    // build is needed.
+    bool siteIsUpToDate() { return _record.showsCurrentSite(); }
     // Starts a build of the whole site: counts failures afresh and makes
     // "homepage" anew as a copy of "files" (with its folders "pictures" and
     // "bitmaps"; always made, even without "files"), so that after the build
@@ -28,7 +34,7 @@ public:
     // page unless a page has that name), puts the new build in place of the
     // last one (a file with the same bytes stays the file it was), writes the
     // generated site to the disk and answers whether it may be published
-    // (buildMayBePublished).
+    // (buildMayBePublished); a build that may be is recorded.
     bool finishBuild();
     // Whether the site just built may go to the server: not after any step of
     // the build failed (a page or picture that could not be written). Then
@@ -46,6 +52,7 @@ private:
     }
 
     MyDocument& _document;
+    SiteBuildRecord _record { _document };
     int _buildFailures = 0;
     QString _firstBuildFailure;
 };

@@ -15,10 +15,14 @@
 //   site_helper import <folder> <picture>   opens the site, imports the picture into
 //                                           its first album page through its queue,
 //                                           and keeps it unsaved until its input ends
+//   site_helper build <folder>              opens the site and builds it as a publication
+//                                           does ("building" once under way, then
+//                                           "built" or "failed")
 //
 // It prints "opened" or "refused: <why>" after opening, "ready" when it waits
 // for the line that starts the save or revert, "done" after it, and
 // "imported" once an import has run.
+#include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
 #include "application/MyApplication.h"
 #include "model/feed/XmlRSS.h"
@@ -100,6 +104,18 @@ int main(int argc, char** argv)
     if (command == QLatin1String("hold")) {
         waitForInput();
         return 0;
+    }
+    if (command == QLatin1String("build")) {
+        // A build as every publication has it made; the test kills it midway.
+        DocumentSiteBuilder builder(document);
+        bool ended = false;
+        bool built = false;
+        builder.buildSite([&] { ended = built = true; }, [&](const QString&) { ended = true; }, {});
+        say(QStringLiteral("building"));
+        while (!ended)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        say(built ? QStringLiteral("built") : QStringLiteral("failed"));
+        return built ? 0 : 1;
     }
     if (arguments.size() < 4)
         return 2;

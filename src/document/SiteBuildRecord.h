@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class MyDocument;
+
+// What the generated site was last made from, kept in "homepage.build" of
+// the site folder, so that a build of a site that did not change since is
+// not made again.
+//
+// The record holds two digests: one of everything the build reads (the
+// program itself and the files of its own that builds copy, the site, theme
+// and feed settings as they are in memory, the settings of the run the
+// pictures depend on, and the state on disk of every file of the site folder
+// but the generated site, the snapshots, the lock and the saved copies of
+// the trees: name, kind, size, permissions, times, inode), and one of the
+// state on disk of every file of "homepage" as the
+// build left it. A build is left out only when both are what they are now:
+// any change of an input, and any change of a generated file (by another
+// program, or a build that was stopped), makes the whole site again.
+//
+// The record goes before a build changes anything and is written (whole,
+// through the site folder's gateway) only after a build that may be
+// published is in place and on the disk; a build stopped or killed midway
+// leaves no record, so the next build makes everything. A build during
+// which an input changed (an edit between two time slices, a file of the
+// site written meanwhile) is not recorded either.
+class SiteBuildRecord {
+public:
+    explicit SiteBuildRecord(MyDocument& document);
+    SiteBuildRecord(const SiteBuildRecord&) = delete;
+    SiteBuildRecord& operator=(const SiteBuildRecord&) = delete;
+
+    // Whether "homepage" is exactly what the last recorded build made from
+    // what the site holds now.
+    bool showsCurrentSite();
+    // Before a build makes the site: drops the record and notes what the
+    // build starts from. False (and why) when the record could not go.
+    bool beginBuild(QString* error = nullptr);
+    // After a build that may be published is in place and on the disk:
+    // records it, unless an input changed while it ran.
+    void recordBuild();
+
+    // The name of the record below the site folder.
+    static QString fileName();
+
+private:
+    // The digest of the trees in memory and the run's settings.
+    QByteArray modelDigest() const;
+    // The digest of the state on disk of the site's own files; with the
+    // "temp" folder (pictures derived from the site's, which a build may
+    // write again) or without it.
+    QByteArray inputFilesDigest(bool withTemp) const;
+    // The digest of the state on disk of every file of "homepage".
+    QByteArray generatedDigest() const;
+    QByteArray inputsDigest(const QByteArray& model) const;
+
+    MyDocument& _document;
+    QByteArray _startModel;
+    QByteArray _startFiles;
+};
