@@ -312,32 +312,20 @@ void WebDAVRoad::endWebDAV()
     showFileFailures(QStringLiteral("The publication stopped"), _destination);
 }
 
-QStringList WebDAVRoad::curlArguments(const SendItem& item) const
+QStringList WebDAVRoad::testArguments(const QString& location, int digest) const
 {
-    const QString output = _debugSend ? QStringLiteral("-v") : QStringLiteral("-o/dev/null");
     // The credential goes to the tool's standard input, never onto its
-    // command line where every process could read it.
-    const QString user = QStringLiteral("-u-");
-    QStringList arguments;
-    // A user or password in the address would stand on the command line.
-    QString address = PublishAddress::withoutCredentials(item.location);
-    if (item.function == Verify) {
-        arguments = { user, QStringLiteral("-XPROPFIND"), QStringLiteral("-HDepth:0"), QStringLiteral("-HConnection:close"), QStringLiteral("-s"), output };
-        if (!address.endsWith(QLatin1Char('/')))
-            address += QLatin1Char('/');
-    } else if (item.function == MakeFolder) {
-        arguments = { user, QStringLiteral("-XMKCOL"), QStringLiteral("-s"), output, QStringLiteral("-HConnection:close") };
-    } else if (item.function == Remove) {
-        arguments = { user, QStringLiteral("-XDELETE"), QStringLiteral("-s"), output, QStringLiteral("-HConnection:close") };
-    } else if (item.function == Send) {
-        arguments = { user, QStringLiteral("-T") + item.pathName, QStringLiteral("-s"), output, QStringLiteral("-HConnection:close") };
-    } else {
-        return {};
-    }
-    if (item.digest)
+    // command line where every process could read it; nor does a user or
+    // password in the address.
+    QString address = PublishAddress::withoutCredentials(location);
+    if (!address.endsWith(QLatin1Char('/')))
+        address += QLatin1Char('/');
+    QStringList arguments = { QStringLiteral("-u-"), QStringLiteral("-X") + QLatin1String(protocol::Propfind), QStringLiteral("-HDepth:0"),
+        QStringLiteral("-HConnection:close"), QStringLiteral("-s"), _debugSend ? QStringLiteral("-v") : QStringLiteral("-o/dev/null") };
+    if (digest)
         arguments.append(QStringLiteral("--digest"));
     // A server that stops answering, or answers a byte at a time, ends the request.
-    arguments += lq::transferLimits().requestArguments(item.function == Send ? QFileInfo(item.pathName).size() : 0);
+    arguments += lq::transferLimits().requestArguments(0);
     arguments.append(address);
     return arguments;
 }
@@ -564,8 +552,7 @@ void WebDAVRoad::test(const PublishRequest& request)
 
 void WebDAVRoad::runTest(const QString& address)
 {
-    const SendItem item { Verify, address, QString(), _testPassPhrase, _testDigest, QString(), QString(), QString() };
-    const QStringList arguments = curlArguments(item);
+    const QStringList arguments = testArguments(address, _testDigest);
     _panel.debug(QStringLiteral("PROPFIND ") + arguments.last());
     _toolReport.clear();
     if (!startTool(lq::auxiliaryTool(QStringLiteral("curl")), arguments, QString(), {},

@@ -70,7 +70,8 @@ private:
     void doCurlFunction();
     void toolOutput(const QByteArray& bytes);
     void toolEnded(const lq::ProcessResult& result);
-    QStringList curlArguments(const SendItem& item) const;
+    // The one request of a connection test: PROPFIND of the address.
+    QStringList testArguments(const QString& location, int digest) const;
     // The tool answered the first item under way with the exit status.
     void taskCompleted(int status);
     void endWebDAV();

@@ -138,18 +138,24 @@ size_t readHeader(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
-// The reply body on standard output, up to a bound: a trace is for reading.
-size_t showBounded(char* data, size_t size, size_t count, void* shown)
+// Where a reply body is shown, and how much of it was.
+struct Shown {
+    FILE* stream = stdout;
+    size_t done = 0;
+};
+
+// The reply body in the trace, up to a bound: a trace is for reading.
+size_t showBounded(char* data, size_t size, size_t count, void* target)
 {
     constexpr size_t bound = 64 * 1024;
-    size_t& done = *static_cast<size_t*>(shown);
+    Shown& shown = *static_cast<Shown*>(target);
     const size_t bytes = size * count;
-    if (done < bound) {
-        const size_t part = std::min(bytes, bound - done);
-        std::fwrite(data, 1, part, stdout);
-        done += part;
-        if (done == bound)
-            std::fputs("\n* (the rest of the reply is left out)\n", stdout);
+    if (shown.done < bound) {
+        const size_t part = std::min(bytes, bound - shown.done);
+        std::fwrite(data, 1, part, shown.stream);
+        shown.done += part;
+        if (shown.done == bound)
+            std::fputs("\n* (the rest of the reply is left out)\n", shown.stream);
     }
     return bytes;
 }
@@ -289,7 +295,7 @@ struct Slot {
     FILE* source = nullptr;
     curl_slist* headerList = nullptr;
     ReplyHeaders replyHeaders;
-    size_t shown = 0;
+    Shown shown { stderr, 0 };
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -457,7 +463,7 @@ private:
         }
         slot.request = request;
         slot.replyHeaders = ReplyHeaders();
-        slot.shown = 0;
+        slot.shown.done = 0;
         slot.errorText[0] = '\0';
         curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.wholeSeconds);
@@ -472,26 +478,13 @@ private:
             slot.headerList = curl_slist_append(slot.headerList, "Expect:");
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, slot.headerList);
         if (_options.verbose) {
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, showBoundedOnError);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, showBounded);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.shown);
         } else {
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
         }
         slot.busy = true;
         curl_multi_add_handle(_multi, curl);
-    }
-
-    static size_t showBoundedOnError(char* data, size_t size, size_t count, void* shown)
-    {
-        constexpr size_t bound = 64 * 1024;
-        size_t& done = *static_cast<size_t*>(shown);
-        const size_t bytes = size * count;
-        if (done < bound) {
-            const size_t part = std::min(bytes, bound - done);
-            std::fwrite(data, 1, part, stderr);
-            done += part;
-        }
-        return bytes;
     }
 
     void release(Slot& slot)
@@ -752,7 +745,7 @@ int main(int argc, char** argv)
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &replyHeaders);
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    size_t shown = 0;
+    Shown shown;
     if (sink) {
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
     } else if (!verbose) {
