@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the reference tools the benchmarks measure themselves against
-# (Hugo, vipsthumbnail, xmllint, md5sum and diff) and builds the benchmarks
+# (Hugo, vipsthumbnail, xmllint, md5sum and diff; apache2, curl and rclone for
+# bench/publish-speed.py) and builds the benchmarks
 # in a Release build of their own (build/bench, or LQ_BENCH_BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(hugo libvips-tools libxml2-utils coreutils diffutils)
+packages=(hugo libvips-tools libxml2-utils coreutils diffutils apache2 curl rclone)
 tools/install-missing.sh "${packages[@]}"
 
 build_dir="${LQ_BENCH_BUILD_DIR:-build/bench}"

@@ -12,6 +12,7 @@
 #include "publish/PublishAddress.h"
 #include "publish/TransferLimits.h"
 #include "publish/TransferMessages.h"
+#include "publish/WebDAVToolProtocol.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
@@ -19,22 +20,14 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
-// The HTTP result that an exit status of our "curl" tool stands for (0:
-// success or a failure of the tool itself).
-int httpCodeOfStatus(int status)
-{
-    if (status <= 101)
-        return 0;
-    if (status <= 150)
-        return status + 199;
-    if (status <= 190)
-        return status + 249;
-    return status + 304;
-}
+namespace protocol = lq::webdavtool;
+
+using protocol::httpCodeOfStatus;
 
 // Whether the tool's exit status is one its contract names; any other
 // turns on the traces of the next requests, for a bug report.
@@ -62,14 +55,14 @@ ToolReport readToolReport(const QString& error, int status)
     ToolReport report;
     QString curlWords;
     for (const QString& line : error.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line.startsWith(QStringLiteral("reply: "))) {
-            const QString rest = line.mid(7).trimmed();
+        if (line.startsWith(QLatin1String(protocol::ReplyLine))) {
+            const QString rest = line.mid(qstrlen(protocol::ReplyLine)).trimmed();
             report.reply = rest.section(QLatin1Char(' '), 0, 0).toInt();
             report.words = rest.section(QLatin1Char(' '), 1);
-        } else if (line.startsWith(QStringLiteral("authenticate: "))) {
-            report.offeredAuth += line.mid(14).trimmed() + QLatin1Char(' ');
-        } else if (line.startsWith(QStringLiteral("curl: "))) {
-            const QString rest = line.mid(6).trimmed();
+        } else if (line.startsWith(QLatin1String(protocol::AuthenticateLine))) {
+            report.offeredAuth += line.mid(qstrlen(protocol::AuthenticateLine)).trimmed() + QLatin1Char(' ');
+        } else if (line.startsWith(QLatin1String(protocol::CurlLine))) {
+            const QString rest = line.mid(qstrlen(protocol::CurlLine)).trimmed();
             bool number = false;
             const int code = rest.section(QLatin1Char(' '), 0, 0).toInt(&number);
             report.curlCode = number ? code : 0;
@@ -78,7 +71,7 @@ ToolReport readToolReport(const QString& error, int status)
     }
     // A tool that said nothing: its exit status is all there is.
     if (report.curlCode == 0 && report.reply == 0) {
-        const int code = status <= 101 ? 0 : status <= 150 ? status + 199 : status <= 190 ? status + 249 : status + 304;
+        const int code = httpCodeOfStatus(status);
         switch (status) {
         case 9: report.reply = 403; break;
         case 10: report.reply = 401; break;
@@ -174,7 +167,72 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _destination = location;
     _panel.setTaskError(false);
     cancelpressed = false;
+    if (!startRunTool(phrase, digest, connectionsFor(sendTotal + removeTotal)))
+        return;
     doCurlFunction();
+}
+
+int WebDAVRoad::connectionsFor(int files)
+{
+    // Each connection costs a handshake and an authentication of its own:
+    // a few files go one after another on one connection.
+    constexpr int filesPerConnection = 16;
+    return std::clamp(files / filesPerConnection, 1, protocol::MostConnections);
+}
+
+bool WebDAVRoad::startRunTool(const QString& passPhrase, int digest, int connections)
+{
+    _inFlight.clear();
+    _toolOutput.clear();
+    _toolReport.clear();
+    // One request at a time keeps the record and the panel at the very
+    // request under way; with several connections each has work waiting.
+    _window = connections == 1 ? 1 : 2 * connections;
+    QStringList arguments = { QStringLiteral("-u-"), QLatin1String(protocol::LinesOption),
+        QLatin1String(protocol::ConnectionsOption) + QString::number(connections) };
+    arguments.append(lq::transferLimits().requestArguments(0).first());
+    if (digest)
+        arguments.append(QStringLiteral("--digest"));
+    if (_debugSend)
+        arguments.append(QStringLiteral("-v"));
+    auto trace = [this](const QByteArray& bytes) { _errorString += QString::fromUtf8(bytes); };
+    if (!startTool(lq::auxiliaryTool(QStringLiteral("curl")), arguments, QString(), {},
+            [this](const QByteArray& bytes) { toolOutput(bytes); },
+            _debugSend ? std::function<void(const QByteArray&)>(trace) : nullptr,
+            [this](const lq::ProcessResult& result) { toolEnded(result); })) {
+        stopWithError(QStringLiteral("The upload tool \"curl\" could not be started"));
+        return false;
+    }
+    writeToTool(passPhrase.toUtf8() + '\n');
+    return true;
+}
+
+QByteArray WebDAVRoad::requestLine(const SendItem& item)
+{
+    // A user or password in the address would stand in the tool's input.
+    QString address = PublishAddress::withoutCredentials(item.location);
+    QString verb;
+    qint64 size = 0;
+    if (item.function == Verify) {
+        verb = QLatin1String(protocol::Propfind);
+        if (!address.endsWith(QLatin1Char('/')))
+            address += QLatin1Char('/');
+    } else if (item.function == MakeFolder) {
+        verb = QLatin1String(protocol::MakeCollection);
+    } else if (item.function == Remove) {
+        verb = QLatin1String(protocol::Delete);
+    } else if (item.function == Send) {
+        verb = QLatin1String(protocol::Put);
+        size = QFileInfo(item.pathName).size();
+    } else {
+        return QByteArray();
+    }
+    // The address is escaped already; a space or line end in it is not an address.
+    QByteArray line = verb.toUtf8() + ' ' + QByteArray::number(lq::transferLimits().wholeSeconds(size)) + ' '
+        + QUrl::toPercentEncoding(address, ":/?#[]@!$&'()*+,;=%~");
+    if (item.function == Send)
+        line += ' ' + QUrl::toPercentEncoding(item.pathName, "/");
+    return line + '\n';
 }
 
 QString WebDAVRoad::takenPassPhrase(const QString& passPhrase)
@@ -254,32 +312,20 @@ void WebDAVRoad::endWebDAV()
     showFileFailures(QStringLiteral("The publication stopped"), _destination);
 }
 
-QStringList WebDAVRoad::curlArguments(const SendItem& item) const
+QStringList WebDAVRoad::testArguments(const QString& location, int digest) const
 {
-    const QString output = _debugSend ? QStringLiteral("-v") : QStringLiteral("-o/dev/null");
     // The credential goes to the tool's standard input, never onto its
-    // command line where every process could read it.
-    const QString user = QStringLiteral("-u-");
-    QStringList arguments;
-    // A user or password in the address would stand on the command line.
-    QString address = PublishAddress::withoutCredentials(item.location);
-    if (item.function == Verify) {
-        arguments = { user, QStringLiteral("-XPROPFIND"), QStringLiteral("-HDepth:0"), QStringLiteral("-HConnection:close"), QStringLiteral("-s"), output };
-        if (!address.endsWith(QLatin1Char('/')))
-            address += QLatin1Char('/');
-    } else if (item.function == MakeFolder) {
-        arguments = { user, QStringLiteral("-XMKCOL"), QStringLiteral("-s"), output, QStringLiteral("-HConnection:close") };
-    } else if (item.function == Remove) {
-        arguments = { user, QStringLiteral("-XDELETE"), QStringLiteral("-s"), output, QStringLiteral("-HConnection:close") };
-    } else if (item.function == Send) {
-        arguments = { user, QStringLiteral("-T") + item.pathName, QStringLiteral("-s"), output, QStringLiteral("-HConnection:close") };
-    } else {
-        return {};
-    }
-    if (item.digest)
+    // command line where every process could read it; nor does a user or
+    // password in the address.
+    QString address = PublishAddress::withoutCredentials(location);
+    if (!address.endsWith(QLatin1Char('/')))
+        address += QLatin1Char('/');
+    QStringList arguments = { QStringLiteral("-u-"), QStringLiteral("-X") + QLatin1String(protocol::Propfind), QStringLiteral("-HDepth:0"),
+        QStringLiteral("-HConnection:close"), QStringLiteral("-s"), _debugSend ? QStringLiteral("-v") : QStringLiteral("-o/dev/null") };
+    if (digest)
         arguments.append(QStringLiteral("--digest"));
     // A server that stops answering, or answers a byte at a time, ends the request.
-    arguments += lq::transferLimits().requestArguments(item.function == Send ? QFileInfo(item.pathName).size() : 0);
+    arguments += lq::transferLimits().requestArguments(0);
     arguments.append(address);
     return arguments;
 }
@@ -287,36 +333,40 @@ QStringList WebDAVRoad::curlArguments(const SendItem& item) const
 void WebDAVRoad::stopWithError(const QString& message)
 {
     _sendItems.clear();
+    _inFlight.clear();
+    stopTool();
     storeRecord();
     lastxmld.reset();
     _panel.setProgress(0, true);
     showFailure(QStringLiteral("The publication stopped"), message);
 }
 
+bool WebDAVRoad::mayHandOut(const SendItem& item) const
+{
+    if (_inFlight.isEmpty())
+        return true;
+    if (_inFlight.size() >= _window)
+        return false;
+    // A folder is verified or made alone: what lies below waits for its
+    // answer. Removals end before the sends begin.
+    const auto folderWork = [](const SendItem& work) { return work.function == Verify || work.function == MakeFolder; };
+    if (folderWork(item) || folderWork(_inFlight.last()))
+        return false;
+    return item.function == _inFlight.last().function;
+}
+
 void WebDAVRoad::doCurlFunction()
 {
     lq::modelFrame(this, "doCurlFunction", [&] {
-        while (!_sendItems.isEmpty()) {
-            const SendItem item = _sendItems.first();
-            const QStringList arguments = curlArguments(item);
-            if (arguments.isEmpty()) {
-                _sendItems.removeFirst();
+        while (!_sendItems.isEmpty() && mayHandOut(_sendItems.first())) {
+            const SendItem item = _sendItems.takeFirst();
+            const QByteArray line = requestLine(item);
+            if (line.isEmpty())
                 continue;
-            }
-            auto output = [this](const QByteArray& bytes) { _errorString += QString::fromUtf8(bytes); };
-            _toolReport.clear();
-            if (!startTool(lq::auxiliaryTool(QStringLiteral("curl")), arguments, QString(), {},
-                    _debugSend ? std::function<void(const QByteArray&)>(output) : nullptr,
-                    [this](const QByteArray& bytes) { _toolReport += QString::fromUtf8(bytes); },
-                    [this](const lq::ProcessResult& result) { taskCompleted(result); })) {
-                stopWithError(QStringLiteral("The upload tool \"curl\" could not be started"));
-                return;
-            }
-            writeToTool(item.passphrase.toUtf8() + '\n');
-            closeToolInput();
+            _inFlight.append(item);
             if (item.function == Send)
                 recordAbsent(item.relativePath);
-
+            writeToTool(line);
             if (item.function == Remove || item.function == Send) {
                 const bool removals = item.function == Remove;
                 const int done = removals ? removeDone : sendDone;
@@ -325,9 +375,49 @@ void WebDAVRoad::doCurlFunction()
                     _panel.setProgress(done * 100 / total, false);
                 showFilesLeft(removals, item.status);
             }
+        }
+        if (_sendItems.isEmpty() && _inFlight.isEmpty()) {
+            // Every request was answered: the tool ends with its input.
+            closeToolInput();
+            endWebDAV();
+        }
+    });
+}
+
+void WebDAVRoad::toolOutput(const QByteArray& bytes)
+{
+    _toolOutput += bytes;
+    qsizetype end;
+    while ((end = _toolOutput.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(_toolOutput.left(end));
+        _toolOutput.remove(0, end + 1);
+        if (!line.startsWith(QLatin1String(protocol::StatusLine))) {
+            _toolReport += line + QLatin1Char('\n');
+            continue;
+        }
+        bool number = false;
+        const int status = line.mid(qstrlen(protocol::StatusLine)).trimmed().toInt(&number);
+        if (_inFlight.isEmpty() || !number) {
+            stopWithError(QStringLiteral("The upload tool \"curl\" stopped unexpectedly"));
             return;
         }
-        endWebDAV();
+        taskCompleted(status);
+        _toolReport.clear();
+        // The run may have ended, or stopped, with this answer.
+        if (_inFlight.isEmpty() && _sendItems.isEmpty())
+            return;
+    }
+}
+
+void WebDAVRoad::toolEnded(const lq::ProcessResult& result)
+{
+    lq::modelFrame(this, "toolEnded:", [&] {
+        // Its input closed after the last answer: the run is over already.
+        if (_inFlight.isEmpty() && _sendItems.isEmpty())
+            return;
+        const int status = (!result.started) ? 127 : (result.crashed ? 255 : result.exitCode);
+        stopWithError(status == 127 ? QStringLiteral("The upload tool \"curl\" could not be started")
+                                    : QStringLiteral("The upload tool \"curl\" stopped unexpectedly"));
     });
 }
 
@@ -372,7 +462,7 @@ void WebDAVRoad::itemFailed(const SendItem& item, const QString& why)
     // A folder that cannot be made or reached: nothing below it is tried,
     // and each of its files says why.
     const QString below = item.location.endsWith(QLatin1Char('/')) ? item.location : item.location + QLatin1Char('/');
-    for (qsizetype i = 1; i < _sendItems.size();) {
+    for (qsizetype i = 0; i < _sendItems.size();) {
         const SendItem& later = _sendItems.at(i);
         if (!later.location.startsWith(below)) {
             ++i;
@@ -384,15 +474,11 @@ void WebDAVRoad::itemFailed(const SendItem& item, const QString& why)
     }
 }
 
-void WebDAVRoad::taskCompleted(const lq::ProcessResult& result)
+void WebDAVRoad::taskCompleted(int status)
 {
     lq::modelFrame(this, "taskCompleted:", [&] {
-        if (_sendItems.isEmpty())
-            return;
-        // A tool that died by a signal has no status of its own.
-        const int status = (!result.started) ? 127 : (result.crashed ? 255 : result.exitCode);
         const int code = httpCodeOfStatus(status);
-        SendItem& item = _sendItems.first();
+        const SendItem item = _inFlight.takeFirst();
         const QString function = item.function;
         if (code != 0 && !(status == 155 && (function == Verify || function == Remove)))
             _panel.activity(QStringLiteral("HTTP Error:") + QString::number(code) + QLatin1Char(' ') + function + QLatin1Char(' ') + item.location);
@@ -409,16 +495,14 @@ void WebDAVRoad::taskCompleted(const lq::ProcessResult& result)
             QString folder = item.location;
             if (!folder.endsWith(QLatin1Char('/')))
                 folder += QLatin1Char('/');
-            _sendItems.insert(1, { MakeFolder, folder, QString(), item.passphrase, item.digest, QString(), item.relativePath, QString() });
-            _sendItems.first().location = parent;
+            SendItem above = item;
+            above.location = parent;
+            _sendItems.prepend({ MakeFolder, folder, QString(), item.passphrase, item.digest, QString(), item.relativePath, QString() });
+            _sendItems.prepend(above);
             doCurlFunction();
             return;
         }
         if (!done) {
-            if (status == 127 || status == 255) {
-                stopWithError(QStringLiteral("The upload tool \"curl\" stopped unexpectedly"));
-                return;
-            }
             const lq::TransferMessage message = messageFor(item, status);
             if (message.endsRun) {
                 webDAVError(item, status);
@@ -435,7 +519,6 @@ void WebDAVRoad::taskCompleted(const lq::ProcessResult& result)
         }
         if (function == Remove || function == Send)
             countDone(function == Remove);
-        _sendItems.removeFirst();
         doCurlFunction();
     });
 }
@@ -469,8 +552,7 @@ void WebDAVRoad::test(const PublishRequest& request)
 
 void WebDAVRoad::runTest(const QString& address)
 {
-    const SendItem item { Verify, address, QString(), _testPassPhrase, _testDigest, QString(), QString(), QString() };
-    const QStringList arguments = curlArguments(item);
+    const QStringList arguments = testArguments(address, _testDigest);
     _panel.debug(QStringLiteral("PROPFIND ") + arguments.last());
     _toolReport.clear();
     if (!startTool(lq::auxiliaryTool(QStringLiteral("curl")), arguments, QString(), {},
@@ -528,11 +610,12 @@ void WebDAVRoad::testCompleted(const QString& address, int status)
 void WebDAVRoad::cancel()
 {
     // Requests are still waiting only while a publication is under way.
-    const bool publication = !_sendItems.isEmpty() && !_panel.taskError();
+    const bool publication = (!_sendItems.isEmpty() || !_inFlight.isEmpty()) && !_panel.taskError();
     _testAddress.clear();
     _panel.setTaskError(true);
     cancelpressed = true;
     _sendItems.clear();
+    _inFlight.clear();
     stopTool();
     storeRecord();
     lastxmld.reset();

@@ -9,10 +9,12 @@ class XmlBom;
 struct DigestEntry;
 
 // The WebDAV road (.Mac and WebDAV destinations): every change becomes one
-// item of a work list and every item one run of the "curl" tool. A missing
-// folder is made after its parent was verified. The current tree is stored
-// when the list ran through; after a failure or Cancel, the record of what
-// the server confirmed.
+// item of a work list, and one run of the "curl" tool serves the whole list
+// over kept-alive connections (WebDAVToolProtocol.h), several at once for a
+// long list; each item has its answer. A missing folder is made after its
+// parent was verified. The current tree is stored when the list ran
+// through; after a failure or Cancel, the record of what the server
+// confirmed.
 class WebDAVRoad final : public UploadRoad {
 public:
     explicit WebDAVRoad(UploadPanel& panel);
@@ -55,9 +57,23 @@ private:
     bool refusedPath(const DigestEntry& entry);
     void addRemoveItems(XmlD* tree, const QString& location, const QString& passPhrase, int digest);
     void addSendItems(XmlD* tree, const QString& location, const QString& local, const QString& passPhrase, int digest);
+    // How many connections a run of that many files opens.
+    static int connectionsFor(int files);
+    // Starts the run's tool and hands it the account; false (and the run
+    // stopped) when it could not start.
+    bool startRunTool(const QString& passPhrase, int digest, int connections);
+    // The item's request as a line of the tool's input; "" for none.
+    static QByteArray requestLine(const SendItem& item);
+    // Whether the item may go to the tool beside those under way.
+    bool mayHandOut(const SendItem& item) const;
+    // Hands the tool what may go now; ends the run when all was answered.
     void doCurlFunction();
-    QStringList curlArguments(const SendItem& item) const;
-    void taskCompleted(const lq::ProcessResult& result);
+    void toolOutput(const QByteArray& bytes);
+    void toolEnded(const lq::ProcessResult& result);
+    // The one request of a connection test: PROPFIND of the address.
+    QStringList testArguments(const QString& location, int digest) const;
+    // The tool answered the first item under way with the exit status.
+    void taskCompleted(int status);
     void endWebDAV();
     // What the request's failure means, from the tool's exit status and
     // what it said on standard error.
@@ -70,8 +86,15 @@ private:
     void runTest(const QString& address);
     void testCompleted(const QString& address, int status);
 
+    // The work list, less what went to the tool.
     QList<SendItem> _sendItems;
-    // What the running request tool says on standard error.
+    // What went to the tool and waits for its answer, in order.
+    QList<SendItem> _inFlight;
+    // How many items may wait for their answers at once.
+    qsizetype _window = 1;
+    // The tool's output not yet read as whole lines.
+    QByteArray _toolOutput;
+    // What the tool said of the request it answers next (or of the test's).
     QString _toolReport;
     QString _openURL;
     // Where the publication goes, as its closing line names it.

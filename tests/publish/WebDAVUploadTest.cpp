@@ -2,12 +2,16 @@
 #include "publish/WebDAVRoad.h"
 #include "publish/XmlF.h"
 
+#include "support/ChildProcesses.h"
+#include "support/CountingProxy.h"
 #include "support/EventLoop.h"
 #include "support/Printers.h"
 #include "support/PublishSite.h"
 #include "support/TestServers.h"
 
+#include <QMetaObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +39,38 @@ protected:
     }
 
     QStringList requestsSince(int count) const { return server.requests().mid(count); }
+
+    // Many pages in five folders, as a large site has them.
+    void writeManyPages(int count, const QByteArray& text = "page ")
+    {
+        for (int i = 0; i < count; ++i)
+            site.write(QStringLiteral("part%1/page%2.html").arg(i % 5).arg(i), text + QByteArray::number(i));
+    }
+
+    // Publishes the changes through a relay in front of the server, and
+    // notes every run of the request tool seen meanwhile.
+    void publishThrough(const CountingProxy& proxy, QSet<pid_t>* toolRuns = nullptr)
+    {
+        std::shared_ptr<XmlD> current;
+        auto bom = site.changes(&current);
+        controller.startSendingLocationPathNamePassPhraseLastXmlDOpenURLDigest(bom.get(),
+            QStringLiteral("http://127.0.0.1:") + QString::number(proxy.port) + QStringLiteral("/site"), site.homepage(),
+            QStringLiteral("tester:secret"), current, QString(), 0);
+        const QString tool = QString::fromUtf8(LQ_TEST_LIBEXEC) + QStringLiteral("/curl");
+        ASSERT_TRUE(processEventsUntil([&] {
+            if (const pid_t run = childRunning(tool); run != 0 && toolRuns)
+                toolRuns->insert(run);
+            return !controller.isRunning();
+        }, 60000));
+    }
+
+    void startProxy(CountingProxy& proxy, int atMost = 0)
+    {
+        if (!proxy.start(server.port, atMost))
+            GTEST_SKIP() << proxy.why.toStdString();
+    }
+
+    QString serverSite() const { return server.davRoot() + QStringLiteral("/site"); }
 
     testservers::WebDAVServer server;
     PublishSite site;
@@ -267,4 +303,118 @@ TEST_F(WebDAVUpload, UnreadableFileIsNotClaimedAsSent)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->filePaths(), QStringList({ QStringLiteral("index.html") }));
     EXPECT_EQ(controller.status1(), QStringLiteral("The publication stopped"));
+}
+
+TEST_F(WebDAVUpload, ManyFilesGoThroughOneToolRunOnFewKeptAliveConnections)
+{
+    startServer(false);
+    CountingProxy proxy;
+    startProxy(proxy);
+    writeManyPages(200);
+    QSet<pid_t> runs;
+    const int before = server.requests().size();
+    publishThrough(proxy, &runs);
+    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
+    EXPECT_TRUE(sameFiles(site.homepage(), serverSite()));
+    EXPECT_EQ(site.document.lastbom(), site.document.createXmlD(QString())->createXml());
+    // One run of the tool; a handful of connections, several at once, each
+    // carrying many requests (the folders' and the 200 files').
+    EXPECT_EQ(runs.size(), 1);
+    EXPECT_GT(requestsSince(before).filter(QRegularExpression(QStringLiteral("^PUT "))).size(), 199);
+    EXPECT_GE(proxy.connections(), 2);
+    EXPECT_LE(proxy.connections(), 4);
+    EXPECT_GE(proxy.mostOpen(), 2);
+    EXPECT_EQ(proxy.refused(), 0);
+
+    // Ten pages change: one connection does.
+    for (int i = 0; i < 10; ++i)
+        site.write(QStringLiteral("part%1/page%2.html").arg(i % 5).arg(i), QByteArray("edited ") + QByteArray::number(i));
+    const int connections = proxy.connections();
+    publishThrough(proxy);
+    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
+    EXPECT_TRUE(sameFiles(site.homepage(), serverSite()));
+    EXPECT_EQ(proxy.connections() - connections, 1);
+}
+
+TEST_F(WebDAVUpload, ServerTakingOneConnectionAtATimeStillGetsEverything)
+{
+    startServer(false);
+    CountingProxy proxy;
+    startProxy(proxy, 1);
+    writeManyPages(120);
+    publishThrough(proxy);
+    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
+    EXPECT_TRUE(controller.status1().startsWith(QStringLiteral("Published 120 files"))) << controller.status1().toStdString();
+    EXPECT_TRUE(sameFiles(site.homepage(), serverSite()));
+    EXPECT_EQ(site.document.lastbom(), site.document.createXmlD(QString())->createXml());
+    EXPECT_GT(proxy.refused(), 0);
+    EXPECT_EQ(proxy.mostOpen(), 1);
+}
+
+TEST_F(WebDAVUpload, OneFileRefusedAmidManyIsNamedAndTheRestArrive)
+{
+    startServer(false);
+    writeManyPages(100);
+    // The server holds a folder where one page goes: its PUT is refused.
+    const QString blocked = QStringLiteral("part2/page47.html");
+    QDir().mkpath(serverSite() + QLatin1Char('/') + blocked);
+    if (::geteuid() == 0)
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), QStringLiteral("www-data:www-data"), serverSite() });
+    publish();
+    const QString line = site.document.activity.last();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Published 99 files"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("\"") + blocked + QLatin1Char('"'))) << line.toStdString();
+    EXPECT_EQ(controller.status1(), QStringLiteral("The publication stopped"));
+    for (const QString& file : filesBelow(site.homepage())) {
+        if (file != blocked) {
+            EXPECT_EQ(readAll(serverSite() + QLatin1Char('/') + file), readAll(site.homepage() + QLatin1Char('/') + file)) << file.toStdString();
+        }
+    }
+    std::shared_ptr<XmlD> stored = site.document.lastXmlD();
+    ASSERT_TRUE(stored);
+    QStringList expected = filesBelow(site.homepage());
+    expected.removeAll(blocked);
+    QStringList claimed = stored->filePaths();
+    claimed.sort();
+    expected.sort();
+    EXPECT_EQ(claimed, expected);
+}
+
+TEST_F(WebDAVUpload, CancelAmidManyFilesStopsTheRunAndClaimsOnlyWhatArrived)
+{
+    startServer(false);
+    writeManyPages(200);
+    // Cancel comes through the event loop, as the panel's button does, when
+    // the panel names the 60th file sent.
+    struct CancelAt : PublishObserver {
+        SendController* controller = nullptr;
+        int seen = 0;
+        void stageChanged(const QString&, const QString& detail) override
+        {
+            if (detail.startsWith(QStringLiteral("Sending ")) && ++seen == 60)
+                QMetaObject::invokeMethod(controller, [c = controller] { c->cancel(); }, Qt::QueuedConnection);
+        }
+    } cancelAt;
+    cancelAt.controller = &controller;
+    controller.addObserver(&cancelAt);
+    publish();
+    controller.removeObserver(&cancelAt);
+    ASSERT_GE(cancelAt.seen, 60);
+    EXPECT_TRUE(controller.cancelShown());
+    // The tool is gone, nothing more arrives, and the record claims only
+    // files the server holds as sent.
+    const QString tool = QString::fromUtf8(LQ_TEST_LIBEXEC) + QStringLiteral("/curl");
+    EXPECT_TRUE(processEventsUntil([&] { return childRunning(tool) == 0; }, 10000));
+    const QStringList there = filesBelow(serverSite());
+    EXPECT_LT(there.size(), 200);
+    std::shared_ptr<XmlD> stored = site.document.lastXmlD();
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->filePaths().isEmpty());
+    for (const QString& file : stored->filePaths())
+        EXPECT_EQ(readAll(serverSite() + QLatin1Char('/') + file), readAll(site.homepage() + QLatin1Char('/') + file)) << file.toStdString();
+    const QRegularExpressionMatch said = QRegularExpression(QStringLiteral("^Cancelled: (\\d+) files were sent to ")).match(controller.status1());
+    ASSERT_TRUE(said.hasMatch()) << controller.status1().toStdString();
+    EXPECT_EQ(said.captured(1).toInt(), stored->filePaths().size());
+    controller.cancel();
+    EXPECT_EQ(filesBelow(serverSite()), there);
 }

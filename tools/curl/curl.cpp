@@ -1,7 +1,10 @@
-// curl: the program's WebDAV request tool, one HTTP request per run.
+// curl: the program's WebDAV request tool: one HTTP request per run, or
+// (with "--lines") every request of a publication in one run, over kept-alive
+// connections, as publish/WebDAVToolProtocol.h describes.
 //
 //   curl -u- [-X<method>] [-H<header>]... [-T<file>] [-s] [-v | -o<file>] [--digest]
 //        [-y<seconds>] [-m<seconds>] <address>
+//   curl -u- --lines [-c<connections>] [-v] [--digest] [-y<seconds>]
 //
 // "-u-" reads "user:password" from the first line of standard input, so that
 // no credential ever stands on a command line. "-T<file>" sends the file
@@ -39,25 +42,36 @@
 // each scheme a 401 reply offers, and "curl: <libcurl code> <libcurl's
 // words>" when the request itself failed.
 
+#include "publish/WebDAVToolProtocol.h"
+
 #include <curl/curl.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+namespace protocol = lq::webdavtool;
 
 bool startsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-int debugTrace(CURL*, curl_infotype type, char* data, size_t size, void*)
+int debugTrace(CURL*, curl_infotype type, char* data, size_t size, void* stream)
 {
+    FILE* out = stream ? static_cast<FILE*>(stream) : stdout;
     const char* mark = nullptr;
     switch (type) {
     case CURLINFO_TEXT: mark = "* "; break;
@@ -80,7 +94,7 @@ int debugTrace(CURL*, curl_infotype type, char* data, size_t size, void*)
         if (startsWith(lower, "authorization:") || startsWith(lower, "proxy-authorization:"))
             line = line.substr(0, line.find(':') + 1) + " (not shown)";
         if (!line.empty() || type == CURLINFO_HEADER_OUT || type == CURLINFO_HEADER_IN)
-            std::printf("%s%s\n", mark, line.c_str());
+            std::fprintf(out, "%s%s\n", mark, line.c_str());
         start = end + 1;
     }
     return 0;
@@ -124,18 +138,24 @@ size_t readHeader(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
-// The reply body on standard output, up to a bound: a trace is for reading.
-size_t showBounded(char* data, size_t size, size_t count, void* shown)
+// Where a reply body is shown, and how much of it was.
+struct Shown {
+    FILE* stream = stdout;
+    size_t done = 0;
+};
+
+// The reply body in the trace, up to a bound: a trace is for reading.
+size_t showBounded(char* data, size_t size, size_t count, void* target)
 {
     constexpr size_t bound = 64 * 1024;
-    size_t& done = *static_cast<size_t*>(shown);
+    Shown& shown = *static_cast<Shown*>(target);
     const size_t bytes = size * count;
-    if (done < bound) {
-        const size_t part = std::min(bytes, bound - done);
-        std::fwrite(data, 1, part, stdout);
-        done += part;
-        if (done == bound)
-            std::fputs("\n* (the rest of the reply is left out)\n", stdout);
+    if (shown.done < bound) {
+        const size_t part = std::min(bytes, bound - shown.done);
+        std::fwrite(data, 1, part, shown.stream);
+        shown.done += part;
+        if (shown.done == bound)
+            std::fputs("\n* (the rest of the reply is left out)\n", shown.stream);
     }
     return bytes;
 }
@@ -150,25 +170,7 @@ long seconds(const std::string& text)
 
 int statusOfHTTP(long code, const std::string& method)
 {
-    if (code >= 200 && code < 300)
-        return 0;
-    if (code == 401)
-        return 10;
-    if (code == 403 || code == 423)
-        return 9;
-    if ((code == 405 || code == 501) && (method == "PROPFIND" || method == "MKCOL"))
-        return 100;
-    if (code == 500)
-        return 99;
-    if (code == 507)
-        return 198;
-    if (code >= 300 && code <= 349)
-        return static_cast<int>(code - 199);
-    if (code >= 400 && code <= 439)
-        return static_cast<int>(code - 249);
-    if (code >= 495 && code <= 559)
-        return static_cast<int>(code - 304);
-    return 22;
+    return protocol::statusOfHTTP(code, method == protocol::Propfind || method == protocol::MakeCollection);
 }
 
 int statusOfCurl(CURLcode code)
@@ -194,6 +196,428 @@ int statusOfCurl(CURLcode code)
     }
 }
 
+// ---- A run serving a whole publication ("--lines") ----
+
+// What a run keeps for all its requests.
+struct RunOptions {
+    std::string user;
+    std::string password;
+    bool digest = false;
+    bool verbose = false;
+    long stallSeconds = 60;
+    int connections = 1;
+};
+
+// One request line: "<verb> <whole seconds> <address>[ <local file>]".
+struct Request {
+    size_t number = 0;
+    std::string verb;
+    long wholeSeconds = 0;
+    std::string address;
+    std::string local;
+    bool valid = false;
+};
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "%2F" and the like back to their bytes; other text as it is.
+std::string unescaped(const std::string& text)
+{
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            plain.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else {
+            plain.push_back(text[i]);
+        }
+    }
+    return plain;
+}
+
+Request parseRequest(const std::string& line, size_t number)
+{
+    Request request;
+    request.number = number;
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start <= line.size() && fields.size() < 4) {
+        size_t end = line.find(' ', start);
+        if (end == std::string::npos)
+            end = line.size();
+        fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    if (fields.size() < 3)
+        return request;
+    request.verb = fields[0];
+    const long whole = seconds(fields[1]);
+    request.wholeSeconds = whole < 0 ? 0 : whole;
+    request.address = fields[2];
+    const bool put = request.verb == protocol::Put;
+    if (put && fields.size() == 4)
+        request.local = unescaped(fields[3]);
+    request.valid = whole >= 0 && !request.address.empty() && (put ? fields.size() == 4 : fields.size() == 3)
+        && (put || request.verb == protocol::Propfind || request.verb == protocol::MakeCollection || request.verb == protocol::Delete);
+    return request;
+}
+
+// A line of the reply, on one line whatever the words hold.
+std::string oneLine(std::string text)
+{
+    text = trimmed(text);
+    for (char& c : text) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return text;
+}
+
+// One connection's worth of work: an easy handle kept for the whole run, so
+// that its connection and its authentication serve request after request.
+struct Slot {
+    CURL* easy = nullptr;
+    bool busy = false;
+    // A reply came through this slot: the server takes its connection.
+    bool proven = false;
+    // The server refused this slot's connection while another served.
+    bool retired = false;
+    Request request;
+    FILE* source = nullptr;
+    curl_slist* headerList = nullptr;
+    ReplyHeaders replyHeaders;
+    Shown shown { stderr, 0 };
+    char errorText[CURL_ERROR_SIZE] = {};
+};
+
+// Failures of a connection itself, before any reply: a server that takes
+// fewer connections at once than asked for answers so.
+bool refusedConnection(CURLcode result, long code)
+{
+    switch (result) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return true;
+    case CURLE_OK:
+        return code == 503 || code == 429;
+    default:
+        return false;
+    }
+}
+
+class Run {
+public:
+    explicit Run(const RunOptions& options)
+        : _options(options)
+    {
+        _multi = curl_multi_init();
+        curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(options.connections));
+        _slots.resize(static_cast<size_t>(options.connections));
+        for (Slot& slot : _slots) {
+            slot.easy = curl_easy_init();
+            configure(slot);
+        }
+    }
+
+    ~Run()
+    {
+        for (Slot& slot : _slots) {
+            if (slot.busy)
+                curl_multi_remove_handle(_multi, slot.easy);
+            release(slot);
+            curl_easy_cleanup(slot.easy);
+        }
+        curl_multi_cleanup(_multi);
+    }
+
+    int run()
+    {
+        ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+        for (;;) {
+            readInput();
+            startRequests();
+            int running = 0;
+            curl_multi_perform(_multi, &running);
+            finishRequests();
+            writeReplies();
+            if (_inputEnded && _pending.empty() && !anyBusy() && _replies.empty())
+                return 0;
+            curl_waitfd input { STDIN_FILENO, CURL_WAIT_POLLIN, 0 };
+            curl_multi_poll(_multi, _inputEnded ? nullptr : &input, _inputEnded ? 0 : 1, 1000, nullptr);
+        }
+    }
+
+private:
+    void configure(Slot& slot)
+    {
+        CURL* curl = slot.easy;
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(30L, _options.stallSeconds));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, _options.stallSeconds);
+        curl_easy_setopt(curl, CURLOPT_USERNAME, _options.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, _options.password.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, _options.digest ? CURLAUTH_DIGEST : CURLAUTH_BASIC);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &slot.replyHeaders);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, slot.errorText);
+        curl_easy_setopt(curl, CURLOPT_PRIVATE, &slot);
+        if (_options.verbose) {
+            curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+            curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debugTrace);
+            curl_easy_setopt(curl, CURLOPT_DEBUGDATA, stderr);
+        }
+    }
+
+    bool anyBusy() const
+    {
+        for (const Slot& slot : _slots) {
+            if (slot.busy)
+                return true;
+        }
+        return false;
+    }
+
+    void readInput()
+    {
+        char buffer[16384];
+        while (!_inputEnded) {
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got > 0) {
+                _input.append(buffer, static_cast<size_t>(got));
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (got < 0 && errno == EINTR)
+                continue;
+            _inputEnded = true;
+        }
+        size_t end;
+        while ((end = _input.find('\n')) != std::string::npos) {
+            std::string line = _input.substr(0, end);
+            _input.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            _pending.push_back(parseRequest(line, _nextNumber++));
+        }
+    }
+
+    // How many slots may work at once: one until the server answered, so
+    // that the first request authenticates alone; then all it takes.
+    size_t usableSlots() const
+    {
+        for (const Slot& slot : _slots) {
+            if (slot.proven)
+                return _slots.size();
+        }
+        return 1;
+    }
+
+    void startRequests()
+    {
+        const size_t usable = usableSlots();
+        for (size_t i = 0; i < usable && !_pending.empty(); ++i) {
+            Slot& slot = _slots[i];
+            if (slot.busy || slot.retired)
+                continue;
+            Request request = _pending.front();
+            _pending.pop_front();
+            start(slot, request);
+        }
+    }
+
+    void start(Slot& slot, const Request& request)
+    {
+        if (!request.valid) {
+            _replies[request.number] = std::string(protocol::CurlLine) + std::to_string(static_cast<int>(CURLE_URL_MALFORMAT))
+                + " request line not understood\n" + protocol::StatusLine + std::to_string(protocol::UsageError) + "\n";
+            return;
+        }
+        CURL* curl = slot.easy;
+        const bool put = request.verb == protocol::Put;
+        long long size = 0;
+        if (put) {
+            slot.source = std::fopen(request.local.c_str(), "rb");
+            if (!slot.source || std::fseek(slot.source, 0, SEEK_END) != 0 || (size = std::ftell(slot.source)) < 0) {
+                const std::string why = std::strerror(errno);
+                release(slot);
+                _replies[request.number] = std::string(protocol::CurlLine) + std::to_string(static_cast<int>(CURLE_READ_ERROR)) + " " + oneLine(why)
+                    + "\n" + protocol::StatusLine + std::to_string(protocol::Unreadable) + "\n";
+                return;
+            }
+            std::rewind(slot.source);
+        }
+        slot.request = request;
+        slot.replyHeaders = ReplyHeaders();
+        slot.shown.done = 0;
+        slot.errorText[0] = '\0';
+        curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.wholeSeconds);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, put ? 1L : 0L);
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, put ? nullptr : request.verb.c_str());
+        curl_easy_setopt(curl, CURLOPT_READDATA, slot.source);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(put ? size : -1));
+        if (request.verb == protocol::Propfind)
+            slot.headerList = curl_slist_append(slot.headerList, "Depth: 0");
+        // No wait for "100 Continue": the account went with the first request already.
+        if (put)
+            slot.headerList = curl_slist_append(slot.headerList, "Expect:");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, slot.headerList);
+        if (_options.verbose) {
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, showBounded);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.shown);
+        } else {
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+        }
+        slot.busy = true;
+        curl_multi_add_handle(_multi, curl);
+    }
+
+    void release(Slot& slot)
+    {
+        if (slot.source)
+            std::fclose(slot.source);
+        slot.source = nullptr;
+        curl_slist_free_all(slot.headerList);
+        slot.headerList = nullptr;
+    }
+
+    void finishRequests()
+    {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(_multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            Slot* slot = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
+            const CURLcode result = message->data.result;
+            curl_multi_remove_handle(_multi, message->easy_handle);
+            slot->busy = false;
+            release(*slot);
+            long code = 0;
+            curl_easy_getinfo(slot->easy, CURLINFO_RESPONSE_CODE, &code);
+            if (refusedConnection(result, code) && !slot->proven && anotherServes(*slot)) {
+                // The server takes fewer connections at once: this slot
+                // stops, and its request goes to one that serves.
+                slot->retired = true;
+                curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(servingSlots()));
+                _pending.push_front(slot->request);
+                if (_options.verbose)
+                    std::fprintf(stderr, "* connection refused; %zu connection(s) go on\n", servingSlots());
+                continue;
+            }
+            if (code != 0)
+                slot->proven = true;
+            _replies[slot->request.number] = replyOf(*slot, result, code);
+        }
+    }
+
+    bool anotherServes(const Slot& slot) const
+    {
+        for (const Slot& other : _slots) {
+            if (&other != &slot && other.proven && !other.retired)
+                return true;
+        }
+        return false;
+    }
+
+    size_t servingSlots() const
+    {
+        size_t count = 0;
+        for (const Slot& slot : _slots)
+            count += slot.retired ? 0 : 1;
+        return count;
+    }
+
+    std::string replyOf(const Slot& slot, CURLcode result, long code) const
+    {
+        std::string reply;
+        const ReplyHeaders& headers = slot.replyHeaders;
+        if (!headers.statusLine.empty()) {
+            const size_t space = headers.statusLine.find(' ');
+            reply += protocol::ReplyLine + oneLine(space == std::string::npos ? std::string() : headers.statusLine.substr(space + 1)) + "\n";
+            if (code == 401) {
+                for (const std::string& scheme : headers.schemes)
+                    reply += protocol::AuthenticateLine + oneLine(scheme) + "\n";
+            }
+        }
+        int status;
+        if (result != CURLE_OK) {
+            reply += protocol::CurlLine + std::to_string(static_cast<int>(result)) + " "
+                + oneLine(slot.errorText[0] ? slot.errorText : curl_easy_strerror(result)) + "\n";
+            status = statusOfCurl(result);
+        } else {
+            status = statusOfHTTP(code, slot.request.verb);
+        }
+        if (_options.verbose)
+            std::fprintf(stderr, "* %s %s: HTTP %ld, status %d\n", slot.request.verb.c_str(), slot.request.address.c_str(), code, status);
+        return reply + protocol::StatusLine + std::to_string(status) + "\n";
+    }
+
+    // The answers go out in the order of the requests.
+    void writeReplies()
+    {
+        bool wrote = false;
+        for (auto next = _replies.find(_nextReply); next != _replies.end(); next = _replies.find(_nextReply)) {
+            std::fputs(next->second.c_str(), stdout);
+            _replies.erase(next);
+            ++_nextReply;
+            wrote = true;
+        }
+        if (wrote)
+            std::fflush(stdout);
+    }
+
+    const RunOptions& _options;
+    CURLM* _multi = nullptr;
+    std::vector<Slot> _slots;
+    std::deque<Request> _pending;
+    std::map<size_t, std::string> _replies;
+    std::string _input;
+    size_t _nextNumber = 0;
+    size_t _nextReply = 0;
+    bool _inputEnded = false;
+};
+
+// Reads the account, then serves the requests of the input until it ends.
+int serveLines(RunOptions options)
+{
+    std::string line;
+    char c;
+    ssize_t got;
+    while ((got = ::read(STDIN_FILENO, &c, 1)) == 1 && c != '\n')
+        line.push_back(c);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const size_t colon = line.find(':');
+    options.user = line.substr(0, colon);
+    options.password = colon == std::string::npos ? std::string() : line.substr(colon + 1);
+    // Replies are written whole, request by request.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    int status;
+    {
+        Run run(options);
+        status = run.run();
+    }
+    curl_global_cleanup();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,6 +632,8 @@ int main(int argc, char** argv)
     bool credentialFromInput = false;
     long stallSeconds = 60;
     long wholeSeconds = 0;
+    bool lines = false;
+    long connections = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-u-")
@@ -229,6 +655,10 @@ int main(int argc, char** argv)
             verbose = true;
         else if (arg == "--digest")
             digest = true;
+        else if (arg == protocol::LinesOption)
+            lines = true;
+        else if (startsWith(arg, protocol::ConnectionsOption) && seconds(arg.substr(2)) > 0)
+            connections = std::min<long>(protocol::MostConnections, seconds(arg.substr(2)));
         else if ((startsWith(arg, "-y") || startsWith(arg, "-m")) && seconds(arg.substr(2)) > 0)
             (arg[1] == 'y' ? stallSeconds : wholeSeconds) = seconds(arg.substr(2));
         else if (!startsWith(arg, "-") && address.empty())
@@ -238,8 +668,11 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (address.empty()) {
-        std::fputs("usage: curl -u- [-X<method>] [-H<header>] [-T<file>] [-s] [-v|-o<file>] [--digest] [-y<seconds>] [-m<seconds>] <address>\n", stderr);
+    if (lines && credentialFromInput && address.empty() && method.empty() && headers.empty() && upload.empty() && output.empty())
+        return serveLines({ {}, {}, digest, verbose, stallSeconds, static_cast<int>(connections) });
+    if (address.empty() || lines) {
+        std::fputs("usage: curl -u- [-X<method>] [-H<header>] [-T<file>] [-s] [-v|-o<file>] [--digest] [-y<seconds>] [-m<seconds>] <address>\n"
+                   "       curl -u- --lines [-c<connections>] [-v] [--digest] [-y<seconds>]\n", stderr);
         return 2;
     }
     std::string user;
@@ -312,7 +745,7 @@ int main(int argc, char** argv)
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &replyHeaders);
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    size_t shown = 0;
+    Shown shown;
     if (sink) {
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
     } else if (!verbose) {

@@ -987,7 +987,7 @@ TEST_F(ExportControllerTest, PublishesToWebDAVAndFTPAfterSwitchingBetweenThem)
 
     // No command line held the account.
     const QByteArray arguments = readAll(commandLines);
-    ASSERT_TRUE(arguments.contains("-XPROPFIND")) << arguments.toStdString();
+    ASSERT_TRUE(arguments.contains("-u-")) << arguments.toStdString();
     EXPECT_FALSE(arguments.contains("secret")) << arguments.toStdString();
     EXPECT_FALSE(arguments.contains("tester")) << arguments.toStdString();
 }

@@ -1,0 +1,103 @@
+#pragma once
+
+// The words the WebDAV road and its request tool "curl" speak: the options
+// that start a run serving a whole publication, the request lines the road
+// writes to the tool's standard input, the reply lines the tool writes back,
+// and the exit statuses both sides read. Plain C++ only: the tool is built
+// without Qt.
+//
+// A run: "curl -u- --lines [-c<connections>] [-y<stall seconds>] [--digest]
+// [-v]". The first line of input is "user:password"; every further line is
+// one request:
+//
+//   <verb> <whole seconds> <address>[ <local file>]
+//
+// the verb one of the four below, the whole time the request may take (0:
+// no bound), the address fully URL-escaped and, for PUT, the local file
+// URL-escaped too (so that no name can end the line). The tool works on
+// several requests at once (up to the connections asked for, each kept
+// alive and authenticated once; one when the server refuses more) and
+// answers each request with a block of lines, in the order the requests
+// came: any "reply:", "authenticate:" and "curl:" lines, then its "status"
+// line. The road hands the tool nothing that depends on a request whose
+// answer it has not read. The end of input ends the run once every request
+// was answered; with "-v" the trace goes to standard error.
+
+namespace lq::webdavtool {
+
+inline constexpr const char* LinesOption = "--lines";
+// "-c<n>": up to n connections at once.
+inline constexpr const char* ConnectionsOption = "-c";
+inline constexpr int MostConnections = 4;
+
+inline constexpr const char* Propfind = "PROPFIND";
+inline constexpr const char* MakeCollection = "MKCOL";
+inline constexpr const char* Delete = "DELETE";
+inline constexpr const char* Put = "PUT";
+
+// "reply: <code> <reason phrase>": the server's last status line.
+inline constexpr const char* ReplyLine = "reply: ";
+// "authenticate: <scheme>": a scheme a 401 reply offers.
+inline constexpr const char* AuthenticateLine = "authenticate: ";
+// "curl: <libcurl code> <libcurl's words>": the request itself failed.
+inline constexpr const char* CurlLine = "curl: ";
+// "status <exit status>": the request's outcome; it ends the block.
+inline constexpr const char* StatusLine = "status ";
+
+// The exit statuses (in a run: the status lines) that name an outcome.
+enum Status : int {
+    Success = 0,
+    UsageError = 2,
+    BadAddress = 3,
+    UnknownHost = 6,
+    NoConnection = 7,
+    Forbidden = 9,
+    Unauthorized = 10,
+    OtherReply = 22,
+    Unreadable = 26,
+    CertificateRefused = 60,
+    ServerError = 99,
+    NoWebDAV = 100,
+    NotFound = 155,
+    TimedOut = 195,
+    DiskFull = 198,
+};
+
+// The exit status of an HTTP reply to the method.
+constexpr int statusOfHTTP(long code, bool propfindOrMakeCollection)
+{
+    if (code >= 200 && code < 300)
+        return Success;
+    if (code == 401)
+        return Unauthorized;
+    if (code == 403 || code == 423)
+        return Forbidden;
+    if ((code == 405 || code == 501) && propfindOrMakeCollection)
+        return NoWebDAV;
+    if (code == 500)
+        return ServerError;
+    if (code == 507)
+        return DiskFull;
+    if (code >= 300 && code <= 349)
+        return static_cast<int>(code - 199);
+    if (code >= 400 && code <= 439)
+        return static_cast<int>(code - 249);
+    if (code >= 495 && code <= 559)
+        return static_cast<int>(code - 304);
+    return OtherReply;
+}
+
+// The HTTP code an exit status stands for; 0 for success or a failure of
+// the tool itself.
+constexpr int httpCodeOfStatus(int status)
+{
+    if (status <= 101)
+        return 0;
+    if (status <= 150)
+        return status + 199;
+    if (status <= 190)
+        return status + 249;
+    return status + 304;
+}
+
+} // namespace lq::webdavtool
