@@ -7,9 +7,14 @@
 #
 #     fuzz/run.sh [SECONDS [TARGET...]]      (default: 30 seconds, every target)
 #
-# LQ_FUZZ_SEED fixes libFuzzer's seed (test.sh sets it, so that a run over
-# the same corpus tries the same inputs each time); unset, every run draws
-# its own.
+# With LQ_FUZZ_RUNS=N each target tries N new inputs instead of fuzzing for a
+# time, from the seed LQ_FUZZ_SEED (1 unless set) and with Qt's hashing
+# fixed: the same inputs on any machine, however fast (test.sh runs so). What
+# such a run finds is kept apart (build/fuzz/found-<target>), so that the next
+# run starts from the same corpus.
+#
+# LQ_FUZZ_SEED fixes libFuzzer's seed for a run by time too; unset, every
+# such run draws its own.
 #
 # Targets: xml_reader codecs text zip_directory property_list rtf publish_address. New inputs found go to
 # build/fuzz/corpus/<target>; an input that breaks a property or crashes is
@@ -49,7 +54,16 @@ for target in "${targets[@]}"; do
   cd "$build_dir"
   echo "== fuzz_$target: every input of its corpus"
   "$binary" -runs=0 "$found" "$committed"
-  if [ "$seconds" -gt 0 ]; then
+  if [ -n "${LQ_FUZZ_RUNS:-}" ]; then
+    # libFuzzer counts the corpus's inputs among its runs.
+    inputs=$( (ls -A "$found"; ls -A "$committed") | wc -l)
+    kept="$build_dir/found-$target"
+    rm -rf "$kept"
+    mkdir -p "$kept"
+    echo "== fuzz_$target: $LQ_FUZZ_RUNS new inputs from seed ${LQ_FUZZ_SEED:-1}"
+    QT_HASH_SEED=0 "$binary" -seed="${LQ_FUZZ_SEED:-1}" -runs=$((inputs + LQ_FUZZ_RUNS)) -timeout=10 -rss_limit_mb=4096 \
+      "$kept" "$found" "$committed"
+  elif [ "$seconds" -gt 0 ]; then
     echo "== fuzz_$target: fuzzing for $seconds s"
     "$binary" -seed="${LQ_FUZZ_SEED:-0}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 "$found" "$committed"
   fi

@@ -33,6 +33,12 @@
 # the configuration, naming both files.
 
 set(LQ_TEST_SHARDS 8 CACHE STRING "How many processes run each plain lane of a test program")
+# How early ctest starts a lane's tests: the lanes whose tests take longest
+# (the killed programs, the windows on Xvfb, the browser) go first.
+set(LQ_TEST_LANE_COST_processes 1000)
+set(LQ_TEST_LANE_COST_screen 500)
+set(LQ_TEST_LANE_COST_browser 300)
+set(LQ_TEST_LANE_COST_servers 100)
 set(LQ_TEST_PARTS processes servers browser screen site)
 set(LQ_TEST_PART_HEADERS_processes SiteHelperProcess SmallFilesystem ChildProcesses SourceTools)
 set(LQ_TEST_PART_HEADERS_servers TestServers LocalHttpServer)
@@ -119,7 +125,7 @@ function(lq_add_test_shards target name label filter)
     math(EXPR number "${shard} + 1")
     set(test "${name}.${number}-of-${LQ_TEST_SHARDS}")
     add_test(NAME ${test} COMMAND ${target} "--gtest_filter=${filter}")
-    set_tests_properties(${test} PROPERTIES LABELS "${label}" ENVIRONMENT
+    set_tests_properties(${test} PROPERTIES LABELS "${label}" COST 50 ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${LQ_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
@@ -181,7 +187,16 @@ function(lq_add_test_lanes target plain_lane)
       DISCOVERY_TIMEOUT 120
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     string(REPLACE "+" ";" labels "${lane}")
-    string(APPEND label_text "if(${list_name})\n  set_tests_properties(\${${list_name}} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    # The long tests start first (ctest runs the costliest first while it has
+    # no times of its own yet), so that the short ones fill the cores at the
+    # end rather than one long test running alone.
+    set(cost 10)
+    foreach(label IN LISTS labels)
+      if(DEFINED LQ_TEST_LANE_COST_${label} AND LQ_TEST_LANE_COST_${label} GREATER cost)
+        set(cost ${LQ_TEST_LANE_COST_${label}})
+      endif()
+    endforeach()
+    string(APPEND label_text "if(${list_name})\n  set_tests_properties(\${${list_name}} PROPERTIES LABELS \"${labels}\" COST ${cost})\nendif()\n")
   endforeach()
   set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_lanes.cmake")
   file(WRITE "${label_script}" "${label_text}")

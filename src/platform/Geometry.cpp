@@ -66,9 +66,19 @@ void readNumbers(const QString& text, float* numbers, int count)
     }
 }
 
+// The shortest general form ("%g") that reads back as the same float: six
+// significant digits where they suffice, more (at most nine, which every
+// float needs at most) where six would read back as a neighbouring value.
 QString number(float value)
 {
-    return QString::asprintf("%g", static_cast<double>(value));
+    const double exact = static_cast<double>(value);
+    for (int digits = 6; digits < 9; ++digits) {
+        const QString text = QString::asprintf("%.*g", digits, exact);
+        double read = 0;
+        if (parseCNumber(QStringView(text), &read) > 0 && static_cast<float>(read) == value)
+            return text;
+    }
+    return QString::asprintf("%.9g", exact);
 }
 
 // "{first, second}": the form of points and sizes, and of a rectangle's pair
@@ -177,7 +187,14 @@ Rect Rect::integral() const
         return Rect();
     const float left = std::floor(minX());
     const float top = std::floor(minY());
-    return Rect(left, top, std::ceil(maxX()) - left, std::ceil(maxY()) - top);
+    const Rect whole(left, top, std::ceil(maxX()) - left, std::ceil(maxY()) - top);
+    // Far from the origin a float cannot hold a small extent: the far edge
+    // rounds onto the near one and the extent comes out as zero (or the sum
+    // overflows). Such a rectangle is empty like any other, so that the
+    // integral rectangle of an integral rectangle is itself.
+    if (whole.isEmpty() || !std::isfinite(whole.size.width) || !std::isfinite(whole.size.height))
+        return Rect();
+    return whole;
 }
 
 Rect Rect::inset(float dx, float dy) const

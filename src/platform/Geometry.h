@@ -11,11 +11,15 @@
 // - a point lies inside a rectangle when it is on or past the minimum edges
 //   and before the maximum edges;
 // - integral() is the smallest rectangle with whole-number edges that contains
-//   the rectangle; an empty rectangle becomes the zero rectangle.
+//   the rectangle; an empty rectangle becomes the zero rectangle, and so does
+//   one whose whole-number extent a float cannot hold (a small extent far
+//   from the origin), so that integral() of an integral rectangle is itself.
 //
 // Text forms: "{x, y}", "{w, h}" and "{{x, y}, {w, h}}" with the numbers in
-// the shortest general form ("%g", C locale). The parsers read the numbers of
-// the text in order and take 0 for the missing ones ("{{1, 2}}" is the
+// the shortest general form ("%g", C locale), with more than its six
+// significant digits where a float needs them to read back as itself, so
+// that every text written reads back as the same value. The parsers read the
+// numbers of the text in order and take 0 for the missing ones ("{{1, 2}}" is the
 // rectangle (1, 2, 0, 0)); they never fail.
 
 #include <QPointF>

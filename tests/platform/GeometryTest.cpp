@@ -147,10 +147,15 @@ TEST(Geometry, IntegralIsSmallestWholeRectangleContainingIt)
         // Empty rectangles become the zero rectangle, wherever they lie.
         { Rect(3.5f, 4, 0, 5), Rect() },
         { Rect(3.5f, 4, 5, -2), Rect() },
+        // So does a rectangle whose whole-number extent a float cannot hold:
+        // far from the origin the far edge rounds onto the near one.
+        { Rect(0, 1.1111111e17f, 1.1111111e27f, 1), Rect() },
+        { Rect(3e38f, 0, 3e38f, 1), Rect() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.r.toString().toStdString());
         EXPECT_EQ(c.r.integral(), c.expected);
+        EXPECT_EQ(c.expected.integral(), c.expected);
     }
 }
 
@@ -182,7 +187,10 @@ TEST(Geometry, TextForms)
     const std::vector<Case> cases = {
         { Rect(1.5f, 2, 3, 4), "{{1.5, 2}, {3, 4}}" },
         { Rect(0, 0, 199, 200), "{{0, 0}, {199, 200}}" },
-        { Rect(-1, 0.25f, 1e6f, 1234567), "{{-1, 0.25}, {1e+06, 1.23457e+06}}" },
+        // More than six significant digits where a float needs them to read
+        // back as itself.
+        { Rect(-1, 0.25f, 1e6f, 1234567), "{{-1, 0.25}, {1e+06, 1234567}}" },
+        { Rect(0, 1.1111111e17f, 1.1111111e27f, 0), "{{0, 1.1111111e+17}, {1.1111111e+27, 0}}" },
         { Rect(), "{{0, 0}, {0, 0}}" },
     };
     for (const Case& c : cases) {
@@ -226,7 +234,8 @@ TEST(Geometry, ParsersReadNumbersInOrderAndZeroTheMissing)
 
 TEST(Geometry, TextFormsRoundTrip)
 {
-    const std::vector<Rect> rects = { Rect(1.5f, 2, 3, 4), Rect(-120, 0.125f, 1024, 768), Rect(0.5f, 1e-3f, 3e5f, 2) };
+    const std::vector<Rect> rects = { Rect(1.5f, 2, 3, 4), Rect(-120, 0.125f, 1024, 768), Rect(0.5f, 1e-3f, 3e5f, 2),
+        Rect(0.1f, 1234567.4f, 16777217.0f, 1.1111111e27f), Rect(-3.4e38f, 1e-30f, 0.3f, 2.0f / 3.0f) };
     for (const Rect& r : rects) {
         SCOPED_TRACE(r.toString().toStdString());
         EXPECT_EQ(Rect::fromString(r.toString()), r);

@@ -38,6 +38,12 @@ TEST(XmlDrawObject, BodyIsStoredIntegral)
         { "whole numbers stay", lq::Rect(-3, 4, 5, 6), lq::Rect(-3, 4, 5, 6) },
         { "no width is the zero rectangle", lq::Rect(7, 8, 0, 9), lq::Rect() },
         { "negative height is the zero rectangle", lq::Rect(7, 8, 9, -1), lq::Rect() },
+        // Far from the origin a float cannot hold a height of one: the
+        // bottom edge rounds onto the top one.
+        { "an extent too small for its place is the zero rectangle", lq::Rect(0, 1.1111111e17f, 1.1111111e27f, 1),
+            lq::Rect() },
+        { "large whole numbers stay", lq::Rect(-16777215, 1234567, 98765432, 3e9f),
+            lq::Rect(-16777215, 1234567, 98765432, 3e9f) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,6 +105,37 @@ TEST(XmlDrawObject, ElementText)
     EXPECT_EQ(copy->backgroundColor(), lq::Colour(0.25f, 0.5f, 0.75f, 0.5f));
     EXPECT_EQ(copy->foregroundColor(), lq::Colour(1, 0, 0, 1));
     EXPECT_EQ(copy->createXml(), xml);
+}
+
+// The body a label writes reads back as the same rectangle, and the text
+// written again is the same, wherever the rectangle lies and however large
+// it is (a drawing label read from a damaged file once wrote a body that
+// read back as the zero rectangle).
+TEST(XmlDrawObject, WrittenBodyReadsBackTheSame)
+{
+    struct Case {
+        const char* what;
+        QString bodyText;
+    };
+    const std::vector<Case> cases = {
+        { "an ordinary body", QStringLiteral("{{10, 20}, {31, 41}}") },
+        { "a small extent far out", QStringLiteral("{{0, 111111111111111110}, {1111111111111111111111111111, 1}}") },
+        { "numbers a float rounds", QStringLiteral("{{0.1, 1234567.4}, {98765432.1, 16777217}}") },
+        { "the largest floats", QStringLiteral("{{-3.4e38, 0}, {3.4e38, 3.4e38}}") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = QStringLiteral("<IWdrawlabel name=\"a\" bodyrect=\"%1\"></IWdrawlabel>").arg(c.bodyText);
+        const XmlBasePtr first = XmlBase::createWithXmlRootDir(text, QString());
+        auto* label = XmlDrawObject::cast(first.get());
+        ASSERT_NE(label, nullptr);
+        const QString once = label->createXml();
+        const XmlBasePtr second = XmlBase::createWithXmlRootDir(once, QString());
+        auto* copy = XmlDrawObject::cast(second.get());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->bodyRect(), label->bodyRect());
+        EXPECT_EQ(copy->createXml(), once);
+    }
 }
 
 TEST(XmlDrawObject, ReadsEachAttribute)
