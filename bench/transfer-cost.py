@@ -91,6 +91,10 @@ def run(tool, port, user, folder, site, known_hosts):
     process.stdout.readline()
     for line in ('HOST 127.0.0.1:%d' % port, 'USERNAME ' + user, 'PASSWORD secret', 'BASEDIR ' + folder, 'CONNECT'):
         answer = ask(line)
+        # The bench's own server: its key is trusted as a user who said yes.
+        if line == 'CONNECT' and answer.startswith('-ERR 0 0 NEWHOSTKEY '):
+            ask('TRUSTKEY ' + answer.split()[-1])
+            answer = ask('CONNECT')
         if not answer.startswith('+OK'):
             sys.exit('%s: %s: %s' % (tool, line, answer))
     start = time.perf_counter()
