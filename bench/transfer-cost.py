@@ -8,13 +8,13 @@ protocol as the program does (one command, one answer): 1,000 files of
 there. Prints the median of three runs for each (LQ_BENCH_FILES,
 LQ_BENCH_RUNS and LQ_BENCH_PROTOCOLS change what is measured).
 
-    g++ -O2 -std=c++20 tools/ftptool/ftptool.cpp -lcurl -o /tmp/now/FTP
+    g++ -O2 -std=c++20 -Isrc tools/ftptool/ftptool.cpp -lcurl -lcrypto -o /tmp/now/FTP
     ln -s FTP /tmp/now/SFTP
     bench/transfer-cost.py /tmp/before /tmp/now
 
 Each argument is a folder holding a tool as "FTP" and "SFTP".
 """
-import os, shutil, socket, statistics, subprocess, sys, tempfile, time
+import os, random, shutil, socket, statistics, subprocess, sys, tempfile, time
 
 FILES, SIZE, RUNS = int(os.environ.get('LQ_BENCH_FILES', 1000)), 200, int(os.environ.get('LQ_BENCH_RUNS', 3))
 PROTOCOLS = os.environ.get('LQ_BENCH_PROTOCOLS', 'FTP SFTP').split()
@@ -91,11 +91,22 @@ def run(tool, port, user, folder, site, known_hosts):
     process.stdout.readline()
     for line in ('HOST 127.0.0.1:%d' % port, 'USERNAME ' + user, 'PASSWORD secret', 'BASEDIR ' + folder, 'CONNECT'):
         answer = ask(line)
+        # The bench's own server: its key is trusted as a user who said yes.
+        if line == 'CONNECT' and answer.startswith('-ERR 0 0 NEWHOSTKEY '):
+            ask('TRUSTKEY ' + answer.split()[-1])
+            answer = ask('CONNECT')
         if not answer.startswith('+OK'):
             sys.exit('%s: %s: %s' % (tool, line, answer))
     start = time.perf_counter()
+    # Each file's temporary name is the program's; a tool of before the
+    # program drew them takes the path alone (and fails to read the file
+    # when given both).
+    named = True
     for i in range(FILES):
-        answer = ask('PUT f%04d.html' % i)
+        answer = ask('PUT f%04d.html .lq-%016x.tmp' % (i, random.getrandbits(64)) if named else 'PUT f%04d.html' % i)
+        if i == 0 and answer.startswith('-ERR 26 '):
+            named = False
+            answer = ask('PUT f%04d.html' % i)
         if answer != '+OK PUT':
             sys.exit('%s: %s' % (tool, answer))
     seconds = time.perf_counter() - start

@@ -187,3 +187,24 @@ TEST(TransferMessages, ANewHostKeyIsShownAsSshShowsIt)
     const QString refused = lq::untrustedHostKeyMessage(key);
     EXPECT_TRUE(refused.contains(QStringLiteral("nothing was sent and the key was not stored"))) << refused.toStdString();
 }
+
+TEST(TransferMessages, AnArrivalNotProvenSaysWhatTheServerHoldsInstead)
+{
+    const QString file = QStringLiteral("files/page.html");
+    const struct {
+        const char* found;
+        QString says;
+    } cases[] = {
+        { "temporary 12 bytes",
+            QStringLiteral("The server said it stored \"files/page.html\" but held 12 bytes of it before it took its name, not the file sent; it is sent again "
+                           "at the next publication.") },
+        { "taken",
+            QStringLiteral("\"files/page.html\" was not sent: the server already holds a file under the temporary name chosen for it, which was left as it is; "
+                           "it is sent again at the next publication.") },
+        { "3 bytes",
+            QStringLiteral("The server said it stored \"files/page.html\" but holds 3 bytes under its name, not the file sent; it is sent again at the next "
+                           "publication.") },
+    };
+    for (const auto& one : cases)
+        EXPECT_EQ(lq::unconfirmedSendMessage(file, QString::fromLatin1(one.found)), one.says) << one.found;
+}
