@@ -305,6 +305,13 @@ int measureOnce(int pages, bool full, const QString& keep)
     // the digests the last listing kept; md5sum and diff over the same
     // files beside it.
     {
+        // The first build of a site settles what its templates hold (the
+        // fonts their pages use), so the build after it is made too: the
+        // site a user publishes again has been built since.
+        exportBuild.buildSite([] {}, [](const QString& why) { std::fprintf(stderr, "the build failed: %s\n", qPrintable(why)); }, {});
+        while (!document.queue().processors().isEmpty())
+            document.queue().processor();
+        document.queue().stopProcessor();
         document.createXmlD(QString());
         QStringList paths;
         QDirIterator it(written, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);

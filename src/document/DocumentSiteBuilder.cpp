@@ -38,8 +38,9 @@ void DocumentSiteBuilder::buildSite(std::function<void()> then, std::function<vo
         return;
     _building = true;
     _cancelled = false;
-    // A site that did not change since its last build is not made again.
-    if (_document.queue().isIdle() && _document.exportPreparation().siteIsUpToDate()) {
+    // A site that did not change since its last build is not made again
+    // (unless the queue holds scripts that may change it first).
+    if (_document.queue().processors().isEmpty() && _document.exportPreparation().siteIsUpToDate()) {
         if (stepLines)
             stepLines(QStringLiteral("The generated site is up to date: nothing was built again.\n"));
         _building = false;
