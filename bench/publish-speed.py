@@ -68,7 +68,7 @@ class WebDAV:
         conf = ['ServerRoot "%s"' % b, 'ServerName 127.0.0.1', 'Listen 127.0.0.1:%d' % self.port,
                 'PidFile "%s/run/httpd.pid"' % b, 'DefaultRuntimeDir "%s/run"' % b, 'Mutex file:%s/run default' % b,
                 'ErrorLog "%s/logs/error.log"' % b, 'LogLevel warn',
-                'LogFormat "%%h %%u \\"%%r\\" %%>s %%b %%D" timed', 'CustomLog "%s/logs/access.log" timed' % b]
+                'LogFormat "%h %u \\"%r\\" %>s %b %D" timed', 'CustomLog "%s/logs/access.log" timed' % b]
         if os.geteuid() == 0:
             conf += ['User www-data', 'Group www-data']
             subprocess.run(['chown', '-R', 'www-data:www-data', os.path.join(b, 'dav'), os.path.join(b, 'lock')], check=True)

@@ -227,9 +227,10 @@ QByteArray WebDAVRoad::requestLine(const SendItem& item)
     } else {
         return QByteArray();
     }
-    // The address is escaped already; a space or line end in it is not an address.
-    QByteArray line = verb.toUtf8() + ' ' + QByteArray::number(lq::transferLimits().wholeSeconds(size)) + ' '
-        + QUrl::toPercentEncoding(address, ":/?#[]@!$&'()*+,;=%~");
+    // The address is escaped already; a space or line end left in it is escaped too.
+    QByteArray escaped = address.toUtf8();
+    escaped.replace(' ', "%20").replace('\n', "%0A").replace('\r', "%0D");
+    QByteArray line = verb.toUtf8() + ' ' + QByteArray::number(lq::transferLimits().wholeSeconds(size)) + ' ' + escaped;
     if (item.function == Send)
         line += ' ' + QUrl::toPercentEncoding(item.pathName, "/");
     return line + '\n';

@@ -349,10 +349,13 @@ public:
             startRequests();
             int running = 0;
             curl_multi_perform(_multi, &running);
-            finishRequests();
+            const bool finished = finishRequests();
             writeReplies();
             if (_inputEnded && _pending.empty() && !anyBusy() && _replies.empty())
                 return 0;
+            // A slot that came free takes the next request at once.
+            if (finished && !_pending.empty())
+                continue;
             curl_waitfd input { STDIN_FILENO, CURL_WAIT_POLLIN, 0 };
             curl_multi_poll(_multi, _inputEnded ? nullptr : &input, _inputEnded ? 0 : 1, 1000, nullptr);
         }
@@ -496,12 +499,15 @@ private:
         slot.headerList = nullptr;
     }
 
-    void finishRequests()
+    // Whether a request ended.
+    bool finishRequests()
     {
+        bool ended = false;
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(_multi, &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
+            ended = true;
             Slot* slot = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
             const CURLcode result = message->data.result;
@@ -524,6 +530,7 @@ private:
                 slot->proven = true;
             _replies[slot->request.number] = replyOf(*slot, result, code);
         }
+        return ended;
     }
 
     bool anotherServes(const Slot& slot) const
