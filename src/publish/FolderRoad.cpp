@@ -53,13 +53,17 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
     }
     const QUrl site = QUrl::fromLocalFile(request.folder + QStringLiteral("/index.html"));
     _panel.showResult(report, request.folder, site.toString());
-    // The exported site opens in the browser; when it cannot, the user is told why.
-    QString why;
-    if (!lq::openURL(site, &why))
+    // The exported site opens in the browser; when it cannot, now or once
+    // the browser failed to start, the user is told why.
+    const auto notOpened = [folder = request.folder, page = site.toLocalFile()](const QString& why) {
         lq::runAlert(QStringLiteral("The Site Did Not Open"),
-            QStringLiteral("The site was exported to ") + request.folder + QStringLiteral(", but its page ") + site.toLocalFile()
+            QStringLiteral("The site was exported to ") + folder + QStringLiteral(", but its page ") + page
                 + QStringLiteral(" could not be opened in the browser. ") + why,
             QStringLiteral("OK"));
+    };
+    QString why;
+    if (!lq::openURL(site, &why, notOpened))
+        notOpened(why);
 }
 
 void FolderRoad::test(const PublishRequest& request)

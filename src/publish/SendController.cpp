@@ -106,6 +106,7 @@ void SendController::beginRun(bool test)
     if (_runOpen && !test && !_building && _sending)
         return;
     _runOpen = true;
+    _runLines = 0;
     _cancelShown = false;
     _keepDetails = _building;
     _failures.clear();
@@ -140,6 +141,8 @@ void SendController::buildEnded()
 void SendController::buildFailed(const QString& why)
 {
     buildEnded();
+    // The build wrote why in the Activity log itself.
+    ++_runLines;
     _taskError = true;
     _sending = false;
     _retryVisible = false;
@@ -162,6 +165,8 @@ void SendController::clearDebugLog()
 
 void SendController::activity(const QString& line)
 {
+    if (_runOpen)
+        ++_runLines;
     if (_document)
         _document->addActivityString(line);
     _observers.tell([&](PublishObserver& observer) { observer.activityLine(line); });
@@ -229,14 +234,27 @@ void SendController::finished()
     if (_runOpen) {
         _runOpen = false;
         _keepDetails = false;
+        if (ending().outcome == PublishObserver::Outcome::Failed)
+            endFailure();
         const PublishObserver::Ending end = ending();
-        // Nothing runs any more: the button puts the failure away.
-        if (end.outcome == PublishObserver::Outcome::Failed)
-            _cancelTitle = QStringLiteral("Close");
         _observers.tell([&](PublishObserver& observer) { observer.runEnded(end); });
     } else if (!_panelVisible) {
         _observers.tell([](PublishObserver& observer) { observer.dismissed(); });
     }
+}
+
+void SendController::endFailure()
+{
+    // Nothing runs any more: the title says so, the bar stands still where
+    // it stopped and the button puts the failure away.
+    _title = _testing ? QStringLiteral("Connection Test Failed") : QStringLiteral("Publication Failed");
+    _cancelTitle = QStringLiteral("Close");
+    _sending = false;
+    if (_indeterminate)
+        setProgress(0, false);
+    // Every publication leaves its line in the Activity log, a failed one too.
+    if (!_testing && _runLines == 0)
+        activity(_status2.isEmpty() ? _status1 : _status1 + QStringLiteral(": ") + _status2);
 }
 
 PublishObserver::Ending SendController::ending() const

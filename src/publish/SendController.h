@@ -140,6 +140,9 @@ private:
     // A run starts (a road's publication or test, a folder export, or a
     // publication that could not start) and its observers are told.
     void beginRun(bool test);
+    // A run that failed ends: its title, a bar that stands still, Close,
+    // and its line in the Activity log if it wrote none.
+    void endFailure();
     // How the run that just finished ended, as its state tells.
     PublishObserver::Ending ending() const;
     // Makes the road the one that owns the panel; another road's tool stops.
@@ -180,6 +183,8 @@ private:
     FileFailures _failures;
     // Between the start of a run and its end.
     bool _runOpen = false;
+    // The Activity lines the run under way wrote.
+    int _runLines = 0;
     // The details of a run that began with its build keep the build's lines.
     bool _keepDetails = false;
 };

@@ -475,6 +475,7 @@ void MyDocumentController::donePrefs()
     UserPreferences::setServerAddress(_defaults, ServerAddress->text());
     Preferences->hide();
     writePreferences();
+    Q_EMIT preferencesChanged();
     // Right-to-left text reaches the editors of every open window at once.
     for (const auto& window : _windows)
         window->setSimpleMode();

@@ -101,6 +101,8 @@ public:
 
 Q_SIGNALS:
     void recentDocumentsChanged();
+    // The preferences were stored: the update server may have come or gone.
+    void preferencesChanged();
 
 private:
     void openServerPage(const QString& path, const QString& query = QString());

@@ -298,7 +298,10 @@ void MyDocumentWindow::setSimpleMode()
 
 bool MyDocumentWindow::windowShouldClose()
 {
-    if (_masterTab->selectedIdentifier() == Editing)
+    // The Send tab is where a user ends a session after publishing: Close
+    // closes the document from there as from Editing.
+    const QString shown = _masterTab->selectedIdentifier();
+    if (shown == Editing || shown == QStringLiteral("Send"))
         return true;
     setMainTab(Editing);
     return false;

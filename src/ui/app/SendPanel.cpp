@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -66,10 +67,13 @@ SendPanel::SendPanel(SendController& sender, QWidget* parent)
     connect(_open, &QPushButton::clicked, this, [this] {
         lq::uiFrame(this, "openInBrowser:", [this] {
             const QUrl site(_sender.resultAddress());
-            QString why;
-            if (!lq::openURL(site, &why))
-                lq::runAlert(window(), QStringLiteral("The Site Did Not Open"),
+            const auto notOpened = [panel = QPointer<SendPanel>(this), site](const QString& why) {
+                lq::runAlert(panel ? panel->window() : nullptr, QStringLiteral("The Site Did Not Open"),
                     (site.isLocalFile() ? site.toLocalFile() : site.toString()) + QStringLiteral(" could not be opened in the browser. ") + why);
+            };
+            QString why;
+            if (!lq::openURL(site, &why, notOpened))
+                notOpened(why);
         });
     });
     // Escape stops a run wherever it is, whatever has the keyboard in the window.

@@ -27,6 +27,7 @@ public:
     SendPanel(SendController& sender, QWidget* parent = nullptr);
     ~SendPanel() override;
 
+    QLabel* titleLine() const { return _title; }
     QLabel* status1() const { return _status1; }
     QLabel* status2() const { return _status2; }
     QProgressBar* progressBar() const { return _progress; }

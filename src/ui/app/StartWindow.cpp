@@ -18,6 +18,7 @@
 namespace {
 // Where a recent website's item keeps its path; its tool tip shows the path.
 constexpr int recentPathRole = Qt::UserRole + 1;
+constexpr int checkForUpdatesTag = 56;
 } // namespace
 
 StartWindow::StartWindow(MyDocumentController* controller, QWidget* parent)
@@ -50,7 +51,7 @@ StartWindow::StartWindow(MyDocumentController* controller, QWidget* parent)
         {53, "Preferences…", 1, 0},
         {55, "Help", 1, 1},
         {57, "Report a Bug…", 2, 0},
-        {56, "Check for Updates…", 2, 1},
+        {checkForUpdatesTag, "Check for Updates…", 2, 1},
     };
     for (const auto& command : commands) {
         auto* button = new MyButton(command.tag, QString::fromUtf8(command.title), this);
@@ -58,6 +59,8 @@ StartWindow::StartWindow(MyDocumentController* controller, QWidget* parent)
         const int tag = command.tag;
         lq::connectAction(button, &QPushButton::clicked, _controller, "menuClicked:", [this, tag] { _controller->menuClicked(tag); });
         buttons->addWidget(button, command.row, command.column);
+        if (tag == checkForUpdatesTag)
+            _checkForUpdates = button;
     }
     layout->addLayout(buttons);
 
@@ -72,6 +75,8 @@ StartWindow::StartWindow(MyDocumentController* controller, QWidget* parent)
     });
     connect(_controller, &MyDocumentController::recentDocumentsChanged, this, &StartWindow::reloadRecent);
     reloadRecent();
+    connect(_controller, &MyDocumentController::preferencesChanged, this, &StartWindow::showCommandsThatWork);
+    showCommandsThatWork();
     setMinimumWidth(380);
     connect(new QShortcut(QKeySequence::Quit, this), &QShortcut::activated, _controller, [this] { _controller->terminate(); });
 }
@@ -91,4 +96,10 @@ void StartWindow::reloadRecent()
         _recent->setItemData(_recent->count() - 1, path, recentPathRole);
         _recent->setItemData(_recent->count() - 1, lq::plainToolTip(path), Qt::ToolTipRole);
     }
+}
+
+void StartWindow::showCommandsThatWork()
+{
+    // The version check asks the update server: without one it is not offered.
+    _checkForUpdates->setVisible(!_controller->serverAddress().isEmpty());
 }

@@ -98,7 +98,7 @@ void VersionList::revert()
 {
     lq::uiFrame(this, "revert:", [&] {
         const int row = selectedRow();
-        const QString name = _controller.pathAtRow(row).isEmpty() ? QString() : _controller.objectValue(nameColumn, row);
+        const QString name = _controller.pathAtRow(row).isEmpty() ? QString() : shownName(_controller.objectValue(nameColumn, row));
         // What was saved is in a snapshot; what was not would be lost.
         if (!name.isEmpty() && _document.isDocumentEdited()) {
             const int choice = lq::runAlert(window(), QStringLiteral("Revert to the version of ") + name + QStringLiteral("?"),
@@ -131,7 +131,17 @@ void* VersionList::childOfItem(int index, const void* item) const
 
 QVariant VersionList::objectValueForColumn(const QString& column, const void* item) const
 {
-    return _controller.objectValue(column, rowOf(item));
+    const QString value = _controller.objectValue(column, rowOf(item));
+    return column == nameColumn ? shownName(value) : value;
+}
+
+QString VersionList::shownName(const QString& name)
+{
+    // A snapshot's file is named "Mon Dec 07,2026 …": the list reads "Mon Dec 07, 2026 …".
+    const qsizetype comma = name.indexOf(QLatin1Char(','));
+    if (comma < 0 || comma + 1 >= name.size() || !name.at(comma + 1).isDigit())
+        return name;
+    return name.left(comma + 1) + QLatin1Char(' ') + name.mid(comma + 1);
 }
 
 bool VersionList::setObjectValueForColumn(const QVariant& value, const QString& column, void* item)

@@ -46,6 +46,8 @@ public:
     bool isItemExpandable(const void* item) const override { return item == nullptr; }
 
 private:
+    // A snapshot's name as the list shows it: its date with a blank after the comma.
+    static QString shownName(const QString& name);
     static int rowOf(const void* item);
     void reload();
     int selectedRow() const;

@@ -114,8 +114,10 @@ int main(int argc, char** argv)
                     // What the display shows where the window is; the window's own
                     // rendering where the platform has no screen to read.
                     QPixmap picture;
+                    // The window's own area: its frame's corner (x, y) lies a title bar higher.
+                    const QPoint corner = window->mapToGlobal(QPoint(0, 0));
                     if (QScreen* screen = window->screen())
-                        picture = screen->grabWindow(0, window->x(), window->y(), window->width(), window->height());
+                        picture = screen->grabWindow(0, corner.x(), corner.y(), window->width(), window->height());
                     if (picture.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen"))
                         picture = window->grab();
                     const bool saved = picture.save(file);

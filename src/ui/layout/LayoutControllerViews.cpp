@@ -29,6 +29,7 @@
 #include "ui/widgets/MyTableView.h"
 #include "ui/widgets/SheetBuilder.h"
 #include "ui/widgets/TableColumn.h"
+#include "ui/widgets/UnfocusedWheel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -59,6 +60,8 @@ QScrollArea* scrollingSheet(QWidget* body)
     }
     for (auto* form : body->findChildren<QFormLayout*>())
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // The wheel scrolls the sheet; it changes only a control the user focused.
+    UnfocusedWheel::guardControlsBelow(body);
     return scroll;
 }
 

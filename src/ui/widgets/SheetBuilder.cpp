@@ -15,6 +15,7 @@
 #include "ui/widgets/MyStepper.h"
 #include "ui/widgets/MyTextField.h"
 #include "ui/widgets/ScreenText.h"
+#include "ui/widgets/UnfocusedWheel.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -175,6 +176,7 @@ MyIntegerField* SheetBuilder::intPair(int tag, int minimum, int maximum, int inc
     auto* field = new MyIntegerField(tag, minimum, maximum, pair);
     auto* arrows = new MyStepper(tag + 1, minimum, maximum, increment, pair);
     arrows->showArrowsOnly();
+    UnfocusedWheel::guard(arrows);
     arrows->setValue(field->intValue());
     // Wide enough for six digits: numbers, not text, go in it.
     field->setMaximumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
@@ -201,6 +203,7 @@ MyPopUpButton* SheetBuilder::popUp(int tag, const TaggedItems& items)
     auto* control = new MyPopUpButton(tag, _container);
     for (const auto& [title, itemTag] : items)
         control->addItemWithTag(title, itemTag);
+    UnfocusedWheel::guard(control);
     QObject::connect(control, &QComboBox::activated, control, [fire = firer(), control] { fire(control); });
     addRow(control);
     control->localize();
@@ -210,6 +213,7 @@ MyPopUpButton* SheetBuilder::popUp(int tag, const TaggedItems& items)
 MySlider* SheetBuilder::slider(int tag, int minimum, int maximum)
 {
     auto* control = new MySlider(tag, minimum, maximum, _container);
+    UnfocusedWheel::guard(control);
     QObject::connect(control, &QSlider::valueChanged, control, [fire = firer(), control] { fire(control); });
     addRow(control);
     control->localize();
@@ -219,6 +223,7 @@ MySlider* SheetBuilder::slider(int tag, int minimum, int maximum)
 MyStepper* SheetBuilder::stepper(int tag, int minimum, int maximum, int increment)
 {
     auto* control = new MyStepper(tag, minimum, maximum, increment, _container);
+    UnfocusedWheel::guard(control);
     QObject::connect(control, &QSpinBox::valueChanged, control, [fire = firer(), control] { fire(control); });
     addRow(control);
     control->localize();

@@ -1,7 +1,9 @@
 #pragma once
 // Builds a sheet or panel one line per control: each call makes the tagged
 // control, puts it in the next row of the form, localises it and connects it
-// to the controller's action, which gets the control as its sender.
+// to the controller's action, which gets the control as its sender. The
+// wheel changes a pop-up, slider or stepper only once the user focused it;
+// over one left alone it scrolls the sheet (UnfocusedWheel).
 //
 //     SheetBuilder b(sheet, this, [this](QWidget* sender) { controlChanged(sender); });
 //     b.intPair(211, 1, 200);

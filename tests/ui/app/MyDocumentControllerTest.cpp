@@ -11,6 +11,7 @@
 #include "support/ScopedServices.h"
 #include "support/ui/RecordingEditorPanel.h"
 #include "ui/app/StartWindow.h"
+#include "ui/widgets/MyButton.h"
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
 #include "platform/Alert.h"
@@ -51,6 +52,9 @@
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QLayout>
+#include <QLineEdit>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -446,6 +450,40 @@ TEST_F(ControllerTest, TheApplicationCommandsOfADocumentWindowReachTheController
     window->menuItem(MenuTag::Close)->trigger();
     ASSERT_TRUE(processEventsUntil([&] { return controller->documents().empty(); }));
     EXPECT_TRUE(modal.state->alerts.last().title.contains(QStringLiteral("\"Menus\"")));
+}
+
+TEST_F(ControllerTest, TheStartWindowOffersCheckForUpdatesOnlyWithAServerAndFitsItsRows)
+{
+    StartWindow* window = controller->startWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    MyButton* check = window->checkForUpdatesButton();
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->isVisibleTo(window));
+
+    // Every row, with the layout's margins around them, is inside the window.
+    const auto fits = [window] {
+        QRect rows;
+        for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(window))
+                rows |= child->geometry();
+        }
+        const QMargins margins = window->layout()->contentsMargins();
+        return QRect(QPoint(0, 0), window->size()).contains(rows.marginsAdded(margins)) && window->height() >= window->sizeHint().height();
+    };
+    EXPECT_TRUE(fits());
+
+    // A server set in the preferences brings the command; taken away, it goes.
+    for (const QString& server : {QStringLiteral("http://127.0.0.1:9/"), QString()}) {
+        controller->showPreferences();
+        auto* field = qobject_cast<QLineEdit*>(lq::viewWithTag(controller->preferencesPanel(), 16));
+        ASSERT_NE(field, nullptr);
+        field->setText(server);
+        controller->donePrefs();
+        QApplication::processEvents();
+        EXPECT_EQ(check->isVisibleTo(window), !server.isEmpty()) << server.toStdString();
+        EXPECT_TRUE(fits()) << server.toStdString();
+    }
 }
 
 TEST_F(ControllerTest, CheckForUpdatesIsACommandThatSaysWhatTheServerAnswers)

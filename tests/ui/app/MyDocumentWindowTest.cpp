@@ -31,6 +31,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,31 @@ TEST_F(DocumentWindowTest, CloseFromAnotherTabFirstReturnsToEditing)
     EXPECT_FALSE(defaults->hasKey(QStringLiteral("DocWindowPos")));
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(defaults->hasKey(QStringLiteral("DocWindowPos")));
+}
+
+TEST_F(DocumentWindowTest, CloseInTheSendTabClosesTheDocumentAskingAboutItsChanges)
+{
+    open(false);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->setMainTab(QStringLiteral("Send"));
+    document.updateChangeCount(0);
+    ASSERT_TRUE(document.isDocumentEdited());
+
+    // Ctrl+W asks about the changes; Cancel keeps the window where it was.
+    modal.state->alertAnswer = 2;
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(modal.state->alerts.size(), 1);
+    EXPECT_EQ(modal.state->alerts[0].title, QStringLiteral("Save changes to \"Site\" before closing?"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->masterTab()->selectedIdentifier(), QStringLiteral("Send"));
+
+    // Don't Save closes it at once.
+    modal.state->alertAnswer = 1;
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(modal.state->alerts.size(), 2);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(DocumentWindowTest, LayoutAndPreviewNeedAPage)

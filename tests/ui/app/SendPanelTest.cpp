@@ -1,8 +1,11 @@
 // The uploader's panel in the document window, offscreen, with the site a
 // new user has (the shipped starter), its real build and apache2 WebDAV on
 // 127.0.0.1: Escape stops a publication at every stage and the panel and the
-// Activity log say what arrived; a publication leaves one Activity line; a
-// folder export opens the exported home page, or says why it could not.
+// Activity log say what arrived; a publication leaves one Activity line,
+// whether it went through, failed (a wrong password on pyftpdlib, a server
+// that stopped, a host key the user did not trust on sshd) or was cancelled,
+// and the panel then reads as ended; a folder export opens the exported
+// home page, or says why it could not.
 #include "ui/app/ExportController.h"
 #include "ui/app/MyDocumentWindow.h"
 #include "ui/app/SendPanel.h"
@@ -13,6 +16,8 @@
 #include "publish/SendController.h"
 #include "publish/XmlD.h"
 #include "publish/XmlLocation.h"
+#include "platform/SupportPaths.h"
+#include "ui/widgets/MyCancelButton.h"
 #include "ui/widgets/MyMatrix.h"
 #include "ui/widgets/WidgetServices.h"
 #include "support/EventLoop.h"
@@ -26,11 +31,14 @@
 #include "support/ui/ScriptedModalHandler.h"
 #include "support/ui/SheetButtons.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -128,6 +136,18 @@ protected:
     QStringList activitySince(const QString& before) const
     {
         return document.activityText().mid(before.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The destination as the panel stores it, then Export.
+    void destineToFTP(bool sftp, int port, const QString& user, const QString& password)
+    {
+        XmlLocation& where = *document.location();
+        where.setServerType(XmlLocation::FTPServer);
+        where.setFtpType(sftp ? 1 : 0);
+        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(port));
+        where.setUsername(user);
+        where.setPassword(password);
+        where.setFtpFolder(QStringLiteral("site"));
+        panel().updateGUI();
     }
     QString served() const { return server.davRoot() + QStringLiteral("/site"); }
     QStringList claimed() const
@@ -262,6 +282,66 @@ TEST_F(SendPanelTest, EscapeStopsAPublicationAtEveryStageAndSaysWhatArrived)
         EXPECT_TRUE(shown().debugView()->toPlainText().contains(QStringLiteral("sent ") + file + QStringLiteral(" ("))) << file.toStdString();
 }
 
+TEST_F(SendPanelTest, EveryPublicationThatDoesNotGoThroughEndsAsEndedWithOneActivityLine)
+{
+    testservers::FTPServer ftp;
+    if (!ftp.start())
+        GTEST_SKIP() << ftp.why.toStdString();
+    testservers::SFTPServer sftp;
+    const bool withSftp = sftp.start();
+    QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
+    // The host key question is answered Cancel.
+    modal.state->alertAnswer = 1;
+    struct Case {
+        const char* what;
+        std::function<void()> destine;
+        PublishObserver::Outcome outcome;
+        const char* title;
+    };
+    const QList<Case> cases {
+        { "a wrong password", [&] { destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("wrong")); },
+            PublishObserver::Outcome::Failed, "Publication Failed" },
+        { "a server that stopped", [&] { destineToFTP(false, testservers::freePort(), QStringLiteral("tester"), QStringLiteral("secret")); },
+            PublishObserver::Outcome::Failed, "Publication Failed" },
+        { "a host key not trusted", [&] { destineToFTP(true, sftp.port, sftp.user, QStringLiteral("secret")); },
+            PublishObserver::Outcome::Failed, "Publication Failed" },
+        { "Escape while the site is built",
+            [&] {
+                destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
+                escape.moment = [](const QString& stage, const QString&) { return stage == QStringLiteral("Building the site"); };
+            },
+            PublishObserver::Outcome::Cancelled, "Publication Cancelled" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!withSftp && c.what == std::string("a host key not trusted"))
+            continue;
+        escape.pressed = false;
+        escape.moment = {};
+        c.destine();
+        const QString before = document.activityText();
+        const PublishObserver::Ending& end = exportAndWait();
+        EXPECT_EQ(end.outcome, c.outcome) << reports.story().toStdString();
+        QApplication::processEvents();
+
+        // The panel reads as ended: its title, a bar that stands still, Close.
+        EXPECT_TRUE(shown().isVisible());
+        EXPECT_EQ(shown().titleLine()->text(), QString::fromLatin1(c.title));
+        EXPECT_NE(shown().progressBar()->maximum(), 0) << "the bar is still busy";
+        EXPECT_EQ(shown().cancelButton()->text(), QStringLiteral("Close"));
+        EXPECT_TRUE(shown().cancelButton()->isVisible());
+        EXPECT_FALSE(shown().buildCancelButton()->isVisible());
+        EXPECT_FALSE(window->sender()->isRunning());
+
+        // One line in the Activity log, which says why.
+        const QStringList lines = activitySince(before);
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines[0].contains(end.detail.isEmpty() ? end.line : end.detail)) << lines[0].toStdString() << " / " << end.detail.toStdString();
+        closePanel();
+        EXPECT_FALSE(shown().isVisible());
+    }
+}
+
 TEST_F(SendPanelTest, AFolderExportOpensItsHomePageOrSaysWhyItCannot)
 {
     modal.state->sheetAnswer = [](QDialog* sheet) { return typeAndPressTheDefaultButton(sheet, QStringLiteral("site out")); };
@@ -288,4 +368,38 @@ TEST_F(SendPanelTest, AFolderExportOpensItsHomePageOrSaysWhyItCannot)
     QTest::mouseClick(shown().openButton(), Qt::LeftButton);
     ASSERT_EQ(modal.state->alerts.size(), 2);
     EXPECT_EQ(modal.state->alerts[1].title, QStringLiteral("The Site Did Not Open"));
+}
+
+TEST_F(SendPanelTest, ABrowserThatDoesNotStartAfterAFolderExportIsToldWithItsReason)
+{
+    // The system's opener, as xdg-open ends when the browser it starts
+    // refuses to run (Chromium for root).
+    const QString tools = work.filePath(QStringLiteral("tools"));
+    ASSERT_TRUE(QDir().mkpath(tools));
+    const QString opener = tools + QStringLiteral("/xdg-open");
+    writeAll(opener,
+        "#!/bin/sh\n"
+        "echo \"$1\" > \"$(dirname \"$0\")/asked\"\n"
+        "echo 'Running as root without --no-sandbox is not supported.' >&2\n"
+        "exit 4\n");
+    ASSERT_TRUE(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", tools.toUtf8() + ':' + oldPath);
+    lq::setOpenURLHandler({});
+
+    modal.state->sheetAnswer = [](QDialog* sheet) { return typeAndPressTheDefaultButton(sheet, QStringLiteral("site out")); };
+    click(QStringLiteral("New Folder"));
+    const QString page = work.filePath(QStringLiteral("home/site out/index.html"));
+    const PublishObserver::Outcome outcome = exportAndWait().outcome;
+    const bool told = processEventsUntil([&] { return !modal.state->alerts.isEmpty(); });
+    qputenv("PATH", oldPath);
+    ASSERT_EQ(outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_EQ(QUrl(QString::fromUtf8(readAll(tools + QStringLiteral("/asked")).trimmed())), QUrl::fromLocalFile(page));
+    ASSERT_TRUE(told);
+    ASSERT_EQ(modal.state->alerts.size(), 1);
+    EXPECT_EQ(modal.state->alerts[0].title, QStringLiteral("The Site Did Not Open"));
+    const QString message = modal.state->alerts[0].message;
+    EXPECT_TRUE(message.contains(page)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("status 4"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Running as root without --no-sandbox is not supported."))) << message.toStdString();
 }

@@ -80,9 +80,9 @@ TEST_F(VersionListTest, SnapshotsShowNewestFirstWithTheirEditableComments)
     EXPECT_EQ(window->masterTab()->selectedIdentifier(), QStringLiteral("Versions"));
     ASSERT_EQ(model()->rowCount(), 2);
     EXPECT_EQ(cell(0, QStringLiteral("comment")), QStringLiteral("v2"));
-    // Named by the time of the save, shown with colons.
-    const QString newest = MyDocument::snapshotName(clock).replace(QLatin1Char('_'), QLatin1Char(':'));
-    EXPECT_TRUE(newest.startsWith(QStringLiteral("Mon Dec 07,2026 11:21:"))) << newest.toStdString();
+    // Named by the time of the save, shown with colons and a blank after the comma.
+    const QString newest = MyDocument::snapshotName(clock).replace(QLatin1Char('_'), QLatin1Char(':')).replace(QStringLiteral(","), QStringLiteral(", "));
+    EXPECT_TRUE(newest.startsWith(QStringLiteral("Mon Dec 07, 2026 11:21:"))) << newest.toStdString();
     EXPECT_EQ(cell(0, QStringLiteral("name")), newest);
     EXPECT_EQ(cell(1, QStringLiteral("comment")), QString());
 

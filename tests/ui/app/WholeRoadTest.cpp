@@ -688,7 +688,7 @@ TEST_F(WholeRoadTest, ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt)
     QAbstractItemModel* table = versions->table()->model();
     ASSERT_EQ(table->rowCount(), snapshots.size());
     // The version the preview saved: the notes' first text.
-    const QString older = MyDocument::snapshotName(began.addSecs(60 * 1)).replace(QLatin1Char('_'), QLatin1Char(':'));
+    const QString older = MyDocument::snapshotName(began.addSecs(60 * 1)).replace(QLatin1Char('_'), QLatin1Char(':')).replace(QStringLiteral(","), QStringLiteral(", "));
     const int nameColumn = versions->table()->adaptor()->columnWithIdentifier(QStringLiteral("name"));
     int row = -1;
     for (int r = 0; r < table->rowCount(); ++r) {
