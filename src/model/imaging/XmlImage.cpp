@@ -432,3 +432,16 @@ lq::GraphicsImage XmlImage::rotateImageDegrees(const lq::GraphicsImage& image, i
 {
     return lq::classFrame("XmlImage rotateImage:degrees:", [&] { return image.rotatedBy(degrees); });
 }
+
+lq::Rect XmlImage::rectTurnedBy(const lq::Rect& rect, const lq::Size& size, int degrees)
+{
+    if (rect.isZero())
+        return rect;
+    // The picture's top left corner goes to the top right (90), the bottom
+    // left (-90) or the bottom right (half a turn).
+    if (degrees == 90)
+        return lq::Rect(size.height - rect.maxY(), rect.x(), rect.height(), rect.width());
+    if (degrees == -90)
+        return lq::Rect(rect.y(), size.width - rect.maxX(), rect.height(), rect.width());
+    return lq::Rect(size.width - rect.maxX(), size.height - rect.maxY(), rect.width(), rect.height());
+}

@@ -113,6 +113,9 @@ public:
     // A new image turned clockwise by a quarter turn (90), counter-clockwise
     // (-90), or by half a turn (any other value).
     static lq::GraphicsImage rotateImageDegrees(const lq::GraphicsImage& image, int degrees);
+    // Where a rectangle of a picture of the size lies once rotateImageDegrees
+    // has turned the picture by the degrees; the zero rectangle stays zero.
+    static lq::Rect rectTurnedBy(const lq::Rect& rect, const lq::Size& size, int degrees);
 
     // Draws the pixels of the source rectangle (whole pixels, top row first)
     // into the destination of the current context through the bitmap

@@ -261,6 +261,20 @@ void XmlPhoto::setNewImage(const lq::GraphicsImage& image)
     });
 }
 
+void XmlPhoto::turnPicture(int degrees)
+{
+    lq::modelFrame(this, "turnPicture:", [&] {
+        XmlImage& picture = *_canvas->image();
+        // A picture held reduced for the build's images is turned from its stored pixels.
+        const lq::GraphicsImage whole = picture.isReduced() ? storedPicture(pictureName()) : picture.image();
+        if (whole.isNull())
+            return;
+        const lq::Rect crop = XmlImage::rectTurnedBy(picture.crop(), whole.size(), degrees);
+        setNewImage(XmlImage::rotateImageDegrees(whole, degrees));
+        picture.setCrop(crop);
+    });
+}
+
 lq::GraphicsImage XmlPhoto::storedPicture(const QString& name)
 {
     return lq::modelFrame(this, "storedPicture:", [&]() -> lq::GraphicsImage {

@@ -107,6 +107,11 @@ public:
     // A new picture from the photo editor: the internal images are deleted,
     // the picture is stored, and it is read back and held once.
     void setNewImage(const lq::GraphicsImage& image);
+    // Turns the picture a quarter turn clockwise (90), counter-clockwise
+    // (-90) or half a turn (any other value) and stores it as a new picture;
+    // the crop turns with it, so the same part of the picture stays shown.
+    // Nothing happens without a picture.
+    void turnPicture(int degrees);
 
     // --- Parts ------------------------------------------------------------------
     const std::shared_ptr<XmlCanvas>& canvas() const { return _canvas; }

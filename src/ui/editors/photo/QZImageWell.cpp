@@ -480,7 +480,7 @@ void QZImageWell::rotate(int degrees)
         const std::shared_ptr<XmlPhoto> photo = photoOfAlbum();
         if (!photo || image()->image().isNull())
             return;
-        photo->setNewImage(XmlImage::rotateImageDegrees(image()->image(), degrees));
+        photo->turnPicture(degrees);
         // Shown anew: the pane is saved (remaking the thumbnail) and loaded again.
         _document->setCurrentObject(photo.get());
     });

@@ -38,6 +38,7 @@
 #include "support/GeometryPrinters.h"
 #include "support/Printers.h"
 #include "support/ScopedServices.h"
+#include "support/SiteBuildRun.h"
 #include "support/SiteInDocument.h"
 #include "support/TestPictures.h"
 #include "support/ui/ScriptedModalHandler.h"
@@ -263,7 +264,7 @@ TEST_F(PhotoEditorTest, BorderAndShadowGoStraightIntoThePicture)
     EXPECT_FALSE(control<MyCheckBox>(Tag::dropShadow)->isChecked());
 }
 
-TEST_F(PhotoEditorTest, TurningKeepsTheCropAndReplacingClearsItAndKeepsWithinTheLargestPicture)
+TEST_F(PhotoEditorTest, TurningTurnsTheCropAndReplacingClearsItAndKeepsWithinTheLargestPicture)
 {
     auto photo = addPhoto(800, 600);
     photo->canvas()->image()->setCrop(lq::Rect(10, 20, 300, 200));
@@ -272,13 +273,15 @@ TEST_F(PhotoEditorTest, TurningKeepsTheCropAndReplacingClearsItAndKeepsWithinThe
     const QString stored = photo->originalFilename();
     const QString replacement = QStringLiteral("replaceImage2:");   // the key of the delayed replacement
 
+    // The crop's top left corner goes to the top right with the picture's.
     control<MyButton>(Tag::rotateRight)->click();
     EXPECT_EQ(pictureSize(stored), QSize(600, 800));
     EXPECT_EQ(shown(), photo.get());
-    EXPECT_EQ(photo->canvas()->image()->crop(), lq::Rect(10, 20, 300, 200));
+    EXPECT_EQ(photo->canvas()->image()->crop(), lq::Rect(380, 10, 200, 300));
     EXPECT_EQ(editor()->canvasView()->canvas(), photo->canvas());
     control<MyButton>(Tag::rotateLeft)->click();
     EXPECT_EQ(pictureSize(stored), QSize(800, 600));
+    EXPECT_EQ(photo->canvas()->image()->crop(), lq::Rect(10, 20, 300, 200));
 
     // Cancelled: nothing changes.
     modal.state->panelAnswer.clear();
@@ -495,6 +498,36 @@ QByteArray landscapeJpeg(int width, int height)
     return encoded(image, "JPG");
 }
 
+// A picture whose every part differs from every other: red grows to the
+// right, blue downwards, with a dark mark near the top left corner.
+QImage gradientPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(40 + 200 * x / width, 120, 40 + 200 * y / height));
+    }
+    QPainter painter(&image);
+    painter.fillRect(QRect(width / 4, height / 4, width / 10, height / 10), Qt::black);
+    return image;
+}
+
+// The mean difference of the channels of two pictures of the same size, the
+// second scaled to the first's size.
+double meanDifference(const QImage& picture, const QImage& expected)
+{
+    const QImage other = expected.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb a = picture.pixel(x, y);
+            const QRgb b = other.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    return sum / (3.0 * picture.width() * picture.height());
+}
+
 void saveShot(QWidget& window, const QString& name)
 {
     QString artefacts = qEnvironmentVariable("LQ_TEST_ARTEFACTS");
@@ -558,4 +591,74 @@ TEST_F(PhotoEditorTest, AUserCropsAddsABalloonTypesAndZooms)
     editor()->scrollView()->centerButton()->click();
     saveShot(*window, QStringLiteral("5-zoomed"));
     EXPECT_TRUE(window->isWindowModified());
+}
+
+// Cropped, then turned in the editor (or flipped by half a turn, as the
+// editor's turns do it twice): the published slide shows the cropped part of
+// the picture turned, as QImage turns it. A site stored with a crop made
+// before a turn, when turning left the crop where it was, shows what it
+// showed.
+TEST_F(PhotoEditorTest, TheSlideShowsTheCroppedPartTurned)
+{
+    const QImage original = gradientPicture(1200, 800);
+    const QString path = work.filePath(QStringLiteral("Gradient.jpg"));
+    writeAll(path, encoded(original, "JPG"));
+    const QRect crop(300, 140, 600, 450);
+    struct Case {
+        const char* name;
+        int degrees;
+        bool byButton;
+    };
+    const Case cases[] = {{"right", 90, true}, {"left", -90, true}, {"flip", 180, false}};
+    std::vector<std::shared_ptr<XmlPhoto>> photos;
+    for (const Case& c : cases) {
+        photos.push_back(album->importPhotoIndexCaption(path, -1, QString::fromLatin1(c.name)));
+        ASSERT_TRUE(photos.back());
+    }
+    // Stored before turns took the crop along: the picture turned right, the crop left as it was.
+    auto stored = album->importPhotoIndexCaption(path, -1, QStringLiteral("stored"));
+    stored->canvas()->image()->setCrop(lq::Rect(crop.x(), crop.y(), crop.width(), crop.height()));
+    stored->loadBackstore(nullptr);
+    stored->setNewImage(XmlImage::rotateImageDegrees(stored->canvas()->image()->image(), 90));
+    stored->releaseBackstore(nullptr);
+
+    openWindow();
+    IWCanvasView& canvas = *editor()->canvasView();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        show(photos[i].get());
+        const auto at = [&](float x, float y) { return canvas.objectToView().map(QPointF(x, y)); };
+        control<MyButton>(Tag::firstTool + IWCanvasView::CropTool)->click();
+        canvas.grab();
+        drag(canvas, at(crop.left(), crop.top()), at(crop.left() + crop.width(), crop.top() + crop.height()));
+        if (cases[i].byButton)
+            control<MyButton>(cases[i].degrees > 0 ? Tag::rotateRight : Tag::rotateLeft)->click();
+        else
+            photos[i]->turnPicture(cases[i].degrees);
+        canvas.grab();
+        saveShot(*window, QStringLiteral("turned-") + QString::fromLatin1(cases[i].name));
+    }
+    reopen();
+
+    SiteBuildRun build(*document);
+    ASSERT_TRUE(build.wait()) << build.why.toStdString();
+    const auto slide = [&](int index) {
+        auto* photo = photoAt(index);
+        return QImage(document->fileName() + QStringLiteral("/homepage/pictures/slide%1.jpg").arg(photo->imageSeqNumber()));
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QImage published = slide(int(i));
+        ASSERT_FALSE(published.isNull());
+        const QImage expected = original.copy(crop).transformed(QTransform().rotate(cases[i].degrees));
+        // Within a pixel of the proportions, and the same pixels but for resampling and compression.
+        EXPECT_NEAR(double(published.width()) / published.height(), double(expected.width()) / expected.height(), 0.02);
+        EXPECT_LT(meanDifference(published, expected), 6.0);
+        // The part of the picture before the turn differs plainly.
+        if (cases[i].degrees != 180)
+            EXPECT_GT(meanDifference(published, original.transformed(QTransform().rotate(cases[i].degrees)).copy(crop)), 12.0);
+    }
+    const QImage turned = original.transformed(QTransform().rotate(90));
+    const QImage storedSlide = slide(int(std::size(cases)));
+    ASSERT_FALSE(storedSlide.isNull());
+    EXPECT_LT(meanDifference(storedSlide, turned.copy(crop.intersected(turned.rect()))), 6.0);
 }
