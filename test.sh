@@ -10,8 +10,8 @@
 # new inputs.
 #
 # Each phase starts with a line "== phase NAME <seconds since 1970>"
-# (install, checks, configure, build, fuzz, tests, end), which
-# tools/ci-timing reads.
+# (install, configure, build, fuzz, tests), which tools/ci-timing
+# reads; nothing follows the tests' summary, so it stays the last word.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -65,7 +65,6 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 phase tests
 test_status=0
 ctest --test-dir "$build_dir" --output-on-failure -j "${LQ_JOBS:-$(nproc)}" || test_status=$?
-phase end
 if [ "$test_status" -ne 0 ]; then
   exit "$test_status"
 fi
