@@ -65,6 +65,7 @@ std::optional<QByteArray> DestinationRecords::readSealed(const QString& name, co
     const QString& shown, QString* refusal) const
 {
     const auto refuse = [&](const QString& why) -> std::optional<QByteArray> {
+        lq::log(why);
         if (refusal)
             *refusal = why;
         return std::nullopt;
@@ -112,17 +113,10 @@ DestinationRecords::LastPublication DestinationRecords::lastPublished(const Publ
         const std::optional<QByteArray> bytes = seal ? _site->readFile(name, LongestRecord) : std::nullopt;
         earlier = bytes && seal->open(EarlierPublication, destination.identity(), *bytes, &ignored) == RecordSeal::Verdict::Sealed;
     }
-    QString why;
     const std::optional<QByteArray> text
-        = readSealed(name, earlier ? EarlierPublication : Publication, destination.identity(), destination.shown(), &why);
-    if (!text) {
-        if (!why.isEmpty()) {
-            lq::log(why);
-            if (refusal)
-                *refusal = why;
-        }
+        = readSealed(name, earlier ? EarlierPublication : Publication, destination.identity(), destination.shown(), refusal);
+    if (!text)
         return {};
-    }
     std::shared_ptr<XmlD> tree = treeOf(*text);
     if (!tree) {
         const QString why = noRecord(destination.shown(), QStringLiteral("cannot be read"));
@@ -163,10 +157,9 @@ QString DestinationRecords::adoptEarlierRecord(const PublishDestination& saved)
     const std::optional<QByteArray> bytes = _site->isFile(earlier) ? _site->readFile(earlier, LongestRecord, &why) : std::nullopt;
     const std::shared_ptr<XmlD> tree = bytes ? treeOf(*bytes) : nullptr;
     QString line;
-    // Sealed as the saved destination's only the first time this release
-    // opens the site (it has no records of this release yet); it never
-    // removes a file (see LastPublication). One found later is no record.
-    if (tree && tree->firstUnsafeName().isEmpty() && !_site->exists(recordsFolder())) {
+    // Sealed as the saved destination's only when that one has no record of
+    // this release yet; it never removes a file (see LastPublication).
+    if (tree && tree->firstUnsafeName().isEmpty() && !_site->exists(recordName(saved))) {
         if (_site->makeFolder(recordsFolder(), &why, false, 0700)
             && writeSealed(recordName(saved), EarlierPublication, saved.identity(), tree->createXml().toUtf8(), &why))
             line = QStringLiteral("The record of the last publication to ") + saved.shown()
