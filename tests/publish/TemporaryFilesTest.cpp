@@ -6,10 +6,8 @@
 // only when the program made it; and a file the server says it stored but
 // does not hold is a failure, named, and sent again.
 #include "document/DocumentSiteBuilder.h"
-#include "platform/ConfinedFolder.h"
 #include "platform/SupportPaths.h"
 #include "platform/Workspace.h"
-#include "publish/DestinationRecords.h"
 #include "publish/Publisher.h"
 #include "publish/SendController.h"
 #include "publish/XmlD.h"
@@ -114,13 +112,7 @@ protected:
             EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
     }
 
-    // The text of the site's record of temporary files left on servers.
-    QString leftoverRecord() const
-    {
-        const std::optional<QByteArray> text
-            = DestinationRecords(lq::ConfinedFolder::open(folder)).temporaries(DestinationRecords::Temporaries::Server, QString());
-        return text ? QString::fromUtf8(*text) : QString();
-    }
+    QString leftoverRecord() const { return QString::fromUtf8(readAll(folder + QStringLiteral("/leftovers.txt"))); }
 
     bool sftp = false;
     testservers::FTPServer ftpServer;
