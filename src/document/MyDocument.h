@@ -4,7 +4,6 @@
 #include "document/SiteLock.h"
 #include "pipeline/ProcessorQueue.h"
 #include "model/core/DocumentBase.h"
-#include "publish/PublishDestination.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -87,12 +86,6 @@ public:
     QList<FileDigest> fileDigests(const QString& folder) override;
     std::shared_ptr<XmlD> lastXmlD(QString* refusal = nullptr) override;
     void setLastXmlD(XmlD* tree) override;
-    // Whether the site was published to the destination it names now (a
-    // record of an earlier release counts).
-    bool wasPublished() const;
-    // The destination the site names now: the one its records are read and
-    // written for.
-    PublishDestination publishDestination() const;
     // Queues the script whose one step writes "homepage/rss.xml" from the
     // feed settings' text; nothing when the feed is not published.
     void createRSSProcessor() override;

@@ -38,7 +38,7 @@ QString relativeExportFolder(const QString& stored)
 }
 
 QString exportChangesToFolder(DocumentBase* document, XmlBom* bom, XmlD* current, const QString& source,
-    const QString& destination, const PublishDestination& identity)
+    const QString& destination)
 {
     if (!bom)
         return QStringLiteral("Nothing to export");
@@ -47,7 +47,7 @@ QString exportChangesToFolder(DocumentBase* document, XmlBom* bom, XmlD* current
     // The names of the copy's temporary files are the site's to keep: the
     // destination's names are the user's.
     if (document)
-        bom->setTemporaryRecord(document->siteFolder(), identity.isEmpty() ? PublishDestination::named(destination) : identity);
+        bom->setTemporaryRecord(document->siteFolder(), exportRecordName);
     const QString error = bom->createFiles();
     if (!error.isEmpty())
         log(error);

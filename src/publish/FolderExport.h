@@ -1,7 +1,5 @@
 #pragma once
 
-#include "publish/PublishDestination.h"
-
 #include <QString>
 
 class DocumentBase;
@@ -10,6 +8,11 @@ class XmlD;
 
 namespace lq {
 
+// The file of the site folder that records the temporary files an export
+// to a folder is making, so that the next export takes away what a killed
+// one left (see XmlBom::setTemporaryRecord).
+inline const QString exportRecordName = QStringLiteral("exporting.xmlbase");
+
 // Publishes to a local folder: copies the change set's additions from the
 // source folder into the destination folder and deletes its removals there,
 // then stores the current tree as the published one (the folder road opens
@@ -17,10 +20,8 @@ namespace lq {
 // A folder error stores nothing; files that could not be copied are left
 // out of the stored tree, so the next export copies them again. Answers ""
 // on success, else the error text (also written to the log).
-// The record of the copies' temporary names is kept for the destination
-// (by default the folder itself).
 QString exportChangesToFolder(DocumentBase* document, XmlBom* bom, XmlD* current, const QString& source,
-    const QString& destination, const PublishDestination& identity = {});
+    const QString& destination);
 
 // The destination of a folder export: the home folder followed by the
 // location's export folder (which begins with "/").

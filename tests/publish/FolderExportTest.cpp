@@ -80,9 +80,9 @@ TEST_F(FolderExport, FailuresAreReportedAndNotStored)
     // A destination that is a file: nothing is stored.
     QDir(destination()).removeRecursively();
     writeAll(destination(), "a file");
-    QFile::remove(site.document.recordPath());
+    QFile::remove(site.document.siteFolder + QStringLiteral("/lastbom.xmlbase"));
     EXPECT_EQ(exportOnce(), QStringLiteral("Destination folder:") + destination() + QStringLiteral(" is a file"));
-    EXPECT_FALSE(QFileInfo::exists(site.document.recordPath()));
+    EXPECT_FALSE(QFileInfo::exists(site.document.siteFolder + QStringLiteral("/lastbom.xmlbase")));
 }
 
 // Files in the destination named as the copy's temporary files once were
@@ -152,7 +152,7 @@ TEST(PublishChanges, FailedListingSendsNothing)
     EXPECT_EQ(bom->addFiles()->filePaths(), QStringList({ QStringLiteral("index.html") }));
     EXPECT_EQ(bom->removeFiles()->filePaths(), QStringList({ QStringLiteral("old.html") }));
     // With no record, nothing is removed.
-    QFile::remove(site.document.recordPath());
+    QFile::remove(site.document.siteFolder + QStringLiteral("/lastbom.xmlbase"));
     bom = SendController::changesToPublish(&site.document, true, &current, &last, &error);
     ASSERT_TRUE(bom);
     EXPECT_EQ(bom->addFiles()->filePaths(), QStringList({ QStringLiteral("index.html") }));
@@ -270,7 +270,7 @@ TEST_F(FolderPublication, FilesNamedLikeTemporaryOnesArePublishedKeptAndDeletedL
         expected.insert(usersOwn);
         EXPECT_EQ(filesWithBytes(destination()), expected);
         // The record of the temporary files goes with the last of them.
-        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export)));
+        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + lq::exportRecordName));
     }
 }
 
@@ -297,13 +297,13 @@ TEST_F(FolderPublication, ARecordOfTemporaryFilesIsTakenOnlyForThisDestinationAn
         record->setName(test.folder);
         for (const QString& path : test.paths)
             record->addFileMd5(path, QStringLiteral(""));
-        writeAll(folder + QLatin1Char('/') + DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export), record->createXml().toUtf8());
+        writeAll(folder + QLatin1Char('/') + lq::exportRecordName, record->createXml().toUtf8());
         const PublishObserver::Ending ending = publish();
         ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Published) << ending.line.toStdString();
         EXPECT_TRUE(outside.isUnchanged());
         EXPECT_EQ(readAll(outside.filePath(QStringLiteral("a.0123abcd.lqpart"))), QByteArray("outside"));
         EXPECT_EQ(readAll(destination() + QStringLiteral("/mine.lqpart")), QByteArray("the user's own"));
         EXPECT_EQ(readAll(destination() + QStringLiteral("/notes.txt")), QByteArray("the user's own notes"));
-        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export)));
+        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + lq::exportRecordName));
     }
 }

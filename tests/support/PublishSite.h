@@ -3,7 +3,6 @@
 // A site folder with a generated "homepage" folder and a document that lists
 // it, stores its last published tree and keeps its Activity lines: what the
 // uploader needs of a site document.
-#include "publish/DestinationRecords.h"
 #include "publish/DigestListing.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
@@ -34,13 +33,7 @@ public:
         lq::writeLastXmlD(siteFolder, tree, [this](const QString& line) { activity.append(line); });
     }
     // The stored tree's XML, or "" when none is stored.
-    QString lastbom() const
-    {
-        const std::shared_ptr<XmlD> stored = lq::readLastXmlD(siteFolder);
-        return stored ? stored->createXml() : QString();
-    }
-    // Where the record of the last publication is kept.
-    QString recordPath() const { return siteFolder + QLatin1Char('/') + DestinationRecords::recordName(PublishDestination()); }
+    QString lastbom() const { return QString::fromUtf8(readAll(siteFolder + QStringLiteral("/lastbom.xmlbase"))); }
 
     QString siteFolder;
     QStringList activity;

@@ -1,6 +1,5 @@
 #pragma once
 #include "ui/widgets/SheetBuilder.h"
-#include "publish/PublishDestination.h"
 #include "publish/PublishObserver.h"
 #include "publish/ServerKind.h"
 #include "publish/XmlLocation.h"
@@ -138,8 +137,11 @@ private:
     QString fieldText(int tag) const;
     void setFieldText(int tag, const QString& text);
     void changed();
-    // When the destination changed, the notice tells whether the next
-    // publication sends the whole site (the new one has no record).
+    // The destination as one text (the place, never the password): each
+    // destination has its own record of the last publication there.
+    QString destinationKey() const;
+    // When the destination changed, its record of the last publication
+    // takes the place of the one before, which waits for its destination.
     void followDestination();
     QString sitePath() const;
 
@@ -171,8 +173,7 @@ private:
     QString _baseURL;
     QString _openURL;
     QString _passPhrase;
-    PublishDestination _destination;
-    bool _published = false;
+    QString _destination;
     bool _updating = false;
     QString _addressError;
 };

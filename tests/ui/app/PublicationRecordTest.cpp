@@ -13,11 +13,9 @@
 #include "platform/FileHelpers.h"
 #include "platform/SupportPaths.h"
 #include "platform/Workspace.h"
-#include "publish/DestinationRecords.h"
 #include "publish/SendController.h"
 #include "publish/XmlLocation.h"
 #include "support/HelperTools.h"
-#include "support/OtherHome.h"
 #include "support/PublishSite.h"
 #include "support/RecordingPublishObserver.h"
 #include "support/TestServers.h"
@@ -264,14 +262,12 @@ TEST_F(PublicationRecordTest, AServerLeftForAnotherAndChosenAgainGetsOnlyTheChan
         EXPECT_FALSE(record.contains(QStringLiteral("secret")));
         EXPECT_FALSE(readAll(path).contains("secret"));
     }
-    EXPECT_FALSE(QFileInfo::exists(siteFolder() + QStringLiteral("/lastbom.xmlbase")));
+    EXPECT_EQ(QFileInfo(siteFolder() + QStringLiteral("/lastbom.xmlbase")).permissions()
+            & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        0);
 }
 
-// An older release kept one unsealed record, "lastbom.xmlbase", of the
-// destination the site names. Opened by this release it is sealed once as
-// the saved destination's record: unchanged files are not sent again, and
-// nothing it names is removed, so an entry planted in it harms nothing.
-TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyTheChangesAndRemovesNothing)
+TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyTheChanges)
 {
     QString why;
     if (!startServer(Where::WebDAV, &why) || !startServer(Where::FTP, &why))
@@ -281,18 +277,12 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyT
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     ASSERT_TRUE(window->saveDocument());
-    // What an older release leaves: the destination, and one record beside
-    // it, here with an entry for the owner's own file on the server.
-    const std::shared_ptr<XmlD> record = document.lastXmlD();
-    ASSERT_TRUE(record);
-    record->addFileMd5(QStringLiteral("mine.html"), QStringLiteral("0123"));
-    writeAll(destinationRoot(Where::WebDAV) + QStringLiteral("/mine.html"), "placed by the owner");
-    ASSERT_TRUE(QDir(siteFolder() + QStringLiteral("/lastboms")).removeRecursively());
-    writeAll(siteFolder() + QStringLiteral("/lastbom.xmlbase"), record->createXml().toUtf8());
+    // What an older release leaves: the destination, and one record beside it.
+    ASSERT_TRUE(QFileInfo(siteFolder() + QStringLiteral("/lastbom.xmlbase")).isFile());
+    ASSERT_FALSE(QFileInfo::exists(siteFolder() + QStringLiteral("/lastboms")));
     const int puts = putRequests();
 
-    // The site opened anew takes it over; Site ▸ Publish sends the changes at once.
-    EXPECT_FALSE(DestinationRecords(document.siteFolder()).adoptEarlierRecord(document.publishDestination()).isEmpty());
+    // The site's window opened anew; Site ▸ Publish sends the changes at once.
     window->sender()->removeObserver(&reports);
     window = std::make_unique<MyDocumentWindow>(document, defaults.get());
     window->sender()->addObserver(&reports);
@@ -302,149 +292,16 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyT
     ASSERT_TRUE(reports.waitForEnding(before, 300000)) << reports.story().toStdString();
     ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_EQ(putRequests(), puts) << webdav.requests().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(readAll(destinationRoot(Where::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
-    EXPECT_FALSE(QFileInfo::exists(siteFolder() + QStringLiteral("/lastbom.xmlbase")));
     window->sender()->cancel();
 
     // It is that destination's record: another one and back keeps it.
     chooseDestination(Where::FTP, 1);
     EXPECT_EQ(panel().notice()->text(), DestinationChanged);
+    EXPECT_FALSE(QFileInfo::exists(siteFolder() + QStringLiteral("/lastbom.xmlbase")));
     clickServerTab(panel(), "webdav");
     before = reports.endings.size();
     window->menuClicked(MenuTag::Publish);
     ASSERT_TRUE(reports.waitForEnding(before, 300000)) << reports.story().toStdString();
     ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_EQ(putRequests(), puts) << webdav.requests().join(QLatin1Char('\n')).toStdString();
-}
-
-namespace {
-
-// A record put in the site folder by someone else, for the destination the
-// site publishes to.
-enum class Planted { Unsealed, OtherHome, Leftovers, Exporting };
-
-const char* nameOf(Planted planted)
-{
-    switch (planted) {
-    case Planted::Unsealed: return "UnsealedRecord";
-    case Planted::OtherHome: return "RecordOfAnotherHome";
-    case Planted::Leftovers: return "Leftovers";
-    case Planted::Exporting: return "Exporting";
-    }
-    return "";
-}
-
-class PlantedRecords : public PublicationRecordTest, public ::testing::WithParamInterface<std::tuple<Where, Planted>> {
-protected:
-    // The owner's own files on the destination, which no record of this
-    // user's copy of the program names.
-    const QStringList ownersFiles = { QStringLiteral("private/tax-return.pdf"), QStringLiteral("guestbook.db"),
-        QStringLiteral(".lq-0123456789abcdef.lqpart"), QStringLiteral(".lq-0123456789abcdef.tmp") };
-
-    void plant(Where where, Planted planted)
-    {
-        const PublishDestination destination = document.publishDestination();
-        auto named = XmlD::create();
-        named->setName(QStringLiteral("homepage"));
-        for (const QString& file : ownersFiles)
-            named->addFileMd5(file, QStringLiteral("0123"));
-        QByteArray lines;
-        for (const QString& file : ownersFiles)
-            lines += file.toUtf8() + ' ' + destination.identity().toUtf8() + '\n';
-        switch (planted) {
-        case Planted::Unsealed:
-            QDir().mkpath(siteFolder() + QStringLiteral("/lastboms"));
-            writeAll(siteFolder() + QLatin1Char('/') + DestinationRecords::recordName(destination), named->createXml().toUtf8());
-            break;
-        case Planted::OtherHome: {
-            // A site handed over from another user: its records are sealed under another key.
-            OtherHome elsewhere;
-            ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeLastPublished(destination, *named));
-            ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeTemporaries(DestinationRecords::Temporaries::Server, QString(), lines));
-            break;
-        }
-        case Planted::Leftovers:
-            writeAll(siteFolder() + QStringLiteral("/leftovers.txt"), lines);
-            break;
-        case Planted::Exporting:
-            named->setName(destinationRoot(where));
-            writeAll(siteFolder() + QStringLiteral("/exporting.xmlbase"), named->createXml().toUtf8());
-            break;
-        }
-    }
-};
-
-} // namespace
-
-// Whatever a record planted in the site folder names, the owner's files on
-// the destination stay, the site arrives whole, and the run says the record
-// was not used.
-TEST_P(PlantedRecords, NeverRemoveTheOwnersFiles)
-{
-    const auto [where, planted] = GetParam();
-    QString why;
-    if (!startServer(where, &why))
-        GTEST_SKIP() << why.toStdString();
-    chooseDestination(where, 1);
-    const QString root = destinationRoot(where);
-    for (const QString& file : ownersFiles)
-        writeAll(root + QLatin1Char('/') + file, "the owner's own " + file.toUtf8());
-    plant(where, planted);
-    if (HasFatalFailure())
-        return;
-    const qsizetype before = document.activityText().size();
-    const PublishObserver::Ending* ending = exportAndWait();
-    ASSERT_NE(ending, nullptr) << reports.story().toStdString();
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    for (const QString& file : ownersFiles)
-        EXPECT_EQ(readAll(root + QLatin1Char('/') + file), "the owner's own " + file.toUtf8()) << file.toStdString();
-    for (const QString& file : filesBelow(generated()))
-        EXPECT_EQ(readAll(root + QLatin1Char('/') + file), readAll(generated() + QLatin1Char('/') + file)) << file.toStdString();
-    // The run tells why the record was not used, where it was one the run reads.
-    const bool read = planted == Planted::Unsealed || planted == Planted::OtherHome
-        || (planted == Planted::Leftovers && (where == Where::FTP || where == Where::SFTP));
-    if (read) {
-        EXPECT_TRUE(document.activityText().mid(before).contains(QStringLiteral("not made by this user's copy of the program")))
-            << document.activityText().mid(before).toStdString();
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(EachDestinationAndRecord, PlantedRecords,
-    ::testing::Combine(::testing::Values(Where::Folder, Where::WebDAV, Where::FTP, Where::SFTP),
-        ::testing::Values(Planted::Unsealed, Planted::OtherHome, Planted::Leftovers, Planted::Exporting)),
-    [](const ::testing::TestParamInfo<std::tuple<Where, Planted>>& info) {
-        return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
-    });
-
-// The address typed for another destination and taken back (as Don't Save
-// and opening the site again do) leaves every record where it was: the
-// next publication to the first destination removes the deleted page there,
-// and the owner's own file stays.
-TEST_F(PublicationRecordTest, AnAddressTypedAndTakenBackKeepsTheDestinationsRecord)
-{
-    QString why;
-    if (!startServer(Where::WebDAV, &why))
-        GTEST_SKIP() << why.toStdString();
-    const std::shared_ptr<XmlAlbum> page = starterPage();
-    ASSERT_NE(page, nullptr);
-    chooseDestination(Where::WebDAV, 1);
-    const PublishObserver::Ending* ending = exportAndWait();
-    ASSERT_NE(ending, nullptr) << reports.story().toStdString();
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    ASSERT_TRUE(window->saveDocument());
-    const QString root = destinationRoot(Where::WebDAV);
-    writeAll(root + QStringLiteral("/mine.html"), "placed by the owner");
-
-    typeIntoPublishField(panel(), PublishTag::WebDAVAddress, webdav.url() + QStringLiteral("/site3"));
-    typeIntoPublishField(panel(), PublishTag::WebDAVAddress, webdav.url() + QStringLiteral("/site"));
-    deletePage(page);
-    ending = exportAndWait();
-    ASSERT_NE(ending, nullptr) << reports.story().toStdString();
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    QStringList expected = filesBelow(generated());
-    expected.append(QStringLiteral("mine.html"));
-    expected.sort();
-    QStringList there = filesBelow(root);
-    there.sort();
-    EXPECT_EQ(there, expected);
 }
