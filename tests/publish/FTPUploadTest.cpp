@@ -28,6 +28,16 @@
 
 namespace {
 
+// The PUT and DELETE commands of a debug log, each PUT without the temporary
+// name it carried, which must be one of the program's own shape.
+QStringList sentCommands(const QString& debugLog)
+{
+    QStringList commands = debugLog.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^(PUT|DELETE) ")));
+    for (QString& command : commands)
+        command.replace(QRegularExpression(QStringLiteral("^(PUT \\S+) (?:\\S*/)?\\.lq-[0-9a-f]{16}\\.tmp$")), QStringLiteral("\\1"));
+    return commands;
+}
+
 // Publishes over FTP or SFTP the way the publish panel does: the generated
 // folder against the stored tree, the stored tree seeding the partial one.
 class TransferUpload : public ::testing::TestWithParam<int> {
@@ -114,7 +124,7 @@ TEST_P(TransferUpload, SendsEveryFileAndKeepsThePasswordOutOfTheLogs)
     site.document.activity.clear();
     publish();
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
-    const QStringList commands = controller.debugLog().split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^(PUT|DELETE) ")));
+    const QStringList commands = sentCommands(controller.debugLog());
     EXPECT_EQ(commands, QStringList({ QStringLiteral("DELETE files/caf%C3%A9%20&%20co.txt"), QStringLiteral("PUT index.html") }));
     EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("/files/café & co.txt")));
     EXPECT_EQ(readAll(base + QStringLiteral("/index.html")), QByteArray("<html>home, edited</html>"));
@@ -171,7 +181,7 @@ TEST_P(TransferUpload, RefusedFileStoresThePartialTreeAndRetrySendsTheRest)
     controller.retryFTP();
     ASSERT_TRUE(processEventsUntil([&] { return !controller.isRunning(); }));
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
-    EXPECT_EQ(controller.debugLog().split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^PUT "))),
+    EXPECT_EQ(sentCommands(controller.debugLog()).filter(QRegularExpression(QStringLiteral("^PUT "))),
         QStringList({ QStringLiteral("PUT d.html") }));
     EXPECT_EQ(stored().size(), 5);
     EXPECT_EQ(readAll(serverRoot() + QStringLiteral("/www/site/d.html")), QByteArray("page d.html"));

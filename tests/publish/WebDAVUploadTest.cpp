@@ -200,7 +200,9 @@ TEST_F(WebDAVUpload, ConnectionTestChecksAddressAndAccount)
         SCOPED_TRACE(c.what);
         controller.webDAVTestLocationPassPhraseDigest(WebDAVRoad::webDAVAddress(server.address() + c.folder), c.passPhrase, 0);
         ASSERT_TRUE(processEventsUntil([&] { return !controller.isRunning(); }));
-        EXPECT_EQ(controller.title(), QStringLiteral("Testing WebDAV Connection"));
+        // A failed test reads as ended.
+        EXPECT_EQ(controller.title(), c.status2.isEmpty() || c.status1 != QStringLiteral("Test Failed")
+                ? QStringLiteral("Testing WebDAV Connection") : QStringLiteral("Connection Test Failed"));
         EXPECT_EQ(controller.status1(), c.status1);
         EXPECT_EQ(controller.status2(), c.status2);
         EXPECT_TRUE(controller.panelVisible());

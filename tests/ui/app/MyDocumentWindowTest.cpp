@@ -23,6 +23,8 @@
 #include "support/ui/ScriptedModalHandler.h"
 #include "support/ui/StarterArchive.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,8 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QAction>
+#include <QKeySequence>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -127,9 +131,15 @@ TEST_F(DocumentWindowTest, CloseInTheSendTabClosesTheDocumentAskingAboutItsChang
     document.updateChangeCount(0);
     ASSERT_TRUE(document.isDocumentEdited());
 
-    // Ctrl+W asks about the changes; Cancel keeps the window where it was.
+    // File ▸ Close (Ctrl+W) asks about the changes; Cancel keeps the window
+    // where it was.
+    QAction* close = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->shortcut() == QKeySequence(QKeySequence::Close))
+            close = action;
+    ASSERT_NE(close, nullptr);
     modal.state->alertAnswer = 2;
-    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    close->trigger();
     ASSERT_EQ(modal.state->alerts.size(), 1);
     EXPECT_EQ(modal.state->alerts[0].title, QStringLiteral("Save changes to \"Site\" before closing?"));
     EXPECT_TRUE(window->isVisible());
@@ -137,7 +147,7 @@ TEST_F(DocumentWindowTest, CloseInTheSendTabClosesTheDocumentAskingAboutItsChang
 
     // Don't Save closes it at once.
     modal.state->alertAnswer = 1;
-    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    close->trigger();
     EXPECT_EQ(modal.state->alerts.size(), 2);
     EXPECT_FALSE(window->isVisible());
 }
