@@ -64,9 +64,9 @@ protected:
         }, 60000));
     }
 
-    void startProxy(CountingProxy& proxy, int atMost = 0)
+    void startProxy(CountingProxy& proxy, int atMost = 0, int lingerMilliseconds = 0)
     {
-        if (!proxy.start(server.port, atMost))
+        if (!proxy.start(server.port, atMost, lingerMilliseconds))
             GTEST_SKIP() << proxy.why.toStdString();
     }
 
@@ -350,6 +350,25 @@ TEST_F(WebDAVUpload, ServerTakingOneConnectionAtATimeStillGetsEverything)
     EXPECT_TRUE(sameFiles(site.homepage(), serverSite()));
     EXPECT_EQ(site.document.lastbom(), site.document.createXmlD(QString())->createXml());
     EXPECT_GT(proxy.refused(), 0);
+    EXPECT_EQ(proxy.mostOpen(), 1);
+}
+
+// Apache ends a kept-alive connection after 100 requests; a server that
+// still counts it a moment longer turns the next connection away. The
+// requests that met the closed or refused connection go again, and
+// everything arrives.
+TEST_F(WebDAVUpload, AConnectionTheServerEndsIsMadeAgainWhileTheOldOneStillCounts)
+{
+    startServer(false);
+    CountingProxy proxy;
+    startProxy(proxy, 1, 300);
+    writeManyPages(150);
+    publishThrough(proxy);
+    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
+    EXPECT_TRUE(controller.status1().startsWith(QStringLiteral("Published 150 files"))) << controller.status1().toStdString();
+    EXPECT_TRUE(sameFiles(site.homepage(), serverSite()));
+    EXPECT_EQ(site.document.lastbom(), site.document.createXmlD(QString())->createXml());
+    EXPECT_GE(proxy.connections(), 2) << proxy.logText().toStdString();
     EXPECT_EQ(proxy.mostOpen(), 1);
 }
 

@@ -19,12 +19,15 @@ public:
     int port = 0;
     QString why;
 
-    // Relays to the port; 0 for "at most": no bound.
-    bool start(int target, int atMost = 0)
+    // Relays to the port; 0 for "at most": no bound. A connection closed
+    // still counts as open for "linger" milliseconds, as with a server that
+    // notices a client gone only a moment later.
+    bool start(int target, int atMost = 0, int lingerMilliseconds = 0)
     {
         const QString script = base.path() + QStringLiteral("/relay.py");
         writeAll(script, R"(import socket, sys, threading
-target, at_most, port = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+import time
+target, at_most, port, linger = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]) / 1000.0
 lock = threading.Lock()
 state = {'open': 0}
 def say(word):
@@ -48,6 +51,7 @@ def serve(client):
     t = threading.Thread(target=pump, args=(server, client)); t.start()
     pump(client, server); t.join()
     client.close(); server.close()
+    time.sleep(linger)
     with lock:
         state['open'] -= 1
     say('closed')
@@ -66,7 +70,7 @@ while True:
     threading.Thread(target=serve, args=(client,), daemon=True).start()
 )");
         port = testservers::freePort();
-        if (!relay.start(QStringLiteral("/usr/bin/python3"), { script, QString::number(target), QString::number(atMost), QString::number(port) }, log())
+        if (!relay.start(QStringLiteral("/usr/bin/python3"), { script, QString::number(target), QString::number(atMost), QString::number(port), QString::number(lingerMilliseconds) }, log())
             || !testservers::waitForPort(port, relay.pid())) {
             why = QStringLiteral("the relay did not start: ") + QString::fromUtf8(readAll(log()));
             return false;
@@ -85,6 +89,9 @@ while True:
             most = std::max(most, line.mid(5).toInt());
         return most;
     }
+
+    // What the relay saw, a line a connection event, for a failure's words.
+    QString logText() const { return QString::fromUtf8(readAll(log())); }
 
 private:
     QString log() const { return base.path() + QStringLiteral("/relay.log"); }

@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -216,6 +217,8 @@ struct Request {
     std::string address;
     std::string local;
     bool valid = false;
+    // Times it went out on a connection that closed before any reply.
+    int tries = 0;
 };
 
 int hexValue(char c)
@@ -316,6 +319,12 @@ bool refusedConnection(CURLcode result, long code)
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
+// How often a request goes out again on a connection that closed before any
+// reply (after 100, 200, 400 and 800 ms).
+constexpr int MostTries = 4;
+
 class Run {
 public:
     explicit Run(const RunOptions& options)
@@ -346,18 +355,19 @@ public:
         ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
         for (;;) {
             readInput();
+            takeDueRetries();
             startRequests();
             int running = 0;
             curl_multi_perform(_multi, &running);
             const bool finished = finishRequests();
             writeReplies();
-            if (_inputEnded && _pending.empty() && !anyBusy() && _replies.empty())
+            if (_inputEnded && _pending.empty() && _retries.empty() && !anyBusy() && _replies.empty())
                 return 0;
             // A slot that came free takes the next request at once.
             if (finished && !_pending.empty())
                 continue;
             curl_waitfd input { STDIN_FILENO, CURL_WAIT_POLLIN, 0 };
-            curl_multi_poll(_multi, _inputEnded ? nullptr : &input, _inputEnded ? 0 : 1, 1000, nullptr);
+            curl_multi_poll(_multi, _inputEnded ? nullptr : &input, _inputEnded ? 0 : 1, pollMilliseconds(), nullptr);
         }
     }
 
@@ -516,9 +526,11 @@ private:
             release(*slot);
             long code = 0;
             curl_easy_getinfo(slot->easy, CURLINFO_RESPONSE_CODE, &code);
-            if (refusedConnection(result, code) && !slot->proven && anotherServes(*slot)) {
+            if (refusedConnection(result, code) && anotherServes(*slot)) {
                 // The server takes fewer connections at once: this slot
-                // stops, and its request goes to one that serves.
+                // stops, and its request goes to one that serves. (The
+                // slots share their connections, so a slot that served
+                // before may be the one whose new connection is refused.)
                 slot->retired = true;
                 curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(servingSlots()));
                 _pending.push_front(slot->request);
@@ -526,11 +538,48 @@ private:
                     std::fprintf(stderr, "* connection refused; %zu connection(s) go on\n", servingSlots());
                 continue;
             }
+            if (refusedConnection(result, code) && slot->proven && slot->replyHeaders.statusLine.empty()
+                && slot->request.tries < MostTries) {
+                // The connection closed before any reply: a kept-alive one
+                // the server ended as the request went out, or a new one it
+                // turned away while it still counted the old. The request
+                // goes again after a pause that doubles each time.
+                Request again = slot->request;
+                again.tries += 1;
+                _retries.push_back({ Clock::now() + std::chrono::milliseconds(50 << again.tries), again });
+                if (_options.verbose)
+                    std::fprintf(stderr, "* connection closed before a reply; %s %s goes again\n", again.verb.c_str(), again.address.c_str());
+                continue;
+            }
             if (code != 0)
                 slot->proven = true;
             _replies[slot->request.number] = replyOf(*slot, result, code);
         }
         return ended;
+    }
+
+    // Requests whose pause is over go first.
+    void takeDueRetries()
+    {
+        const Clock::time_point now = Clock::now();
+        for (auto retry = _retries.begin(); retry != _retries.end();) {
+            if (retry->first <= now) {
+                _pending.push_front(retry->second);
+                retry = _retries.erase(retry);
+            } else {
+                ++retry;
+            }
+        }
+    }
+
+    // The poll ends by the next retry's time, at most after a second.
+    int pollMilliseconds() const
+    {
+        long long wait = 1000;
+        const Clock::time_point now = Clock::now();
+        for (const auto& retry : _retries)
+            wait = std::min<long long>(wait, std::chrono::duration_cast<std::chrono::milliseconds>(retry.first - now).count() + 1);
+        return static_cast<int>(std::max<long long>(wait, 0));
     }
 
     bool anotherServes(const Slot& slot) const
@@ -593,6 +642,7 @@ private:
     CURLM* _multi = nullptr;
     std::vector<Slot> _slots;
     std::deque<Request> _pending;
+    std::deque<std::pair<Clock::time_point, Request>> _retries;
     std::map<size_t, std::string> _replies;
     std::string _input;
     size_t _nextNumber = 0;
