@@ -3,7 +3,7 @@ timed commands, the bench's local account, and the servers they publish to,
 each started on 127.0.0.1 only, in a folder of its own, and stopped by its
 process id.
 
-A server is a class with start(), stop(), root() (the folder on disk its
+A server (Server) has start(), stop(), root() (the folder on disk its
 clients' files land in), make_folder(name) (a folder below the root, as its
 clients would find it made), log_mark() and slowest_file(mark) (the longest
 single upload since the mark, in seconds, from the server's own log; None
@@ -78,11 +78,14 @@ class LocalAccount:
         subprocess.run(['usermod', '-L', LOCAL_USER], check=True)
 
 
-class Apache:
-    """apache2 with mod_dav_fs and basic authentication; its access log
-    holds each request's time (%D, microseconds)."""
-    name = 'apache2 WebDAV'
-    scheme = 'webdav'
+class Server:
+    """What every server shares: a folder of its own below the base, a port,
+    the account its clients log in with, and a log read from a mark on."""
+    folder = 'root'
+    # The account the server writes as, which owns the folders made for its
+    # clients (None: the bench's own).
+    owner = None
+    log = None
 
     def __init__(self, base, user, password):
         self.base = base
@@ -90,7 +93,40 @@ class Apache:
         self.port = free_port()
 
     def root(self):
-        return os.path.join(self.base, 'dav')
+        return os.path.join(self.base, self.folder)
+
+    def make_folder(self, name):
+        make_folder(self.root(), name, self.owner)
+
+    def stop(self):
+        stop_process(self.process)
+
+    def log_mark(self):
+        return os.path.getsize(self.log) if self.log else 0
+
+    def logged_since(self, mark):
+        """The lines the server logged since the mark (once its writes are out)."""
+        time.sleep(0.1)
+        with open(self.log, errors='replace') as f:
+            f.seek(mark)
+            return f.read().splitlines()
+
+    def slowest_file(self, mark):
+        return None
+
+
+class Apache(Server):
+    """apache2 with mod_dav_fs and basic authentication; its access log
+    holds each request's time (%D, microseconds)."""
+    name = 'apache2 WebDAV'
+    scheme = 'webdav'
+    folder = 'dav'
+
+    def __init__(self, base, user, password):
+        super().__init__(base, user, password)
+        self.log = os.path.join(base, 'logs', 'access.log')
+        if os.geteuid() == 0:
+            self.owner = 'www-data'
 
     def start(self):
         b = self.base
@@ -124,27 +160,14 @@ class Apache:
         os.killpg(self.process.pid, 15)
         self.process.wait()
 
-    def make_folder(self, name):
-        make_folder(self.root(), name, 'www-data' if os.geteuid() == 0 else None)
-
     def url(self, folder):
         return 'http://127.0.0.1:%d/%s' % (self.port, folder)
 
     def log_mark(self):
-        try:
-            return os.path.getsize(os.path.join(self.base, 'logs', 'access.log'))
-        except OSError:
-            return 0
+        return os.path.getsize(self.log) if os.path.exists(self.log) else 0
 
     def slowest_file(self, mark):
-        time.sleep(0.2)
-        slowest = 0.0
-        with open(os.path.join(self.base, 'logs', 'access.log'), 'rb') as f:
-            f.seek(mark)
-            for line in f.read().decode(errors='replace').splitlines():
-                if '"PUT ' in line:
-                    slowest = max(slowest, int(line.rsplit(' ', 1)[1]) / 1e6)
-        return slowest
+        return max((int(line.rsplit(' ', 1)[1]) / 1e6 for line in self.logged_since(mark) if '"PUT ' in line), default=0.0)
 
 
 # pyftpdlib with its log of each upload's time: from the command that opens
@@ -180,21 +203,14 @@ FTPServer(('127.0.0.1', port), Handler).serve_forever()
 '''
 
 
-class PyFtpdlib:
+class PyFtpdlib(Server):
     name = 'pyftpdlib'
     scheme = 'ftp'
+    folder = 'ftp'
 
     def __init__(self, base, user, password):
-        self.base = base
-        self.user, self.password = user, password
-        self.port = free_port()
+        super().__init__(base, user, password)
         self.log = os.path.join(base, 'uploads.log')
-
-    def root(self):
-        return os.path.join(self.base, 'ftp')
-
-    def make_folder(self, name):
-        make_folder(self.root(), name, None)
 
     def start(self):
         os.makedirs(self.root(), exist_ok=True)
@@ -206,37 +222,21 @@ class PyFtpdlib:
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(self.port)
 
-    def stop(self):
-        stop_process(self.process)
-
-    def log_mark(self):
-        return os.path.getsize(self.log)
-
     def slowest_file(self, mark):
-        time.sleep(0.1)
-        with open(self.log) as f:
-            f.seek(mark)
-            return max((float(line.split(' ', 1)[0]) for line in f.read().splitlines() if line), default=0.0)
+        return max((float(line.split(' ', 1)[0]) for line in self.logged_since(mark) if line), default=0.0)
 
 
-class Vsftpd:
+class Vsftpd(Server):
     """vsftpd with the bench's local account; its log tells each upload's
     rate, from which the time of the data transfer alone follows."""
     name = 'vsftpd'
     scheme = 'ftp'
+    folder = 'ftp'
 
     def __init__(self, base, account):
-        self.base = base
-        self.account = account
-        self.user, self.password = account.user, account.password
-        self.port = free_port()
+        super().__init__(base, account.user, account.password)
+        self.owner = account.user
         self.log = os.path.join(base, 'vsftpd.log')
-
-    def root(self):
-        return os.path.join(self.base, 'ftp')
-
-    def make_folder(self, name):
-        make_folder(self.root(), name, self.user)
 
     def start(self):
         os.makedirs(self.root(), exist_ok=True)
@@ -256,44 +256,28 @@ class Vsftpd:
         self.process = subprocess.Popen(['/usr/sbin/vsftpd', conf], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(self.port)
 
-    def stop(self):
-        stop_process(self.process)
-
-    def log_mark(self):
-        return os.path.getsize(self.log)
-
     def slowest_file(self, mark):
-        time.sleep(0.1)
         slowest = 0.0
-        with open(self.log, errors='replace') as f:
-            f.seek(mark)
-            for line in f.read().splitlines():
-                # ... OK UPLOAD: Client "127.0.0.1", "/x", 2048 bytes, 1234.56Kbyte/sec
-                if 'OK UPLOAD:' in line and line.endswith('Kbyte/sec'):
-                    fields = line.rsplit(', ', 2)
-                    size, rate = int(fields[1].split()[0]), float(fields[2][:-len('Kbyte/sec')])
-                    if rate > 0:
-                        slowest = max(slowest, size / 1024 / rate)
+        for line in self.logged_since(mark):
+            # ... OK UPLOAD: Client "127.0.0.1", "/x", 2048 bytes, 1234.56Kbyte/sec
+            if 'OK UPLOAD:' in line and line.endswith('Kbyte/sec'):
+                fields = line.rsplit(', ', 2)
+                size, rate = int(fields[1].split()[0]), float(fields[2][:-len('Kbyte/sec')])
+                if rate > 0:
+                    slowest = max(slowest, size / 1024 / rate)
         return slowest
 
 
-class Sshd:
+class Sshd(Server):
     """OpenSSH's sshd with the bench's local account, SFTP only; it keeps
     no time per file."""
     name = 'sshd'
     scheme = 'sftp'
+    folder = 'sftp'
 
     def __init__(self, base, account):
-        self.base = base
-        self.account = account
-        self.user, self.password = account.user, account.password
-        self.port = free_port()
-
-    def root(self):
-        return os.path.join(self.base, 'sftp')
-
-    def make_folder(self, name):
-        make_folder(self.root(), name, self.user)
+        super().__init__(base, account.user, account.password)
+        self.owner = account.user
 
     def start(self):
         os.makedirs(self.root(), exist_ok=True)
@@ -311,12 +295,3 @@ class Sshd:
         self.process = subprocess.Popen(['/usr/sbin/sshd', '-D', '-e', '-f', config],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(self.port)
-
-    def stop(self):
-        stop_process(self.process)
-
-    def log_mark(self):
-        return 0
-
-    def slowest_file(self, mark):
-        return None

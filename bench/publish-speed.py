@@ -290,10 +290,15 @@ def extras(build):
         lines += [l.strip() for l in result.stdout.splitlines() if re.search(r'^\s*export', l)]
     xml = os.path.join(build, 'bench', 'lumenquill_bench_xml')
     if os.path.exists(xml):
-        result = subprocess.run([xml, '5', '1', '1000'], capture_output=True, text=True)
-        lines += [l.strip() for l in result.stdout.splitlines() if 'xmllint' in l or l.startswith('opening')]
+        result = subprocess.run([xml, '5', '3', '5000'], capture_output=True, text=True)
+        output = result.stdout.splitlines()
+        for before, line in zip(output, output[1:]):
+            # The open of the site document, against xmllint on its files.
+            if before.startswith('opening'):
+                lines += [l.strip() for l in output if l.startswith('site document:')] + [before.strip(), '  ' + line.strip()]
     if lines:
-        print('\nThe export and the opening (bench/SiteScaleBench.cpp, 500 pages; bench/XmlReadBench.cpp):\n')
+        print('\nThe export against copying its output, and opening against xmllint (bench/SiteScaleBench.cpp, 500 pages; '
+              'bench/XmlReadBench.cpp):\n')
         for line in lines:
             print('  ' + line)
 
