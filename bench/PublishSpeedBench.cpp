@@ -21,8 +21,9 @@
 //   <step> <total s> <send s> <files sent> <slowest file s> <slowest file>
 //
 // total: from Publish to the end; send: from "Calculating Changes" to the
-// end; the slowest file: the longest time between two files done, as the
-// program's progress tells it. The next publication waits for a line on the
+// end; the slowest file: the longest time from a file's start to the start
+// of the next one, as the program's progress tells it (the count of files
+// left goes down as the next file starts), with the file's name. The next publication waits for a line on the
 // standard input (the peers run meanwhile).
 
 #include "BenchSupport.h"
@@ -141,7 +142,7 @@ public:
         const qint64 now = _clock.nsecsElapsed();
         if (stage == QLatin1String("Calculating Changes") && _sendStart < 0)
             _sendStart = now;
-        // Each file done lowers the count of those left.
+        // A file starts with the count of those left lowered by the ones done.
         if (stage.endsWith(QLatin1String(" file(s) left")) && stage != _lastStage) {
             if (_lastDone >= 0 && now - _lastDone > slowestFile * 1e9) {
                 slowestFile = (now - _lastDone) / 1e9;

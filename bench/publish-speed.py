@@ -21,7 +21,7 @@ album pages.
 Prints the table (program total, the part after "Calculating Changes" in
 brackets, / the best peer = the ratio of the total and of the send part),
 every peer's time with both ratios, and the slowest single file: ours as
-the program's progress tells it and, where the server keeps a time per file
+the program's progress tells it (from its start to the next file's) and, where the server keeps a time per file
 (apache: each request; pyftpdlib: from the command that opens the data
 connection to the file's end; vsftpd: the data transfer alone), ours and the
 best peer's as the server saw them. Then, when the site-scale and XML
@@ -268,7 +268,7 @@ def print_tables(rows):
             else:
                 print(start + ' %9.3f %7.2f %7.2f%s' % (seconds, row['total'] / seconds, row['send'] / seconds, '' if whole else ' !'))
 
-    print('\nThe slowest single file (ours: between two files done in the program\'s progress; server: as the '
+    print('\nThe slowest single file (ours: from its start to the next file\'s in the program\'s progress; server: as the '
           'server\'s log tells it)\n')
     print('%-4s %-15s %-10s %12s %12s %12s  %s' % ('site', 'server', 'step', 'ours', 'ours server', 'best peer',
                                                    'our slowest file'))
