@@ -1,21 +1,50 @@
-// Publishing a site to a server through the program's own road, as the
-// publish panel does: the starter site built, 1,000 files of 2 KB added in
-// five folders of the generated site, then the first publication, one after
-// ten files changed and one with nothing changed. bench/publish-speed.py runs
-// it beside the tools a user would pick instead.
+// Publishing a site to a server through the program's own road, as the user
+// does it: the site is made from the starter, the destination is set, and
+// each publication is the Publish command from beginning to end, the save
+// and the build included. bench/publish-speed.py runs it beside the tools a
+// user would pick instead.
 //
-//   lumenquill_bench_publish webdav <address> <user:password> <files folder>
+//   lumenquill_bench_publish <road> <site> <address> <user> <password> <files folder> [<originals folder>]
 //
-// The files folder receives the generated site as it stood for the first
-// publication ("first") and after the change ("changed"), for the peers to
-// send the same files; prints one line per publication: "<what> <seconds>".
+// road: "webdav" (address: the WebDAV address), "ftp" or "sftp" (address:
+// "host:port/folder"). site: "files" (the starter plus 1,000 files of 2 KB
+// in five folders of the site's files) or "photos" (the starter plus 300
+// photos on ten album pages; their originals are made once in the
+// originals folder and reused).
+//
+// Three publications: the first, one after ten files changed (the files
+// imported again with new contents, or the alternative text of ten photos
+// changed) and one with nothing changed. After each, the generated site as
+// it was sent is copied to "<files folder>/<step>", for the peers to send
+// the same files, and one line is printed:
+//
+//   <step> <total s> <send s> <files sent> <slowest file s> <slowest file>
+//
+// total: from Publish to the end; send: from "Calculating Changes" to the
+// end; the slowest file: the longest time from a file's start to the start
+// of the next one, as the program's progress tells it (the count of files
+// left goes down as the next file starts), with the file's name. The next publication waits for a line on the
+// standard input (the peers run meanwhile).
 
+#include "BenchSupport.h"
+
+#include "application/MyApplication.h"
+#include "document/DocumentElements.h"
 #include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
-#include "pipeline/ProcessorQueue.h"
+#include "model/files/XmlFiles.h"
+#include "model/files/XmlFolder.h"
+#include "model/site/XmlAlbum.h"
+#include "model/site/XmlHomePage.h"
+#include "model/site/XmlPhoto.h"
+#include "model/site/XmlSite.h"
+#include "publish/PublishObserver.h"
+#include "publish/PublishRequest.h"
+#include "publish/Publisher.h"
 #include "publish/SendController.h"
-#include "publish/XmlBom.h"
-#include "publish/XmlD.h"
+#include "publish/XmlLocation.h"
+#include "templates/XmlStyleSheet.h"
+#include "theme/XmlTheme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,12 +52,19 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <string>
 
 namespace {
+
+constexpr int smallFiles = 1000;
+constexpr int photoCount = 300;
+constexpr int albumPages = 10;
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -37,57 +73,148 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// 2 KB of text that differs from file to file and from round to round.
+// 2 KB of text that differs from file to file and from round to round; an
+// edit makes it a byte longer, as edits do, so that tools that compare
+// sizes alone (rclone where the server keeps no times) see the change too.
 QByteArray smallFile(int number, int round)
 {
     QByteArray bytes = "file " + QByteArray::number(number) + " round " + QByteArray::number(round) + "\n";
-    while (bytes.size() < 2048)
+    while (bytes.size() < 2048 + round)
         bytes += QByteArray::number(number * 7919 + bytes.size()) + ' ';
-    return bytes.left(2048);
+    return bytes.left(2048 + round);
 }
 
-// The path of the numbered file below the generated site (and the files folder).
-QString smallFilePath(int number)
+XmlStyleSheet* templateNumbered(MyDocument& document, int number)
 {
-    return QStringLiteral("data%1/file%2.txt").arg(number % 5).arg(number, 4, 10, QLatin1Char('0'));
+    for (const XmlBasePtr& child : document.theme()->children())
+        if (auto* sheet = XmlStyleSheet::cast(child.get()); sheet && sheet->templateSeqNum() == number)
+            return sheet;
+    return nullptr;
 }
 
-// Publishes the changes since the last publication; the seconds it took, or -1.
-double publish(MyDocument& document, const QString& homepage, SendController& controller, const QString& address, const QString& passPhrase)
+// Imports the numbered small file of the round into its folder of the site's files.
+bool importSmallFile(XmlFiles& files, const QString& scratch, int number, int round)
 {
-    QElapsedTimer wall;
-    wall.start();
-    std::shared_ptr<XmlD> current = document.createXmlD(QString());
-    std::shared_ptr<XmlD> last = document.lastXmlD();
-    auto bom = XmlBom::createWithSourceDest(current.get(), last.get());
-    bom->setRootSource(homepage);
-    controller.startSendingLocationPathNamePassPhraseLastXmlDOpenURLDigest(bom.get(), address, homepage, passPhrase, current, QString(), 0);
-    while (controller.isRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const double seconds = wall.nsecsElapsed() / 1e9;
-    if (controller.taskError()) {
-        std::fprintf(stderr, "the publication failed: %s\n", qPrintable(controller.status2()));
-        return -1;
+    const QString source = scratch + QStringLiteral("/file%1.txt").arg(number, 4, 10, QLatin1Char('0'));
+    if (!writeFile(source, smallFile(number, round)))
+        return false;
+    const std::shared_ptr<XmlFolder> folder = files.folderWithName(QStringLiteral("data%1").arg(number % 5));
+    QString why;
+    if (folder && folder->importFilename(source, &why))
+        return true;
+    std::fprintf(stderr, "cannot import %s: %s\n", qPrintable(source), qPrintable(why));
+    return false;
+}
+
+// The photos' originals, made once: photo-like JPEGs of 2400 x 1800, each different.
+QStringList originals(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < photoCount; ++i) {
+        const QString path = folder + QStringLiteral("/photo%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        if (!QFile::exists(path)) {
+            QImage picture = bench::makePicture(2400, 1800, QImage::Format_RGB32);
+            QPainter(&picture).fillRect((i * 37) % 2300, (i * 53) % 1700, 100, 100, QColor::fromHsv(i % 360, 200, 200));
+            if (!picture.save(path + QStringLiteral(".part"), "JPG", 90) || !QFile::rename(path + QStringLiteral(".part"), path))
+                return {};
+        }
+        paths << path;
     }
-    controller.cancel();
-    return seconds;
+    return paths;
 }
+
+// Times a publication as the program's panel tells it.
+class Stopwatch final : public PublishObserver {
+public:
+    void start()
+    {
+        _clock.start();
+        _sendStart = -1;
+        _lastDone = -1;
+        _lastStage.clear();
+        slowestFile = 0;
+        slowestName.clear();
+        ended = false;
+    }
+    void stageChanged(const QString& stage, const QString& detail) override
+    {
+        const qint64 now = _clock.nsecsElapsed();
+        if (stage == QLatin1String("Calculating Changes") && _sendStart < 0)
+            _sendStart = now;
+        // A file starts with the count of those left lowered by the ones done.
+        if (stage.endsWith(QLatin1String(" file(s) left")) && stage != _lastStage) {
+            if (_lastDone >= 0 && now - _lastDone > slowestFile * 1e9) {
+                slowestFile = (now - _lastDone) / 1e9;
+                slowestName = _lastDetail;
+            }
+            _lastDone = now;
+            _lastDetail = detail;
+        }
+        _lastStage = stage;
+    }
+    void runEnded(const Ending& ending) override
+    {
+        const qint64 now = _clock.nsecsElapsed();
+        total = now / 1e9;
+        send = _sendStart < 0 ? 0 : (now - _sendStart) / 1e9;
+        outcome = ending;
+        ended = true;
+    }
+    void buildFailed(const QString& why) override
+    {
+        outcome.outcome = Outcome::Failed;
+        outcome.line = QStringLiteral("the build failed: ") + why;
+        ended = true;
+    }
+    void publicationRefused(const QString& title, const QString& why) override
+    {
+        outcome.outcome = Outcome::Failed;
+        outcome.line = title + QStringLiteral(": ") + why;
+        ended = true;
+    }
+
+    double total = 0;
+    double send = 0;
+    double slowestFile = 0;
+    QString slowestName;
+    bool ended = false;
+    Ending outcome;
+
+private:
+    QElapsedTimer _clock;
+    qint64 _sendStart = -1;
+    qint64 _lastDone = -1;
+    QString _lastStage;
+    QString _lastDetail;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The bench's own support folder: its trusted host keys stay its own.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     QGuiApplication application(argc, argv);
+    MyApplication app;
+    lq::registerDocumentElements();
     if (qEnvironmentVariableIsEmpty("LUMENQUILL_LIBEXEC"))
         qputenv("LUMENQUILL_LIBEXEC", QByteArray(LQ_BENCH_LIBEXEC));
-    if (argc != 5 || std::strcmp(argv[1], "webdav") != 0) {
-        std::fprintf(stderr, "usage: %s webdav <address> <user:password> <files folder>\n", argv[0]);
+    const QStringList roads = { QStringLiteral("webdav"), QStringLiteral("ftp"), QStringLiteral("sftp") };
+    const QStringList sites = { QStringLiteral("files"), QStringLiteral("photos") };
+    if (argc < 7 || !roads.contains(QString::fromLatin1(argv[1])) || !sites.contains(QString::fromLatin1(argv[2]))) {
+        std::fprintf(stderr, "usage: %s webdav|ftp|sftp files|photos <address> <user> <password> <files folder> [<originals folder>]\n", argv[0]);
         return 2;
     }
-    const QString address = QString::fromLocal8Bit(argv[2]);
-    const QString passPhrase = QString::fromLocal8Bit(argv[3]);
-    const QString files = QString::fromLocal8Bit(argv[4]);
+    const QString road = QString::fromLatin1(argv[1]);
+    const bool photos = QString::fromLatin1(argv[2]) == QLatin1String("photos");
+    const QString address = QString::fromLocal8Bit(argv[3]);
+    const QString user = QString::fromLocal8Bit(argv[4]);
+    const QString password = QString::fromLocal8Bit(argv[5]);
+    const QString files = QString::fromLocal8Bit(argv[6]);
 
     QTemporaryDir work;
     const QString folder = work.filePath(QStringLiteral("Publish.lqxl"));
@@ -96,41 +223,105 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the site: %s\n", qPrintable(document.lastError()));
         return 1;
     }
-    DocumentSiteBuilder build(document);
-    bool built = true;
-    build.buildSite([] {}, [&](const QString& why) {
-        std::fprintf(stderr, "the build failed: %s\n", qPrintable(why));
-        built = false;
-    }, {});
-    while (!document.queue().processors().isEmpty())
-        document.queue().processor();
-    document.queue().stopProcessor();
-    if (!built)
-        return 1;
-    const QString homepage = folder + QStringLiteral("/homepage/");
-    constexpr int count = 1000;
-    for (int i = 0; i < count; ++i) {
-        const QByteArray bytes = smallFile(i, 0);
-        if (!writeFile(homepage + smallFilePath(i), bytes)) {
-            std::fprintf(stderr, "cannot write the files\n");
+    const QString scratch = work.filePath(QStringLiteral("scratch"));
+    std::vector<std::shared_ptr<XmlPhoto>> photoList;
+    if (photos) {
+        const QStringList sources = originals(argc > 7 ? QString::fromLocal8Bit(argv[7]) : work.filePath(QStringLiteral("originals")));
+        if (sources.size() != photoCount) {
+            std::fprintf(stderr, "cannot make the photos\n");
             return 1;
         }
+        std::vector<std::shared_ptr<XmlAlbum>> pages;
+        for (int p = 0; p < albumPages; ++p) {
+            auto page = XmlAlbum::create();
+            document.site()->homepage()->addChild(page);
+            page->newDocument();
+            page->setName(QStringLiteral("Album %1").arg(p + 1));
+            page->setTemplate(templateNumbered(document, 1));
+            pages.push_back(page);
+        }
+        for (int i = 0; i < photoCount; ++i) {
+            auto photo = pages[i % pages.size()]->importPhotoIndexCaption(sources[i], -1, QString());
+            if (!photo) {
+                std::fprintf(stderr, "cannot import %s\n", qPrintable(sources[i]));
+                return 1;
+            }
+            photoList.push_back(photo);
+        }
+    } else {
+        for (int i = 0; i < smallFiles; ++i)
+            if (!importSmallFile(*document.site()->files(), scratch, i, 0))
+                return 1;
     }
 
-    const auto keep = [&](const QString& name) {
-        return QProcess::execute(QStringLiteral("/bin/cp"), { QStringLiteral("-a"), folder + QStringLiteral("/homepage"), files + QLatin1Char('/') + name }) == 0;
-    };
-    SendController controller(&document);
+    XmlLocation& where = *document.location();
+    if (road == QLatin1String("webdav")) {
+        where.setServerType(XmlLocation::WebDAV);
+        where.setLocation(address);
+    } else {
+        const qsizetype slash = address.indexOf(QLatin1Char('/'));
+        where.setServerType(XmlLocation::FTPServer);
+        where.setFtpType(road == QLatin1String("sftp") ? 1 : 0);
+        where.setLocation(address.left(slash));
+        where.setFtpFolder(slash < 0 ? QString() : address.mid(slash + 1));
+    }
+    where.setUsername(user);
+    where.setPassword(password);
+    // Everything the first time, the changes since then afterwards.
+    where.setExportType(1);
+
+    SendController sender(&document);
+    // The bench's own server: its key is trusted as a user who said yes.
+    sender.setHostKeyQuestion([](const HostKey&) { return true; });
+    Publisher publisher(document, sender);
+    DocumentSiteBuilder builder(document);
+    publisher.setSiteBuilder(&builder);
+    Stopwatch stopwatch;
+    publisher.addObserver(&stopwatch);
+
     const QString site = folder + QStringLiteral("/homepage");
-    if (!keep(QStringLiteral("first")))
-        return 1;
-    const double first = publish(document, site, controller, address, passPhrase);
-    for (int i = 0; i < 10; ++i)
-        writeFile(homepage + smallFilePath(i * 97), smallFile(i * 97, 1));
-    if (!keep(QStringLiteral("changed")))
-        return 1;
-    const double changed = publish(document, site, controller, address, passPhrase);
-    const double unchanged = publish(document, site, controller, address, passPhrase);
-    std::printf("first %.3f\nchanged %.3f\nunchanged %.3f\n", first, changed, unchanged);
-    return first < 0 || changed < 0 || unchanged < 0 ? 1 : 0;
+    const char* steps[] = { "first", "changed", "unchanged" };
+    for (const char* step : steps) {
+        const bool first = std::strcmp(step, "first") == 0;
+        if (std::strcmp(step, "changed") == 0) {
+            for (int i = 0; i < 10; ++i) {
+                if (photos)
+                    photoList[i * 29]->setAltText(QStringLiteral("Changed photo %1").arg(i));
+                else if (!importSmallFile(*document.site()->files(), scratch, i * 97, 1))
+                    return 1;
+            }
+        }
+        stopwatch.start();
+        // The publish panel's Publish the first time, the document's Publish command afterwards.
+        if (!document.saveForPublication()) {
+            std::fprintf(stderr, "cannot save the site: %s\n", qPrintable(document.lastError()));
+            return 1;
+        }
+        if (first) {
+            publisher.publish(PublishRequest::fromLocation(where, site, true));
+        } else {
+            publisher.sendChanges();
+        }
+        while (!stopwatch.ended)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (stopwatch.outcome.outcome != PublishObserver::Outcome::Published) {
+            std::fprintf(stderr, "the %s publication failed: %s %s\n", step, qPrintable(stopwatch.outcome.line),
+                qPrintable(stopwatch.outcome.detail));
+            return 1;
+        }
+        // "Published N files (B bytes) to …"; nothing changed: "No changes …".
+        const QRegularExpressionMatch sent = QRegularExpression(QStringLiteral("Published (\\d+) file")).match(stopwatch.outcome.line);
+        sender.cancel();
+        if (QProcess::execute(QStringLiteral("/bin/cp"), { QStringLiteral("-a"), site, files + QLatin1Char('/') + QLatin1String(step) }) != 0)
+            return 1;
+        std::printf("%s %.3f %.3f %s %.4f %s\n", step, stopwatch.total, stopwatch.send,
+            sent.hasMatch() ? qPrintable(sent.captured(1)) : "0", stopwatch.slowestFile,
+            stopwatch.slowestName.isEmpty() ? "-" : qPrintable(QString(stopwatch.slowestName).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        std::fflush(stdout);
+        std::string line;
+        if (!std::getline(std::cin, line))
+            break;
+    }
+    publisher.removeObserver(&stopwatch);
+    return 0;
 }

@@ -1,203 +1,352 @@
 #!/usr/bin/python3
-"""A publication against the tools a user would pick instead, in one run.
+"""A whole publication against the tools a user would pick instead, in one run.
 
-Starts the servers on 127.0.0.1 (today apache2 with mod_dav), then for each
-road publishes the starter site plus 1,000 files of 2 KB in five folders
-through the program's own road (bench/PublishSpeedBench.cpp: the first
-publication, one after 10 files changed, one with nothing changed) and has
-each peer send the same files to a folder of its own on the same server.
-Prints, per row, our time, the best peer's, their ratio and the slowest
-single file of each (from the server's own log of the time per request).
+Starts the servers on 127.0.0.1 (apache2 WebDAV, pyftpdlib, vsftpd with the
+bench's local account, OpenSSH's sshd for SFTP), then for each site and
+server publishes through the program's own road (bench/PublishSpeedBench.cpp:
+the Publish command from beginning to end, the save and the build
+included) three times: the first publication, one after 10 files changed and
+one with nothing changed. After each, every peer sends the same files (the
+generated site as the program sent it) to a folder of its own on the same
+server: `lftp mirror -R --only-newer`, `rclone sync` and `curl -K` (one
+process for every file; it cannot tell what changed, so it runs for the
+first publication only). What each one left on the server is checked against
+what it was given; a peer that left something else is marked and never taken
+as the best.
+
+Site (i): the starter plus 1,000 files of 2 KB in five folders of the site's
+files; site (ii): the starter plus 300 photos (JPEGs of 2400 x 1800) on ten
+album pages.
+
+Prints the table (program total, the part after "Calculating Changes" in
+brackets, / the best peer = the ratio of the total and of the send part),
+every peer's time with both ratios, and the slowest single file: ours as
+the program's progress tells it (from its start to the next file's) and, where the server keeps a time per file
+(apache: each request; pyftpdlib: from the command that opens the data
+connection to the file's end; vsftpd: the data transfer alone), ours and the
+best peer's as the server saw them. Then, when the site-scale and XML
+benches are built, the export against copying its output (`cp -r` + `sync`)
+and opening a site against xmllint's throughput.
 
     bench/build.sh
-    bench/publish-speed.py [build/bench]
+    bench/publish-speed.py [build/bench] [--sites i,ii] [--servers webdav,pyftpdlib,vsftpd,sshd] [--no-extras]
 
-A road is a class with start(), stop(), our_address() and the peers it is
-measured against; a peer is a function (server, files folder, target
-folder name, step) -> seconds. FTP and SFTP (lftp mirror -R --only-newer)
-go in as further roads.
+Needs root (vsftpd and sshd log in with the local account "lqbench" that
+bench/build.sh makes; each run gives it a password of its own and locks it
+again at the end).
 """
-import os, shutil, socket, subprocess, sys, tempfile, time
+import argparse, filecmp, os, re, shutil, subprocess, sys, tempfile, time
 
-BUILD = sys.argv[1] if len(sys.argv) > 1 else 'build/bench'
-BENCH = os.path.join(BUILD, 'bench', 'lumenquill_bench_publish')
-USER, PASSWORD = 'tester', 'secret'
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_servers import Apache, LocalAccount, PyFtpdlib, Sshd, Vsftpd  # noqa: E402
+
 STEPS = ('first', 'changed', 'unchanged')
+STEP_TITLES = {'first': 'first publication', 'changed': '10 files changed', 'unchanged': 'nothing changed'}
+SITES = {'i': 'files', 'ii': 'photos'}
+WEB_USER, WEB_PASSWORD = 'tester', 'secret'
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
+# A peer still running after this long is stopped and left out (curl -K over
+# FTP may wait a second on many of its files).
+PEER_LIMIT = 60
 
 
-def wait_for(port):
-    for _ in range(500):
-        try:
-            socket.create_connection(('127.0.0.1', port), 0.1).close()
-            return
-        except OSError:
-            time.sleep(0.02)
-    sys.exit('server on port %d did not start' % port)
-
-
-def timed(command, **options):
+def run_timed(command, **options):
     start = time.monotonic()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, **options)
-    return time.monotonic() - start
+    try:
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=PEER_LIMIT, **options)
+    except subprocess.TimeoutExpired:
+        print('  %s: stopped after %d s' % (command[0], PEER_LIMIT), file=sys.stderr)
+        return None, ''
+    seconds = time.monotonic() - start
+    if result.returncode != 0:
+        print('  %s failed (%d): %s' % (command[0], result.returncode, (result.stderr or result.stdout)[-400:].strip()),
+              file=sys.stderr)
+        return None, result.stdout
+    return seconds, result.stdout
 
 
-class WebDAV:
-    """apache2 with mod_dav_fs and basic authentication; its access log
-    holds each request's time (%D, microseconds)."""
-    name = 'apache2 WebDAV'
+class Peers:
+    """The tools a user would pick instead, for one server."""
 
-    def __init__(self, base):
-        self.base = base
-        self.port = free_port()
+    def __init__(self, server, work):
+        self.server = server
+        self.work = work
 
-    def start(self):
-        b = self.base
-        for folder in ('dav', 'logs', 'lock', 'run'):
-            os.makedirs(os.path.join(b, folder), exist_ok=True)
-        import hashlib, base64
-        digest = base64.b64encode(hashlib.sha1(PASSWORD.encode()).digest()).decode()
-        with open(os.path.join(b, 'users'), 'w') as f:
-            f.write('%s:{SHA}%s\n' % (USER, digest))
-        modules = '/usr/lib/apache2/modules'
-        conf = ['ServerRoot "%s"' % b, 'ServerName 127.0.0.1', 'Listen 127.0.0.1:%d' % self.port,
-                'PidFile "%s/run/httpd.pid"' % b, 'DefaultRuntimeDir "%s/run"' % b, 'Mutex file:%s/run default' % b,
-                'ErrorLog "%s/logs/error.log"' % b, 'LogLevel warn',
-                'LogFormat "%h %u \\"%r\\" %>s %b %D" timed', 'CustomLog "%s/logs/access.log" timed' % b]
-        if os.geteuid() == 0:
-            conf += ['User www-data', 'Group www-data']
-            subprocess.run(['chown', '-R', 'www-data:www-data', os.path.join(b, 'dav'), os.path.join(b, 'lock')], check=True)
-        for module in ('mpm_event', 'authn_core', 'authn_file', 'authz_core', 'authz_user', 'auth_basic', 'dav', 'dav_fs'):
-            conf.append('LoadModule %s_module %s/mod_%s.so' % (module, modules, module))
-        conf += ['StartServers 1', 'ServerLimit 2', 'ThreadsPerChild 16', 'MaxRequestWorkers 32',
-                 'DavLockDB "%s/lock/DavLock"' % b, 'DocumentRoot "%s/dav"' % b,
-                 '<Directory "%s/dav">' % b, '  Dav On', '  AuthType Basic', '  AuthName "bench"',
-                 '  AuthUserFile "%s/users"' % b, '  Require valid-user', '</Directory>']
-        with open(os.path.join(b, 'httpd.conf'), 'w') as f:
-            f.write('\n'.join(conf) + '\n')
-        self.process = subprocess.Popen(['/usr/sbin/apache2', '-f', os.path.join(b, 'httpd.conf'), '-DFOREGROUND'],
-                                        start_new_session=True)
-        wait_for(self.port)
-        for folder in ('ours', 'curl', 'rclone'):
-            self.make_folder(folder)
+    def remote(self, folder):
+        return os.path.join(self.server.root(), folder)
 
-    def stop(self):
-        os.killpg(self.process.pid, 15)
+    def all(self):
+        return [('lftp', self.lftp), ('rclone', self.rclone), ('curl -K', self.curl)]
+
+    def applies(self, peer, step):
+        # lftp has no WebDAV upload; curl -K cannot tell what changed.
+        return not (peer == 'lftp' and self.server.scheme == 'webdav') and not (peer == 'curl -K' and step != 'first')
+
+    # --- lftp mirror -R --only-newer (FTP and SFTP) ---
+
+    def lftp(self, files, step):
+        s = self.server
+        script = os.path.join(self.work, 'lftp.script')
+        with open(script, 'w') as f:
+            f.write('set net:max-retries 1\nset net:timeout 10\nset ftp:passive-mode on\nset ftp:ssl-allow no\n'
+                    'set sftp:auto-confirm yes\n'
+                    'set sftp:connect-program "ssh -a -x -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null"\n'
+                    'open -u %s,%s %s://127.0.0.1:%d\nmirror -R --only-newer %s lftp\n'
+                    % (s.user, s.password, s.scheme, s.port, files))
+        seconds, _ = run_timed(['lftp', '-f', script])
+        return seconds
+
+    # --- rclone sync ---
+
+    def rclone(self, files, step):
+        s = self.server
+        config = os.path.join(self.work, 'rclone.conf')
+        obscured = subprocess.run(['rclone', 'obscure', s.password], check=True, capture_output=True, text=True).stdout.strip()
+        with open(config, 'w') as f:
+            if s.scheme == 'webdav':
+                f.write('[bench]\ntype = webdav\nurl = %s\nvendor = other\n' % s.url(''))
+            else:
+                f.write('[bench]\ntype = %s\nhost = 127.0.0.1\nport = %d\n' % (s.scheme, s.port))
+            f.write('user = %s\npass = %s\n' % (s.user, obscured))
+        seconds, _ = run_timed(['rclone', '--config', config, 'sync', files, 'bench:rclone'])
+        return seconds
+
+    # --- curl -K: one process, every file, the first publication only ---
+
+    def curl(self, files, step):
+        s = self.server
+        config = os.path.join(self.work, 'curl.conf')
+        if s.scheme == 'webdav':
+            base = s.url('curl')
+        elif s.scheme == 'ftp':
+            base = 'ftp://127.0.0.1:%d/curl' % s.port
+        else:
+            base = 'sftp://127.0.0.1:%d/~/curl' % s.port
+        blocks = []
+        account = 'user = "%s:%s"\nsilent\nshow-error\nfail\n' % (s.user, s.password)
+        if s.scheme != 'webdav':
+            account += 'ftp-create-dirs\ninsecure\n'
+        for root, folders, names in os.walk(files):
+            folders.sort()
+            relative = os.path.relpath(root, files)
+            # WebDAV has no folders made on the way: each goes before its files.
+            if s.scheme == 'webdav':
+                path = '' if relative == '.' else relative + '/'
+                blocks.append(account + 'request = "MKCOL"\nurl = "%s/%s"\noutput = "/dev/null"\n' % (base, path))
+            for name in sorted(names):
+                path = os.path.normpath(os.path.join(relative, name))
+                blocks.append(account + 'upload-file = "%s"\nurl = "%s/%s"\noutput = "/dev/null"\n'
+                              % (os.path.join(root, name), base, path))
+        with open(config, 'w') as f:
+            f.write('next\n'.join(blocks))
+        seconds, _ = run_timed(['curl', '-K', config])
+        return seconds
+
+
+def same_files(source, target):
+    """Whether every file below the source is below the target with the same bytes."""
+    for root, _, names in os.walk(source):
+        for name in names:
+            path = os.path.join(root, name)
+            other = os.path.join(target, os.path.relpath(path, source))
+            if not os.path.isfile(other) or not filecmp.cmp(path, other, shallow=False):
+                return False
+    return True
+
+
+class Ours:
+    """The program's side: lumenquill_bench_publish, one step at a time."""
+
+    def __init__(self, bench, server, site, files, originals, log):
+        s = server
+        self.log = log
+        if s.scheme == 'webdav':
+            road, address = 'webdav', s.url('ours')
+        else:
+            road, address = s.scheme, '127.0.0.1:%d/ours' % s.port
+        self.process = subprocess.Popen([bench, road, site, address, s.user, s.password, files, originals],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(log, 'w'), text=True)
+
+    def step(self):
+        """(step, total, send, files sent, slowest file, its name) of the publication that ended."""
+        line = self.process.stdout.readline()
+        if not line:
+            self.process.wait()
+            with open(self.log, errors='replace') as f:
+                sys.stderr.write(f.read()[-3000:])
+            sys.exit('the program\'s publication failed (exit %s)' % self.process.returncode)
+        step, total, send, sent, slowest, name = line.split()
+        return step, float(total), float(send), int(sent), float(slowest), name
+
+    def next(self):
+        self.process.stdin.write('\n')
+        self.process.stdin.flush()
+
+    def end(self):
+        self.process.stdin.close()
         self.process.wait()
 
-    def make_folder(self, name):
-        path = os.path.join(self.base, 'dav', name)
-        os.makedirs(path, exist_ok=True)
-        if os.geteuid() == 0:
-            shutil.chown(path, 'www-data', 'www-data')
 
-    def url(self, folder):
-        return 'http://127.0.0.1:%d/%s' % (self.port, folder)
-
-    def our_address(self):
-        return self.url('ours')
-
-    def log_mark(self):
-        try:
-            return os.path.getsize(os.path.join(self.base, 'logs', 'access.log'))
-        except OSError:
-            return 0
-
-    def slowest_file(self, mark):
-        """The longest PUT since the mark, in seconds."""
-        time.sleep(0.2)
-        slowest = 0.0
-        with open(os.path.join(self.base, 'logs', 'access.log'), 'rb') as f:
-            f.seek(mark)
-            for line in f.read().decode(errors='replace').splitlines():
-                if '"PUT ' in line:
-                    slowest = max(slowest, int(line.rsplit(' ', 1)[1]) / 1e6)
-        return slowest
-
-    def peers(self):
-        return [('curl -K', self.curl_config), ('rclone sync', self.rclone_sync)]
-
-    # --- the peers ---
-
-    def curl_config(self, files, step):
-        """curl -K: one process, one kept-alive connection, every file (it
-        cannot tell what changed: only the first publication)."""
-        if step != 'first':
-            return None
-        config = os.path.join(self.base, 'curl.conf')
-        with open(config, 'w') as f:
-            f.write('user = "%s:%s"\nsilent\nfail\n' % (USER, PASSWORD))
-            first = True
-            for root, folders, names in os.walk(files):
-                relative = os.path.relpath(root, files)
-                for folder in sorted(folders):
-                    path = os.path.normpath(os.path.join(relative, folder))
-                    f.write('%srequest = "MKCOL"\nurl = "%s/%s/"\noutput = "/dev/null"\n' % ('' if first else 'next\n', self.url('curl'), path))
-                    first = False
-                for name in sorted(names):
-                    path = os.path.normpath(os.path.join(relative, name))
-                    f.write('%supload-file = "%s"\nurl = "%s/%s"\noutput = "/dev/null"\n'
-                            % ('' if first else 'next\n', os.path.join(root, name), self.url('curl'), path))
-                    first = False
-        # The folders must come before their files: os.walk goes top down.
-        return timed(['curl', '-K', config])
-
-    def rclone_sync(self, files, step):
-        config = os.path.join(self.base, 'rclone.conf')
-        if not os.path.exists(config):
-            obscured = subprocess.run(['rclone', 'obscure', PASSWORD], check=True, capture_output=True, text=True).stdout.strip()
-            with open(config, 'w') as f:
-                f.write('[bench]\ntype = webdav\nurl = %s\nvendor = other\nuser = %s\npass = %s\n' % (self.url(''), USER, obscured))
-        return timed(['rclone', '--config', config, 'sync', files, 'bench:rclone'])
+def measure(bench, site, server, base, originals):
+    """The rows of one site on one server."""
+    rows = []
+    files = os.path.join(base, 'files')
+    os.makedirs(files)
+    peers = Peers(server, base)
+    # Everyone starts from a folder of their own, made and empty.
+    for folder in ('ours', 'lftp', 'rclone', 'curl'):
+        server.make_folder(folder)
+    mark = server.log_mark()
+    ours = Ours(bench, server, SITES[site], files, originals, os.path.join(base, 'ours.log'))
+    try:
+        for expected in STEPS:
+            step, total, send, sent, slowest, name = ours.step()
+            assert step == expected
+            source = os.path.join(files, step)
+            row = {'site': site, 'server': server.name, 'step': step, 'total': total, 'send': send, 'sent': sent,
+                   'slowest': slowest, 'slowest_name': name, 'slowest_server': server.slowest_file(mark),
+                   'arrived': same_files(source, peers.remote('ours')), 'peers': {}}
+            for peer, send_files in peers.all():
+                if not peers.applies(peer, step):
+                    continue
+                mark = server.log_mark()
+                seconds = send_files(source, step)
+                whole = seconds is not None and same_files(source, peers.remote(peer.split()[0]))
+                row['peers'][peer] = (seconds, server.slowest_file(mark), whole)
+            rows.append(row)
+            mark = server.log_mark()
+            ours.next()
+    finally:
+        ours.end()
+    return rows
 
 
-def our_times(road, files):
-    result = subprocess.run([BENCH, 'webdav', road.our_address(), '%s:%s' % (USER, PASSWORD), files],
-                            check=True, capture_output=True, text=True)
-    return {line.split()[0]: float(line.split()[1]) for line in result.stdout.splitlines() if line.strip()}
+def best_peer(row):
+    whole = [(seconds, peer, slowest) for peer, (seconds, slowest, ok) in row['peers'].items() if ok]
+    return min(whole) if whole else None
+
+
+def ms(seconds):
+    return '-' if seconds is None else '%.0f ms' % (seconds * 1000)
+
+
+def print_tables(rows):
+    cells = {}
+    for row in rows:
+        cells.setdefault((row['site'], row['server']), {})[row['step']] = row
+    print('\nSeconds on 127.0.0.1; the program from Publish to the end (in brackets: after "Calculating Changes") '
+          '/ the best peer = ratio of the total (of the send part)\n')
+    print('| site | server | %s |' % ' | '.join(STEP_TITLES[s] for s in STEPS))
+    print('|---|---|' + '---|' * len(STEPS))
+    for (site, server), steps in cells.items():
+        texts = []
+        for step in STEPS:
+            row = steps.get(step)
+            best = best_peer(row) if row else None
+            if not row:
+                texts.append('-')
+            elif not best:
+                texts.append('%.2f (%.2f) / no peer' % (row['total'], row['send']))
+            else:
+                texts.append('%.2f (%.2f) / %s %.2f = %.2f (%.2f)' % (row['total'], row['send'], best[1], best[0],
+                                                                    row['total'] / best[0], row['send'] / best[0]))
+            if row and not row['arrived']:
+                texts[-1] += ' NOT WHOLE'
+        print('| (%s) | %s | %s |' % (site, server, ' | '.join(texts)))
+
+    print('\nEvery peer (ratio: program total / peer, program send part / peer; "!": left other files than given; '
+          'failed: stopped after %d s or ended with an error)\n' % PEER_LIMIT)
+    print('%-4s %-15s %-10s %5s %9s %9s  %-9s %9s %7s %7s' % ('site', 'server', 'step', 'sent', 'ours', '(send)', 'peer',
+                                                               'seconds', 'total', 'send'))
+    for row in rows:
+        for peer, (seconds, _, whole) in sorted(row['peers'].items(), key=lambda item: item[1][0] or 1e9):
+            start = '%-4s %-15s %-10s %5d %9.3f %9.3f  %-9s' % ('(%s)' % row['site'], row['server'], row['step'], row['sent'],
+                                                            row['total'], row['send'], peer)
+            if seconds is None:
+                print(start + ' %9s' % 'failed')
+            else:
+                print(start + ' %9.3f %7.2f %7.2f%s' % (seconds, row['total'] / seconds, row['send'] / seconds, '' if whole else ' !'))
+
+    print('\nThe slowest single file (ours: from its start to the next file\'s in the program\'s progress; server: as the '
+          'server\'s log tells it)\n')
+    print('%-4s %-15s %-10s %12s %12s %12s  %s' % ('site', 'server', 'step', 'ours', 'ours server', 'best peer',
+                                                   'our slowest file'))
+    for row in rows:
+        best = best_peer(row)
+        print('%-4s %-15s %-10s %12s %12s %12s  %s' % (
+            '(%s)' % row['site'], row['server'], row['step'], ms(row['slowest'] if row['sent'] > 1 else None),
+            ms(row['slowest_server']) if row['sent'] else '-', '%s %s' % (best[1], ms(best[2])) if best else '-',
+            row['slowest_name'].replace('_', ' ')))
+
+
+def extras(build):
+    """The export against copying its output, and opening against xmllint,
+    from the benches that measure them."""
+    lines = []
+    scale = os.path.join(build, 'bench', 'lumenquill_bench_site_scale')
+    if os.path.exists(scale):
+        result = subprocess.run([scale, '500', '--runs', '1'], capture_output=True, text=True)
+        lines += [l.strip() for l in result.stdout.splitlines() if re.search(r'^\s*export', l)]
+    xml = os.path.join(build, 'bench', 'lumenquill_bench_xml')
+    if os.path.exists(xml):
+        result = subprocess.run([xml, '5', '3', '5000'], capture_output=True, text=True)
+        output = result.stdout.splitlines()
+        for before, line in zip(output, output[1:]):
+            # The open of the site document, against xmllint on its files.
+            if before.startswith('opening'):
+                lines += [l.strip() for l in output if l.startswith('site document:')] + [before.strip(), '  ' + line.strip()]
+    if lines:
+        print('\nThe export against copying its output, and opening against xmllint (bench/SiteScaleBench.cpp, 500 pages; '
+              'bench/XmlReadBench.cpp):\n')
+        for line in lines:
+            print('  ' + line)
 
 
 def main():
-    if not os.path.exists(BENCH):
-        sys.exit('%s is missing: run bench/build.sh first' % BENCH)
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('build', nargs='?', default='build/bench')
+    parser.add_argument('--sites', default='i,ii')
+    parser.add_argument('--servers', default='webdav,pyftpdlib,vsftpd,sshd')
+    parser.add_argument('--no-extras', action='store_true')
+    options = parser.parse_args()
+    bench = os.path.abspath(os.path.join(options.build, 'bench', 'lumenquill_bench_publish'))
+    if not os.path.exists(bench):
+        sys.exit('%s is missing: run bench/build.sh first' % bench)
+    wanted = options.servers.split(',')
     rows = []
-    for road_class in (WebDAV,):
-        with tempfile.TemporaryDirectory() as base:
-            os.chmod(base, 0o755)
-            road = road_class(base)
-            road.start()
-            try:
-                files = os.path.join(base, 'files')
-                os.makedirs(files)
-                mark = road.log_mark()
-                ours = our_times(road, files)
-                # Our slowest file over the whole run of three publications.
-                our_slowest = road.slowest_file(mark)
-                for step in STEPS:
-                    source = os.path.join(files, 'changed' if step != 'first' else 'first')
-                    best = None
-                    for peer, send in road.peers():
-                        mark = road.log_mark()
-                        seconds = send(source, step)
-                        if seconds is None:
-                            continue
-                        slowest = road.slowest_file(mark)
-                        if best is None or seconds < best[1]:
-                            best = (peer, seconds, slowest)
-                    rows.append((road.name, step, ours[step], best, our_slowest))
-            finally:
-                road.stop()
-    print('%-16s %-10s %9s %-12s %9s %7s %13s %13s' % ('server', 'step', 'ours (s)', 'best peer', 'peer (s)', 'ratio',
-                                                      'slowest ours', 'slowest peer'))
-    for name, step, ours, best, our_slowest in rows:
-        peer, seconds, slowest = best
-        print('%-16s %-10s %9.3f %-12s %9.3f %7.2f %11.1f ms %11.1f ms' % (name, step, ours, peer, seconds, ours / seconds,
-                                                                      our_slowest * 1000, slowest * 1000))
+    top = tempfile.mkdtemp(prefix='lq-publish-speed-')
+    os.chmod(top, 0o755)
+    account = LocalAccount(top) if 'vsftpd' in wanted or 'sshd' in wanted else None
+    started = time.monotonic()
+    try:
+        originals = os.path.join(top, 'originals')
+        for site in options.sites.split(','):
+            for kind in wanted:
+                base = os.path.join(top, '%s-%s' % (site, kind))
+                os.makedirs(base)
+                os.chmod(base, 0o755)
+                server = {'webdav': lambda: Apache(base, WEB_USER, WEB_PASSWORD),
+                          'pyftpdlib': lambda: PyFtpdlib(base, WEB_USER, WEB_PASSWORD),
+                          'vsftpd': lambda: Vsftpd(base, account),
+                          'sshd': lambda: Sshd(base, account)}[kind]()
+                if account:
+                    subprocess.run(['usermod', '-d', server.root(), account.user], check=True)
+                print('site (%s) on %s ...' % (site, server.name), file=sys.stderr, flush=True)
+                server.start()
+                try:
+                    rows += measure(bench, site, server, base, originals)
+                finally:
+                    server.stop()
+                shutil.rmtree(os.path.join(base, 'files'), ignore_errors=True)
+        print_tables(rows)
+        if not options.no_extras:
+            extras(options.build)
+        print('\nthe whole run took %.0f s' % (time.monotonic() - started))
+    finally:
+        if account:
+            account.lock()
+        shutil.rmtree(top, ignore_errors=True)
 
 
 if __name__ == '__main__':

@@ -14,44 +14,20 @@ LQ_BENCH_RUNS and LQ_BENCH_PROTOCOLS change what is measured).
 
 Each argument is a folder holding a tool as "FTP" and "SFTP".
 """
-import os, random, shutil, socket, statistics, subprocess, sys, tempfile, time
+import os, random, shutil, statistics, subprocess, sys, tempfile, time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_servers import PyFtpdlib, free_port, wait_for  # noqa: E402
 
 FILES, SIZE, RUNS = int(os.environ.get('LQ_BENCH_FILES', 1000)), 200, int(os.environ.get('LQ_BENCH_RUNS', 3))
 PROTOCOLS = os.environ.get('LQ_BENCH_PROTOCOLS', 'FTP SFTP').split()
 USER = 'lqsftptest'
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
-
-
-def wait_for(port):
-    for _ in range(500):
-        try:
-            socket.create_connection(('127.0.0.1', port), 0.1).close()
-            return
-        except OSError:
-            time.sleep(0.02)
-    sys.exit('server on port %d did not start' % port)
-
-
 def start_ftp(base):
-    root = os.path.join(base, 'ftp')
-    os.makedirs(root)
-    port = free_port()
-    script = os.path.join(base, 'ftpd.py')
-    with open(script, 'w') as f:
-        f.write('import sys\nfrom pyftpdlib.authorizers import DummyAuthorizer\n'
-                'from pyftpdlib.handlers import FTPHandler\nfrom pyftpdlib.servers import FTPServer\n'
-                'a = DummyAuthorizer()\na.add_user("tester", "secret", sys.argv[2], perm="elradfmwMT")\n'
-                'FTPHandler.authorizer = a\n'
-                'FTPServer(("127.0.0.1", int(sys.argv[1])), FTPHandler).serve_forever()\n')
-    server = subprocess.Popen(['/usr/bin/python3', script, str(port), root],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_for(port)
-    return server, port, 'tester'
+    server = PyFtpdlib(base, 'tester', 'secret')
+    server.start()
+    return server.process, server.port, 'tester'
 
 
 def start_sftp(base):
