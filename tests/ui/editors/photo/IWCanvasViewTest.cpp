@@ -25,6 +25,7 @@
 #include "support/Printers.h"
 #include "support/ScopedServices.h"
 #include "support/TestPictures.h"
+#include "support/ui/OnXvfb.h"
 #include "support/ui/ViewMouse.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +330,7 @@ TEST_F(CanvasViewTest, ACalloutTakesTheBoxDraggedOutAndAClickIntoItOpensItsText)
     click(*view(), at(700, 550));
     ASSERT_FALSE(label->isEditing());
     EXPECT_EQ(label->contents()->string(), QStringLiteral("Look here"));
+    view()->grab().save(testArtefactsFolder() + QStringLiteral("/callout-drawn-out-and-typed.png"));
 
     // Selected again, a drag moves it and leaves its text closed.
     click(*view(), at(250, 175));
