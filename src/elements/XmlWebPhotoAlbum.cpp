@@ -268,6 +268,23 @@ bool XmlWebPhotoAlbum::beforeAfter() const
     });
 }
 
+void XmlWebPhotoAlbum::setShowsPageSlideshow(bool shown)
+{
+    lq::modelFrame(this, "setShowsPageSlideshow:", [&] {
+        _settings.setClickOp(shown ? ClickOperation::SlideshowElement : ClickOperation::SlideshowPage);
+        XmlSlideshow* show = slideshowBeside(*this);
+        if (!shown || !show)
+            return;
+        // The album as the page last laid it out.
+        const lq::Rect album = objectRect();
+        if (!show->objectRect().intersects(album))
+            return;
+        constexpr int spaceBetween = 20;
+        show->setTop(lq::truncatedPixel(album.maxY()) + spaceBetween);
+        show->setLeft(lq::truncatedPixel(album.x()));
+    });
+}
+
 bool XmlWebPhotoAlbum::thumbrollovers() const
 {
     return beforeAfter() && slideshowBeside(*this)->thumbRollovers();

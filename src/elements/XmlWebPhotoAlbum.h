@@ -95,6 +95,11 @@ public:
     int slideshowButton() const { return _settings.slideshowButton(); }
     int firstPictureInSlideshow() const { return _settings.firstPictureInSlideshow(); }
 
+    // A click on a photo shows it in the page's slideshow (shown), or opens
+    // the slideshow page (not shown). The slideshow shown is placed below
+    // the album when it would cover it.
+    void setShowsPageSlideshow(bool shown);
+
     // --- Placement ----------------------------------------------------------------------------
     // The grid's top in mode 1, without a change notice: the page layout hands it down.
     void setAfterTop(int top) override { _afterTop = top; }

@@ -191,6 +191,7 @@ void MyDocumentWindow::connectDocument()
             _layout->updateTemplateSelector();
         if (_document.site())
             setCurrentObject(_document.site()->homepage());
+        showPageAnew();
         _versions->refreshFiles();
     });
     _document.setContentEditingHandler([this] { layoutDidContentEditing(); });
@@ -735,6 +736,14 @@ void MyDocumentWindow::showCurrentPage()
 {
     if (XmlAlbum* album = currentAlbum(); album && _layout)
         _layout->setPreviewPageIndex(album->UUID(), -1);
+}
+
+void MyDocumentWindow::showPageAnew()
+{
+    // The page the layout or preview tab showed may belong to the trees just
+    // replaced: the tab shows the current page of the new ones.
+    if (showsLayout())
+        showCurrentPage();
 }
 
 bool MyDocumentWindow::progressBarHidden() const

@@ -99,6 +99,9 @@ public:
     bool testMode() const;
     void saveEditor();
     void refreshEditor();
+    // After the site or its theme was replaced: the layout or preview tab,
+    // when shown, shows the current page with its own template again.
+    void showPageAnew();
     void layoutDidContentEditing();
     void switchToContentEditor();
     void switchToHTMLEditor() override;

@@ -57,6 +57,7 @@ void ThemeCommands::setNewTheme(const QString& path)
         _window.refreshEditor();
         if (LayoutControllerBase* layout = _window.layout())
             layout->updateTemplateSelector();
+        _window.showPageAnew();
     });
 }
 

@@ -63,6 +63,9 @@ QZNavViewer::QZNavViewer(QWidget* parent)
     NavOutline->setController(this);
     NavOutline->setTextImageCell();
     NavOutline->setAllowsDragging();
+    // A page dropped on another page's row goes above it or below it by the
+    // half of the row it is dropped on.
+    NavOutline->setProperty("reordersRowsByHalves", true);
     column->addWidget(NavOutline, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -6,22 +6,65 @@
 #include "platform/ExceptionFrame.h"
 #include "ui/widgets/ImageAndTextCell.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMimeData>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 namespace {
 
 const QString checkColumn = QStringLiteral("check");
+// The property of an outline whose rows are reordered by the half of a row a
+// drop is over (the site navigator's pages).
+const char* const reordersRowsByHalves = "reordersRowsByHalves";
 
 bool isFileList(const XmlBasePtr& element)
 {
     return XmlExternalFiles::cast(element.get()) != nullptr;
 }
+
+// What a drag over the outline brings, while it is over it: the outline
+// places the drop knowing what it is.
+class DragOverOutline : public QObject {
+public:
+    explicit DragOverOutline(QAbstractItemView& view)
+        : QObject(&view)
+    {
+        view.viewport()->installEventFilter(this);
+    }
+    const QMimeData* data() const { return _data; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            _data = static_cast<QDropEvent*>(event)->mimeData();
+            break;
+        case QEvent::Drop:
+            _data = static_cast<QDropEvent*>(event)->mimeData();
+            // Forgotten once the drop is handled.
+            QMetaObject::invokeMethod(this, [this] { _data.clear(); }, Qt::QueuedConnection);
+            break;
+        case QEvent::DragLeave:
+            _data.clear();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<const QMimeData> _data;
+};
 
 } // namespace
 
@@ -38,6 +81,7 @@ XmlOutlineView::XmlOutlineView(int tag, QWidget* parent)
     if (tag > 99)
         setDataSource(this, _columns);
     connect(this, &QTreeView::expanded, this, &XmlOutlineView::onExpanded);
+    new DragOverOutline(*this);
 }
 
 XmlOutlineView::~XmlOutlineView() = default;
@@ -378,7 +422,33 @@ bool XmlOutlineView::acceptsDropsOntoItem(const void* item) const
 {
     return lq::uiFrame(this, "acceptsDropsOntoItem:", [&] {
         const XmlBasePtr shown = element(item);
-        return shown && shown->canHaveChildren();
+        if (!shown || !shown->canHaveChildren())
+            return false;
+        // In an outline that reorders rows by halves, a row of the dragged
+        // element's own kind beside it, that can hold none of the rows beside
+        // it: the drag reorders the two, and the drop goes above the row over
+        // its upper half and below it over its lower half.
+        if (!property(reordersRowsByHalves).toBool())
+            return true;
+        const QMimeData* data = nullptr;
+        for (const QObject* child : children()) {
+            if (const auto* drag = dynamic_cast<const DragOverOutline*>(child))
+                data = drag->data();
+        }
+        if (data) {
+            const XmlBasePtr dragged = const_cast<XmlOutlineView*>(this)->draggedElement(data);
+            XmlBase* parent = dragged && !isFileList(dragged) ? dragged->parent() : nullptr;
+            if (parent && parent == shown->parent() && typeid(*dragged) == typeid(*shown)) {
+                bool holdsARowBeside = false;
+                for (int index = 0; index < parent->numberChildren() && !holdsARowBeside; ++index) {
+                    const XmlBasePtr beside = parent->childAtIndex(index);
+                    holdsARowBeside = beside && shown->canYouBeMyParent(beside.get());
+                }
+                if (!holdsARowBeside)
+                    return false;
+            }
+        }
+        return true;
     });
 }
 

@@ -6,7 +6,12 @@
 #include "ui/layout/InspectorTags.h"
 #include "ui/layout/LayoutController.h"
 
+#include "elements/XmlSlideshow.h"
 #include "elements/XmlVornBox.h"
+#include "elements/XmlWebPhotoAlbum.h"
+#include "model/site/XmlGroup.h"
+#include "ui/app/MyDocumentWindow.h"
+#include "ui/widgets/ModalHandler.h"
 #include "ui/layout/ElementTableSource.h"
 #include "ui/layout/QZLayoutView.h"
 #include "model/site/XmlAlbum.h"
@@ -237,14 +242,41 @@ void ElementTables::setVisibilityOfElementAtIndexVisible(int index, bool visible
         const std::shared_ptr<XmlStyleSheet> sheet = _controller.getTemplate();
         if (!sheet)
             return;
-        if (XmlCSS* element = XmlCSS::cast(getElementAtIndex(index).get()))
+        XmlCSS* element = XmlCSS::cast(getElementAtIndex(index).get());
+        if (XmlSlideshow::cast(element)) {
+            if (!showPageSlideshow(*sheet, visible))
+                return;
+        } else if (element) {
             element->setVisible(visible);
+        }
         _controller.removeAllTabs();
         _controller.relayoutSheet();
         _visibleElements = sheet->visibleElements();
         // The slideshow view's table lists the elements shown now.
         _slideElementList->reloadData();
     });
+}
+
+bool ElementTables::showPageSlideshow(XmlStyleSheet& sheet, bool shown)
+{
+    // The slideshow shows the photos of the album page, on a click on one of
+    // them in the template's photo album: its tick is the album's choice.
+    auto* album = XmlWebPhotoAlbum::cast(sheet.getElementWithName(QStringLiteral("Photo Album")).get());
+    const std::shared_ptr<XmlAlbum> page = _controller.getAlbum();
+    const bool photos = page && !XmlGroup::cast(page.get()) && page->numberPhotos() > 0;
+    if (!album || !photos) {
+        lq::runAlert(&_controller.window(), QStringLiteral("The slideshow shows the photos of an album page"),
+            album ? QStringLiteral("This page has no photos of its own to show. Choose an album page with photos, then tick "
+                                   "Slideshow here, or choose Photo Album ▸ A click on a photo shows ▸ The page's slideshow.")
+                  : QStringLiteral("This template has no photo album, whose photos a slideshow shows. Choose a template with a "
+                                   "photo album for an album page, then tick Slideshow."));
+        return false;
+    }
+    if (shown)
+        album->setVisible(true);
+    album->setShowsPageSlideshow(shown);
+    _controller.albumOptionsSet();
+    return true;
 }
 
 void ElementTables::selectElementListRow(XmlBoxModel* element)

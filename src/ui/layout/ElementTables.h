@@ -16,6 +16,7 @@ class LayoutController;
 class MyTableView;
 class QWidget;
 class XmlBoxModel;
+class XmlStyleSheet;
 
 // The element tables of the inspector and what they show: which elements
 // the template shows on its pages (editElementList), which show in its
@@ -59,6 +60,10 @@ public:
     const QStringList& elementNames() const { return _elementNames; }
 
 private:
+    // The slideshow's tick: shows the page's slideshow through the
+    // template's photo album, or tells why it cannot and where a slideshow
+    // is made (false).
+    bool showPageSlideshow(XmlStyleSheet& sheet, bool shown);
     // The table gets its data source and the columns (identifier and title)
     // and goes into the holder's layout.
     void setUpElementTable(MyTableView* table, QWidget* holder, const QList<QPair<QString, QString>>& columns);

@@ -258,8 +258,9 @@ void LayoutController::setPreviewPageIndex(const QString& uuid, int index)
 
         const std::shared_ptr<XmlStyleSheet> shown = page->getTemplate();
         const std::shared_ptr<XmlStyleSheet> before = currentTemplate();
-        const bool differ = shown && before ? shown->templateSeqNum() != before->templateSeqNum() : shown != before;
-        switchTemplate(before.get(), shown.get(), differ);
+        // Another template object is another template, even under the same
+        // number: a revert or a new theme replaces the templates whole.
+        switchTemplate(before.get(), shown.get(), shown != before);
         _currentTemplate = shown ? shown->UUID() : QString();
         _templateSelector->selectTemplateInList(shown.get());
         _globalIndex = index;

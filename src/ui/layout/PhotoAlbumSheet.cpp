@@ -131,10 +131,17 @@ bool PhotoAlbumSheet::apply(QWidget* sender, int tag, XmlStyleSheet& sheet, XmlW
         break;
     }
     case 516:
-        album->settings().setClickOp(static_cast<XmlWebPhotoAlbum::ClickOperation>(cellTagOf(sender) - 517));
+    {
+        const auto chosen = static_cast<XmlWebPhotoAlbum::ClickOperation>(cellTagOf(sender) - 517);
+        if (chosen == XmlWebPhotoAlbum::ClickOperation::SlideshowElement)
+            album->setShowsPageSlideshow(true);
+        else
+            album->settings().setClickOp(chosen);
+
         _controller.albumOptionsSet();
         relayoutTemplate(sheet, false);
         return false;
+    }
     case 524:
     case 525: album->setTop(intValueOf(sender)); break;
     case 526:

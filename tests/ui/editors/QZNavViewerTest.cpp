@@ -4,9 +4,12 @@
 #include "model/site/XmlGroup.h"
 #include "support/ChildNames.h"
 #include "support/SiteInDocument.h"
+#include "support/ui/OnXvfb.h"
 #include "support/ui/SitePanes.h"
 
 #include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -270,6 +273,67 @@ TEST_F(QZNavViewerTest, APageMovesWithinItsParentToTheGapItIsDroppedIn)
         QStringList expected = childNames(home());
         expected.move(c.from, c.landsAt);
         EXPECT_TRUE(dropElement(navOutline(), *page, gapAbove(navOutline(), atGap.get())).accepted) << c.what;
+        EXPECT_EQ(home().indexOfChild(page.get()), c.landsAt) << c.what;
+        EXPECT_EQ(childNames(home()), expected) << c.what;
+        window->updateNavEditor();
+    }
+}
+
+// A page dropped anywhere on a page's row lands above that row when dropped
+// on its upper half and below it on its lower half; while the drag is over
+// the row, the drop line is drawn at that very gap and nowhere else.
+TEST_F(QZNavViewerTest, APageLandsAboveOrBelowTheRowItIsDroppedOnByTheHalfItIsOver)
+{
+    ASSERT_GE(home().numberChildren(), 4) << "the starter's pages follow the test's own";
+    window->resize(900, 700);
+    window->show();
+    window->updateNavEditor();
+    navOutline().expandObject(&home());
+    struct Case {
+        const char* what;
+        int from;
+        int onto;
+        double down;   // where over the row's height the drop is, from its top
+        int landsAt;
+    };
+    const Case cases[] {
+        { "down, on the upper half of row 3", 1, 3, 0.3, 2 },
+        { "down, on the lower half of row 3", 1, 3, 0.7, 3 },
+        { "up, on the upper half of row 1", 3, 1, 0.35, 1 },
+        { "up, on the lower half of row 1", 3, 1, 0.65, 2 },
+    };
+    for (const Case& c : cases) {
+        const XmlBasePtr page = home().childAtIndex(c.from);
+        const XmlBasePtr target = home().childAtIndex(c.onto);
+        const QRect row = rectOf(navOutline(), target.get());
+        ASSERT_TRUE(row.isValid()) << c.what;
+        const QPoint at(row.left() + 30, row.top() + int(row.height() * c.down));
+        const int gap = c.down < 0.5 ? row.top() : row.bottom() + 1;
+        QStringList expected = childNames(home());
+        expected.move(c.from, c.landsAt);
+
+        const std::unique_ptr<QMimeData> data = dragTextData(page->UUID());
+        QWidget* viewport = navOutline().viewport();
+        const QImage still = viewport->grab().toImage();
+        sendDragEnter(viewport, data.get(), at, Qt::MoveAction | Qt::CopyAction);
+        ASSERT_TRUE(sendDragMove(viewport, data.get(), at, Qt::MoveAction | Qt::CopyAction).accepted) << c.what;
+        const QImage dragging = viewport->grab().toImage();
+        int top = dragging.height();
+        int bottom = -1;
+        for (int y = 0; y < std::min(still.height(), dragging.height()); ++y) {
+            for (int x = 0; x < std::min(still.width(), dragging.width()); ++x) {
+                if (still.pixel(x, y) != dragging.pixel(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(bottom, 0) << c.what << ": no drop line drawn";
+        EXPECT_GE(top, gap - 3) << c.what;
+        EXPECT_LE(bottom, gap + 3) << c.what << ": the highlight reaches over the row";
+        dragging.save(testArtefactsFolder() + QStringLiteral("/navigator-drop-") + QString::number(&c - cases) + QStringLiteral(".png"));
+
+        EXPECT_TRUE(sendDrop(viewport, data.get(), at, Qt::MoveAction | Qt::CopyAction).accepted) << c.what;
         EXPECT_EQ(home().indexOfChild(page.get()), c.landsAt) << c.what;
         EXPECT_EQ(childNames(home()), expected) << c.what;
         window->updateNavEditor();

@@ -642,3 +642,64 @@ TEST_F(VornBoxSheetTest, TheFilePickerPreselectsTheNamedFileAndFillsTheField)
 // "A click on a photo shows ▸ The page's slideshow" both add the page's
 // slideshow, placed below the album it would cover. On a page without
 // photos the tick tells why it stays off and where a slideshow is made.
+TEST_F(InspectorActionsTest, TheSlideshowIsAddedApartFromTheAlbumByItsTickOrTheAlbumSheet)
+{
+    showPhotos();
+    auto* slideshow = element<XmlSlideshow>("Slideshow");
+    ASSERT_NE(slideshow, nullptr);
+    MyTableView* elements = layout->elementTables().editElementList();
+    const auto slideshowRow = [&] {
+        for (int row = 0; row < layout->elementTables().numberElements(); ++row) {
+            if (layout->elementTables().getElementAtIndex(row).get() == slideshow)
+                return row;
+        }
+        return -1;
+    };
+    const auto ticked = [&] {
+        const QModelIndex cell = elements->adaptor()->index(slideshowRow(), elements->adaptor()->columnWithIdentifier(QStringLiteral("visible")));
+        return cell.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    const auto tick = [&] {
+        const QModelIndex cell = elements->adaptor()->index(slideshowRow(), elements->adaptor()->columnWithIdentifier(QStringLiteral("visible")));
+        return elements->adaptor()->setData(cell, Qt::Checked, Qt::CheckStateRole);
+    };
+
+    for (const bool byTick : {true, false}) {
+        SCOPED_TRACE(byTick ? "the tick" : "the album sheet");
+        // Both where the starter put them, one over the other.
+        album()->settings().setClickOp(XmlWebPhotoAlbum::ClickOperation::SlideshowPage);
+        slideshow->setTop(lq::truncatedPixel(album()->objectRect().y()));
+        slideshow->setLeft(lq::truncatedPixel(album()->objectRect().x()));
+        layout->setPreviewPageIndex(photos->UUID(), -1);
+        ASSERT_GE(slideshowRow(), 0);
+        EXPECT_FALSE(ticked());
+        if (byTick)
+            EXPECT_TRUE(tick());
+        else {
+            // The album's sheet is the selected album's.
+            layout->setSelectedObject(album());
+            clickCell(516, 521);
+        }
+        layout->setPreviewPageIndex(photos->UUID(), -1);
+        EXPECT_EQ(album()->clickOp(), XmlWebPhotoAlbum::ClickOperation::SlideshowElement);
+        EXPECT_TRUE(slideshow->visible());
+        EXPECT_TRUE(ticked());
+        EXPECT_FALSE(slideshow->objectRect().intersects(album()->objectRect()))
+            << slideshow->objectRect().toString().toStdString() << " over " << album()->objectRect().toString().toStdString();
+        EXPECT_TRUE(modal.state->alerts.isEmpty());
+        canvas().grab().save(testArtefactsFolder() + QStringLiteral("/slideshow-added-by-") + (byTick ? QStringLiteral("tick") : QStringLiteral("album-sheet")) + QStringLiteral(".png"));
+    }
+
+    // A page without photos: the tick stays off and says why.
+    const auto about = page(QStringLiteral("About"));
+    sheet = about->getTemplate().get();
+    layout->setPreviewPageIndex(about->UUID(), -1);
+    slideshow = element<XmlSlideshow>("Slideshow");
+    if (slideshow && slideshowRow() >= 0) {
+        tick();
+        ASSERT_EQ(modal.state->alerts.size(), 1);
+        EXPECT_EQ(modal.state->alerts[0].title, QStringLiteral("The slideshow shows the photos of an album page"));
+        EXPECT_TRUE(modal.state->alerts[0].message.contains(QStringLiteral("The page's slideshow")));
+        EXPECT_FALSE(ticked());
+    }
+}

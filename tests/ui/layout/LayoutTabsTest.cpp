@@ -12,9 +12,21 @@
 #include "support/TestFiles.h"
 #include "support/TestMovie.h"
 #include "support/ui/LayoutWindow.h"
+#include "support/ui/OnXvfb.h"
+#include "ui/app/MenuTags.h"
+#include "ui/app/VersionList.h"
+#include "model/core/ElementArchives.h"
+#include "platform/Resources.h"
+#include "ui/widgets/ItemModelAdaptor.h"
+#include "ui/widgets/MyTableView.h"
 
+#include <QFileInfo>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +93,85 @@ TEST_F(LayoutTabsTest, PreviewFollowsALinkToAnotherPageAndLayoutLeavesTestMode)
     EXPECT_NE(canvas().horzRulerView(), nullptr);
     EXPECT_EQ(layout->getAlbum(), about);
     EXPECT_TRUE(layout->taken().contains(QStringLiteral("compactUI: 1")));
+}
+
+// How many pixels of two pictures of one size differ (any channel by more
+// than the tolerance).
+int differingPixels(const QImage& first, const QImage& second, int tolerance = 24)
+{
+    if (first.size() != second.size())
+        return first.width() * first.height();
+    int differing = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QColor a(first.pixel(x, y));
+            const QColor b(second.pixel(x, y));
+            if (std::abs(a.red() - b.red()) > tolerance || std::abs(a.green() - b.green()) > tolerance
+                || std::abs(a.blue() - b.blue()) > tolerance)
+                ++differing;
+        }
+    }
+    return differing;
+}
+
+// A theme of the shipped library taken and then taken back through the
+// Versions tab: the Preview shows the page as before the theme came, its text
+// included and nothing shifted, without a visit to another tab.
+TEST_F(LayoutTabsTest, PreviewShowsThePageAgainAfterAThemeIsTakenBack)
+{
+    QTemporaryDir library;
+    ASSERT_TRUE(lq::unzipElementTrees(lq::resourcePath(QStringLiteral("styles/lumenquill200.qvzip")), library.path()).has_value());
+    const QString theme = library.filePath(QStringLiteral("Lumenquill/Slate.qvzip"));
+    ASSERT_TRUE(QFileInfo::exists(theme));
+    const auto home = page(QStringLiteral("Home"));
+    home->webcontent()->setContent(QStringLiteral("<p>Written before the theme came.</p>"));
+    window->menuClicked(MenuTag::Save);
+    window->resize(1200, 850);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->setCurrentObject(home.get());
+    showTab(QStringLiteral("preview"));
+    QCoreApplication::processEvents();
+    const QImage before = canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // The theme replaces the site's own; the preview shows it.
+    modal.state->sheetAnswer = [](QDialog*) { return 2; }; // "Replace"
+    window->setNewTheme(theme);
+    ASSERT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).message.toStdString();
+    window->switchToEditMode();
+    QCoreApplication::processEvents();
+    const QImage themed = canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(differingPixels(before, themed), before.width() * before.height() / 50) << "the theme did not reach the preview";
+
+    // Versions: the snapshot saved before the theme, reverted to.
+    window->setMainTab(QStringLiteral("Versions"));
+    VersionList* versions = window->versionList();
+    QAbstractItemModel* rows = versions->table()->model();
+    const int comment = versions->table()->adaptor()->columnWithIdentifier(QStringLiteral("comment"));
+    int chosen = -1;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (rows->index(row, comment).data().toString() == QStringLiteral("autosave before new Theme selected"))
+            chosen = row;
+    }
+    ASSERT_GE(chosen, 0);
+    versions->table()->selectionModel()->select(rows->index(chosen, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    modal.state->alertAnswers = {0};
+    versions->revertButton()->click();
+    ASSERT_EQ(window->masterTab()->selectedIdentifier(), QStringLiteral("Editing"));
+
+    // The Preview, still the tab shown, draws the reverted site's home page.
+    ASSERT_EQ(window->tabView()->selectedIdentifier(), QStringLiteral("preview"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layout->getAlbum(), page(QStringLiteral("Home")));
+    EXPECT_EQ(layout->getTemplate(), page(QStringLiteral("Home"))->getTemplate());
+    const QImage after = canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString folder = testArtefactsFolder();
+    before.save(folder + QStringLiteral("/preview-before-theme.png"));
+    themed.save(folder + QStringLiteral("/preview-with-theme.png"));
+    after.save(folder + QStringLiteral("/preview-after-revert.png"));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_LT(differingPixels(before, after), before.width() * before.height() / 500)
+        << "the preview after the revert differs from the one before the theme";
 }
 
 // A QuickTime Vorn Box on the About page's template, showing the movie in "files".

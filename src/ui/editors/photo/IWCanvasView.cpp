@@ -333,13 +333,8 @@ void IWCanvasView::mouseDown(QMouseEvent* event)
     if (XmlDrawObject* selection = currentSelectedObject()) {
         selection->endEditingInView();
         if (event->type() == QEvent::MouseButtonDblClick) {
-            if (bMode == SelectTool) {
-                for (MyColorWell* well : { _controls.cBkgnd, _controls.cFrgnd }) {
-                    if (well)
-                        well->setActive(false);
-                }
-                selection->startEditingWithEventInViewWithTransformAndScale(nullptr, this, objectToView(), scale());
-            }
+            if (bMode == SelectTool)
+                startEditingSelection();
             return;
         }
         const int handle = grabberHitTest(point);
@@ -348,7 +343,15 @@ void IWCanvasView::mouseDown(QMouseEvent* event)
             return;
         }
         if (!hasTailPoint() && viewBodyRect().contains(lq::Point(point))) {
-            moveObjectWithEvent(point);
+            // A drag moves the callout; a click into it, which moves nothing,
+            // opens its text for typing.
+            const lq::Rect before = bodyRect();
+            moveObjectWithEvent(point, [this, before] {
+                lq::uiFrame(this, "moveObjectWithEvent:", [&] {
+                    if (bMode == SelectTool && bodyRect() == before)
+                        startEditingSelection();
+                });
+            });
             return;
         }
     } else if (_insertObject) {
@@ -409,10 +412,52 @@ void IWCanvasView::insertCallout(const QPointF& point)
             });
         });
     } else {
-        selectTool(SelectTool);
+        const lq::Rect bounds = image() ? image()->boundingRect(lq::Rect()) : lq::Rect();
+        drawOutCallout(point, (bounds.width() + bounds.height()) / 1000);
     }
     showStatus();
     update();
+}
+
+void IWCanvasView::drawOutCallout(const QPointF& press, float k)
+{
+    XmlDrawObject* placed = _insertObject.get();
+    setCurrentSelectedObject(placed);
+    const lq::Rect placedBody = bodyRect();
+    const lq::Point placedAnchor = anchorPoint();
+    // The box grows from the press by its lower right corner, which follows the pointer.
+    setViewBodyRect(lq::Rect(static_cast<float>(press.x()), static_cast<float>(press.y()), 0, 0));
+    calcGrabHandles();
+    constexpr int lowerRightHandle = 2;
+    resizeObjectWithEventHandle(press, lowerRightHandle, [this, placedBody, placedAnchor, k] {
+        lq::uiFrame(this, "resizeObjectWithEvent:handle:", [&] {
+            const lq::Rect drawn = viewBodyRect();
+            if (drawn.width() <= minimumSize && drawn.height() <= minimumSize) {
+                setBodyRect(placedBody);
+                setAnchorPoint(placedAnchor);
+            } else {
+                // The pointer where the tool puts it: below the box, a little right of its middle.
+                const lq::Rect body = bodyRect();
+                setAnchorPoint(lq::Point(body.midX() + 10 * k, body.maxY() + 30 * k));
+            }
+            giveGeometryToSelection();
+            selectTool(SelectTool);
+            showStatus();
+            update();
+        });
+    });
+}
+
+void IWCanvasView::startEditingSelection()
+{
+    XmlDrawObject* selection = currentSelectedObject();
+    if (!selection || !selection->hasTextbox())
+        return;
+    for (MyColorWell* well : { _controls.cBkgnd, _controls.cFrgnd }) {
+        if (well)
+            well->setActive(false);
+    }
+    selection->startEditingWithEventInViewWithTransformAndScale(nullptr, this, objectToView(), scale());
 }
 
 void IWCanvasView::selectObjectAt(const QPointF& point)

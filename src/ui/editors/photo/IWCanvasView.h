@@ -133,7 +133,12 @@ private:
     void showStatus();
     void cropMouseDown(const QPointF& point);
     void insertCallout(const QPointF& point);
+    // The callout placed at the press takes the box dragged out from it; a
+    // plain click leaves it as the tool placed it.
+    void drawOutCallout(const QPointF& press, float k);
     void selectObjectAt(const QPointF& point);
+    // The selected callout's text opens for typing where it is drawn.
+    void startEditingSelection();
     void applyZoom(int percent);
     void thumbViewNeedsDisplay();
 

@@ -8,6 +8,7 @@
 #include "model/imaging/XmlDrawArrow.h"
 #include "model/imaging/XmlDrawBalloon.h"
 #include "model/imaging/XmlDrawCircle.h"
+#include "model/imaging/XmlDrawLabel.h"
 #include "model/imaging/XmlDrawObjects.h"
 #include "model/imaging/XmlImage.h"
 #include "model/imaging/XmlWatermark.h"
@@ -24,6 +25,7 @@
 #include "support/Printers.h"
 #include "support/ScopedServices.h"
 #include "support/TestPictures.h"
+#include "support/ui/OnXvfb.h"
 #include "support/ui/ViewMouse.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +281,63 @@ TEST_F(CanvasViewTest, ANewCalloutsTextTakesAFontSizedByThePicture)
     ASSERT_TRUE(font);
     EXPECT_EQ(font->face(), QStringLiteral("Helvetica"));
     EXPECT_EQ(font->pixelSize(), 33);
+}
+
+// A label drawn out with its tool takes the box the drag made, a click into
+// the selected label opens its text for typing, and a drag still moves it.
+TEST_F(CanvasViewTest, ACalloutTakesTheBoxDraggedOutAndAClickIntoItOpensItsText)
+{
+    const ScopedServices editors(lq::registerWidgetServices);
+    attach(800, 600);
+    zoom(100);
+    struct Case {
+        const char* what;
+        QPointF from;
+        QPointF to;
+        lq::Rect body;
+    };
+    // k = (800 + 600) / 1000 = 1.4: the tool's own box is 140 by 112 around the press.
+    const Case cases[] {
+        { "dragged out", { 100, 100 }, { 400, 250 }, lq::Rect(100, 100, 300, 150) },
+        { "a plain click", { 500, 300 }, { 500, 300 }, lq::Rect(430, 244, 140, 112) },
+    };
+    for (const Case& c : cases) {
+        chooseTool(IWCanvasView::LabelTool);
+        hover(*view(), at(c.from.x(), c.from.y()));
+        drag(*view(), at(c.from.x(), c.from.y()), at(c.to.x(), c.to.y()));
+        paint();
+        XmlDrawObject* label = callout(callouts() - 1);
+        ASSERT_NE(dynamic_cast<XmlDrawLabel*>(label), nullptr) << c.what;
+        EXPECT_EQ(label->bodyRect(), c.body) << c.what;
+        EXPECT_GT(label->anchorPoint().y, label->bodyRect().maxY()) << c.what << ": its pointer points away below it";
+        EXPECT_EQ(view()->currentTool(), IWCanvasView::SelectTool) << c.what;
+        EXPECT_EQ(view()->currentSelectedObject(), nullptr) << c.what;
+    }
+    ASSERT_EQ(callouts(), 2);
+    XmlDrawObject* label = callout(0);
+
+    // The first click selects it, the second opens its text where it is drawn.
+    click(*view(), at(250, 175));
+    EXPECT_EQ(view()->currentSelectedObject(), label);
+    EXPECT_FALSE(label->isEditing());
+    paint();
+    click(*view(), at(250, 175));
+    ASSERT_TRUE(label->isEditing());
+    EXPECT_EQ(label->bodyRect(), lq::Rect(100, 100, 300, 150)) << "a click moves nothing";
+    auto* typing = dynamic_cast<lq::CanvasTextEditor*>(label->editor());
+    ASSERT_NE(typing, nullptr);
+    QTest::keyClicks(typing->textView(), QStringLiteral("Look here"));
+    click(*view(), at(700, 550));
+    ASSERT_FALSE(label->isEditing());
+    EXPECT_EQ(label->contents()->string(), QStringLiteral("Look here"));
+    view()->grab().save(testArtefactsFolder() + QStringLiteral("/callout-drawn-out-and-typed.png"));
+
+    // Selected again, a drag moves it and leaves its text closed.
+    click(*view(), at(250, 175));
+    paint();
+    drag(*view(), at(250, 175), at(270, 195));
+    EXPECT_EQ(label->bodyRect(), lq::Rect(120, 120, 300, 150));
+    EXPECT_FALSE(label->isEditing());
 }
 
 TEST_F(CanvasViewTest, TheAlignmentButtonsColourWellsAndLineWidthActOnTheSelectedCallout)
