@@ -141,7 +141,7 @@ void addTheRest(MyDocument& document, const QString& work, int photos)
         photoAlbum->settings().setClickOp(XmlWebPhotoAlbum::ClickOperation::NewWindow);
     for (int i = 0; i < photos; ++i) {
         QImage picture = bench::makePicture(1600, 1200, QImage::Format_RGB32);
-        QPainter(&picture).fillRect(100 * i, 80 * i, 200, 200, QColor::fromHsv(60 * i, 200, 200));
+        QPainter(&picture).fillRect(100 * i, 80 * i, 200, 200, QColor::fromHsv((60 * i) % 360, 200, 200));
         const QString source = work + QStringLiteral("/in") + QString::number(i) + QStringLiteral(".jpg");
         picture.save(source, "JPG", 85);
         album->importPhotoIndexCaption(source, -1, QStringLiteral("Photo ") + QString::number(i));
