@@ -4,7 +4,7 @@
 // the same pages from Markdown with a layout that lists every page, and the
 // folder the export wrote is copied with `cp -r` followed by `sync`.
 //
-//   lumenquill_bench_site_scale [pages...] [--runs n] [--full] [--keep folder]
+//   lumenquill_bench_site_scale [pages...] [--runs n] [--full] [--photos n] [--keep folder]
 //
 // Every figure is measured in a process of its own, n times (3 by default),
 // and the median is printed: the cpu and wall time per page of ours and
@@ -14,13 +14,13 @@
 // take between its time slices on top of that wall time; then the site is
 // exported again with nothing changed and listed for "changes only" (the
 // files read and the time, against md5sum and diff of the same files),
-// made whole again with no record of the last build, and with one page
-// renamed.
+// made whole again with no record of the last build, with one page's text
+// changed and with one page renamed.
 // Given two or more page counts, the
 // growth of the per-page cost from the smallest to each larger one is
 // printed for both programs. With --full the site also holds a group, a
-// password-protected page, an album of photos, a feed and a file of the
-// user's own; with --keep the generated site is copied to the folder (to
+// password-protected page, an album of photos (4, or as many as --photos
+// says), a feed and a file of the user's own; with --keep the generated site is copied to the folder (to
 // compare the bytes of two builds with md5sum).
 
 #include "BenchSupport.h"
@@ -28,6 +28,7 @@
 #include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
 #include "document/SiteBuildRecord.h"
+#include "pipeline/BuildOutputs.h"
 #include "elements/XmlWebPhotoAlbum.h"
 #include "application/MyApplication.h"
 #include "model/feed/XmlRSS.h"
@@ -57,6 +58,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <ctime>
 #include <map>
 #include <vector>
@@ -124,7 +126,7 @@ std::shared_ptr<XmlAlbum> addPage(MyDocument& document, XmlBase& parent, int tem
 // The parts a real site has beside its pages: a group of two pages, a
 // password-protected page, an album of photos, a feed and a file of the
 // user's own.
-void addTheRest(MyDocument& document, const QString& work)
+void addTheRest(MyDocument& document, const QString& work, int photos)
 {
     XmlHomePage& home = *document.site()->homepage();
     auto group = XmlGroup::create();
@@ -137,9 +139,9 @@ void addTheRest(MyDocument& document, const QString& work)
     secret->setPassword(QStringLiteral("rosebud"));
     for (const auto& photoAlbum : templateNumbered(document, 1)->childrenOfType<XmlWebPhotoAlbum>())
         photoAlbum->settings().setClickOp(XmlWebPhotoAlbum::ClickOperation::NewWindow);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < photos; ++i) {
         QImage picture = bench::makePicture(1600, 1200, QImage::Format_RGB32);
-        QPainter(&picture).fillRect(100 * i, 80 * i, 200, 200, QColor::fromHsv(60 * i, 200, 200));
+        QPainter(&picture).fillRect(100 * i, 80 * i, 200, 200, QColor::fromHsv((60 * i) % 360, 200, 200));
         const QString source = work + QStringLiteral("/in") + QString::number(i) + QStringLiteral(".jpg");
         picture.save(source, "JPG", 85);
         album->importPhotoIndexCaption(source, -1, QStringLiteral("Photo ") + QString::number(i));
@@ -191,15 +193,16 @@ struct Figures {
     double listReference = -1;
     double wholeAgainWall = -1;
     double onePageWall = -1;
+    double onePageTextWall = -1;
 };
 
-constexpr int figureCount = 17;
+constexpr int figureCount = 18;
 
 double* figureAt(Figures& figures, int index)
 {
     double* all[figureCount] = { &figures.oursCpu, &figures.oursWall, &figures.oursPeak, &figures.resident, &figures.hugoCpu,
         &figures.hugoWall, &figures.hugoPeak, &figures.copyWall, &figures.writtenMegabytes, &figures.writtenFiles, &figures.slices, &figures.againWall, &figures.listWall,
-        &figures.listRead, &figures.listReference, &figures.wholeAgainWall, &figures.onePageWall };
+        &figures.listRead, &figures.listReference, &figures.wholeAgainWall, &figures.onePageWall, &figures.onePageTextWall };
     return all[index];
 }
 
@@ -220,7 +223,7 @@ void measureFolder(const QString& folder, double* megabytes, double* files)
 
 // Builds the site once, with Hugo's build and the copy beside it, and
 // prints the figures on one line; answers the exit status.
-int measureOnce(int pages, bool full, const QString& keep)
+int measureOnce(int pages, bool full, int photos, const QString& keep)
 {
     MyApplication app;
     lq::registerDocumentElements();
@@ -258,7 +261,7 @@ int measureOnce(int pages, bool full, const QString& keep)
     for (int p = 0; p < pages; ++p)
         addPage(document, home, 2, QStringLiteral("Page ") + QString::number(p));
     if (full)
-        addTheRest(document, work.path());
+        addTheRest(document, work.path(), photos);
     // The photos' internal images are made before the measured build.
     document.rebuildEntireSite();
     while (!document.queue().processors().isEmpty())
@@ -354,7 +357,13 @@ int measureOnce(int pages, bool full, const QString& keep)
             return took.nsecsElapsed() / 1e9;
         };
         QFile::remove(folder + QLatin1Char('/') + SiteBuildRecord::fileName());
+        QFile::remove(folder + QLatin1Char('/') + BuildOutputs::fileName());
         figures.wholeAgainWall = buildAgain();
+        // One page's text changed: only that page is made again.
+        if (XmlAlbum* page = XmlAlbum::cast(home.firstChild().get()))
+            page->setContent(QStringLiteral("Changed text"));
+        figures.onePageTextWall = buildAgain();
+        // One page renamed: every page's navigation shows its title.
         if (XmlAlbum* page = XmlAlbum::cast(home.lastChild().get()))
             page->setName(QStringLiteral("Renamed page"));
         figures.onePageWall = buildAgain();
@@ -389,11 +398,11 @@ Figures medianOf(const std::vector<Figures>& runs)
 }
 
 // Runs this program in its measuring mode and reads the figures it prints.
-bool runOnce(int pages, bool full, const QString& keep, Figures* figures)
+bool runOnce(int pages, bool full, int photos, const QString& keep, Figures* figures)
 {
     QStringList arguments { QStringLiteral("--once"), QString::number(pages) };
     if (full)
-        arguments << QStringLiteral("--full");
+        arguments << QStringLiteral("--full") << QStringLiteral("--photos") << QString::number(photos);
     if (!keep.isEmpty())
         arguments << QStringLiteral("--keep") << keep;
     const lq::ProcessResult run = lq::runProcess(QCoreApplication::applicationFilePath(), arguments);
@@ -409,11 +418,12 @@ bool runOnce(int pages, bool full, const QString& keep, Figures* figures)
     return true;
 }
 
-void printFigures(int pages, bool full, int runs, const Figures& f)
+void printFigures(int pages, bool full, int photos, int runs, const Figures& f)
 {
     const double n = pages;
+    const std::string rest = full ? " (and a group, a protected page, an album of " + std::to_string(photos) + " photos, a feed)" : "";
     std::printf("site: %d pages on the text page template, each with the menu of all pages%s; median of %d runs\n", pages,
-        full ? " (and a group, a protected page, an album of 4 photos, a feed)" : "", runs);
+        rest.c_str(), runs);
     std::printf("  ours:  cpu %.2f ms/page, wall %.2f ms/page (%.2f s in all); peak memory %.0f MB (%.0f MB before the build)\n",
         1000 * f.oursCpu / n, 1000 * f.oursWall / n, f.oursWall, f.oursPeak, f.resident);
     if (f.hugoCpu >= 0) {
@@ -431,9 +441,10 @@ void printFigures(int pages, bool full, int runs, const Figures& f)
         std::printf("  export again with nothing changed %.3f s; changes only after it: listing %.3f s (%.0f of %.0f files read) "
                     "against md5sum + diff %.3f s: ratio %.2f\n",
             f.againWall, f.listWall, f.listRead, f.writtenFiles, f.listReference, f.listWall / f.listReference);
-    if (f.wholeAgainWall > 0 && f.onePageWall > 0)
-        std::printf("  export again made whole (no record of the last build) %.3f s; with one page renamed %.3f s\n",
-            f.wholeAgainWall, f.onePageWall);
+    if (f.wholeAgainWall > 0 && f.onePageWall > 0 && f.onePageTextWall > 0)
+        std::printf("  export again made whole (no record of the last build) %.3f s; with one page's text changed %.3f s "
+                    "(ratio %.2f); with one page renamed %.3f s (ratio %.2f)\n",
+            f.wholeAgainWall, f.onePageTextWall, f.onePageTextWall / f.wholeAgainWall, f.onePageWall, f.onePageWall / f.wholeAgainWall);
     if (f.slices > 0) {
         const double rest = (f.slices - 1) * ProcessorQueue::rearmSeconds;
         std::printf("  the window's queue: %.0f slices of at most %.1f s, resting %.1f s between them: %.3f s more, %.0f %% of the export with it\n",
@@ -454,6 +465,7 @@ int main(int argc, char** argv)
     bool once = false;
     int runs = 3;
     QString keep;
+    int photos = 4;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--full") == 0)
             full = true;
@@ -461,6 +473,8 @@ int main(int argc, char** argv)
             once = true;
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
             keep = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--photos") == 0 && i + 1 < argc)
+            photos = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else
@@ -469,21 +483,21 @@ int main(int argc, char** argv)
     if (counts.empty())
         counts.push_back(500);
     if (once)
-        return measureOnce(counts.front(), full, keep);
+        return measureOnce(counts.front(), full, photos, keep);
 
     std::map<int, Figures> medians;
     for (int pages : counts) {
         std::vector<Figures> results;
         for (int run = 0; run < runs; ++run) {
             Figures figures;
-            if (!runOnce(pages, full, keep, &figures)) {
+            if (!runOnce(pages, full, photos, keep, &figures)) {
                 std::fprintf(stderr, "the build of %d pages failed\n", pages);
                 return 1;
             }
             results.push_back(figures);
         }
         medians[pages] = medianOf(results);
-        printFigures(pages, full, runs, medians[pages]);
+        printFigures(pages, full, photos, runs, medians[pages]);
         std::fflush(stdout);
     }
     // The growth of the per-page cost from the fewest pages to each larger count.

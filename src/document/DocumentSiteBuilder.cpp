@@ -68,6 +68,7 @@ void DocumentSiteBuilder::buildEnded(bool ranEverything)
     _document.queue().setStepLog({});
     QString why;
     if (!ranEverything) {
+        _document.exportPreparation().abandonBuild();
         why = _cancelled ? QStringLiteral("The build of the site was cancelled.")
                          : QStringLiteral("The build of the site was stopped before it ended.");
         // Whoever cancelled it says what that means for them.

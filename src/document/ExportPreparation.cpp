@@ -5,6 +5,7 @@
 #include "model/site/XmlSite.h"
 #include "model/site/XmlWebItem.h"
 #include "platform/ConfinedFolder.h"
+#include "platform/Log.h"
 
 ExportPreparation::ExportPreparation(MyDocument& document)
     : _document(document)
@@ -35,6 +36,9 @@ void ExportPreparation::beginFreshBuild()
         failBuildWith(QStringLiteral("error clearing the record of the last build: ") + why);
     if (!GeneratedSiteFolder(*site).setAside(&why))
         failBuildWith(QStringLiteral("error clearing the generated site: ") + why);
+    // The steps take over what the last build made from the same inputs.
+    _outputs.begin(site, GeneratedSiteFolder::lastBuild(), _record.runDigest());
+    _document.queue().setBuildOutputs(&_outputs);
     const lq::ConfinedFolder::Status files = site->status(QStringLiteral("files"), &why);
     if (files.kind == lq::ConfinedFolder::Kind::Folder) {
         // A link among the user's files is not followed, so not published:
@@ -82,6 +86,9 @@ bool ExportPreparation::buildMayBePublished()
 bool ExportPreparation::finishBuild()
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
+    // The pictures written on other cores are whole before anything else.
+    for (const QString& failure : _outputs.finishWrites())
+        failBuildWith(QStringLiteral("error saving file: ") + failure);
     bool hasIndex = false;
     for (const std::shared_ptr<XmlBase>& item : _document.webItems())
         if (auto* page = dynamic_cast<XmlWebItem*>(item.get()); page && page->fileName() == QStringLiteral("index.html"))
@@ -101,7 +108,7 @@ bool ExportPreparation::finishBuild()
                     + (unsafe.isEmpty() ? QString() : QStringLiteral(": ") + unsafe);
             else
                 copied = site->remove(QStringLiteral("homepage/index.html"), &why)
-                    && site->copyTo(QStringLiteral("homepage/") + name, *site, QStringLiteral("homepage/index.html"), &why);
+                    && site->copyTo(_outputs.placeOf(QStringLiteral("homepage/") + name), *site, QStringLiteral("homepage/index.html"), &why);
             if (!copied)
                 failBuildWith(QStringLiteral("error copying the home page to index.html: ") + why);
         }
@@ -109,16 +116,29 @@ bool ExportPreparation::finishBuild()
     // The files this build made with the same bytes as the last build stay
     // the files they were, so that listing the site need not read them again.
     QString why;
-    if (site && !GeneratedSiteFolder(*site).settle(&why))
+    if (site && !GeneratedSiteFolder(*site).settle(&why, [this](const QString& name) { return _outputs.keeps(name); }))
         failBuildWith(QStringLiteral("error putting the generated site in place: ") + why);
     // The generated files were written without forcing each to the
     // disk; the whole site goes there once, before it is published.
     why.clear();
     if (site && !site->sync(QStringLiteral("homepage"), &why))
         failBuildWith(QStringLiteral("error writing the generated site to the disk: ") + why);
-    if (!buildMayBePublished())
+    _document.queue().setBuildOutputs(nullptr);
+    if (!buildMayBePublished()) {
+        _outputs.abandon();
         return false;
-    if (site)
+    }
+    if (site) {
         _record.recordBuild();
+        why.clear();
+        if (!_outputs.record(&why))
+            lq::log(QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ") + why);
+    }
     return true;
+}
+
+void ExportPreparation::abandonBuild()
+{
+    _document.queue().setBuildOutputs(nullptr);
+    _outputs.abandon();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/SiteBuildRecord.h"
+#include "pipeline/BuildOutputs.h"
 
 #include <QString>
 
@@ -28,14 +29,21 @@ public:
     // "homepage" anew as a copy of "files" (with its folders "pictures" and
     // "bitmaps"; always made, even without "files"), so that after the build
     // it holds only what this build made and the user's own files. The last
-    // build waits aside meanwhile (GeneratedSiteFolder).
+    // build waits aside meanwhile (GeneratedSiteFolder), and each output
+    // whose inputs did not change since is taken over from it rather than
+    // made again (BuildOutputs).
     void beginFreshBuild();
     // Ends a build: makes sure "index.html" exists (a copy of the default
     // page unless a page has that name), puts the new build in place of the
     // last one (a file with the same bytes stays the file it was), writes the
     // generated site to the disk and answers whether it may be published
-    // (buildMayBePublished); a build that may be is recorded.
+    // (buildMayBePublished); a build that may be is recorded, with the
+    // inputs of each of its outputs.
     bool finishBuild();
+    // A build that was cancelled or stopped before it ended: its outputs are not recorded.
+    void abandonBuild();
+    // What the last build made, and took over from the build before it.
+    const BuildOutputs& outputs() const { return _outputs; }
     // Whether the site just built may go to the server: not after any step of
     // the build failed (a page or picture that could not be written). Then
     // the Activity log and the document's lastError say that the export
@@ -53,6 +61,7 @@ private:
 
     MyDocument& _document;
     SiteBuildRecord _record { _document };
+    BuildOutputs _outputs;
     int _buildFailures = 0;
     QString _firstBuildFailure;
 };

@@ -113,8 +113,11 @@ bool mayStay(const lq::ConfinedFolder& site, const QString& newName, const lq::C
 }
 
 // Makes the old folder hold what the new one holds, leaving in place every
-// old file that may stay and moving everything else over from the new one.
-bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& last, QString* error)
+// old file that may stay, and those the build took over (`kept`, names below
+// the generated site from `prefix` on), and moving everything else over
+// from the new one.
+bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& last, QString* error, const QString& prefix,
+    const std::function<bool(const QString&)>& kept)
 {
     const std::optional<QStringList> freshNames = namesIn(site, fresh);
     const std::optional<QStringList> lastNames = namesIn(site, last);
@@ -133,7 +136,7 @@ bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& la
         if (newEntry.kind == Kind::Folder && oldEntry.kind == Kind::Folder) {
             if (newEntry.mode != oldEntry.mode && !site.setMode(oldName, newEntry.mode, error))
                 return false;
-            if (!mergeInto(site, newName, oldName, error))
+            if (!mergeInto(site, newName, oldName, error, prefix + name + QLatin1Char('/'), kept))
                 return false;
             continue;
         }
@@ -146,9 +149,9 @@ bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& la
         if (!site.rename(newName, oldName, lq::ConfinedFolder::Replace::Always, error))
             return false;
     }
-    const QSet<QString> kept(freshNames->cbegin(), freshNames->cend());
+    const QSet<QString> made(freshNames->cbegin(), freshNames->cend());
     for (const QString& name : *lastNames)
-        if (!kept.contains(name) && !site.remove(below(last, name), error))
+        if (!made.contains(name) && !(kept && kept(prefix + name)) && !site.remove(below(last, name), error))
             return false;
     return true;
 }
@@ -192,7 +195,7 @@ bool GeneratedSiteFolder::setAside(QString* error)
     return _site.remove(homepage(), error);
 }
 
-bool GeneratedSiteFolder::settle(QString* error)
+bool GeneratedSiteFolder::settle(QString* error, const std::function<bool(const QString&)>& kept)
 {
     const lq::ConfinedFolder::Status last = _site.status(lastBuild());
     if (last.kind == Kind::Missing)
@@ -210,7 +213,7 @@ bool GeneratedSiteFolder::settle(QString* error)
             return false;
         return _site.remove(lastBuild(), error);
     }
-    if (!mergeInto(_site, newBuild(), homepage(), error))
+    if (!mergeInto(_site, newBuild(), homepage(), error, QString(), kept))
         return false;
     return _site.remove(newBuild(), error);
 }

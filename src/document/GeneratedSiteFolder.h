@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace lq {
 class ConfinedFolder;
 }
@@ -35,9 +37,11 @@ public:
     // "homepage" could not be cleared.
     bool setAside(QString* error = nullptr);
     // After a build: puts the new "homepage" in place of the last build as
-    // described above. Answers whether the folder now holds exactly the new
-    // build; when not, *error says why (the build may then not be published).
-    bool settle(QString* error = nullptr);
+    // described above; the last build's files that `kept` names (names below
+    // "homepage", outputs the build took over rather than made) stay too.
+    // Answers whether the folder now holds exactly the new build; when not,
+    // *error says why (the build may then not be published).
+    bool settle(QString* error = nullptr, const std::function<bool(const QString&)>& kept = {});
 
     // The names below the site folder.
     static QString homepage();

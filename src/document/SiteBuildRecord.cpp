@@ -6,6 +6,7 @@
 #include "model/core/ModelSettings.h"
 #include "model/feed/XmlRSS.h"
 #include "model/site/XmlSite.h"
+#include "pipeline/BuildOutputs.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -101,7 +102,8 @@ bool isLeftOut(const QString& name)
 {
     return isBelow(name, GeneratedSiteFolder::homepage()) || isBelow(name, GeneratedSiteFolder::lastBuild())
         || isBelow(name, GeneratedSiteFolder::newBuild()) || isBelow(name, QStringLiteral("revert"))
-        || name == MyDocument::generatedSiteDigests || name == SiteBuildRecord::fileName() || name == SiteLock::lockName
+        || name == MyDocument::generatedSiteDigests || name == SiteBuildRecord::fileName() || name == BuildOutputs::fileName()
+        || name == SiteLock::lockName
         || (!name.contains(QLatin1Char('/')) && name.endsWith(QStringLiteral(".xmlbase")));
 }
 
@@ -134,17 +136,12 @@ QString SiteBuildRecord::fileName()
     return QStringLiteral("homepage.build");
 }
 
-QByteArray SiteBuildRecord::modelDigest() const
+QByteArray SiteBuildRecord::runDigest() const
 {
     QCryptographicHash digest(QCryptographicHash::Sha256);
     addProgram(digest);
     addResources(digest);
     XmlSite* site = _document.site();
-    XmlTheme* theme = _document.theme();
-    XmlRSS* feed = _document.rss();
-    addValue(digest, site ? site->createXml() : QString());
-    addValue(digest, theme ? theme->createXml() : QString());
-    addValue(digest, feed ? feed->createXml() : QString());
     addValue(digest, site ? site->rootDir() : QString());
     addNumber(digest, _document.testMode() ? 1 : 0);
     addNumber(digest, _document.globalIndex());
@@ -153,6 +150,19 @@ QByteArray SiteBuildRecord::modelDigest() const
     addNumber(digest, settings.maxPictureHeight());
     addValue(digest, QByteArray::number(settings.jpgCompressionFactor(), 'g', 9));
     addNumber(digest, settings.enableBeforeAfter());
+    return digest.result();
+}
+
+QByteArray SiteBuildRecord::modelDigest() const
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    addValue(digest, runDigest());
+    XmlSite* site = _document.site();
+    XmlTheme* theme = _document.theme();
+    XmlRSS* feed = _document.rss();
+    addValue(digest, site ? site->createXml() : QString());
+    addValue(digest, theme ? theme->createXml() : QString());
+    addValue(digest, feed ? feed->createXml() : QString());
     return digest.result();
 }
 

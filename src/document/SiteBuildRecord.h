@@ -45,6 +45,11 @@ public:
     // The name of the record below the site folder.
     static QString fileName();
 
+    // The digest of what every output of a build depends on besides the
+    // site: the program and its own files, the site's folder, the run's
+    // settings (BuildOutputs).
+    QByteArray runDigest() const;
+
 private:
     // The digest of the trees in memory and the run's settings.
     QByteArray modelDigest() const;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+class BuildOutputs;
 class DocumentBase;
 class XmlProcessor;
 
@@ -74,6 +75,10 @@ public:
     // the failure it began with.
     static std::pair<QString, QString> currentFailure();
 
+    // The record each step of a build of the site consults before it makes
+    // its outputs (nothing outside a build).
+    void setBuildOutputs(BuildOutputs* outputs) { _outputs = outputs; }
+
     // --- Activity log -----------------------------------------------------------
     // Where each step's status line goes instead of the Activity log, when
     // set (a publication's build shows them in its details); what failed
@@ -107,6 +112,7 @@ private:
     void tellIdle(bool ranEverything);
 
     DocumentBase* _document;
+    BuildOutputs* _outputs = nullptr;
     QList<std::shared_ptr<XmlProcessor>> _processors;
     Clock _clock;
     QString _activityText;

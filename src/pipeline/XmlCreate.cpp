@@ -1,5 +1,6 @@
 #include "pipeline/XmlCreate.h"
 
+#include "pipeline/BuildOutputs.h"
 #include "pipeline/XmlProcessor.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/Escaping.h"
@@ -95,9 +96,16 @@ bool XmlCreate::run()
         // in one go; one already there is replaced whole or not at all. A
         // link on the way, or in the file's place, is never written through.
         const QByteArray bytes = content().toUtf8();
+        // The file the last build wrote with the same bytes is taken over.
+        BuildOutputs* outputs = _outputs && _outputs->isBuilding() ? _outputs : nullptr;
+        const QByteArray inputs = outputs ? outputs->inputs(elementName()).add(name).add(bytes).result() : QByteArray();
+        if (outputs && outputs->takeOver(inputs))
+            return false;
         bool existed = false;
         if (!folder->writeNewFile(name, bytes, &why, &existed) && (!existed || !folder->writeFileAtomically(name, bytes, &why)))
             reportFailure(QStringLiteral("error saving file:") + _filename + QStringLiteral(": ") + why);
+        else if (outputs)
+            outputs->noteMade(inputs, { name });
         return false;
     });
 }

@@ -1,6 +1,8 @@
 #include "pipeline/XmlCreateSlide.h"
 
+#include "model/core/ModelSettings.h"
 #include "model/site/XmlPhoto.h"
+#include "pipeline/BuildOutputs.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/Log.h"
 #include "platform/ValueStrings.h"
@@ -38,7 +40,16 @@ bool XmlCreateSlide::run()
             lq::log(QStringLiteral("no photo!"));
             return false;
         }
+        // A slide made from the same inputs by the last build is taken over.
+        const std::optional<QByteArray> inputs = photoInputs(*photo, lq::sizeToString(_size));
+        if (takeOverOutputs(inputs))
+            return false;
+        // In a build the slide is encoded and written on another core.
+        const QString name = photo->publishedName(QStringLiteral("slide"), QStringLiteral("jpg"));
+        if (inputs && buildOutputs()->writeImageAside(*inputs, name, photo->slideImage(_size).toQImage(), ModelSettings::shared().jpegFactor(0.0f)))
+            return false;
         photo->createSlideImage(_size);
+        noteOutputs(inputs, { name });
         return false;
     });
 }

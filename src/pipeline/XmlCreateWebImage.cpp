@@ -3,7 +3,9 @@
 #include "pipeline/BuildSteps.h"
 #include "platform/ValueStrings.h"
 #include "templates/XmlPictureFrame.h"
+#include "model/imaging/XmlCanvas.h"
 #include "model/site/XmlPhoto.h"
+#include "model/site/XmlPhotoRep.h"
 #include "platform/ExceptionFrame.h"
 
 XmlCreateWebImage::XmlCreateWebImage(Key key)
@@ -46,7 +48,25 @@ bool XmlCreateWebImage::run()
         if (!photo)
             return false;
         XmlPictureFrame* frame = _frame.isNull() ? nullptr : lq::registered<XmlPictureFrame>(_frame);
+        const bool thumbnail = _thumbSize.width != 0 && _thumbSize.height != 0;
+        QStringList outputs;
+        if (_fullSize != 0)
+            outputs.append(photo->publishedName(QStringLiteral("image"), QStringLiteral("jpg")));
+        if (thumbnail)
+            outputs.append(photo->publishedName(QStringLiteral("thumb"), frame ? QStringLiteral("png") : QStringLiteral("jpg")));
+        const std::optional<QByteArray> inputs = photoInputs(*photo,
+            lq::sizeToString(_thumbSize) + QLatin1Char(' ') + QString::number(_fullSize) + QLatin1Char(' ') + _frame
+                + QLatin1Char(' ') + lq::rectToString(_frameRect) + QLatin1Char(' ') + lq::rectToString(_thumbRect));
+        // The images the last build made from the same inputs are taken
+        // over, unless making them would change the photo or its internal
+        // images (a thumbnail of another shape, a representative picture's)
+        // or draws a frame, whose pictures are the theme's.
+        const bool changesNothing = !XmlPhotoRep::cast(photo)
+            && (!thumbnail || _thumbSize == lq::Size(photo->canvas()->thumbAspectX(), photo->canvas()->thumbAspectY()));
+        if (!frame && changesNothing && takeOverOutputs(inputs))
+            return false;
         photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, _fullSize != 0, frame, _frameRect, _thumbRect);
+        noteOutputs(inputs, outputs);
         return false;
     });
 }

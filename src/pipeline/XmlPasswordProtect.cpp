@@ -1,5 +1,6 @@
 #include "pipeline/XmlPasswordProtect.h"
 
+#include "pipeline/BuildOutputs.h"
 #include "pipeline/BuildSteps.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlHomePage.h"
@@ -121,6 +122,11 @@ bool XmlPasswordProtect::run()
             { _filename, _newname, QStringLiteral("-"), passPhrase, submitLabel, _bkgnd }, options);
         if (!result.succeeded())
             fail(result.failureDetail(tool));
+        // The page as written is no output of its own any more: the next
+        // build writes it again for the tool.
+        if (_outputs && _outputs->isBuilding())
+            _outputs->noteMade(_outputs->inputs(elementName()).add(_filename).add(_newname).result(),
+                { QStringLiteral("homepage/") + _filename, QStringLiteral("homepage/") + _newname });
         return true;
     });
 }

@@ -1,8 +1,18 @@
 #include "pipeline/XmlPhotoStep.h"
 
+#include "model/core/DocumentBase.h"
+#include "model/core/ElementFiles.h"
+#include "model/imaging/XmlCanvas.h"
+#include "model/imaging/XmlWatermark.h"
 #include "model/site/XmlPhoto.h"
+#include "model/site/XmlSite.h"
+#include "pipeline/BuildOutputs.h"
 #include "pipeline/BuildSteps.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/ExceptionFrame.h"
+#include "platform/ValueStrings.h"
+
+#include <typeinfo>
 
 XmlPhotoStep::XmlPhotoStep(Key key)
     : XmlRun(key)
@@ -32,4 +42,39 @@ QString XmlPhotoStep::statusMessage()
             return QStringLiteral("");
         return processorStatus() + QLatin1Char(' ') + activityLine(*photo) + QLatin1Char('\n');
     });
+}
+
+std::optional<QByteArray> XmlPhotoStep::photoInputs(XmlPhoto& photo, const QString& parameters)
+{
+    BuildOutputs* outputs = buildOutputs();
+    if (!outputs || !outputs->isBuilding())
+        return std::nullopt;
+    const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(photo);
+    if (!folder)
+        return std::nullopt;
+    BuildOutputs::Inputs inputs = outputs->inputs(elementName());
+    inputs.add(parameters).add(QByteArray(typeid(photo).name()));
+    inputs.add(photo.parent() ? QByteArray(typeid(*photo.parent()).name()) : QByteArray());
+    inputs.add(photo.createXml()).add(static_cast<qint64>(photo.imageSeqNumber())).add(static_cast<qint64>(photo.showObjects()));
+    inputs.add(lq::sizeToString(lq::Size(photo.canvas()->thumbAspectX(), photo.canvas()->thumbAspectY())));
+    XmlWatermark* watermark = photo.pageWatermark();
+    inputs.add(watermark ? watermark->createXml() : QString());
+    DocumentBase* document = photo.myDocument();
+    XmlSite* site = document ? document->site() : nullptr;
+    inputs.add(static_cast<qint64>(site ? site->disableImageWell() : 0));
+    const int number = photo.imageSeqNumber();
+    inputs.addFile(*folder, photo.pictureName()).addFile(*folder, XmlPhoto::thumbnailName(number));
+    inputs.addFile(*folder, XmlPhoto::fullSizeName(number)).addFile(*folder, XmlPhoto::iconName(number));
+    return inputs.result();
+}
+
+bool XmlPhotoStep::takeOverOutputs(const std::optional<QByteArray>& inputs)
+{
+    return inputs && buildOutputs()->takeOver(*inputs);
+}
+
+void XmlPhotoStep::noteOutputs(const std::optional<QByteArray>& inputs, const QStringList& names)
+{
+    if (inputs)
+        buildOutputs()->noteMade(*inputs, names);
 }

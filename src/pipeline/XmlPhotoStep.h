@@ -2,6 +2,10 @@
 
 #include "pipeline/XmlRun.h"
 
+#include <QByteArray>
+
+#include <optional>
+
 class XmlPhoto;
 
 // The base of the steps that make a photo's images: each holds its photo by
@@ -25,6 +29,17 @@ protected:
     XmlPhoto* stepPhoto() const;
     // What the step does to the photo: "rebuild photo:<picture number>" ...
     virtual QString activityLine(XmlPhoto& photo) const = 0;
+    // In a build of the site, the digest of what the photo's published
+    // images are drawn from (BuildOutputs): the step and its parameters,
+    // the photo with its canvas, the page's watermark, the thumbnail's
+    // shape, the state on disk of the stored picture and of the internal
+    // images made of it; nothing outside a build.
+    std::optional<QByteArray> photoInputs(XmlPhoto& photo, const QString& parameters);
+    // Takes over the outputs the last build made from the inputs (see
+    // BuildOutputs::takeOver).
+    bool takeOverOutputs(const std::optional<QByteArray>& inputs);
+    // Notes the outputs made from the inputs, in a build of the site.
+    void noteOutputs(const std::optional<QByteArray>& inputs, const QStringList& names);
 
     QString _photo = QStringLiteral("");
 };

@@ -2,6 +2,7 @@
 
 #include "model/core/XmlBase.h"
 
+class BuildOutputs;
 class XmlProcessor;
 
 // The base of every step of a processor script. The queue takes a step out
@@ -23,6 +24,10 @@ public:
 
     void setDocument(DocumentBase* document) { _document = document; }
     DocumentBase* document() const { return _document; }
+    // The record of what a build's outputs are made from, while the queue
+    // runs a build of the site; else nothing.
+    void setBuildOutputs(BuildOutputs* outputs) { _outputs = outputs; }
+    BuildOutputs* buildOutputs() const { return _outputs; }
     // The parent when it is a processor, else nothing.
     XmlProcessor* processor() const;
     // The parent processor's status, or "" without one.
@@ -38,5 +43,6 @@ protected:
     void reportFailure(const QString& line);
 
     DocumentBase* _document = nullptr;
+    BuildOutputs* _outputs = nullptr;
     QString _failure;
 };

@@ -6,6 +6,7 @@
 #include "document/MyDocument.h"
 #include "document/SiteBuildRecord.h"
 #include "model/site/XmlPhoto.h"
+#include "pipeline/BuildOutputs.h"
 
 #include "support/EventLoop.h"
 #include "support/SiteHelperProcess.h"
@@ -15,8 +16,6 @@
 
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -24,21 +23,6 @@
 namespace {
 
 const QString upToDate = QStringLiteral("The generated site is up to date: nothing was built again.\n");
-
-// When each file of the folder was last written, and which file it is.
-QMap<QString, QPair<qint64, qint64>> writeTimes(const QString& root)
-{
-    QMap<QString, QPair<qint64, qint64>> times;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat status {};
-        if (::lstat(QFile::encodeName(path).constData(), &status) == 0)
-            times.insert(QDir(root).relativeFilePath(path),
-                { static_cast<qint64>(status.st_ino), status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec });
-    }
-    return times;
-}
 
 class SiteBuildRecordTest : public StarterSiteTest {
 protected:
@@ -117,6 +101,7 @@ protected:
     QMap<QString, QByteArray> fullBuild()
     {
         QFile::remove(folder + QLatin1Char('/') + SiteBuildRecord::fileName());
+        QFile::remove(folder + QLatin1Char('/') + BuildOutputs::fileName());
         EXPECT_TRUE(builtAgain());
         return generated();
     }

@@ -195,6 +195,10 @@ public:
                                                        const lq::Rect& frameRect, const lq::Rect& thumbRect);
     // Writes "homepage/pictures/slide<N>.jpg": the canvas limited to the size.
     void createSlideImage(const lq::Size& size);
+    // The image createSlideImage writes.
+    lq::GraphicsImage slideImage(const lq::Size& size);
+    // "homepage/pictures/<prefix><N>.<extension>", below the document folder.
+    QString publishedName(const QString& prefix, const QString& extension) const;
     // An edit of the photo is kept: the internal images are made again.
     void canSaveChanges();
 
@@ -240,8 +244,6 @@ protected:
     static lq::Size pictureLimit();
     // The photo's document has a site.
     bool inSiteDocument();
-    // "homepage/pictures/<prefix><N>.<extension>", below the document folder.
-    QString publishedName(const QString& prefix, const QString& extension) const;
 
     std::shared_ptr<XmlCaption> _caption;
     std::shared_ptr<XmlCanvas> _canvas;

@@ -308,7 +308,15 @@ void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thu
     lq::modelFrame(this, "createWebImage:fullSize:frame:frameRect:thumbRect:", [&] {
         // Every file is reached through the document folder's gateway.
         const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
-        const auto isThere = [&](const QString& name) { return folder && folder->isFile(name); };
+        // An internal image older than the stored picture shows the picture
+        // that was stored before it under the same name: it is made again.
+        const auto isThere = [&](const QString& name) {
+            if (!folder)
+                return false;
+            const lq::ConfinedFolder::Status image = folder->status(name);
+            return image.kind == lq::ConfinedFolder::Kind::File
+                && (name == pictureName() || image.modifiedNanoseconds >= folder->status(pictureName()).modifiedNanoseconds);
+        };
         const auto removeTarget = [&](const QString& name) {
             if (folder)
                 folder->remove(name);
@@ -354,13 +362,18 @@ void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thu
     });
 }
 
+lq::GraphicsImage XmlPhoto::slideImage(const lq::Size& size)
+{
+    return lq::modelFrame(this, "slideImage:", [&] {
+        ImagesBackstore held(*this, lq::Size(), size);
+        return _canvas->makeImageWithLimitWidthAndLimitHeight(static_cast<int>(size.width), static_cast<int>(size.height));
+    });
+}
+
 void XmlPhoto::createSlideImage(const lq::Size& size)
 {
     lq::modelFrame(this, "createSlideImage:", [&] {
-        ImagesBackstore held(*this, lq::Size(), size);
-        const lq::GraphicsImage slide = _canvas->makeImageWithLimitWidthAndLimitHeight(static_cast<int>(size.width),
-                                                                                      static_cast<int>(size.height));
-        publishImage(*this, slide, publishedName(QStringLiteral("slide"), QStringLiteral("jpg")));
+        publishImage(*this, slideImage(size), publishedName(QStringLiteral("slide"), QStringLiteral("jpg")));
     });
 }
 

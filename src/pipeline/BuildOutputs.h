@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <memory>
+#include <vector>
+
+namespace lq {
+class ConfinedFolder;
+}
+
+// What each output of the last build (a page file, a slide, a thumbnail, a
+// web image) was made from, kept in "homepage.outputs" of the site folder,
+// so that a build makes again only the outputs whose inputs changed.
+//
+// A step that makes outputs first works out the digest of everything they
+// are made from (its own attributes and text, the elements it draws, the
+// state on disk of the pictures it reads, and the run: the program, its own
+// files and the picture settings). When the last build made outputs from the
+// same digest and each of them still waits in the last build's folder
+// exactly as the record found it once the build was whole (the state on
+// disk a changed file always changes: size, permissions, times, inode), the
+// step takes those files over and makes nothing: they stay where they are
+// and are put in place with the rest of the last build.
+// Otherwise it makes them and notes them.
+//
+// The record is written (whole, through the site folder's gateway) only
+// once the new build is in place and on the disk, with the state each
+// output has there; a step one of whose outputs another step wrote over is
+// left out. A build stopped or killed midway writes no record, and
+// what it made has a state the old record does not name: nothing
+// it left is ever taken as current.
+class BuildOutputs {
+public:
+    BuildOutputs();
+    ~BuildOutputs();
+    BuildOutputs(const BuildOutputs&) = delete;
+    BuildOutputs& operator=(const BuildOutputs&) = delete;
+
+    // The digest of a step's inputs, worked out value by value.
+    class Inputs {
+    public:
+        // Starts with the run's digest and the step's name.
+        Inputs(const QByteArray& run, const QString& step);
+        Inputs& add(const QByteArray& value);
+        Inputs& add(const QString& value) { return add(value.toUtf8()); }
+        Inputs& add(qint64 value) { return add(QByteArray::number(value)); }
+        // The state on disk of the file below the site folder (or that there is none).
+        Inputs& addFile(const lq::ConfinedFolder& site, const QString& name);
+        QByteArray result() const { return _digest.result(); }
+
+    private:
+        QCryptographicHash _digest { QCryptographicHash::Sha256 };
+    };
+
+    // Starts a build of the site whose last build waits aside in `lastBuild`
+    // (see GeneratedSiteFolder): reads the record of that build. `run` is the
+    // digest of what every output depends on (the program, the settings).
+    void begin(std::shared_ptr<lq::ConfinedFolder> site, const QString& lastBuild, const QByteArray& run);
+    // The build ended without a record (cancelled, failed, stopped): the
+    // images still being written are waited for.
+    void abandon();
+    bool isBuilding() const { return _site != nullptr; }
+
+    Inputs inputs(const QString& step) const;
+    // Takes over the outputs the last build made from the inputs: they stay
+    // in the last build's folder, untouched, to be put in place with it
+    // (GeneratedSiteFolder::settle); false when there are none or any of
+    // them is no longer what the record found (the step then makes them all).
+    bool takeOver(const QByteArray& inputs);
+    // Whether the output (a name below "homepage") was taken over.
+    bool keeps(const QString& name) const;
+    // Where the file of the name below the site folder is while the build
+    // runs: in the last build's folder when it was taken over.
+    QString placeOf(const QString& name) const;
+    // The step made the files (names below the site folder; those outside
+    // "homepage" are not outputs) from the inputs.
+    void noteMade(const QByteArray& inputs, const QStringList& names);
+    // In a build: encodes the image (a PNG, or a JPEG at the factor, by the
+    // name's extension) and writes it whole to the name below the site
+    // folder on another core, as lq::saveImageInRootFolder would, and notes
+    // it as made from the inputs; the step goes on at once. Images are
+    // written on every core, a few ahead of the steps at most. False
+    // outside a build (the caller then writes it itself).
+    bool writeImageAside(const QByteArray& inputs, const QString& name, const QImage& image, double jpegFactor);
+    // Waits until every image written aside is on the disk; the lines of
+    // those that could not be written (each fails the build).
+    QStringList finishWrites();
+    // Once the build is in place and on the disk: writes the record of its
+    // outputs. False (and why) when it could not be written.
+    bool record(QString* error = nullptr);
+
+    // The outputs this build (or the last) made, and those it took over,
+    // as names below "homepage".
+    const QStringList& made() const { return _made; }
+    const QStringList& takenOver() const { return _takenOver; }
+
+    // The name of the record below the site folder.
+    static QString fileName();
+
+private:
+    struct Output {
+        QString name; // below "homepage"
+        QByteArray state;
+    };
+    // The step of the inputs wrote the outputs (their states not known yet).
+    void noteWriter(const QByteArray& inputs, const std::vector<Output>& outputs);
+    // A single line of the record: the inputs, the state and the name.
+    static QByteArray line(const QByteArray& inputs, const Output& output);
+
+    std::shared_ptr<lq::ConfinedFolder> _site;
+    QString _lastBuild;
+    QByteArray _run;
+    QHash<QByteArray, std::vector<Output>> _last;
+    // What this build made or took over.
+    QHash<QByteArray, std::vector<Output>> _next;
+    // The outputs this build took over, with their state in the record.
+    QHash<QString, QByteArray> _kept;
+    // The inputs of the step that last wrote each output.
+    QHash<QString, QByteArray> _writers;
+    QStringList _made;
+    QStringList _takenOver;
+    // The images being written aside, and the failures of those written.
+    QMutex _lock;
+    QWaitCondition _written;
+    int _pending = 0;
+    QStringList _writeFailures;
+    // Last, so that it is gone (its work done) before what its work uses.
+    QThreadPool _pool;
+};

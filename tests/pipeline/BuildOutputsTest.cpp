@@ -1,0 +1,292 @@
+// A build makes again only the outputs whose inputs changed: a changed page
+// is written again, the pages that show what changed with it, a replaced
+// picture's slide and thumbnail are made again, and everything else stays
+// the file it was. After every build the generated site is what a whole
+// build makes of the same site in a fresh folder, and a build killed midway
+// leaves nothing that a later build takes as current.
+#include "document/ExportPreparation.h"
+#include "document/GeneratedSiteFolder.h"
+#include "document/MyDocument.h"
+#include "document/SiteBuildRecord.h"
+#include "model/site/XmlPhoto.h"
+#include "pipeline/BuildOutputs.h"
+#include "pipeline/PageScripts.h"
+#include "pipeline/XmlProcessor.h"
+#include "platform/Escaping.h"
+
+#include "support/EventLoop.h"
+#include "support/SiteBuildRun.h"
+#include "support/SiteHelperProcess.h"
+#include "support/StarterSite.h"
+#include "support/TestFiles.h"
+#include "support/TestPictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The names whose file is another one, or was written again, or is new.
+QSet<QString> rewritten(const QMap<QString, QPair<qint64, qint64>>& before, const QMap<QString, QPair<qint64, qint64>>& after)
+{
+    QSet<QString> names;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (before.value(it.key()) != it.value())
+            names.insert(it.key());
+    return names;
+}
+
+QSet<QString> setOf(const QStringList& names)
+{
+    return QSet<QString>(names.cbegin(), names.cend());
+}
+
+// Builds the document's site as a publication does.
+void build(MyDocument& on)
+{
+    SiteBuildRun run(on);
+    EXPECT_TRUE(run.wait()) << run.why.toStdString();
+}
+
+// What the document's last build made (not taken over), names below "homepage".
+QSet<QString> made(MyDocument& on)
+{
+    return setOf(on.exportPreparation().outputs().made());
+}
+
+// The first builds of a site settle what its templates and photos hold (the
+// fonts a template's pages use, the shape of the thumbnails): built until
+// the site is up to date or a build makes nothing.
+void buildUntilSettled(MyDocument& on)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (on.exportPreparation().siteIsUpToDate())
+            return;
+        build(on);
+        if (made(on).isEmpty())
+            return;
+    }
+    ADD_FAILURE() << "the site still makes outputs after five builds";
+}
+
+// Every file of the generated site of the folder with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), readAll(path));
+    }
+    return files;
+}
+
+// What a whole build makes of the site as it is now, in a fresh folder: the
+// site saved, copied with its files' times and opened there, without any
+// generated site or record of one, and built.
+QMap<QString, QByteArray> wholeBuildOf(MyDocument& on, const QString& folder, const QString& fresh)
+{
+    EXPECT_TRUE(on.saveFileWithComment(folder, QStringLiteral("compared"))) << on.lastError().toStdString();
+    QDir(fresh).removeRecursively();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), folder, fresh }), 0);
+    for (const QString& generated : { GeneratedSiteFolder::homepage(), QStringLiteral("temp/last-homepage"), QStringLiteral("temp/new-homepage") })
+        QDir(fresh + QLatin1Char('/') + generated).removeRecursively();
+    for (const QString& record : { SiteBuildRecord::fileName(), BuildOutputs::fileName(), QStringLiteral("homepage.digests") })
+        QFile::remove(fresh + QLatin1Char('/') + record);
+    MyDocument whole;
+    EXPECT_TRUE(whole.readFromFile(fresh)) << whole.lastError().toStdString();
+    build(whole);
+    EXPECT_TRUE(whole.exportPreparation().outputs().takenOver().isEmpty());
+    return filesBelow(fresh + QStringLiteral("/homepage"));
+}
+
+class BuildOutputsTest : public StarterSiteTest {
+protected:
+    BuildOutputsTest()
+        : StarterSiteTest(QStringLiteral("Outputs.lqxl"))
+    {
+    }
+
+    void SetUp() override
+    {
+        qputenv("LUMENQUILL_LIBEXEC", QByteArray(LQ_TEST_LIBEXEC));
+        StarterSiteTest::SetUp();
+    }
+
+    // A text page and an album page of three photos (two JPEG, one PNG),
+    // with a file of the user's.
+    void fillSite(MyDocument& on, const QString& at)
+    {
+        auto pageOf = [&](int number, const QString& name) {
+            auto page = XmlAlbum::create();
+            on.site()->homepage()->addChild(page);
+            page->newDocument();
+            page->setName(name);
+            for (const XmlBasePtr& child : on.theme()->children())
+                if (auto* sheet = XmlStyleSheet::cast(child.get()); sheet && sheet->templateSeqNum() == number)
+                    page->setTemplate(sheet);
+            return page;
+        };
+        notes = pageOf(2, QStringLiteral("Notes"));
+        notes->setContent(QStringLiteral("First words"));
+        album = pageOf(1, QStringLiteral("Photos"));
+        photos.clear();
+        for (int i = 0; i < 3; ++i) {
+            const bool png = i == 2;
+            const QString source = work.filePath(QStringLiteral("in%1.%2").arg(i).arg(png ? QStringLiteral("png") : QStringLiteral("jpg")));
+            const QColor colour = QColor::fromHsv(90 * i, 200, 200);
+            writeAll(source, png ? encoded(solid(500, 400, colour), "PNG") : jpegBytes(640, 480, colour, 80));
+            photos.push_back(album->importPhotoIndexCaption(source, -1, QStringLiteral("Photo %1").arg(i)));
+            ASSERT_NE(photos.back(), nullptr);
+        }
+        writeAll(at + QStringLiteral("/files/a.txt"), "my own file\n");
+    }
+
+    // The published picture of the photo ("slide", "thumb", "image"), below "homepage".
+    static QString pictureOf(XmlPhoto& photo, const char* prefix)
+    {
+        return photo.publishedName(QLatin1String(prefix), QStringLiteral("jpg")).mid(QStringLiteral("homepage/").size());
+    }
+
+    std::shared_ptr<XmlAlbum> notes;
+    std::shared_ptr<XmlAlbum> album;
+    std::vector<std::shared_ptr<XmlPhoto>> photos;
+};
+
+} // namespace
+
+// Each change makes again only what it changes; what a build takes over is
+// the file it was, and the generated site is what a whole build makes.
+TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    buildUntilSettled(document);
+    for (const std::shared_ptr<XmlPhoto>& photo : photos)
+        for (const char* prefix : { "slide", "thumb" })
+            ASSERT_TRUE(QFileInfo::exists(homepage(pictureOf(*photo, prefix)))) << pictureOf(*photo, prefix).toStdString();
+    const QString notesFile = notes->fileName();
+    QStringList pages;
+    for (const QString& name : QDir(homepage()).entryList({ QStringLiteral("*.html") }, QDir::Files))
+        pages.append(name);
+    ASSERT_GT(pages.size(), 3);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        // What may be written again; what must be.
+        std::function<bool(const QString&)> mayChange;
+        std::function<QSet<QString>()> mustChange;
+    };
+    XmlPhoto& replaced = *photos.front();
+    const QSet<QString> replacedPictures { pictureOf(replaced, "slide"), pictureOf(replaced, "thumb"), pictureOf(replaced, "image") };
+    const std::vector<Change> changes {
+        { "a page's text", [&] { notes->setContent(QStringLiteral("Other words")); },
+            [&](const QString& name) { return name == notesFile; }, [&] { return QSet<QString> { notesFile }; } },
+        { "a page's title, which every page's navigation shows", [&] { notes->setName(QStringLiteral("Journal")); },
+            [&](const QString& name) { return name.endsWith(QStringLiteral(".html")) && !name.contains(QLatin1Char('/')); },
+            [&] { return QSet<QString> { notes->fileName() }; } },
+        { "a photo's picture replaced by new pixels under the same name", [&] {
+             writeAll(folder + QLatin1Char('/') + photos.front()->pictureName(), jpegBytes(640, 480, Qt::red, 80));
+         },
+            [&](const QString& name) { return replacedPictures.contains(name); },
+            [&] { return QSet<QString> { pictureOf(replaced, "slide"), pictureOf(replaced, "thumb") }; } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const QMap<QString, QByteArray> bytesBefore = generated();
+        const auto before = writeTimes(homepage());
+        change.make();
+        build(document);
+        const QMap<QString, QByteArray> bytes = generated();
+        const QSet<QString> changed = rewritten(before, writeTimes(homepage()));
+        for (const QString& name : changed)
+            EXPECT_TRUE(change.mayChange(name)) << name.toStdString() << " was written again";
+        for (const QString& name : made(document))
+            EXPECT_TRUE(change.mayChange(name)) << name.toStdString() << " was made again";
+        for (const QString& name : change.mustChange()) {
+            EXPECT_TRUE(changed.contains(name)) << name.toStdString();
+            EXPECT_NE(bytes.value(name), bytesBefore.value(name)) << name.toStdString();
+        }
+        EXPECT_FALSE(document.exportPreparation().outputs().takenOver().isEmpty());
+        EXPECT_EQ(wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
+        // Built again without a change, nothing is written.
+        const auto built = writeTimes(homepage());
+        build(document);
+        EXPECT_EQ(writeTimes(homepage()), built);
+        EXPECT_EQ(generated(), bytes);
+    }
+}
+
+// A build killed midway leaves nothing a later build takes as current: the
+// build after it is what a whole build makes.
+TEST_F(BuildOutputsTest, ABuildKilledMidwayIsFollowedByWhatAWholeBuildMakes)
+{
+    const QString killed = work.filePath(QStringLiteral("Killed.lqxl"));
+    QString page;
+    {
+        MyDocument first;
+        ASSERT_TRUE(first.newDocument(killed)) << first.lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(fillSite(first, killed));
+        buildUntilSettled(first);
+        ASSERT_TRUE(QFileInfo::exists(killed + QLatin1Char('/') + BuildOutputs::fileName()));
+        // Every page changes, so the killed build writes pages the record does not name.
+        notes->setName(QStringLiteral("Renamed before the kill"));
+        writeAll(killed + QLatin1Char('/') + photos.back()->pictureName(), encoded(solid(500, 400, Qt::blue), "PNG"));
+        page = notes->fileName();
+        notes.reset();
+        album.reset();
+        photos.clear();
+        ASSERT_TRUE(first.saveFileWithComment(killed, QStringLiteral("before the kill")));
+    }
+    {
+        SiteHelperProcess helper(QStringLiteral("build"), killed);
+        ASSERT_EQ(helper.nextLine(), QStringLiteral("opened"));
+        ASSERT_EQ(helper.nextLine(), QStringLiteral("building"));
+        processEventsUntil([&] { return !QDir(killed + QStringLiteral("/homepage")).entryList({ QStringLiteral("*.html") }, QDir::Files).isEmpty(); },
+            120000);
+        helper.kill();
+    }
+    MyDocument reopened;
+    ASSERT_TRUE(reopened.readFromFile(killed)) << reopened.lastError().toStdString();
+    build(reopened);
+    const QMap<QString, QByteArray> bytes = filesBelow(killed + QStringLiteral("/homepage"));
+    EXPECT_TRUE(bytes.value(page).contains("Renamed before the kill"));
+    EXPECT_EQ(wholeBuildOf(reopened, killed, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
+}
+
+// The slides a build writes on every core are the bytes the same steps write
+// one after another outside a build.
+TEST_F(BuildOutputsTest, SlidesWrittenOnEveryCoreAreTheBytesOfSlidesWrittenInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    build(document);
+    QMap<QString, QByteArray> built;
+    for (const std::shared_ptr<XmlPhoto>& photo : photos)
+        built.insert(pictureOf(*photo, "slide"), readAll(homepage(pictureOf(*photo, "slide"))));
+    // The page's own slide steps, run in turn by the queue outside a build.
+    const lq::PageScript page = lq::writeHTMLScript(site(), album->UUID(), album->getTemplate()->UUID());
+    QString steps;
+    const QRegularExpression slideStep(QStringLiteral("<QZcreateSlide [^>]*/>"));
+    for (auto it = slideStep.globalMatch(page.script); it.hasNext();)
+        steps += it.next().captured(0);
+    ASSERT_EQ(steps.count(QStringLiteral("<QZcreateSlide")), static_cast<int>(photos.size()));
+    for (const QString& name : built.keys())
+        ASSERT_TRUE(QFile::remove(homepage(name)));
+    document.startProcessor(XmlProcessor::createWithScript(
+        QStringLiteral("<QZprocessor rootDir=\"") + lq::escape(folder) + QStringLiteral("\">") + steps + QStringLiteral("</QZprocessor>")));
+    runQueue();
+    EXPECT_EQ(document.queue().failedSteps(), 0);
+    for (auto it = built.cbegin(); it != built.cend(); ++it) {
+        EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+        EXPECT_EQ(readAll(homepage(it.key())), it.value()) << it.key().toStdString();
+    }
+}
