@@ -92,7 +92,6 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
@@ -135,8 +134,6 @@ thread_local CURL* curl = nullptr;
 thread_local CURLM* multi = nullptr;
 thread_local char errorText[CURL_ERROR_SIZE];
 thread_local int lastPercent = -1;
-// Set when the tool ends: a request still under way stops.
-std::atomic<bool> stopping { false };
 
 // The bounds of the run, read once from the environment.
 long long bound(const char* name, long long fallback)
@@ -503,10 +500,6 @@ CURLcode perform()
         }
         if (done)
             break;
-        if (stopping) {
-            result = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
         fd_set reading;
         fd_set writing;
         fd_set failing;
@@ -530,8 +523,7 @@ CURLcode perform()
         } else {
             idleRounds = 0;
         }
-        // A socket libcurl waits on wakes the loop; the bound on the wait
-        // only keeps a stop noticed.
+        // A socket libcurl waits on wakes the loop.
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(timeout < 0 ? longest : std::min(timeout, longest)), nullptr);
     }
     curl_multi_remove_handle(multi, curl);
@@ -1494,14 +1486,15 @@ public:
         _changed.wait(lock, [&] { return _items.empty(); });
     }
 
-    // Answers what is under way, then closes every session.
+    // Answers what is under way, lets the sessions logging in finish (a
+    // login cut off part way is not closed cleanly), then closes every
+    // session.
     ~Sessions()
     {
-        drain();
         {
-            const std::lock_guard<std::mutex> lock(_lock);
+            std::unique_lock<std::mutex> lock(_lock);
+            _changed.wait(lock, [&] { return _items.empty() && _connecting == 0; });
             _closing = true;
-            stopping = true;
             _changed.notify_all();
         }
         for (std::thread& thread : _threads)
@@ -1530,11 +1523,11 @@ private:
         const std::string answer = connect();
         const std::lock_guard<std::mutex> lock(_lock);
         --_connecting;
+        _changed.notify_all();
         if (answer.rfind(protocol::Ok, 0) != 0) {
             // The server takes no more: the sessions open serve the run.
             _refused = true;
-            if (!stopping)
-                std::fprintf(stderr, "ftptool: the server took no further connection: %s\n", answer.c_str());
+            std::fprintf(stderr, "ftptool: the server took no further connection: %s\n", answer.c_str());
             return false;
         }
         _mostOpen = std::max(_mostOpen, ++_open);
