@@ -3,12 +3,13 @@
 
 Starts pyftpdlib (FTP) and OpenSSH's sshd (SFTP, needs root for its test
 account) on 127.0.0.1, then drives each tool given through its line
-protocol as the program does (one command, one answer): 1,000 files of
+protocol as the program does (the files' commands given ahead, up to
+LQ_BENCH_WINDOW unanswered): 1,000 files of
 200 bytes into a new folder, then the same files again over the ones
 there. Prints the median of three runs for each (LQ_BENCH_FILES,
 LQ_BENCH_RUNS and LQ_BENCH_PROTOCOLS change what is measured).
 
-    g++ -O2 -std=c++20 -Isrc tools/ftptool/ftptool.cpp -lcurl -lcrypto -o /tmp/now/FTP
+    g++ -O2 -std=c++20 -Isrc tools/ftptool/*.cpp -lcurl -lcrypto -o /tmp/now/FTP
     ln -s FTP /tmp/now/SFTP
     bench/transfer-cost.py /tmp/before /tmp/now
 
@@ -20,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_servers import PyFtpdlib, free_port, wait_for  # noqa: E402
 
 FILES, SIZE, RUNS = int(os.environ.get('LQ_BENCH_FILES', 1000)), 200, int(os.environ.get('LQ_BENCH_RUNS', 3))
+WINDOW = int(os.environ.get('LQ_BENCH_WINDOW', 16))
 PROTOCOLS = os.environ.get('LQ_BENCH_PROTOCOLS', 'FTP SFTP').split()
 USER = 'lqsftptest'
 
@@ -78,13 +80,28 @@ def run(tool, port, user, folder, site, known_hosts):
     # program drew them takes the path alone (and fails to read the file
     # when given both).
     named = True
-    for i in range(FILES):
-        answer = ask('PUT f%04d.html .lq-%016x.tmp' % (i, random.getrandbits(64)) if named else 'PUT f%04d.html' % i)
-        if i == 0 and answer.startswith('-ERR 26 '):
-            named = False
-            answer = ask('PUT f%04d.html' % i)
+    answer = ask('PUT f0000.html .lq-%016x.tmp' % random.getrandbits(64))
+    if answer.startswith('-ERR 26 '):
+        named = False
+        answer = ask('PUT f0000.html')
+    if answer != '+OK PUT':
+        sys.exit('%s: %s' % (tool, answer))
+    # The other files' commands go without waiting, as the program gives
+    # them: up to WINDOW unanswered at once (a tool that works on one at a
+    # time answers them in turn).
+    given, answered = 1, 1
+    while answered < FILES:
+        while given < FILES and given - answered < WINDOW:
+            line = 'PUT f%04d.html .lq-%016x.tmp' % (given, random.getrandbits(64)) if named else 'PUT f%04d.html' % given
+            process.stdin.write((line + '\n').encode())
+            given += 1
+        process.stdin.flush()
+        answer = process.stdout.readline().decode().strip()
+        if not (answer.startswith('+OK') or answer.startswith('-ERR')):
+            continue
         if answer != '+OK PUT':
             sys.exit('%s: %s' % (tool, answer))
+        answered += 1
     seconds = time.perf_counter() - start
     ask('QUIT')
     process.wait()

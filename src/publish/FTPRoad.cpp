@@ -254,6 +254,7 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         if (bom && bom->addFiles())
             ftpAddFiles(bom->addFiles(), false);
         tasksToDo.last().commands.append(command(lq::ftptool::Quit));
+        _openItemsAtOnce = sendTotal + removeTotal < filesForSeveral ? 1 : 4 * lq::ftptool::MostConnections;
         // The temporary names are on disk before a byte is sent: a tool
         // stopped at any moment leaves nothing the program does not know of.
         if (QString unwritten; !_leftovers.write(&unwritten)) {
@@ -325,6 +326,9 @@ void FTPRoad::ftpLaunchTask()
         _incomingString.clear();
         _quitSent = false;
         _quitConfirmed = false;
+        _openItems.clear();
+        _answeredItem.clear();
+        _awaitingSession = false;
         // SFTP host keys are trusted on first use and checked afterwards
         // against the program's own known-hosts file.
         QHash<QString, QString> environment { { QStringLiteral("NSUnbufferedIO"), QStringLiteral("YES") },
@@ -421,22 +425,13 @@ void FTPRoad::ftpProcessLine(const QString& line)
             return;
         const QString verb = line.left(space);
         const QString rest = line.mid(space + 1);
-        if (verb == word(lq::ftptool::Ok)) {
-            if (rest == word(lq::ftptool::Put) || rest == word(lq::ftptool::Delete)) {
-                countDone(rest == word(lq::ftptool::Delete));
-            } else if (rest == word(lq::ftptool::Discard)) {
-                _leftovers.remove(_leftoverPlace, _pendingPath);
-            } else if (rest == word(lq::ftptool::Connect)) {
-                _panel.setStatus(ftpTest ? QStringLiteral("Test Passed. Connection Good") : QStringLiteral("Connected"), _panel.status2());
-                _panel.setProgress(_panel.progress(), false);
-            } else if (rest == word(lq::ftptool::Quit) && _quitSent) {
-                _quitConfirmed = true;
-            } else if (rest == command(lq::ftptool::Test, word(lq::ftptool::Missing))) {
-                // Only the folder is missing: the first publication makes it.
-                const QString line = QStringLiteral("Connected; the folder ") + _baseFolder + QStringLiteral(" will be created at the first publication");
-                _panel.setStatus(QStringLiteral("Test Passed. Connection Good"), line);
-                _panel.activity(line);
-            }
+        if (verb == word(lq::ftptool::Item)) {
+            takeItemAnswer(rest);
+        } else if (verb == word(lq::ftptool::Ok)) {
+            if (!_answeredItem.isEmpty())
+                finishItem();
+            else
+                ftpSessionAnswered(rest);
             ftpDoCommand();
         } else if (verb == word(lq::ftptool::Gone) && !ftpTest) {
             // The record of temporary names loses it when the run ends.
@@ -446,62 +441,116 @@ void FTPRoad::ftpProcessLine(const QString& line)
             if (percent != 0 && percent != 100)
                 _panel.setStatus(_panel.status1(), lastStatus2 + QStringLiteral(" (") + QString::number(percent) + QStringLiteral("%)"));
         } else if (verb == word(lq::ftptool::Err)) {
+            if (_answeredItem.isEmpty())
+                _awaitingSession = false;
             ftpProcessFailure(rest);
         }
     });
 }
 
+void FTPRoad::takeItemAnswer(const QString& item)
+{
+    // "<verb> <path>": the next answer is that command's, whichever came first.
+    const OpenItem open = _openItems.value(item);
+    _answeredItem = _openItems.contains(item) ? item : QString();
+    _pendingVerb = open.verb;
+    _pendingPath = open.path;
+    _pendingTemporary = open.temporary;
+}
+
+void FTPRoad::finishItem()
+{
+    const OpenItem item = _openItems.take(_answeredItem);
+    _answeredItem.clear();
+    const qsizetype gap = item.afterRecord.indexOf(QLatin1Char(' '), 2);
+    if (item.verb == word(lq::ftptool::Discard)) {
+        _leftovers.remove(_leftoverPlace, item.path);
+        return;
+    }
+    // A PUT the server confirmed is recorded as sent, a DELETE as removed.
+    if (item.verb == word(lq::ftptool::Put) && gap >= 0)
+        recordSent(item.path, item.afterRecord.mid(2, gap - 2));
+    else if (item.verb == word(lq::ftptool::Delete))
+        recordRemoved(item.path);
+    countDone(item.verb == word(lq::ftptool::Delete));
+}
+
+void FTPRoad::ftpSessionAnswered(const QString& answer)
+{
+    _awaitingSession = false;
+    if (answer == word(lq::ftptool::Connect)) {
+        _panel.setStatus(ftpTest ? QStringLiteral("Test Passed. Connection Good") : QStringLiteral("Connected"), _panel.status2());
+        _panel.setProgress(_panel.progress(), false);
+    } else if (answer == word(lq::ftptool::Quit) && _quitSent) {
+        _quitConfirmed = true;
+    } else if (answer == command(lq::ftptool::Test, word(lq::ftptool::Missing))) {
+        // Only the folder is missing: the first publication makes it.
+        const QString line = QStringLiteral("Connected; the folder ") + _baseFolder + QStringLiteral(" will be created at the first publication");
+        _panel.setStatus(QStringLiteral("Test Passed. Connection Good"), line);
+        _panel.activity(line);
+    }
+}
+
 void FTPRoad::ftpDoCommand()
 {
     lq::modelFrame(this, "ftp_doCommand", [&] {
-        while (!tasksToDo.isEmpty() && !tasksToDo.first().commands.isEmpty()) {
-            const QString entry = tasksToDo.first().commands.takeFirst();
+        while (!tasksToDo.isEmpty() && !tasksToDo.first().commands.isEmpty() && !_awaitingSession) {
+            QStringList& commands = tasksToDo.first().commands;
+            const QString entry = commands.first();
             const qsizetype space = entry.indexOf(QLatin1Char(' '));
             const QString verb = space <= 0 ? entry : entry.left(space);
             const QString argument = space <= 0 ? QString() : entry.mid(space + 1);
-            if (verb == QStringLiteral("-") || verb == QStringLiteral("+")) {
-                const qsizetype gap = argument.indexOf(QLatin1Char(' '));
-                const QString path = gap < 0 ? argument : argument.mid(gap + 1);
-                // "+" follows a PUT the server confirmed; "-" follows a DELETE
-                // it confirmed, or comes before a PUT whose transfer starts.
-                if (verb == QStringLiteral("+")) {
-                    if (gap >= 0)
-                        recordSent(path, argument.left(gap));
-                } else if (_pendingVerb == word(lq::ftptool::Delete)) {
-                    recordRemoved(path);
-                    _pendingVerb.clear();
-                } else {
-                    recordAbsent(path);
-                }
+            const bool put = verb == word(lq::ftptool::Put);
+            const bool item = put || verb == word(lq::ftptool::Delete) || verb == word(lq::ftptool::Discard);
+            // Commands on files go ahead up to the window; any other waits
+            // until every file given before it is answered.
+            if ((item || verb == QStringLiteral("-")) ? _openItems.size() >= _openItemsAtOnce : !_openItems.isEmpty())
+                return;
+            if (verb == QStringLiteral("-")) {
+                // Before a PUT whose transfer may start: the file leaves the record.
+                commands.removeFirst();
+                recordAbsent(argument.mid(argument.indexOf(QLatin1Char(' ')) + 1));
                 continue;
             }
-            const bool put = verb == word(lq::ftptool::Put);
+            commands.removeFirst();
             _panel.debug(verb == word(lq::ftptool::Password) ? command(lq::ftptool::Password, QStringLiteral("*")) : entry);
-            _pendingVerb = verb;
-            _pendingPath.clear();
-            if (put || verb == word(lq::ftptool::Delete)) {
-                // The record after the command holds the file's plain path.
-                const QString record = tasksToDo.first().commands.value(0);
-                const qsizetype gap = record.indexOf(QLatin1Char(' '), 2);
-                _pendingPath = gap < 0 ? QString() : record.mid(gap + 1);
-            }
-            if (put) {
-                // "<address> <temporary path>": the transfer may start now.
-                _pendingTemporary = argument.section(QLatin1Char(' '), 1);
-                _unsentTemporaries.remove(_pendingTemporary);
-                lastStatus2 = QStringLiteral("Sending ") + argument.section(QLatin1Char(' '), 0, 0);
-                showFilesLeft(false, lastStatus2);
-            } else if (verb == word(lq::ftptool::Delete)) {
-                showFilesLeft(true, QStringLiteral("Removing ") + argument);
-            } else if (verb == word(lq::ftptool::Discard)) {
-                _pendingPath = argument;
-            } else if (verb == word(lq::ftptool::Quit)) {
-                _quitSent = true;
+            if (item) {
+                openItem(verb, argument);
+            } else {
+                _pendingVerb = verb;
+                _pendingPath.clear();
+                _awaitingSession = true;
+                _quitSent = _quitSent || verb == word(lq::ftptool::Quit);
             }
             writeToTool(entry.toUtf8() + '\n');
-            return;
         }
     });
+}
+
+void FTPRoad::openItem(const QString& verb, const QString& argument)
+{
+    QStringList& commands = tasksToDo.first().commands;
+    OpenItem item;
+    item.verb = verb;
+    const QString address = argument.section(QLatin1Char(' '), 0, 0);
+    if (verb == word(lq::ftptool::Discard)) {
+        item.path = argument;
+    } else {
+        // The record after the command holds the file's plain path.
+        item.afterRecord = commands.isEmpty() ? QString() : commands.takeFirst();
+        const qsizetype gap = item.afterRecord.indexOf(QLatin1Char(' '), 2);
+        item.path = gap < 0 ? QString() : item.afterRecord.mid(gap + 1);
+    }
+    if (verb == word(lq::ftptool::Put)) {
+        // "<address> <temporary path>": the transfer may start now.
+        item.temporary = argument.section(QLatin1Char(' '), 1);
+        _unsentTemporaries.remove(item.temporary);
+        lastStatus2 = QStringLiteral("Sending ") + address;
+        showFilesLeft(false, lastStatus2);
+    } else if (verb == word(lq::ftptool::Delete)) {
+        showFilesLeft(true, QStringLiteral("Removing ") + argument);
+    }
+    _openItems.insert(verb + QLatin1Char(' ') + address, item);
 }
 
 void FTPRoad::ftpProcessFailure(const QString& answer)
@@ -568,13 +617,14 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         // A temporary file that cannot be removed stays in the record for
         // the next publication; the site's files go on.
         if (discard) {
+            _openItems.remove(_answeredItem);
+            _answeredItem.clear();
             ftpDoCommand();
             return;
         }
         // This file only: its record is not made, and the next command goes.
-        QStringList& commands = tasksToDo.first().commands;
-        if (!commands.isEmpty() && (commands.first().startsWith(QStringLiteral("+ ")) || commands.first().startsWith(QStringLiteral("- "))))
-            commands.removeFirst();
+        _openItems.remove(_answeredItem);
+        _answeredItem.clear();
         countDone(remove);
         fileFailed(_pendingPath, message.text);
         ftpDoCommand();

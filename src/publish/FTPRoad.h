@@ -1,8 +1,10 @@
 #pragma once
 
+#include "publish/FtpToolProtocol.h"
 #include "publish/LeftoverTemporaries.h"
 #include "publish/UploadRoad.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -13,10 +15,12 @@ class XmlLocation;
 struct DigestEntry;
 
 // The FTP and SFTP road: one "FTP" or "SFTP" tool driven through a line
-// protocol, one command at a time. Local records between the commands keep
-// the record of what the tool confirmed, so an interrupted publication is
-// stored as far as it got and Retry sends only the rest. Also tests a
-// connection.
+// protocol. The commands on files go to the tool ahead of their answers
+// (the tool works on several at once and answers them in any order, each
+// named by its path); every other command goes alone. Local records
+// between the commands keep the record of what the tool confirmed, so an
+// interrupted publication is stored as far as it got and Retry sends only
+// the rest. Also tests a connection.
 class FTPRoad final : public UploadRoad {
 public:
     explicit FTPRoad(UploadPanel& panel);
@@ -67,7 +71,16 @@ private:
     void ftpTaskCompleted(const lq::ProcessResult& result);
     void ftpHandleReturnedData(const QByteArray& bytes);
     void ftpProcessLine(const QString& line);
+    // "+ITEM <verb> <path>": the next answer is that file's.
+    void takeItemAnswer(const QString& item);
+    // The file's command succeeded: its record is made.
+    void finishItem();
+    // The answer to a command of the whole run (CONNECT, TEST, QUIT).
+    void ftpSessionAnswered(const QString& answer);
+    // Writes the next commands the tool may take now.
     void ftpDoCommand();
+    // The file's command goes to the tool: it is open until answered.
+    void openItem(const QString& verb, const QString& argument);
     // A "-ERR" answer: one file failed (the run goes on), or the run ends.
     void ftpProcessFailure(const QString& answer);
     void ftpProcessError(const QString& message, bool retryHelps = true);
@@ -100,6 +113,26 @@ private:
     // and the temporary names of files whose PUT was not given to the tool yet.
     QSet<QString> _siteNames;
     QSet<QString> _unsentTemporaries;
+    // The commands on files given to the tool and not answered yet, by
+    // "<verb> <path as given>": the plain path of the file (for DISCARD the
+    // path as given), a PUT's temporary path, and the record the answer
+    // makes ("+ <md5> <path>" after a PUT, "- <md5> <path>" after a DELETE).
+    struct OpenItem {
+        QString verb;
+        QString path;
+        QString temporary;
+        QString afterRecord;
+    };
+    QHash<QString, OpenItem> _openItems;
+    // How many commands on files go to the tool ahead of their answers:
+    // one for a few files, which keeps the record and the panel at the very
+    // file under way; enough to keep each of its connections busy for many.
+    qsizetype _openItemsAtOnce = 1;
+    static constexpr int filesForSeveral = 32;
+    // The open command the next answer is for ("" for a command of the run).
+    QString _answeredItem;
+    // A command of the whole run was written and is not answered yet.
+    bool _awaitingSession = false;
     // The command the tool answers next, and the plain path of its file.
     QString _pendingVerb;
     QString _pendingPath;

@@ -11,6 +11,17 @@
 // after a first "+OK <protocol>" line. Before the answer may come "+STAT
 // <percent>" (a transfer's progress) and "+GONE <path>" (a temporary file
 // named in a PUT is no longer on the server).
+//
+// The commands on files (PUT, DELETE, DISCARD) may come one after another
+// without waiting: the tool works on several at once, over up to
+// `MostConnections` connections (fewer when the server refuses more), and
+// answers each when it is done, in any order, with the line "+ITEM <verb>
+// <path>" (the command's verb and its first path, as given) right before
+// the answer. It keeps the order where it matters: a file goes only once
+// the files before it on the same path, or on a folder above or below it,
+// are answered, and the first file into a folder not yet known to be on
+// the server makes it before others go there. Every other command waits
+// until the files given before it are answered.
 
 #include <cstddef>
 #include <string_view>
@@ -32,11 +43,16 @@ inline constexpr std::string_view Discard = "DISCARD";
 inline constexpr std::string_view Test = "TEST";
 inline constexpr std::string_view Quit = "QUIT";
 
+// The most connections a run opens at once.
+inline constexpr int MostConnections = 4;
+
 // Answers and the lines before them.
 inline constexpr std::string_view Ok = "+OK";
 inline constexpr std::string_view Err = "-ERR";
 inline constexpr std::string_view Stat = "+STAT";
 inline constexpr std::string_view Gone = "+GONE";
+// "+ITEM <verb> <path>": the next line answers that command on a file.
+inline constexpr std::string_view Item = "+ITEM";
 // "+OK TEST MISSING": the login works, the base folder is not made yet.
 inline constexpr std::string_view Missing = "MISSING";
 // "-ERR 0 0 NEWHOSTKEY <type> <key>": a host key not known yet.

@@ -281,13 +281,23 @@ TEST_P(TransferUpload, ToolRefusesPathsOutOfTheFolderAndTakesMissingFilesAsRemov
     tool.write(commands);
     tool.closeWriteChannel();
     ASSERT_TRUE(tool.waitForFinished(20000));
-    const QStringList replies = QString::fromUtf8(tool.readAllStandardOutput()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList replies = QString::fromUtf8(tool.readAllStandardOutput()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // The commands on files are answered in the order they end, each right
+    // after the line naming it.
+    QStringList fileAnswers;
+    for (qsizetype i = replies.indexOf(QStringLiteral("+OK CONNECT")) + 1; i + 1 < replies.size() && replies[i].startsWith(QStringLiteral("+ITEM "));) {
+        const QString item = replies.takeAt(i);
+        fileAnswers.append(item + QStringLiteral(" => ") + replies.takeAt(i));
+    }
+    fileAnswers.sort();
+    EXPECT_EQ(fileAnswers, QStringList({ QStringLiteral("+ITEM DELETE missing%20file.html => +OK DELETE"),
+                               QStringLiteral("+ITEM PUT ../escape.txt => -ERR 3 0 Refused path: ../escape.txt"),
+                               QStringLiteral("+ITEM PUT a/%2E%2E/b => -ERR 3 0 Refused path: a/%2E%2E/b") }));
     EXPECT_EQ(replies, QStringList({ sftp() ? QStringLiteral("+OK SFTP") : QStringLiteral("+OK FTP"), QStringLiteral("+OK HOST"),
                            QStringLiteral("+OK USERNAME"), QStringLiteral("+OK PASSWORD"), QStringLiteral("+OK BASEDIR"),
-                           QStringLiteral("+OK CONNECT"), QStringLiteral("-ERR 3 0 Refused path: ../escape.txt"),
-                           QStringLiteral("-ERR 3 0 Refused path: a/%2E%2E/b"), QStringLiteral("+OK DELETE"), QStringLiteral("+OK QUIT") }))
-        << tool.readAllStandardError().toStdString();
-    EXPECT_EQ(tool.exitCode(), 0);
+                           QStringLiteral("+OK CONNECT"), QStringLiteral("+OK QUIT") }));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
 
 namespace {

@@ -80,6 +80,15 @@ struct RecordingPublishObserver : PublishObserver {
     {
         return processEventsUntil([&] { return endings.size() > before; }, limitMilliseconds);
     }
+    // Starts a publication and runs the event loop until it ends: its
+    // ending, or nothing when it did not end in time.
+    template <typename Start>
+    const Ending* endingOf(Start start, int limitMilliseconds = 300000)
+    {
+        const qsizetype before = endings.size();
+        start();
+        return waitForEnding(before, limitMilliseconds) ? lastEnding() : nullptr;
+    }
     // The determinate percentages told, in order.
     QList<int> percents() const
     {

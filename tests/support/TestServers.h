@@ -266,6 +266,17 @@ public:
     // whose last line holds only timings; "digest" offers XSHA256 in FEAT
     // and answers it with the file's SHA-256.
     QString answers;
+    // The most connections the server takes from one address at once, as
+    // pyftpdlib's max_cons_per_ip (0: no bound); one more is answered 421
+    // and closed.
+    int connectionsPerAddress = 0;
+    // A name whose rename into place is answered only once the file
+    // `heldUntil` was renamed into place and its connection went on to
+    // another command or closed (or a minute passed): its file ends after
+    // one sent later on another connection. The server then serves each
+    // connection on a thread of its own.
+    QString heldName;
+    QString heldUntil;
 
     // Makes the server lie about every file of the name it is told to
     // rename to: "nothing" answers the rename as done and drops the file,
@@ -302,6 +313,10 @@ public:
             "from pyftpdlib.servers import FTPServer\n"
             "import os, hashlib\n"
             "port, root, passive, readonly, refused, words, answers, lies = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7], sys.argv[8]\n"
+            "per_address, held, held_until = int(sys.argv[9]), sys.argv[10], sys.argv[11]\n"
+            "import threading\n"
+            "renamed = set()\n"
+            "renaming = threading.Condition()\n"
             "auth = DummyAuthorizer()\n"
             "auth.add_user('tester', 'secret', root, perm='elradfmwMT')\n"
             "os.makedirs(root + '/visitor', exist_ok=True)\n"
@@ -353,6 +368,26 @@ public:
             "            return\n"
             "        return FTPHandler.ftp_STOR(self, file, mode)\n"
             "    def ftp_RNTO(self, path):\n"
+            "        if held and os.path.basename(path) == held:\n"
+            "            with renaming:\n"
+            "                renaming.wait_for(lambda: held_until in renamed, timeout=60)\n"
+            "        self.renamed_last = os.path.basename(path)\n"
+            "        return self.rename_to(path)\n"
+            "    def went_on(self):\n"
+            "        last = getattr(self, 'renamed_last', None)\n"
+            "        if last:\n"
+            "            self.renamed_last = None\n"
+            "            with renaming:\n"
+            "                renamed.add(last)\n"
+            "                renaming.notify_all()\n"
+            "    def pre_process_command(self, line, cmd, arg):\n"
+            "        if cmd not in ('RNTO', 'SIZE', 'MDTM', 'XSHA256'):\n"
+            "            self.went_on()\n"
+            "        return FTPHandler.pre_process_command(self, line, cmd, arg)\n"
+            "    def on_disconnect(self):\n"
+            "        self.went_on()\n"
+            "        return FTPHandler.on_disconnect(self)\n"
+            "    def rename_to(self, path):\n"
             "        path = untabbed(path)\n"
             "        if refused and os.path.basename(path) == refused:\n"
             "            self._rnfr = None\n"
@@ -374,10 +409,12 @@ public:
             "Handler.passive_ports = range(passive, passive + 1)\n"
             "Handler.auth_failed_timeout = 0.1\n"
             "logging.basicConfig(level=logging.INFO, stream=sys.stderr)\n"
-            "server = FTPServer(('127.0.0.1', port), Handler)\n"
+            "from pyftpdlib.servers import ThreadedFTPServer\n"
+            "server = (ThreadedFTPServer if held else FTPServer)(('127.0.0.1', port), Handler)\n"
+            "server.max_cons_per_ip = per_address\n"
             "server.serve_forever()\n");
         if (!server.start(python, { QStringLiteral("-W"), QStringLiteral("ignore"), b + QStringLiteral("/ftpd.py"), QString::number(port), root(), QString::number(passive),
-                                      readOnlyFolder, refusedName, refusalWords, answers, b },
+                                      readOnlyFolder, refusedName, refusalWords, answers, b, QString::number(connectionsPerAddress), heldName, heldUntil },
                 b + QStringLiteral("/ftpd.log"))
             || !waitForPort(port, server.pid())) {
             why = QStringLiteral("pyftpdlib did not start: ") + log();

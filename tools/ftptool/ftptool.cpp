@@ -73,8 +73,18 @@
 // KnownHosts): CONNECT answers "-ERR 0 0 The known-hosts file … was left alone: …".
 // A failed FTP command quotes the server's reply: of a reply of several
 // lines, its first line, which carries the reply's message.
-// One connection serves the whole session.
+//
+// PUT, DELETE and DISCARD may come without waiting for their answers: the
+// first connection serves the run, and while files wait up to three more
+// open (fewer when the server refuses them), each taking files as they
+// come. Each such answer comes right after "+ITEM <verb> <path>"
+// naming its command, in the order the commands end (see ItemQueue for
+// the order kept). Every other command is answered once the files before it
+// are. Each connection's requests run in libcurl's multi interface, driven
+// by a loop of the tool's own that waits only on the sockets libcurl waits
+// on (see perform): no step waits on a timer.
 
+#include "ItemQueue.h"
 #include "KnownHosts.h"
 #include "publish/FtpToolProtocol.h"
 
@@ -84,14 +94,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -111,11 +126,14 @@ std::string user;
 std::string password;
 std::vector<std::string> baseParts;
 bool baseIsRoot = false;
-std::string entryPath;   // the login folder, known after CONNECT
-bool connected = false;
-CURL* curl = nullptr;
-char errorText[CURL_ERROR_SIZE];
-int lastPercent = -1;
+// Each connection to the server is a session served by a thread of its
+// own: what a session knows of its connection is its thread's.
+thread_local std::string entryPath;   // the login folder, known after CONNECT
+thread_local bool connected = false;
+thread_local CURL* curl = nullptr;
+thread_local CURLM* multi = nullptr;
+thread_local char errorText[CURL_ERROR_SIZE];
+thread_local int lastPercent = -1;
 
 // The bounds of the run, read once from the environment.
 long long bound(const char* name, long long fallback)
@@ -139,10 +157,20 @@ long wholeSeconds(long long bytes)
     return static_cast<long>(std::min<long long>(baseSeconds + bytes / slowestRate, 1000000000LL));
 }
 
+// The lines of the sessions reach the program whole, one after another.
+std::mutex output;
+
+void replyLines(const std::vector<std::string>& lines)
+{
+    const std::lock_guard<std::mutex> lock(output);
+    for (const std::string& line : lines)
+        std::fputs((line + "\r\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
 void reply(const std::string& line)
 {
-    std::fputs((line + "\r\n").c_str(), stdout);
-    std::fflush(stdout);
+    replyLines({ line });
 }
 
 // "+OK <command>"
@@ -207,9 +235,10 @@ std::string escaped(const std::string& part)
     return out;
 }
 
-// The address of a remote path (components below the base folder); a folder
-// address ends with "/".
-std::string addressOf(const std::vector<std::string>& parts, bool folder)
+// The address of a remote path (components below the folder `base`, whose
+// components are below the login or root folder); a folder address ends
+// with "/".
+std::string addressIn(const std::vector<std::string>& base, const std::vector<std::string>& parts, bool folder)
 {
     std::string url = (sftp ? "sftp://" : "ftp://") + host + "/";
     if (baseIsRoot) {
@@ -218,7 +247,7 @@ std::string addressOf(const std::vector<std::string>& parts, bool folder)
     } else if (sftp) {
         url += "~/";
     }
-    std::vector<std::string> all = baseParts;
+    std::vector<std::string> all = base;
     all.insert(all.end(), parts.begin(), parts.end());
     for (size_t i = 0; i < all.size(); ++i) {
         if (i)
@@ -230,6 +259,12 @@ std::string addressOf(const std::vector<std::string>& parts, bool folder)
     if (!sftp && baseIsRoot && all.empty())
         url += "/";
     return url;
+}
+
+// The same below the base folder.
+std::string addressOf(const std::vector<std::string>& parts, bool folder)
+{
+    return addressIn(baseParts, parts, folder);
 }
 
 // The plain remote path of a file, absolute, for server commands.
@@ -279,7 +314,9 @@ std::string hostName()
 }
 
 // The key a server offered that the known-hosts file does not hold yet,
-// and the one the user said to trust (both as hexadecimal blobs).
+// and the one the user said to trust (both as hexadecimal blobs), shared
+// by the sessions.
+std::mutex keys;
 int offeredType = -1;
 std::string offeredKey;
 int trustedType = -1;
@@ -299,7 +336,7 @@ const char* typeName(int type)
 }
 
 // Why the known-hosts file could not be used in the last handshake, or "".
-std::string knownHostsTrouble;
+thread_local std::string knownHostsTrouble;
 
 int hostKey(void*, int type, const char* key, size_t length)
 {
@@ -319,6 +356,7 @@ int hostKey(void*, int type, const char* key, size_t length)
     case KnownHosts::Match::Unknown: break;
     }
     // A key seen for the first time is trusted only when the user said so.
+    const std::lock_guard<std::mutex> lock(keys);
     if (!trustedKey.empty() && trustedKey == blob && trustedType == type) {
         if (!known.add(name, entry, knownHostsTrouble))
             return CURLKHMATCH_MISMATCH;
@@ -338,10 +376,10 @@ size_t discard(char*, size_t size, size_t count, void*)
 
 // The message of the server's last reply (FTP), and what an SFTP
 // "statvfs" told.
-std::string serverLine;
-std::string statvfsText;
+thread_local std::string serverLine;
+thread_local std::string statvfsText;
 // The first line of a reply of several lines, until its last line comes.
-std::string firstLine;
+thread_local std::string firstLine;
 
 bool startsWithCode(const std::string& line)
 {
@@ -350,7 +388,7 @@ bool startsWithCode(const std::string& line)
 }
 
 // The last "213" reply of a request: the answer to SIZE.
-std::string sizeLine;
+thread_local std::string sizeLine;
 
 size_t readHeader(char* data, size_t size, size_t count, void*)
 {
@@ -392,13 +430,13 @@ struct Exchange {
     std::string command;
     std::string reply;
 };
-std::vector<Exchange> exchanges;
-bool closeFailed = false;
+thread_local std::vector<Exchange> exchanges;
+thread_local bool closeFailed = false;
 
 // The digest command of the FTP server this session uses ("" for none),
 // and whether its digest is MD5 (else SHA-256).
-std::string digestCommand;
-bool digestIsMd5 = false;
+thread_local std::string digestCommand;
+thread_local bool digestIsMd5 = false;
 
 int debugText(CURL*, curl_infotype type, char* data, size_t size, void*)
 {
@@ -434,6 +472,62 @@ std::string replyTo(const std::string& command)
 bool replied(const std::string& line, char kind)
 {
     return startsWithCode(line) && line[0] == kind;
+}
+
+// Runs the request prepared on the session's handle to its end, and
+// answers its result. The session's own loop waits on the sockets libcurl
+// waits on, up to the timer libcurl asks for; where libcurl waits on no
+// socket (as after some replies it has read whole, with no more than a
+// distant deadline set), it goes on at once.
+CURLcode perform()
+{
+    curl_multi_add_handle(multi, curl);
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    int idleRounds = 0;
+    while (!done) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        fd_set reading;
+        fd_set writing;
+        fd_set failing;
+        FD_ZERO(&reading);
+        FD_ZERO(&writing);
+        FD_ZERO(&failing);
+        int highest = -1;
+        long timeout = -1;
+        curl_multi_fdset(multi, &reading, &writing, &failing, &highest);
+        curl_multi_timeout(multi, &timeout);
+        // Waiting on no socket, libcurl waits for nothing the server sends:
+        // it has its next step to take now (after a reply it read whole it
+        // may still set no more than a distant deadline). A few rounds go at
+        // once; should it stay so, as for a pause of its own, the loop waits
+        // a little at a time.
+        long longest = 200;
+        if (highest < 0) {
+            if (++idleRounds <= 8)
+                continue;
+            longest = 10;
+        } else {
+            idleRounds = 0;
+        }
+        // A socket libcurl waits on wakes the loop.
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(timeout < 0 ? longest : std::min(timeout, longest)), nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    return result;
 }
 
 void prepare(const std::string& url)
@@ -635,39 +729,38 @@ bool offersOnlyNewRsa()
     return onlyNewRsa;
 }
 
-void connect()
+// Logs the session in: "+OK CONNECT", or the failure.
+std::string connect()
 {
-    if (host.empty()) {
-        reply(failure(CURLE_URL_MALFORMAT, "No host given"));
-        return;
-    }
+    if (host.empty())
+        return failure(CURLE_URL_MALFORMAT, "No host given");
     const char* knownHosts = std::getenv("LUMENQUILL_KNOWN_HOSTS");
-    if (sftp && !(knownHosts && *knownHosts)) {
-        reply(failure(CURLE_SSH, "No known-hosts file to check the server's host key against"));
-        return;
-    }
+    if (sftp && !(knownHosts && *knownHosts))
+        return failure(CURLE_SSH, "No known-hosts file to check the server's host key against");
     prepare((sftp ? "sftp://" : "ftp://") + host + (sftp ? "/~/" : "/"));
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     // The FTP server's features tell the digests it offers.
     curl_slist* features = sftp ? nullptr : curl_slist_append(nullptr, "*FEAT");
     curl_easy_setopt(curl, CURLOPT_QUOTE, features);
-    offeredType = -1;
-    offeredKey.clear();
+    {
+        const std::lock_guard<std::mutex> lock(keys);
+        offeredType = -1;
+        offeredKey.clear();
+    }
     knownHostsTrouble.clear();
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = perform();
     curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(features);
     if (result != CURLE_OK) {
+        const std::lock_guard<std::mutex> lock(keys);
         if (!knownHostsTrouble.empty())
-            reply(failure(CURLE_OK, knownHostsTrouble));
-        else if (sftp && !offeredKey.empty())
-            reply(failure(CURLcode(0), std::string(protocol::NewHostKey) + " " + typeName(offeredType) + " " + offeredKey));
+            return failure(CURLE_OK, knownHostsTrouble);
+        if (sftp && !offeredKey.empty())
+            return failure(CURLcode(0), std::string(protocol::NewHostKey) + " " + typeName(offeredType) + " " + offeredKey);
         // libcurl tells a failed key exchange as a failed start.
-        else if (sftp && (result == CURLE_SSH || result == CURLE_FAILED_INIT) && offersOnlyNewRsa())
-            reply(failure(CURLcode(0), std::string(protocol::RsaOnly)));
-        else
-            reply(failure(result));
-        return;
+        if (sftp && (result == CURLE_SSH || result == CURLE_FAILED_INIT) && offersOnlyNewRsa())
+            return failure(CURLcode(0), std::string(protocol::RsaOnly));
+        return failure(result);
     }
     if (!sftp)
         chooseDigest();
@@ -677,7 +770,7 @@ void connect()
     if (entryPath.empty())
         entryPath = "/";
     connected = true;
-    reply(answered(protocol::Connect));
+    return answered(protocol::Connect);
 }
 
 // Whether an address can name the component: over FTP libcurl refuses
@@ -716,7 +809,9 @@ std::string escapedPath(const std::vector<std::string>& parts)
 
 // The names each folder (components below the base folder) held when the
 // session first put a file into it, with the temporary names it made there.
+// Shared by the sessions.
 std::map<std::vector<std::string>, std::set<std::string>> folderNames;
+std::mutex folderNamesLock;
 
 // Whether the working folder (the site as it is sent) holds the path.
 bool heldHere(const std::vector<std::string>& parts)
@@ -735,14 +830,19 @@ bool heldHere(const std::vector<std::string>& parts)
 // session.
 bool nameTaken(const std::vector<std::string>& folder, const std::string& name)
 {
+    std::unique_lock<std::mutex> lock(folderNamesLock);
     auto known = folderNames.find(folder);
     if (known == folderNames.end()) {
+        lock.unlock();
         std::vector<std::string> full = baseParts;
         full.insert(full.end(), folder.begin(), folder.end());
         std::vector<std::string> names;
         std::string why;
         listNames(full, &names, &why);
-        known = folderNames.emplace(folder, std::set<std::string>(names.begin(), names.end())).first;
+        lock.lock();
+        // Another session may have listed it meanwhile: the names are one set.
+        known = folderNames.try_emplace(folder).first;
+        known->second.insert(names.begin(), names.end());
     }
     return !known->second.insert(name).second;
 }
@@ -758,7 +858,7 @@ CURLcode runCommandsAt(const std::string& address, const std::vector<std::string
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl, CURLOPT_QUOTE, list);
     curl_easy_setopt(curl, CURLOPT_FILETIME, fileTime ? 1L : 0L);
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = perform();
     curl_slist_free_all(list);
     return result;
 }
@@ -766,11 +866,9 @@ CURLcode runCommandsAt(const std::string& address, const std::vector<std::string
 // The same in the folder's session (components below the base folder).
 CURLcode runCommands(const std::vector<std::string>& commands, const std::vector<std::string>& folder)
 {
-    const std::vector<std::string> saved = baseParts;
-    baseParts.insert(baseParts.end(), folder.begin(), folder.end());
-    const std::string address = addressOf({}, true);
-    baseParts = saved;
-    return runCommandsAt(address, commands);
+    std::vector<std::string> whole = baseParts;
+    whole.insert(whole.end(), folder.begin(), folder.end());
+    return runCommandsAt(addressIn(whole, {}, true), commands);
 }
 
 std::string removeCommand(const std::string& path, bool mayFail)
@@ -1005,7 +1103,7 @@ Held heldAtTemporary(const std::vector<std::string>& temporary)
     prepare(addressOf(temporary, false));
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = perform();
     return result == CURLE_OK || result == CURLE_REMOTE_FILE_NOT_FOUND ? heldAfter(result) : Held();
 }
 
@@ -1024,7 +1122,7 @@ std::string confirmStored(const std::vector<std::string>& parts, const std::vect
         // ASCII mode) may in a request of its own.
         prepare(addressOf(parts, false));
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        const CURLcode probe = curl_easy_perform(curl);
+        const CURLcode probe = perform();
         curl_off_t length = -1;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE)
@@ -1091,7 +1189,7 @@ std::string confirmStored(const std::vector<std::string>& parts, const std::vect
     return unconfirmed(std::string(protocol::HeldNone));
 }
 
-void put(const std::string& argument)
+std::string put(const std::string& argument)
 {
     // "<path> <temporary path>"
     const size_t space = argument.find(' ');
@@ -1099,8 +1197,7 @@ void put(const std::string& argument)
     std::vector<std::string> temporary;
     if (space == std::string::npos || !splitPath(argument.substr(0, space), &parts, false, true)
         || !splitPath(argument.substr(space + 1), &temporary, false, true) || !protocol::isTemporaryName(temporary.back())) {
-        reply(failure(CURLE_URL_MALFORMAT, "Refused path: " + argument));
-        return;
+        return failure(CURLE_URL_MALFORMAT, "Refused path: " + argument);
     }
     // The temporary file goes into the file's folder, or over FTP into a
     // folder above it an address can name; the folders below that are
@@ -1109,12 +1206,10 @@ void put(const std::string& argument)
     const std::vector<std::string> temporaryFolder(temporary.begin(), temporary.end() - 1);
     if (temporaryFolder.size() > folders.size() || !std::equal(temporaryFolder.begin(), temporaryFolder.end(), folders.begin())
         || !std::all_of(temporaryFolder.begin(), temporaryFolder.end(), addressable)) {
-        reply(failure(CURLE_URL_MALFORMAT, "Refused path: " + argument));
-        return;
+        return failure(CURLE_URL_MALFORMAT, "Refused path: " + argument);
     }
     if (!connected) {
-        reply(failure(CURLE_SEND_ERROR, "Not connected"));
-        return;
+        return failure(CURLE_SEND_ERROR, "Not connected");
     }
     std::string local;
     for (const std::string& part : parts)
@@ -1127,15 +1222,13 @@ void put(const std::string& argument)
         const std::string why = std::strerror(errno);
         if (file)
             std::fclose(file);
-        reply(failure(CURLE_READ_ERROR, why));
-        return;
+        return failure(CURLE_READ_ERROR, why);
     }
     std::rewind(file);
     // A name the server's folder holds is never written over: not ours.
     if (nameTaken(temporaryFolder, temporary.back())) {
         std::fclose(file);
-        reply(unconfirmed(std::string(protocol::TemporaryTaken)));
-        return;
+        return unconfirmed(std::string(protocol::TemporaryTaken));
     }
     std::vector<std::string> unreachable;
     for (size_t i = temporaryFolder.size(); i < folders.size(); ++i)
@@ -1156,12 +1249,12 @@ void put(const std::string& argument)
     curl_easy_setopt(curl, CURLOPT_READDATA, file);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, wholeSeconds(size));
-    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
+    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, after);
     lastPercent = -1;
-    CURLcode result = curl_easy_perform(curl);
+    CURLcode result = perform();
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
     curl_slist_free_all(after);
     std::fclose(file);
@@ -1169,8 +1262,7 @@ void put(const std::string& argument)
         // An SFTP server that failed to close the file may not hold it.
         if (closeFailed) {
             removeTemporary(temporary);
-            reply(unconfirmed(std::string(protocol::NotClosed)));
-            return;
+            return unconfirmed(std::string(protocol::NotClosed));
         }
         const std::string digestReply = digestCommand.empty() ? std::string() : replyTo(digestCommand + " " + temporaryPath);
         const Held before = heldAtTemporary(temporary);
@@ -1179,23 +1271,20 @@ void put(const std::string& argument)
                 removeTemporary(temporary);
             else
                 sayGone(temporary);
-            reply(unconfirmed(before.exists ? std::string(protocol::HeldTemporary) + std::to_string(before.size) + std::string(protocol::HeldBytes)
-                                            : std::string(protocol::HeldNone)));
-            return;
+            return unconfirmed(before.exists ? std::string(protocol::HeldTemporary) + std::to_string(before.size) + std::string(protocol::HeldBytes)
+                                            : std::string(protocol::HeldNone));
         }
         if (replied(digestReply, '2')) {
             const std::string held = digestIn(digestReply.substr(4), digestIsMd5 ? 32 : 64);
             if (!held.empty() && held != fileDigest(local, digestIsMd5)) {
                 removeTemporary(temporary);
-                reply(unconfirmed(std::string(protocol::OtherDigest)));
-                return;
+                return unconfirmed(std::string(protocol::OtherDigest));
             }
         }
         Held held;
         result = renameOver(temporaryPath, parts, unreachable, &held);
         if (result == CURLE_OK) {
-            reply(confirmStored(parts, temporary, size, held, before));
-            return;
+            return confirmStored(parts, temporary, size, held, before);
         }
     }
     std::string answer = failure(result);
@@ -1217,36 +1306,32 @@ void put(const std::string& argument)
         else if (answers && (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING))
             answer = failure(CURLE_PARTIAL_FILE, words);
     }
-    reply(answer);
+    return answer;
 }
 
 // Removes the file (DELETE) or a temporary file of an earlier session
 // (DISCARD): that name only.
-void remove(const std::string& argument, const std::string& verb)
+std::string remove(const std::string& argument, const std::string& verb)
 {
     std::vector<std::string> parts;
     // A temporary file is one of the names the program draws, and no other.
     if (!splitPath(argument, &parts, false, true) || (verb == protocol::Discard && !protocol::isTemporaryName(parts.back()))) {
-        reply(failure(CURLE_URL_MALFORMAT, "Refused path: " + argument));
-        return;
+        return failure(CURLE_URL_MALFORMAT, "Refused path: " + argument);
     }
     if (!connected) {
-        reply(failure(CURLE_SEND_ERROR, "Not connected"));
-        return;
+        return failure(CURLE_SEND_ERROR, "Not connected");
     }
     const CURLcode result = runCommands({ removeCommand(absolutePath(parts), false) }, {});
     if (result == CURLE_OK) {
-        reply(answered(verb));
-        return;
+        return answered(verb);
     }
     const std::string why = failure(result);
     // A folder under the name stays, and is said to be one.
     if (!sftp && std::all_of(parts.begin(), parts.end(), addressable)) {
         prepare(addressOf(parts, true));
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        if (curl_easy_perform(curl) == CURLE_OK) {
-            reply(failure(CURLcode(0), std::string(protocol::IsFolder)));
-            return;
+        if (perform() == CURLE_OK) {
+            return failure(CURLcode(0), std::string(protocol::IsFolder));
         }
     }
     // A file that is not there any more counts as removed, so that a retry
@@ -1254,13 +1339,12 @@ void remove(const std::string& argument, const std::string& verb)
     if (std::all_of(parts.begin(), parts.end(), addressable)) {
         prepare(addressOf(parts, false));
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        const CURLcode probe = curl_easy_perform(curl);
+        const CURLcode probe = perform();
         if (probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE) {
-            reply(answered(verb));
-            return;
+            return answered(verb);
         }
     }
-    reply(why);
+    return why;
 }
 
 // A listing as it arrives, read no further than its bounds.
@@ -1289,15 +1373,12 @@ size_t collect(char* data, size_t size, size_t count, void* target)
 // listing passes the bounds.
 bool listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why)
 {
-    const std::vector<std::string> saved = baseParts;
-    baseParts = folder;
-    prepare(addressOf({}, true));
-    baseParts = saved;
+    prepare(addressIn(folder, {}, true));
     Listing listing;
     curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = perform();
     names->clear();
     if (listing.tooLong) {
         *why = failure(CURLE_WRITE_ERROR, "The base folder cannot be listed: the server's listing is longer than " + std::to_string(listingNames)
@@ -1328,11 +1409,10 @@ bool listNames(const std::vector<std::string>& folder, std::vector<std::string>*
     return true;
 }
 
-void test()
+std::string test()
 {
     if (!connected) {
-        reply(failure(CURLE_SEND_ERROR, "Not connected"));
-        return;
+        return failure(CURLE_SEND_ERROR, "Not connected");
     }
     // From the login (or root) folder down: a folder missing on the way
     // will be made by the first PUT; any other failure is the answer.
@@ -1340,25 +1420,167 @@ void test()
     std::vector<std::string> names;
     std::string why;
     if (!listNames(folder, &names, &why)) {
-        reply(why);
-        return;
+        return why;
     }
     for (const std::string& part : baseParts) {
         bool found = false;
         for (const std::string& name : names)
             found = found || name == part;
         if (!found) {
-            reply(answered(std::string(protocol::Test) + " " + std::string(protocol::Missing)));
-            return;
+            return answered(std::string(protocol::Test) + " " + std::string(protocol::Missing));
         }
         folder.push_back(part);
         if (!listNames(folder, &names, &why)) {
-            reply(why);
-            return;
+            return why;
         }
     }
-    reply(answered(protocol::Test));
+    return answered(protocol::Test);
 }
+
+// The sessions: the first serves the commands of the whole run (CONNECT,
+// TEST) and files; when more files wait than sessions are free, more
+// connections open, up to the most the protocol allows, each taking files
+// as they come. A connection the server refuses closes its session, and no
+// more are tried.
+class Sessions {
+public:
+    Sessions()
+        : _threads()
+    {
+        _threads.emplace_back([this] { serve(true); });
+    }
+
+    // Runs the command in the first session once every file given before
+    // it is answered, and answers its result.
+    std::string runInFirst(std::function<std::string()> job)
+    {
+        std::unique_lock<std::mutex> lock(_lock);
+        _changed.wait(lock, [&] { return _items.empty(); });
+        _job = std::move(job);
+        _jobDone = false;
+        _changed.notify_all();
+        _changed.wait(lock, [&] { return _jobDone; });
+        return _jobAnswer;
+    }
+
+    void loggedIn() { _loggedIn = true; }
+
+    // Queues a file's command; another session opens when more files wait
+    // than sessions are free to take them.
+    void add(const std::string& verb, const std::string& argument, std::vector<std::string> path)
+    {
+        const std::lock_guard<std::mutex> lock(_lock);
+        _items.add(verb, argument, std::move(path), verb == protocol::Put);
+        if (_loggedIn && !_refused && static_cast<int>(_threads.size()) < protocol::MostConnections
+            && _items.waiting() > static_cast<size_t>(_free + _connecting)) {
+            ++_connecting;
+            _threads.emplace_back([this] { serve(false); });
+        }
+        _changed.notify_all();
+    }
+
+    // Waits until every file given is answered.
+    void drain()
+    {
+        std::unique_lock<std::mutex> lock(_lock);
+        _changed.wait(lock, [&] { return _items.empty(); });
+    }
+
+    // Answers what is under way, lets the sessions logging in finish (a
+    // login cut off part way is not closed cleanly), then closes every
+    // session.
+    ~Sessions()
+    {
+        {
+            std::unique_lock<std::mutex> lock(_lock);
+            _changed.wait(lock, [&] { return _items.empty() && _connecting == 0; });
+            _closing = true;
+            _changed.notify_all();
+        }
+        for (std::thread& thread : _threads)
+            thread.join();
+        if (_threads.size() > 1)
+            std::fprintf(stderr, "ftptool: connections open at once: %d\n", _mostOpen);
+    }
+
+    Sessions(const Sessions&) = delete;
+    Sessions& operator=(const Sessions&) = delete;
+
+private:
+    void serve(bool first)
+    {
+        curl = curl_easy_init();
+        multi = curl_multi_init();
+        if (first || openMore())
+            takeWork(first);
+        curl_multi_cleanup(multi);
+        curl_easy_cleanup(curl);
+    }
+
+    // Logs a further session in; false when the server refuses it.
+    bool openMore()
+    {
+        const std::string answer = connect();
+        const std::lock_guard<std::mutex> lock(_lock);
+        --_connecting;
+        _changed.notify_all();
+        if (answer.rfind(protocol::Ok, 0) != 0) {
+            // The server takes no more: the sessions open serve the run.
+            _refused = true;
+            std::fprintf(stderr, "ftptool: the server took no further connection: %s\n", answer.c_str());
+            return false;
+        }
+        _mostOpen = std::max(_mostOpen, ++_open);
+        return true;
+    }
+
+    void takeWork(bool first)
+    {
+        std::unique_lock<std::mutex> lock(_lock);
+        while (true) {
+            ++_free;
+            _changed.wait(lock, [&] { return _closing || (first && _job) || _items.hasReady(); });
+            --_free;
+            if (first && _job) {
+                const std::function<std::string()> job = std::move(_job);
+                _job = nullptr;
+                lock.unlock();
+                const std::string answer = job();
+                lock.lock();
+                _jobAnswer = answer;
+                _jobDone = true;
+                _changed.notify_all();
+            } else if (std::optional<ItemQueue::Item> item = _items.takeReady()) {
+                lock.unlock();
+                const std::string answer = item->verb == protocol::Put ? put(item->argument) : remove(item->argument, item->verb);
+                const std::string key = item->verb == protocol::Put ? item->argument.substr(0, item->argument.find(' ')) : item->argument;
+                replyLines({ std::string(protocol::Item) + " " + item->verb + " " + key, answer });
+                lock.lock();
+                _items.finish(item->number, answer.rfind(protocol::Ok, 0) == 0);
+                _changed.notify_all();
+            } else if (_closing) {
+                return;
+            }
+        }
+    }
+
+    std::mutex _lock;
+    std::condition_variable _changed;
+    ItemQueue _items;
+    std::function<std::string()> _job;
+    std::string _jobAnswer;
+    bool _jobDone = false;
+    bool _loggedIn = false;
+    // Sessions waiting for work, and sessions logging in.
+    int _free = 0;
+    int _connecting = 0;
+    // A further session was refused: no more are tried.
+    bool _refused = false;
+    bool _closing = false;
+    int _open = 1;
+    int _mostOpen = 1;
+    std::vector<std::thread> _threads;
+};
 
 } // namespace
 
@@ -1373,59 +1595,71 @@ int main(int argc, char** argv)
         return 2;
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    curl = curl_easy_init();
     reply(answered(sftp ? "SFTP" : "FTP"));
-    std::string line;
     int status = 1;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const size_t space = line.find(' ');
-        const std::string verb = line.substr(0, space);
-        const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
-        if (verb == protocol::Host) {
-            host = argument;
-            reply(answered(protocol::Host));
-        } else if (verb == protocol::Username) {
-            user = argument;
-            reply(answered(protocol::Username));
-        } else if (verb == protocol::Password) {
-            password = argument;
-            reply(answered(protocol::Password));
-        } else if (verb == protocol::BaseDir) {
-            if (!splitPath(argument, &baseParts, true))
-                reply(failure(CURLE_URL_MALFORMAT, "Refused folder: " + argument));
-            else
-                reply(answered(protocol::BaseDir));
-        } else if (verb == protocol::BaseDirIsRoot) {
-            baseIsRoot = true;
-            reply(answered(protocol::BaseDirIsRoot));
-        } else if (verb == protocol::Connect) {
-            connect();
-        } else if (verb == protocol::TrustKey) {
-            // Only the key this session's server offered, as the user saw it.
-            if (!sftp || offeredKey.empty() || argument != offeredKey) {
-                reply(failure(CURLE_PEER_FAILED_VERIFICATION, "Not the key the server offered"));
-            } else {
-                trustedKey = argument;
-                trustedType = offeredType;
-                reply(answered(protocol::TrustKey));
+    {
+        Sessions sessions;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t space = line.find(' ');
+            const std::string verb = line.substr(0, space);
+            const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
+            if (verb == protocol::Put || verb == protocol::Delete || verb == protocol::Discard) {
+                // The path orders the file among the others; one refused is
+                // answered in its turn.
+                std::vector<std::string> path;
+                if (!splitPath(argument.substr(0, verb == protocol::Put ? argument.find(' ') : std::string::npos), &path, false, true))
+                    path.clear();
+                sessions.add(verb, argument, std::move(path));
+                continue;
             }
-        } else if (verb == protocol::Put) {
-            put(argument);
-        } else if (verb == protocol::Delete || verb == protocol::Discard) {
-            remove(argument, verb);
-        } else if (verb == protocol::Test) {
-            test();
-        } else if (verb == protocol::Quit) {
-            reply(answered(protocol::Quit));
-            status = 0;
-            break;
-        } else {
-            reply(failure(CURLE_UNSUPPORTED_PROTOCOL, "Unknown command " + verb));
+            // The other commands wait for every file given before them.
+            sessions.drain();
+            if (verb == protocol::Host) {
+                host = argument;
+                reply(answered(protocol::Host));
+            } else if (verb == protocol::Username) {
+                user = argument;
+                reply(answered(protocol::Username));
+            } else if (verb == protocol::Password) {
+                password = argument;
+                reply(answered(protocol::Password));
+            } else if (verb == protocol::BaseDir) {
+                if (!splitPath(argument, &baseParts, true))
+                    reply(failure(CURLE_URL_MALFORMAT, "Refused folder: " + argument));
+                else
+                    reply(answered(protocol::BaseDir));
+            } else if (verb == protocol::BaseDirIsRoot) {
+                baseIsRoot = true;
+                reply(answered(protocol::BaseDirIsRoot));
+            } else if (verb == protocol::Connect) {
+                const std::string answer = sessions.runInFirst([] { return connect(); });
+                if (answer.rfind(protocol::Ok, 0) == 0)
+                    sessions.loggedIn();
+                reply(answer);
+            } else if (verb == protocol::TrustKey) {
+                // Only the key this session's server offered, as the user saw it.
+                const std::lock_guard<std::mutex> lock(keys);
+                if (!sftp || offeredKey.empty() || argument != offeredKey) {
+                    reply(failure(CURLE_PEER_FAILED_VERIFICATION, "Not the key the server offered"));
+                } else {
+                    trustedKey = argument;
+                    trustedType = offeredType;
+                    reply(answered(protocol::TrustKey));
+                }
+            } else if (verb == protocol::Test) {
+                reply(sessions.runInFirst([] { return test(); }));
+            } else if (verb == protocol::Quit) {
+                reply(answered(protocol::Quit));
+                status = 0;
+                break;
+            } else {
+                reply(failure(CURLE_UNSUPPORTED_PROTOCOL, "Unknown command " + verb));
+            }
         }
     }
-    curl_easy_cleanup(curl);
     curl_global_cleanup();
     return status;
 }

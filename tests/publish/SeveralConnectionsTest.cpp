@@ -1,0 +1,256 @@
+// How the FTP and SFTP roads spread a publication over several connections:
+// the starter site made by MyDocument::newDocument, with files of the
+// user's own, built by the document's own build and sent by the Publisher
+// to pyftpdlib (FTP) and sshd (SFTP) on 127.0.0.1. Files go over more than
+// one connection and all arrive; a server that takes one connection gets
+// everything over one; answers that end in another order than the files
+// were given are each their own file's.
+#include "document/DocumentSiteBuilder.h"
+#include "platform/SupportPaths.h"
+#include "platform/Workspace.h"
+#include "publish/Publisher.h"
+#include "publish/SendController.h"
+#include "publish/XmlD.h"
+#include "publish/XmlLocation.h"
+
+#include "support/CountingProxy.h"
+#include "support/HelperTools.h"
+#include "support/PublishSite.h"
+#include "support/RecordingPublishObserver.h"
+#include "support/StarterSite.h"
+#include "support/TestFiles.h"
+#include "support/TestServers.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SeveralConnections : public StarterSiteTest, public ::testing::WithParamInterface<bool> {
+protected:
+    SeveralConnections()
+        : StarterSiteTest(QStringLiteral("Site.lqxl"))
+    {
+    }
+
+    bool sftp() const { return GetParam(); }
+
+    // Starts the road's server and makes it the destination, through the
+    // relay when one is given; false when it cannot run here.
+    bool startServer(CountingProxy* relay = nullptr, int relayAtMost = 0)
+    {
+        useBuiltHelperTools();
+        lq::setOpenURLHandler([](const QUrl&) { return true; });
+        QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
+        if (sftp() ? !sftpServer.start() : !ftpServer.start())
+            return false;
+        int port = sftp() ? sftpServer.port : ftpServer.port;
+        if (relay) {
+            if (!relay->start(port, relayAtMost))
+                return false;
+            port = relay->port;
+        }
+        // The user trusted the server's key at its first connection.
+        if (sftp()) {
+            sftpServer.port = port;
+            EXPECT_TRUE(sftpServer.trustHostKey(lq::supportFolder() + QStringLiteral("/known_hosts")));
+        }
+        XmlLocation& where = *document.location();
+        where.setServerType(XmlLocation::FTPServer);
+        where.setFtpType(sftp() ? 1 : 0);
+        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(port));
+        where.setUsername(sftp() ? sftpServer.user : QStringLiteral("tester"));
+        where.setPassword(QStringLiteral("secret"));
+        where.setFtpFolder(QStringLiteral("site"));
+        publisher.setSiteBuilder(&builder);
+        publisher.addObserver(&reports);
+        return true;
+    }
+    QString why() const { return sftp() ? sftpServer.why : ftpServer.why; }
+
+    void TearDown() override { lq::setOpenURLHandler({}); }
+
+    QString serverFolder() const { return (sftp() ? sftpServer.root() : ftpServer.root()) + QStringLiteral("/site"); }
+
+    // Files of the user's own, published beside the built pages; each
+    // round gives them other bytes.
+    void addFiles(int count, int round = 0)
+    {
+        for (int i = 0; i < count; ++i)
+            writeAll(folder + QStringLiteral("/files/zz-%1.txt").arg(i, 2, 10, QLatin1Char('0')),
+                "file " + QByteArray::number(i) + " round " + QByteArray::number(round) + QByteArray(500 + i, 'f'));
+    }
+
+    // Builds and publishes (every file, or the changes) as the Send tab's
+    // Export does; how it ended.
+    const PublishObserver::Ending* publish(bool changesOnly = false)
+    {
+        return reports.endingOf([&] { publisher.publish(PublishRequest::fromLocation(*document.location(), homepage(), changesOnly)); });
+    }
+
+    // The server holds the built site byte for byte, but for the files
+    // named, and the record claims exactly what it holds.
+    void expectTheBuiltSiteWithout(const QStringList& missing)
+    {
+        QStringList expected = filesBelow(homepage());
+        for (const QString& path : missing)
+            expected.removeAll(path);
+        EXPECT_EQ(filesBelow(serverFolder()), expected);
+        for (const QString& path : expected)
+            EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
+        std::shared_ptr<XmlD> stored = document.lastXmlD();
+        ASSERT_TRUE(stored);
+        QStringList claimed = stored->filePaths();
+        claimed.sort();
+        EXPECT_EQ(claimed, expected);
+    }
+
+    // The connections that stored files, as the server's log tells them:
+    // pyftpdlib's "<address>:<port>-[tester] STOR …" lines, or sshd's logins.
+    int connectionsThatWorked() const
+    {
+        QSet<QString> connections;
+        if (sftp()) {
+            const QRegularExpression login(QStringLiteral("Accepted password for \\S+ from (\\S+ port \\d+)"));
+            for (const QRegularExpressionMatch& match : login.globalMatch(sftpServer.log()))
+                connections.insert(match.captured(1));
+        } else {
+            const QRegularExpression stored(QStringLiteral("(\\d+\\.\\d+\\.\\d+\\.\\d+:\\d+)-\\[tester\\] STOR "));
+            for (const QRegularExpressionMatch& match : stored.globalMatch(ftpServer.log()))
+                connections.insert(match.captured(1));
+        }
+        return static_cast<int>(connections.size());
+    }
+
+    testservers::FTPServer ftpServer;
+    testservers::SFTPServer sftpServer;
+    RecordingPublishObserver reports;
+    SendController sender { &document };
+    DocumentSiteBuilder builder { document };
+    Publisher publisher { document, sender };
+};
+
+std::string roadName(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "SFTP" : "FTP";
+}
+
+} // namespace
+
+TEST_P(SeveralConnections, APublicationGoesOverSeveralConnectionsAndArrivesWhole)
+{
+    CountingProxy relay;
+    if (!startServer(&relay))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
+    addFiles(40);
+    const PublishObserver::Ending* ending = publish();
+    ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
+    EXPECT_TRUE(ending->failures.isEmpty());
+    expectTheBuiltSiteWithout({});
+    // Two to four connections at once, and more than one of them worked.
+    EXPECT_GE(relay.mostOpen(), 2);
+    EXPECT_LE(relay.mostOpen(), 4);
+    EXPECT_LE(relay.connections(), 4);
+    EXPECT_EQ(relay.refused(), 0);
+    EXPECT_GE(connectionsThatWorked(), 2);
+}
+
+TEST_P(SeveralConnections, AServerTakingOneConnectionGetsEverythingOverOne)
+{
+    // pyftpdlib takes one connection from an address; sshd is behind a
+    // relay that drops any beyond the first.
+    ftpServer.connectionsPerAddress = 1;
+    CountingProxy relay;
+    if (!startServer(sftp() ? &relay : nullptr, 1))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
+    addFiles(40);
+    const PublishObserver::Ending* ending = publish();
+    ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
+    expectTheBuiltSiteWithout({});
+    EXPECT_EQ(connectionsThatWorked(), 1);
+    if (sftp()) {
+        EXPECT_GT(relay.refused(), 0);
+        EXPECT_EQ(relay.mostOpen(), 1);
+    } else {
+        EXPECT_TRUE(ftpServer.log().contains(QStringLiteral("Too many connections"))) << ftpServer.log().toStdString();
+    }
+}
+
+TEST_P(SeveralConnections, AFileGivesWayToAFolderOfItsNameBeforeFilesGoIntoIt)
+{
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    addFiles(40);
+    writeAll(folder + QStringLiteral("/files/notes"), "a file first");
+    const PublishObserver::Ending* ending = publish();
+    ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    // The file becomes a folder of several files, among other changes: the
+    // file is removed before anything goes into the folder.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/notes")));
+    for (int i = 0; i < 8; ++i)
+        writeAll(folder + QStringLiteral("/files/notes/deeper/note-%1.txt").arg(i), "note " + QByteArray::number(i));
+    addFiles(40, 1);
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
+    expectTheBuiltSiteWithout({});
+    EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/notes/deeper/note-7.txt")), QByteArray("note 7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SeveralConnections, ::testing::Bool(), roadName);
+
+namespace {
+
+class AnswersOutOfOrder : public SeveralConnections {
+};
+
+// Where each line of the debug log that starts so comes, by the path after it.
+QMap<QString, int> placesOf(const QStringList& log, const QString& start)
+{
+    QMap<QString, int> places;
+    for (int i = 0; i < log.size(); ++i)
+        if (log[i].startsWith(start))
+            places.insert(log[i].mid(start.size()).section(QLatin1Char(' '), 0, 0), i);
+    return places;
+}
+
+} // namespace
+
+TEST_P(AnswersOutOfOrder, EachAnswerIsItsOwnFiles)
+{
+    // The server answers the rename of one file only once a file given
+    // after it was renamed, and refuses another file outright.
+    const QString held = QStringLiteral("zz-03.txt");
+    const QString later = QStringLiteral("zz-10.txt");
+    const QString refused = QStringLiteral("zz-07.txt");
+    ftpServer.heldName = held;
+    ftpServer.heldUntil = later;
+    ftpServer.refusedName = refused;
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    addFiles(40);
+    const PublishObserver::Ending* ending = publish();
+    ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
+    // The refused file alone failed, named; the held one arrived.
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().path, refused);
+    expectTheBuiltSiteWithout({ refused });
+    // The answers came in another order than the files went.
+    const QStringList log = sender.debugLog().split(QLatin1Char('\n'));
+    const QMap<QString, int> given = placesOf(log, QStringLiteral("PUT "));
+    const QMap<QString, int> answered = placesOf(log, QStringLiteral("+ITEM PUT "));
+    ASSERT_TRUE(given.contains(held) && given.contains(later) && answered.contains(held) && answered.contains(later)) << sender.debugLog().toStdString();
+    EXPECT_LT(given.value(held), given.value(later));
+    EXPECT_LT(answered.value(later), answered.value(held)) << sender.debugLog().toStdString();
+}
+
+// The server that can hold an answer back is pyftpdlib.
+INSTANTIATE_TEST_SUITE_P(Roads, AnswersOutOfOrder, ::testing::Values(false), roadName);
