@@ -58,7 +58,8 @@ double publish(MyDocument& document, const QString& homepage, SendController& co
     QElapsedTimer wall;
     wall.start();
     std::shared_ptr<XmlD> current = document.createXmlD(QString());
-    std::shared_ptr<XmlD> last = document.lastXmlD();
+    // The record of the publications this bench sends: they name no destination.
+    std::shared_ptr<XmlD> last = document.lastXmlD(QString());
     auto bom = XmlBom::createWithSourceDest(current.get(), last.get());
     bom->setRootSource(homepage);
     controller.startSendingLocationPathNamePassPhraseLastXmlDOpenURLDigest(bom.get(), address, homepage, passPhrase, current, QString(), 0);
