@@ -23,6 +23,7 @@
 #include "platform/Resources.h"
 #include "platform/SupportPaths.h"
 #include "platform/Zip.h"
+#include "publish/DestinationRecords.h"
 #include "publish/DigestListing.h"
 #include "publish/XmlD.h"
 #include "publish/XmlLocation.h"
@@ -216,17 +217,35 @@ QList<FileDigest> MyDocument::fileDigests(const QString& folder)
     return folder.isEmpty() ? QList<FileDigest>() : lq::fileDigests(createXmlD(folder).get());
 }
 
-std::shared_ptr<XmlD> MyDocument::lastXmlD(QString* refusal)
+PublishDestination MyDocument::publishDestination() const
 {
-    const QString folder = fileName();
-    return folder.isEmpty() ? nullptr : lq::readLastXmlD(folder, refusal);
+    return _location ? PublishDestination::of(*_location) : PublishDestination();
 }
 
-void MyDocument::setLastXmlD(XmlD* tree)
+std::shared_ptr<XmlD> MyDocument::lastXmlD(const QString& destination, QString* refusal)
+{
+    if (!_folder)
+        return nullptr;
+    const DestinationRecords::LastPublication last = DestinationRecords(_folder).lastPublished(PublishDestination::named(destination), refusal);
+    if (!last.tree || !last.removesNothing)
+        return last.tree;
+    // A record of an earlier release spares the files the site still makes
+    // being sent again; it names nothing to remove.
+    const std::shared_ptr<XmlD> current = createXmlD(QString());
+    return lq::sharedFiles(*last.tree, current.get());
+}
+
+bool MyDocument::wasPublished(const PublishDestination& destination) const
+{
+    return DestinationRecords(_folder).wasPublished(destination);
+}
+
+void MyDocument::setLastXmlD(XmlD* tree, const QString& destination)
 {
     // The tree's text is for the log file: the Activity log stays readable.
     const QString folder = fileName();
-    lq::writeLastXmlD(folder, folder.isEmpty() ? nullptr : tree, [](const QString& line) { lq::log(line); });
+    lq::writeLastXmlD(folder, folder.isEmpty() ? nullptr : tree, [](const QString& line) { lq::log(line); },
+        PublishDestination::named(destination));
 }
 
 bool MyDocument::fail(const QString& why)

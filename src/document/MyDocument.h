@@ -4,6 +4,7 @@
 #include "document/SiteLock.h"
 #include "pipeline/ProcessorQueue.h"
 #include "model/core/DocumentBase.h"
+#include "publish/PublishDestination.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -84,8 +85,18 @@ public:
     void resizeThumbnails(const QList<ThumbnailResize>& thumbnails) override;
     std::shared_ptr<XmlD> createXmlD(const QString& path) override;
     QList<FileDigest> fileDigests(const QString& folder) override;
-    std::shared_ptr<XmlD> lastXmlD(QString* refusal = nullptr) override;
-    void setLastXmlD(XmlD* tree) override;
+    std::shared_ptr<XmlD> lastXmlD(const QString& destination, QString* refusal = nullptr) override;
+    void setLastXmlD(XmlD* tree, const QString& destination) override;
+    // The record of the destination the site names now.
+    std::shared_ptr<XmlD> lastXmlD() { return lastXmlD(publishDestination().identity()); }
+    void setLastXmlD(XmlD* tree) { setLastXmlD(tree, publishDestination().identity()); }
+    // Whether the site was published to the destination (a record of an
+    // earlier release counts); without one, to the destination it names now.
+    bool wasPublished(const PublishDestination& destination) const;
+    bool wasPublished() const { return wasPublished(publishDestination()); }
+    // The destination the site names now: the one its records are read and
+    // written for.
+    PublishDestination publishDestination() const;
     // Queues the script whose one step writes "homepage/rss.xml" from the
     // feed settings' text; nothing when the feed is not published.
     void createRSSProcessor() override;

@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 #include "platform/Zip.h"
+#include "publish/DestinationRecords.h"
 #include "publish/XmlLocation.h"
 
 #include <QDir>
@@ -195,6 +196,10 @@ bool MyDocument::readFromFile(const QString& folderPath)
         const QSet<QString> savedPictures = SitePictures::picturesOfTrees(*siteTree, theme.get());
         _folder = gateway;
         _location = location;
+        // A record an earlier release kept belongs to the destination the
+        // site was saved with.
+        if (const QString adopted = DestinationRecords(gateway).adoptEarlierRecord(PublishDestination::of(*location)); !adopted.isEmpty())
+            addActivityString(adopted);
         _rss = rss;
         _rss->setDocument(this);
         adopt(siteTree, theme);

@@ -184,7 +184,7 @@ QList<FileDigest> SiteCopy::fileDigests(const QString&)
     return {};
 }
 
-std::shared_ptr<XmlD> SiteCopy::lastXmlD(QString*)
+std::shared_ptr<XmlD> SiteCopy::lastXmlD(const QString&, QString*)
 {
     _disturbed = true;
     return nullptr;

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Process.h"
 #include "platform/Strings.h"
+#include "publish/DestinationRecords.h"
 #include "publish/DigestCache.h"
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -509,39 +511,49 @@ QList<FileDigest> fileDigests(const XmlD* tree)
     return files;
 }
 
-std::shared_ptr<XmlD> readLastXmlD(const QString& siteFolder, QString* refusal)
+std::shared_ptr<XmlD> readLastXmlD(const QString& siteFolder, QString* refusal, const PublishDestination& destination)
 {
-    const QString path = siteFolder + QStringLiteral("/lastbom.xmlbase");
-    if (!QFileInfo::exists(path))
-        return nullptr;
-    std::shared_ptr<XmlD> tree = std::dynamic_pointer_cast<XmlD>(lq::createWithFile(path));
-    if (!tree || !XmlD::isFolderNode(tree.get()))
-        return nullptr;
-    const QString unsafe = tree->firstUnsafeName();
-    if (!unsafe.isEmpty()) {
-        const QString why = QStringLiteral("The record of the last publication was set aside: it names ") + unsafe
-            + QStringLiteral(", which is no file inside the site. Every file is sent and none is removed.");
-        log(why);
-        if (refusal)
-            *refusal = why;
-        return nullptr;
-    }
-    return tree;
+    const std::shared_ptr<ConfinedFolder> folder = ConfinedFolder::open(siteFolder);
+    return DestinationRecords(folder).lastPublished(destination, refusal).tree;
 }
 
-bool writeLastXmlD(const QString& siteFolder, XmlD* tree, const std::function<void(const QString&)>& activity)
+namespace {
+
+void addSharedFiles(const XmlD& from, const QSet<QString>& kept, const QString& prefix, XmlD& into)
+{
+    for (const XmlBasePtr& child : from.children()) {
+        const QString path = prefix + child->name();
+        if (XmlD::isFileNode(child.get()) && kept.contains(path))
+            into.addFileMd5(path, static_cast<const XmlF*>(child.get())->md5());
+        else if (XmlD::isFolderNode(child.get()))
+            addSharedFiles(static_cast<const XmlD&>(*child), kept, path + QLatin1Char('/'), into);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<XmlD> sharedFiles(const XmlD& record, const XmlD* current)
+{
+    if (!current)
+        return nullptr;
+    const QStringList paths = current->filePaths();
+    auto shared = XmlD::create();
+    shared->setName(record.name());
+    addSharedFiles(record, QSet<QString>(paths.cbegin(), paths.cend()), QString(), *shared);
+    return shared;
+}
+
+bool writeLastXmlD(const QString& siteFolder, XmlD* tree, const std::function<void(const QString&)>& activity,
+    const PublishDestination& destination)
 {
     const QString xml = tree ? tree->createXml() : QString();
     if (activity)
         activity(QStringLiteral("lastXmlD: ") + xml);
     if (!tree)
         return false;
-    // The site folder's own file, replaced whole through its gateway (a link
-    // in its place is replaced, never written through); it is the owner's
-    // alone, as every element file.
     QString why;
     const std::shared_ptr<ConfinedFolder> folder = ConfinedFolder::open(siteFolder, &why);
-    if (!folder || !folder->writeFileAtomically(QStringLiteral("lastbom.xmlbase"), xml.toUtf8(), &why, { .ownerOnly = true, .durable = true })) {
+    if (!folder || !DestinationRecords(folder).storeLastPublished(destination, *tree, &why)) {
         log(why);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "publish/FtpToolProtocol.h"
 #include "publish/HostKey.h"
 #include "publish/LineValues.h"
+#include "publish/PublishDestination.h"
 #include "publish/TransferLimits.h"
 #include "publish/TransferMessages.h"
 #include "publish/XmlBom.h"
@@ -240,10 +241,10 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         _host = location->transferHost();
         // Temporary files are the same destination's only when the account
         // and folder are the same too.
-        _leftoverPlace = (_sftp ? QStringLiteral("sftp://") : QStringLiteral("ftp://")) + XmlD::addressSegment(location->username())
-            + QLatin1Char('@') + location->transferHost() + (location->ftpFolder().startsWith(QLatin1Char('/')) ? QStringLiteral("//") : QStringLiteral("/"))
-            + ftpStripVornSlashes(location->ftpFolder());
+        _leftoverPlace = request.destination.isEmpty() ? PublishDestination::of(*location).identity() : request.destination.identity();
         _leftovers.read(_panel.document() ? _panel.document()->siteFolder() : nullptr);
+        if (!_leftovers.refusal().isEmpty())
+            _panel.activity(_leftovers.refusal());
         reportListingFailures(lastxmld.get());
         _report.begin(bom, pathName);
         _destination = (location->ftpType() == 0 ? QStringLiteral("ftp://") : QStringLiteral("sftp://")) + location->transferHost() + QLatin1Char('/')

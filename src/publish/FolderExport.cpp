@@ -38,7 +38,7 @@ QString relativeExportFolder(const QString& stored)
 }
 
 QString exportChangesToFolder(DocumentBase* document, XmlBom* bom, XmlD* current, const QString& source,
-    const QString& destination)
+    const QString& destination, const PublishDestination& identity)
 {
     if (!bom)
         return QStringLiteral("Nothing to export");
@@ -47,7 +47,7 @@ QString exportChangesToFolder(DocumentBase* document, XmlBom* bom, XmlD* current
     // The names of the copy's temporary files are the site's to keep: the
     // destination's names are the user's.
     if (document)
-        bom->setTemporaryRecord(document->siteFolder(), exportRecordName);
+        bom->setTemporaryRecord(document->siteFolder(), identity.isEmpty() ? PublishDestination::named(destination) : identity);
     const QString error = bom->createFiles();
     if (!error.isEmpty())
         log(error);
@@ -59,7 +59,7 @@ QString exportChangesToFolder(DocumentBase* document, XmlBom* bom, XmlD* current
         auto* tree = XmlD::cast(stored.get());
         for (const QString& path : bom->failedFiles())
             tree->removeFileMd5(path, QString());
-        document->setLastXmlD(tree);
+        document->setLastXmlD(tree, identity.identity());
     }
     return error;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "publish/PublishDestination.h"
+
 #include <QString>
 
 class DocumentBase;
@@ -8,11 +10,6 @@ class XmlD;
 
 namespace lq {
 
-// The file of the site folder that records the temporary files an export
-// to a folder is making, so that the next export takes away what a killed
-// one left (see XmlBom::setTemporaryRecord).
-inline const QString exportRecordName = QStringLiteral("exporting.xmlbase");
-
 // Publishes to a local folder: copies the change set's additions from the
 // source folder into the destination folder and deletes its removals there,
 // then stores the current tree as the published one (the folder road opens
@@ -20,8 +17,11 @@ inline const QString exportRecordName = QStringLiteral("exporting.xmlbase");
 // A folder error stores nothing; files that could not be copied are left
 // out of the stored tree, so the next export copies them again. Answers ""
 // on success, else the error text (also written to the log).
+// The records (the stored tree and the copies' temporary names) are those of
+// the destination named by identity (the temporary names': the folder
+// itself when it is empty).
 QString exportChangesToFolder(DocumentBase* document, XmlBom* bom, XmlD* current, const QString& source,
-    const QString& destination);
+    const QString& destination, const PublishDestination& identity);
 
 // The destination of a folder export: the home folder followed by the
 // location's export folder (which begins with "/").

@@ -22,7 +22,8 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _panel.setProgress(0, true);
     PublicationReport report;
     report.begin(changes.bom, request.pathName);
-    const QString error = lq::exportChangesToFolder(_panel.document(), changes.bom, changes.current.get(), request.pathName, request.folder);
+    const QString error = lq::exportChangesToFolder(_panel.document(), changes.bom, changes.current.get(), request.pathName, request.folder,
+        request.destination);
     if (!error.isEmpty() && changes.bom->failures().isEmpty()) {
         _panel.showStartError(error);
         return;

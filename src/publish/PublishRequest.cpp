@@ -10,6 +10,7 @@ PublishRequest PublishRequest::fromLocation(XmlLocation& where, const QString& p
     request.changesOnly = changesOnly;
     const ServerKind& kind = ServerKind::of(where.serverType());
     request.road = kind.road;
+    request.destination = PublishDestination::of(where);
     kind.fillRequest(where, request);
     return request;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "publish/PublishDestination.h"
+
 #include <QString>
 
 class XmlLocation;
@@ -11,6 +13,8 @@ struct PublishRequest {
     enum class Road { None, WebDAV, FTP, Folder };
 
     Road road = Road::None;
+    // Which destination it is: the one its records are kept for.
+    PublishDestination destination;
     QString pathName;          // the generated folder, "<site folder>/homepage"
     bool changesOnly = true;   // false: every generated file, nothing removed
     // WebDAV (and .Mac).

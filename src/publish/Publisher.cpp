@@ -15,8 +15,11 @@ Publisher::Publisher(DocumentBase& document, SendController& uploader)
         PublishRequest again = _last;
         again.changesOnly = true;
         // The destination as it is now: a revert may have read it anew.
-        if (again.location && _builder)
+        // Its records are those of the place the location names then.
+        if (again.location && _builder && _builder->destination()) {
             again.location = _builder->destination();
+            again.destination = PublishDestination::of(*again.location);
+        }
         send(again);
     });
 }
@@ -36,12 +39,13 @@ void Publisher::removeObserver(PublishObserver* observer)
     _uploader.removeObserver(observer);
 }
 
-ChangeSet Publisher::changeSet(bool changesOnly)
+ChangeSet Publisher::changeSet(const PublishRequest& request)
 {
     std::shared_ptr<XmlD> current;
     QString error;
     QString notice;
-    _bom = SendController::changesToPublish(&_document, !changesOnly, &current, &_lastPublished, &error, &notice);
+    _bom = SendController::changesToPublish(&_document, request.destination, !request.changesOnly, &current, &_lastPublished, &error,
+        &notice);
     _uploader.setNotice(notice);
     if (!_bom)
         _uploader.showStartError(error);
@@ -123,7 +127,7 @@ void Publisher::send(const PublishRequest& request)
     _last = request;
     if (!_uploader.roadFor(request.road))
         return;
-    const ChangeSet changes = changeSet(request.changesOnly);
+    const ChangeSet changes = changeSet(request);
     if (!changes.bom)
         return;
     _uploader.send(request, changes);

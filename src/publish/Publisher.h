@@ -43,9 +43,10 @@ public:
 private:
     // Builds the site, then sends the request; a failed build goes to the observer.
     void buildThenSend(const PublishRequest& request);
-    // The change set towards the current generated tree; no change set, with
-    // the reason on the uploader panel, when the folder cannot be listed.
-    ChangeSet changeSet(bool changesOnly);
+    // The change set towards the current generated tree, against the record
+    // of the request's destination; no change set, with the reason on the
+    // uploader panel, when the folder cannot be listed.
+    ChangeSet changeSet(const PublishRequest& request);
 
     DocumentBase& _document;
     SendController& _uploader;

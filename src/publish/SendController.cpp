@@ -21,12 +21,12 @@ SendController::SendController(DocumentBase* document, QObject* parent)
 
 SendController::~SendController() = default;
 
-std::shared_ptr<XmlBom> SendController::changesToPublish(DocumentBase* document, bool everything,
-    std::shared_ptr<XmlD>* current, std::shared_ptr<XmlD>* last, QString* error, QString* notice)
+std::shared_ptr<XmlBom> SendController::changesToPublish(DocumentBase* document, const PublishDestination& destination,
+    bool everything, std::shared_ptr<XmlD>* current, std::shared_ptr<XmlD>* last, QString* error, QString* notice)
 {
     *current = document ? document->createXmlD(QString()) : nullptr;
     QString refusal;
-    *last = document ? document->lastXmlD(&refusal) : nullptr;
+    *last = document ? document->lastXmlD(destination.identity(), &refusal) : nullptr;
     if (!refusal.isEmpty())
         document->addActivityString(refusal);
     if (notice)
@@ -327,6 +327,7 @@ void SendController::send(const PublishRequest& request, const ChangeSet& change
     if (!road)
         return;
     take(road);
+    road->setRecordDestination(request.destination);
     road->send(request, changes);
 }
 
@@ -361,6 +362,8 @@ void SendController::sendFTPBomLocationPathNameLastXmlDCurrentXmlD(XmlBom* bom, 
     request.road = PublishRequest::Road::FTP;
     request.pathName = pathName;
     request.location = location;
+    if (location)
+        request.destination = PublishDestination::of(*location);
     send(request, { bom, std::move(lastXmlD), std::move(currentXmlD) });
 }
 

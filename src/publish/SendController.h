@@ -37,7 +37,8 @@ public:
     // removed). A listing that fails gives nothing and the reason: taking it
     // as an empty site would delete every published file. A stored tree that
     // was refused counts as none; why goes to the Activity log and *notice.
-    static std::shared_ptr<XmlBom> changesToPublish(DocumentBase* document, bool everything,
+    // The stored tree is the destination's own: the one the publication runs to.
+    static std::shared_ptr<XmlBom> changesToPublish(DocumentBase* document, const PublishDestination& destination, bool everything,
         std::shared_ptr<XmlD>* current, std::shared_ptr<XmlD>* last, QString* error, QString* notice = nullptr);
     // Who is told how publications go (not owned; each removes itself before it goes).
     void addObserver(PublishObserver* observer) { _observers.add(observer); }

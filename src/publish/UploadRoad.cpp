@@ -144,10 +144,15 @@ void UploadRoad::showFailure(const QString& headline, const QString& message)
     _panel.finished();
 }
 
+std::shared_ptr<XmlD> UploadRoad::lastPublished() const
+{
+    return _panel.document() ? _panel.document()->lastXmlD(_recordDestination.identity()) : nullptr;
+}
+
 void UploadRoad::store(XmlD* tree)
 {
     if (tree && _panel.document())
-        _panel.document()->setLastXmlD(tree);
+        _panel.document()->setLastXmlD(tree, _recordDestination.identity());
 }
 
 void UploadRoad::beginRecord(std::shared_ptr<XmlD> lastPublished)

@@ -93,6 +93,9 @@ public:
     virtual void cancel() = 0;
     // Stops the tool without a word: another road takes the panel.
     void abandon() { stopTool(); }
+    // The destination the next run publishes to: its record is the one read
+    // and stored, whatever the site names meanwhile.
+    void setRecordDestination(const PublishDestination& destination) { _recordDestination = destination; }
 
 protected:
     // Starts the helper tool; its handlers are called only while it is the
@@ -117,7 +120,9 @@ protected:
     // and the second status line, the run stopped, the panel open.
     void showFailure(const QString& headline, const QString& message);
 
-    // Stores the tree as the last published one.
+    // The record of the last publication to the run's destination.
+    std::shared_ptr<XmlD> lastPublished() const;
+    // Stores the tree as the record of the run's destination.
     void store(XmlD* tree);
 
     // One file of the run did not arrive or was not removed: the panel is
@@ -164,6 +169,7 @@ protected:
     std::shared_ptr<XmlD> lastxmld;
 
 private:
+    PublishDestination _recordDestination;
     FileFailures _failures;
     std::shared_ptr<XmlD> _record;
     bool _recordChanged = false;

@@ -155,7 +155,7 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
         showFailure(QStringLiteral("The publication stopped"), refusal);
         return;
     }
-    beginRecord(_panel.document() ? _panel.document()->lastXmlD() : nullptr);
+    beginRecord(lastPublished());
     reportListingFailures(changes.current.get());
     _sendItems.append({ Verify, location, QString(), phrase, digest, QStringLiteral("Verifying location"), QString(), QString() });
     if (bom && bom->removeFiles())

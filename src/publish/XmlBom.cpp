@@ -3,6 +3,7 @@
 #include "platform/ConfinedFolder.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/Log.h"
+#include "publish/DestinationRecords.h"
 #include "publish/XmlF.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 
 namespace {
+
+constexpr auto Record = DestinationRecords::Temporaries::Export;
 
 std::shared_ptr<XmlF> copyOfFile(const XmlF* file)
 {
@@ -97,27 +100,22 @@ std::shared_ptr<XmlD> removals(const XmlD* older, const XmlD* newer, const QStri
     return result;
 }
 
-// The temporary name a file is copied under beside its place: its own name,
-// a random mark and an ending of ours, or, where that would be longer than
-// a name may be, the mark and the ending alone.
+// The temporary name a file is copied under beside its place: ".lq-",
+// 16 lowercase hex digits drawn at random and ".lqpart", nothing of the
+// file's own name.
 QString temporaryNameFor(const QString& path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = path.left(slash + 1);
-    const QString name = path.mid(slash + 1);
-    const QString mark = QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 16)
+    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return folder + QStringLiteral(".lq-") + QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
         + QStringLiteral(".lqpart");
-    // NAME_MAX of the file systems at hand, in bytes.
-    constexpr qsizetype longestName = 255;
-    if ((name + mark).toUtf8().size() > longestName)
-        return folder + mark;
-    return folder + name + mark;
 }
 
-// Whether the path's last name has the form temporaryNameFor gives.
+// Whether the path's last name has exactly the shape temporaryNameFor
+// gives (length and alphabet); only names a record holds are ever taken
+// for one.
 bool isTemporaryName(const QString& path)
 {
-    static const QRegularExpression form(QStringLiteral("(^|/)[^/]*\\.[0-9a-f]{1,12}\\.lqpart$"));
+    static const QRegularExpression form(QStringLiteral("(^|/)\\.lq-[0-9a-f]{16}\\.lqpart$"));
     return form.match(path).hasMatch();
 }
 
@@ -271,15 +269,15 @@ QString XmlBom::createFiles()
 
 QStringList XmlBom::removeRecordedLeftovers(lq::ConfinedFolder& destination, const lq::ConfinedFolder* source)
 {
-    if (!_recordFolder || !_recordFolder->exists(_recordName))
+    if (!_recordFolder)
         return {};
     QString why;
-    const std::optional<QByteArray> bytes = _recordFolder->readFile(_recordName, 64 * 1024 * 1024, &why);
-    const std::shared_ptr<XmlD> record
-        = bytes ? std::dynamic_pointer_cast<XmlD>(XmlBase::createWithXmlRootDir(QString::fromUtf8(*bytes), QString())) : nullptr;
+    const std::optional<QByteArray> bytes = DestinationRecords(_recordFolder).temporaries(Record, _recordDestination.identity(), &why);
+    if (!bytes)
+        return {};
+    const std::shared_ptr<XmlD> record = std::dynamic_pointer_cast<XmlD>(XmlBase::createWithXmlRootDir(QString::fromUtf8(*bytes), QString()));
     if (!record || !XmlD::isFolderNode(record.get())) {
-        lq::log(QStringLiteral("The record of an export's temporary files cannot be read: ")
-            + (why.isEmpty() ? _recordFolder->pathOf(_recordName) : why));
+        lq::log(QStringLiteral("The record of an export's temporary files cannot be read"));
         return {};
     }
     // The record names the folder its copy went to. A site folder may come
@@ -347,8 +345,9 @@ void XmlBom::writeRecord(const lq::ConfinedFolder& destination, const QStringLis
     if (!_recordFolder)
         return;
     QString why;
+    DestinationRecords records(_recordFolder);
     if (paths.isEmpty()) {
-        if (!_recordFolder->remove(_recordName, &why))
+        if (!records.storeTemporaries(Record, _recordDestination.identity(), QByteArray(), &why))
             lq::log(why);
         return;
     }
@@ -356,7 +355,7 @@ void XmlBom::writeRecord(const lq::ConfinedFolder& destination, const QStringLis
     record->setName(destination.path());
     for (const QString& path : paths)
         record->addFileMd5(path, QStringLiteral(""));
-    if (!_recordFolder->writeFileAtomically(_recordName, record->createXml().toUtf8(), &why, { .ownerOnly = true, .durable = true }))
+    if (!records.storeTemporaries(Record, _recordDestination.identity(), record->createXml().toUtf8(), &why))
         lq::log(QStringLiteral("The temporary files of this export could not be recorded: ") + why);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/XmlBase.h"
+#include "publish/PublishDestination.h"
 #include "publish/XmlD.h"
 
 #include <QHash>
@@ -41,12 +42,13 @@ public:
     void setRemoveFiles(std::shared_ptr<XmlD> tree) { _removeFiles = std::move(tree); }
 
     // Where the temporary names of a copy are recorded before any of them
-    // is made: a file below a folder of the program's own (the site
-    // folder), never below the destination, whose names are the user's.
-    void setTemporaryRecord(std::shared_ptr<lq::ConfinedFolder> folder, const QString& name)
+    // is made: the site folder's records (DestinationRecords), sealed and
+    // kept for the destination, never below the destination, whose names
+    // are the user's.
+    void setTemporaryRecord(std::shared_ptr<lq::ConfinedFolder> site, const PublishDestination& destination)
     {
-        _recordFolder = std::move(folder);
-        _recordName = name;
+        _recordFolder = std::move(site);
+        _recordDestination = destination;
     }
 
     // Applies the change set to the destination folder: copies the additions
@@ -90,7 +92,7 @@ private:
     std::shared_ptr<XmlD> _removeFiles;
     FileFailures _failures;
     std::shared_ptr<lq::ConfinedFolder> _recordFolder;
-    QString _recordName;
+    PublishDestination _recordDestination;
     // The temporary name (a path below the destination) of each addition's path.
     QHash<QString, QString> _temporaries;
 };

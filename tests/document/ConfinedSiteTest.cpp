@@ -266,7 +266,8 @@ TEST_F(ConfinedSiteTest, FoldersSwappedForLinksWhileSavesThemesAndExportsRunLead
         if (!current)
             return QStringLiteral("not listed");
         const auto bom = XmlBom::createWithSourceDest(current.get(), nullptr);
-        return lq::exportChangesToFolder(&document, bom.get(), current.get(), folder + QStringLiteral("/homepage"), destination);
+        return lq::exportChangesToFolder(&document, bom.get(), current.get(), folder + QStringLiteral("/homepage"), destination,
+            document.publishDestination());
     };
     ASSERT_EQ(exportWhole(), QString());
 

@@ -8,6 +8,7 @@
 #include "platform/FileHelpers.h"
 #include "platform/Process.h"
 #include "platform/Zip.h"
+#include "publish/DestinationRecords.h"
 #include "publish/XmlD.h"
 #include "publish/XmlLocation.h"
 #include "support/EventLoop.h"
@@ -154,7 +155,7 @@ TEST_F(MyDocumentTest, TheDocumentsFilesAndSnapshotsAreItsOwnersAlone)
     auto published = XmlD::create();
     published->setName(QStringLiteral("homepage"));
     older.setLastXmlD(published.get());
-    EXPECT_EQ(unixMode(folder + QStringLiteral("/lastbom.xmlbase")), 0600);
+    EXPECT_EQ(unixMode(folder + QLatin1Char('/') + DestinationRecords::recordName(older.publishDestination())), 0600);
 }
 
 TEST_F(MyDocumentTest, ANewSiteNeverOverwritesWhatIsThere)

@@ -1,6 +1,8 @@
 #include "platform/ConfinedFolder.h"
 #include "platform/FileHelpers.h"
+#include "publish/DestinationRecords.h"
 #include "publish/DigestListing.h"
+#include "publish/RecordSeal.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
@@ -175,6 +177,18 @@ protected:
     QTemporaryDir dir;
     QString source() const { return dir.path() + QStringLiteral("/source"); }
     QString dest() const { return dir.path() + QStringLiteral("/dest"); }
+    // The record of the last publication kept in the folder.
+    QString recordPath() const { return dir.path() + QLatin1Char('/') + DestinationRecords::recordName(PublishDestination()); }
+    // The record's text with a part replaced, sealed again as this user's
+    // copy of the program would: what only a damaged program could write.
+    void resealWith(const QByteArray& from, const QByteArray& to)
+    {
+        QByteArray text;
+        const std::optional<RecordSeal> seal = RecordSeal::ofUser();
+        ASSERT_TRUE(seal);
+        ASSERT_EQ(seal->open(QStringLiteral("publication"), QString(), readAll(recordPath()), &text), RecordSeal::Verdict::Sealed);
+        writeAll(recordPath(), seal->seal(QStringLiteral("publication"), QString(), text.replace(from, to)));
+    }
 };
 
 TEST_F(ChangeSetFolders, CopiesAdditionsDeletesRemovalsAndKeepsFolders)
@@ -330,7 +344,7 @@ TEST_F(ChangeSetFolders, StoresTheLastPublishedTree)
     EXPECT_FALSE(lq::writeLastXmlD(dir.path(), nullptr, [&](const QString& line) { activity.append(line); }));
     EXPECT_EQ(activity.last(), QStringLiteral("lastXmlD: "));
     EXPECT_TRUE(lq::readLastXmlD(dir.path()));
-    writeAll(dir.path() + QStringLiteral("/lastbom.xmlbase"), "<QZlocation/>");
+    writeAll(recordPath(), "<QZlocation/>");
     EXPECT_FALSE(lq::readLastXmlD(dir.path()));
 }
 
@@ -360,10 +374,8 @@ TEST_F(ChangeSetFolders, ARecordNamingAnythingButAPlainNameIsSetAside)
             const bool reference = name.contains(QLatin1Char('&'));
             std::shared_ptr<XmlD> tree = recordWith(reference ? QStringLiteral("CONTROL") : name, asFolder);
             ASSERT_TRUE(lq::writeLastXmlD(dir.path(), tree.get(), nullptr));
-            if (reference) {
-                const QString path = dir.path() + QStringLiteral("/lastbom.xmlbase");
-                writeAll(path, readAll(path).replace("\"CONTROL\"", "\"" + name.toUtf8() + "\""));
-            }
+            if (reference)
+                resealWith("\"CONTROL\"", "\"" + name.toUtf8() + "\"");
             QString why;
             EXPECT_FALSE(lq::readLastXmlD(dir.path(), &why));
             EXPECT_TRUE(why.startsWith(QStringLiteral("The record of the last publication was set aside: it names pictures/\""))) << why.toStdString();
@@ -412,9 +424,9 @@ TEST_F(ChangeSetFolders, EveryNameAFileCanHaveComesBackFromTheRecord)
     EXPECT_EQ(back->name(), QStringLiteral("homepage"));
     EXPECT_EQ(describe(back.get()), describe(tree.get()));
     // Written and read again, the record stays the same text.
-    const QByteArray first = readAll(dir.path() + QStringLiteral("/lastbom.xmlbase"));
+    const QByteArray first = readAll(recordPath());
     ASSERT_TRUE(lq::writeLastXmlD(dir.path(), back.get(), nullptr));
-    EXPECT_EQ(readAll(dir.path() + QStringLiteral("/lastbom.xmlbase")), first);
+    EXPECT_EQ(readAll(recordPath()), first);
 }
 
 TEST_F(ChangeSetFolders, RecordsOfEarlierVersionsReadAsBefore)
@@ -436,8 +448,9 @@ TEST_F(ChangeSetFolders, RecordsOfEarlierVersionsReadAsBefore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        writeAll(dir.path() + QStringLiteral("/lastbom.xmlbase"),
-            QByteArray("<QZD name=\"homepage\">\n <QZF name=\"") + c.stored + "\" md5=\"1\"/>\n</QZD>\n");
+        QDir().mkpath(dir.path() + QStringLiteral("/lastboms"));
+        writeAll(recordPath(), RecordSeal::ofUser()->seal(QStringLiteral("publication"), QString(),
+            QByteArray("<QZD name=\"homepage\">\n <QZF name=\"") + c.stored + "\" md5=\"1\"/>\n</QZD>\n"));
         QString why;
         std::shared_ptr<XmlD> stored = lq::readLastXmlD(dir.path(), &why);
         ASSERT_TRUE(stored) << why.toStdString();

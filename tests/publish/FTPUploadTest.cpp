@@ -231,7 +231,7 @@ TEST_P(TransferUpload, ConnectionTest)
     test();
     EXPECT_EQ(controller.status1(), QStringLiteral("Test Failed"));
     EXPECT_TRUE(controller.status2().startsWith(QStringLiteral("The server refused the user name or password."))) << controller.status2().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(site.document.siteFolder + QStringLiteral("/lastbom.xmlbase")));
+    EXPECT_FALSE(QFileInfo::exists(site.document.recordPath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, TransferUpload, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& info) {

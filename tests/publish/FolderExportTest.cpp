@@ -36,7 +36,7 @@ protected:
     {
         std::shared_ptr<XmlD> current;
         auto bom = site.changes(&current);
-        return lq::exportChangesToFolder(&site.document, bom.get(), current.get(), site.homepage(), destination());
+        return lq::exportChangesToFolder(&site.document, bom.get(), current.get(), site.homepage(), destination(), PublishDestination());
     }
     QString destination() const { return site.dir.path() + QStringLiteral("/export"); }
 
@@ -80,9 +80,9 @@ TEST_F(FolderExport, FailuresAreReportedAndNotStored)
     // A destination that is a file: nothing is stored.
     QDir(destination()).removeRecursively();
     writeAll(destination(), "a file");
-    QFile::remove(site.document.siteFolder + QStringLiteral("/lastbom.xmlbase"));
+    QFile::remove(site.document.recordPath());
     EXPECT_EQ(exportOnce(), QStringLiteral("Destination folder:") + destination() + QStringLiteral(" is a file"));
-    EXPECT_FALSE(QFileInfo::exists(site.document.siteFolder + QStringLiteral("/lastbom.xmlbase")));
+    EXPECT_FALSE(QFileInfo::exists(site.document.recordPath()));
 }
 
 // Files in the destination named as the copy's temporary files once were
@@ -140,27 +140,27 @@ TEST(PublishChanges, FailedListingSendsNothing)
     std::shared_ptr<XmlD> current;
     std::shared_ptr<XmlD> last;
     QString error;
-    auto bom = SendController::changesToPublish(&site.document, false, &current, &last, &error);
+    auto bom = SendController::changesToPublish(&site.document, PublishDestination(), false, &current, &last, &error);
     ASSERT_TRUE(bom);
     site.document.setLastXmlD(current.get());
 
     // Everything: every file again, and only what the record names and
     // the site no longer makes is removed.
     QFile::remove(site.homepage() + QStringLiteral("/old.html"));
-    bom = SendController::changesToPublish(&site.document, true, &current, &last, &error);
+    bom = SendController::changesToPublish(&site.document, PublishDestination(), true, &current, &last, &error);
     ASSERT_TRUE(bom);
     EXPECT_EQ(bom->addFiles()->filePaths(), QStringList({ QStringLiteral("index.html") }));
     EXPECT_EQ(bom->removeFiles()->filePaths(), QStringList({ QStringLiteral("old.html") }));
     // With no record, nothing is removed.
-    QFile::remove(site.document.siteFolder + QStringLiteral("/lastbom.xmlbase"));
-    bom = SendController::changesToPublish(&site.document, true, &current, &last, &error);
+    QFile::remove(site.document.recordPath());
+    bom = SendController::changesToPublish(&site.document, PublishDestination(), true, &current, &last, &error);
     ASSERT_TRUE(bom);
     EXPECT_EQ(bom->addFiles()->filePaths(), QStringList({ QStringLiteral("index.html") }));
     EXPECT_EQ(bom->removeFiles()->fileCount(), 0);
 
     // Without the generated folder there is no change set, and so no removal.
     QDir(site.homepage()).removeRecursively();
-    bom = SendController::changesToPublish(&site.document, false, &current, &last, &error);
+    bom = SendController::changesToPublish(&site.document, PublishDestination(), false, &current, &last, &error);
     EXPECT_FALSE(bom);
     EXPECT_FALSE(error.isEmpty());
     SendController controller(&site.document);
@@ -270,7 +270,7 @@ TEST_F(FolderPublication, FilesNamedLikeTemporaryOnesArePublishedKeptAndDeletedL
         expected.insert(usersOwn);
         EXPECT_EQ(filesWithBytes(destination()), expected);
         // The record of the temporary files goes with the last of them.
-        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + lq::exportRecordName));
+        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export)));
     }
 }
 
@@ -297,13 +297,13 @@ TEST_F(FolderPublication, ARecordOfTemporaryFilesIsTakenOnlyForThisDestinationAn
         record->setName(test.folder);
         for (const QString& path : test.paths)
             record->addFileMd5(path, QStringLiteral(""));
-        writeAll(folder + QLatin1Char('/') + lq::exportRecordName, record->createXml().toUtf8());
+        writeAll(folder + QLatin1Char('/') + DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export), record->createXml().toUtf8());
         const PublishObserver::Ending ending = publish();
         ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Published) << ending.line.toStdString();
         EXPECT_TRUE(outside.isUnchanged());
         EXPECT_EQ(readAll(outside.filePath(QStringLiteral("a.0123abcd.lqpart"))), QByteArray("outside"));
         EXPECT_EQ(readAll(destination() + QStringLiteral("/mine.lqpart")), QByteArray("the user's own"));
         EXPECT_EQ(readAll(destination() + QStringLiteral("/notes.txt")), QByteArray("the user's own notes"));
-        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + lq::exportRecordName));
+        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export)));
     }
 }

@@ -140,7 +140,7 @@ TEST_F(PublisherTest, AFailedBuildSendsNothing)
     EXPECT_FALSE(QFileInfo::exists(destination()));
     EXPECT_FALSE(sender.isRunning());
     EXPECT_FALSE(sender.resultShown());
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/lastbom.xmlbase")));
+    EXPECT_TRUE(QDir(folder + QStringLiteral("/lastboms")).isEmpty());
 
     // Nor from the document's Publish.
     writeAll(folder + QStringLiteral("/lastbom.xmlbase"), "<xmld/>");
@@ -408,7 +408,7 @@ TEST_F(PublisherTest, AServerThatRefusesTheAccountEndsTheRunWithAFailureThatSays
         EXPECT_TRUE(sender.panelVisible());
         // Nothing arrived, and nothing is believed to be there.
         EXPECT_TRUE(filesBelow(servers.landing(road)).isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/lastbom.xmlbase")));
+        EXPECT_TRUE(QDir(folder + QStringLiteral("/lastboms")).isEmpty());
 
         sender.cancel();
         EXPECT_FALSE(sender.panelVisible());
@@ -431,7 +431,7 @@ TEST_F(PublisherTest, CancelEndsTheRunAsCancelled)
     EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Cancelled);
     EXPECT_FALSE(sender.isRunning());
     // Not every file went: the stored tree claims only what the server confirmed.
-    std::shared_ptr<XmlD> stored = lq::readLastXmlD(folder);
+    std::shared_ptr<XmlD> stored = document.lastXmlD();
     const QStringList claimed = stored ? stored->filePaths() : QStringList();
     EXPECT_LT(claimed.size(), filesBelow(homepage()).size());
     for (const QString& file : claimed)
@@ -485,7 +485,7 @@ TEST_F(PublisherTest, CancelWhileTheSiteIsBuiltSendsNothing)
     EXPECT_FALSE(builder.isBuilding());
     EXPECT_TRUE(filesBelow(servers.landing(QStringLiteral("WebDAV"))).isEmpty());
     EXPECT_EQ(servers.dav.requests(), requestsBefore);
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/lastbom.xmlbase")));
+    EXPECT_TRUE(QDir(folder + QStringLiteral("/lastboms")).isEmpty());
     EXPECT_TRUE(reports.activity.contains(QStringLiteral("Publication cancelled while the site was built: nothing was sent")));
     EXPECT_TRUE(observer.notes.isEmpty()) << observer.notes.join(QLatin1Char('\n')).toStdString();
 

@@ -228,7 +228,7 @@ TEST_F(ServerAnswers, ARefusedAccountAServerThatIsNotThereAndOneNotTrustedSayWha
         EXPECT_TRUE(ending->detail.contains(c.alsoSays)) << ending->detail.toStdString();
         EXPECT_FALSE(ending->detail.contains(QStringLiteral("Error number"))) << ending->detail.toStdString();
         EXPECT_TRUE(ending->failures.isEmpty()) << ending->failures.value(0).why.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/lastbom.xmlbase")));
+        EXPECT_TRUE(QDir(folder + QStringLiteral("/lastboms")).isEmpty());
     }
 }
 

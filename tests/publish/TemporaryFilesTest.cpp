@@ -6,8 +6,10 @@
 // only when the program made it; and a file the server says it stored but
 // does not hold is a failure, named, and sent again.
 #include "document/DocumentSiteBuilder.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/SupportPaths.h"
 #include "platform/Workspace.h"
+#include "publish/DestinationRecords.h"
 #include "publish/Publisher.h"
 #include "publish/SendController.h"
 #include "publish/XmlD.h"
@@ -112,7 +114,13 @@ protected:
             EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
     }
 
-    QString leftoverRecord() const { return QString::fromUtf8(readAll(folder + QStringLiteral("/leftovers.txt"))); }
+    // The text of the site's record of temporary files left on servers.
+    QString leftoverRecord() const
+    {
+        const std::optional<QByteArray> text
+            = DestinationRecords(lq::ConfinedFolder::open(folder)).temporaries(DestinationRecords::Temporaries::Server, QString());
+        return text ? QString::fromUtf8(*text) : QString();
+    }
 
     bool sftp = false;
     testservers::FTPServer ftpServer;
@@ -294,13 +302,21 @@ INSTANTIATE_TEST_SUITE_P(Lies, UntrueServer,
         Lie { true, "failclose",
             QStringLiteral("The server failed to close \"lost page.html\" once it was sent, so it may not hold it whole; it is sent again at the next "
                            "publication.") },
-        // A byte changed, the size kept: the server's own digest tells.
+        // A byte changed, the size kept: the server's own digest tells,
+        // whichever of the digests it offers.
         Lie { false, "flip",
             QStringLiteral("The server said it stored \"lost page.html\" but its digest of what it holds is not the file sent; it is sent again at the next "
                            "publication."),
-            "digest" }),
+            "digest" },
+        Lie { false, "flip",
+            QStringLiteral("The server said it stored \"lost page.html\" but its digest of what it holds is not the file sent; it is sent again at the next "
+                           "publication."),
+            "xmd5" }),
     [](const ::testing::TestParamInfo<Lie>& info) {
-        return std::string(info.param.sftp ? "SFTP_" : "FTP_") + info.param.lie;
+        // The digest named where it is not the first the table tries.
+        const std::string answers = info.param.answers;
+        const std::string by = answers.empty() || answers == "digest" ? std::string() : "_" + answers;
+        return std::string(info.param.sftp ? "SFTP_" : "FTP_") + info.param.lie + by;
     });
 
 TEST_P(TemporaryNames, AServerThatKeepsTheOldFileOfTheSameSizeIsANamedFailure)

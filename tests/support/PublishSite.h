@@ -3,6 +3,7 @@
 // A site folder with a generated "homepage" folder and a document that lists
 // it, stores its last published tree and keeps its Activity lines: what the
 // uploader needs of a site document.
+#include "publish/DestinationRecords.h"
 #include "publish/DigestListing.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
@@ -26,14 +27,24 @@ public:
         return lq::createXmlD(path.isEmpty() ? siteFolder + QStringLiteral("/homepage/") : path);
     }
     QList<FileDigest> fileDigests(const QString& folder) override { return lq::fileDigests(createXmlD(folder).get()); }
-    std::shared_ptr<XmlD> lastXmlD(QString* refusal = nullptr) override { return lq::readLastXmlD(siteFolder, refusal); }
-    void setLastXmlD(XmlD* tree) override
+    // The site has one destination: every record is its record.
+    std::shared_ptr<XmlD> lastXmlD(const QString& = QString(), QString* refusal = nullptr) override
+    {
+        return lq::readLastXmlD(siteFolder, refusal);
+    }
+    void setLastXmlD(XmlD* tree, const QString& = QString()) override
     {
         ++stores;
         lq::writeLastXmlD(siteFolder, tree, [this](const QString& line) { activity.append(line); });
     }
     // The stored tree's XML, or "" when none is stored.
-    QString lastbom() const { return QString::fromUtf8(readAll(siteFolder + QStringLiteral("/lastbom.xmlbase"))); }
+    QString lastbom() const
+    {
+        const std::shared_ptr<XmlD> stored = lq::readLastXmlD(siteFolder);
+        return stored ? stored->createXml() : QString();
+    }
+    // Where the record of the last publication is kept.
+    QString recordPath() const { return siteFolder + QLatin1Char('/') + DestinationRecords::recordName(PublishDestination()); }
 
     QString siteFolder;
     QStringList activity;

@@ -264,7 +264,10 @@ public:
     // or "534 tls" to USER, as a server that takes only TLS logins; "552
     // lines" to every STOR, a full disk told in a reply of several lines
     // whose last line holds only timings; "digest" offers XSHA256 in FEAT
-    // and answers it with the file's SHA-256.
+    // and answers it with the file's SHA-256; "hash" offers HASH with SHA-1
+    // its default and SHA-256 to be chosen with OPTS HASH (draft-bryan-ftp-hash),
+    // and answers HASH with the file's digest under the algorithm chosen;
+    // "xmd5" offers XMD5 and answers it with the file's MD5.
     QString answers;
     // The most connections the server takes from one address at once, as
     // pyftpdlib's max_cons_per_ip (0: no bound); one more is answered 421
@@ -331,13 +334,36 @@ public:
             "class Handler(FTPHandler):\n"
             "    proto_cmds = dict(FTPHandler.proto_cmds)\n"
             "    proto_cmds['XSHA256'] = dict(perm=None, auth=True, arg=True, help='Syntax: XSHA256 <SP> file-name (digest).')\n"
+            "    proto_cmds['XMD5'] = dict(perm=None, auth=True, arg=True, help='Syntax: XMD5 <SP> file-name (digest).')\n"
+            "    proto_cmds['HASH'] = dict(perm=None, auth=True, arg=True, help='Syntax: HASH <SP> file-name (digest).')\n"
+            "    algorithm = 'SHA-1'\n"
+            "    offered = {'digest': ' XSHA256', 'hash': ' HASH SHA-1*;SHA-256;MD5', 'xmd5': ' XMD5'}\n"
             "    def ftp_FEAT(self, line):\n"
-            "        if answers != 'digest':\n"
+            "        if answers not in self.offered:\n"
             "            return FTPHandler.ftp_FEAT(self, line)\n"
-            "        self.push('211-Features supported:\\r\\n XSHA256\\r\\n SIZE\\r\\n MDTM\\r\\n211 End FEAT.\\r\\n')\n"
-            "    def ftp_XSHA256(self, path):\n"
+            "        self.push('211-Features supported:\\r\\n' + self.offered[answers] + '\\r\\n SIZE\\r\\n MDTM\\r\\n211 End FEAT.\\r\\n')\n"
+            "    def ftp_OPTS(self, line):\n"
+            "        words = line.split()\n"
+            "        if answers == 'hash' and len(words) == 2 and words[0].upper() == 'HASH' and words[1].upper() in ('SHA-1', 'SHA-256', 'MD5'):\n"
+            "            self.algorithm = words[1].upper()\n"
+            "            self.respond('200 ' + self.algorithm)\n"
+            "            return\n"
+            "        return FTPHandler.ftp_OPTS(self, line)\n"
+            "    def digest(self, path, name):\n"
             "        with open(self.fs.ftp2fs(path), 'rb') as f:\n"
-            "            self.respond('250 ' + hashlib.sha256(f.read()).hexdigest())\n"
+            "            return hashlib.new(name, f.read()).hexdigest()\n"
+            "    def ftp_XSHA256(self, path):\n"
+            "        self.respond('250 ' + self.digest(path, 'sha256'))\n"
+            "    def ftp_XMD5(self, path):\n"
+            "        if answers != 'xmd5':\n"
+            "            return self.respond('500 Command \"XMD5\" not understood.')\n"
+            "        self.respond('250 ' + self.digest(path, 'md5'))\n"
+            "    def ftp_HASH(self, path):\n"
+            "        if answers != 'hash':\n"
+            "            return self.respond('500 Command \"HASH\" not understood.')\n"
+            "        size = os.path.getsize(self.fs.ftp2fs(path))\n"
+            "        name = {'SHA-1': 'sha1', 'SHA-256': 'sha256', 'MD5': 'md5'}[self.algorithm]\n"
+            "        self.respond('213 ' + self.algorithm + ' 0-' + str(max(size - 1, 0)) + ' ' + self.digest(path, name) + ' ' + path)\n"
             "    def ftp_SIZE(self, path):\n"
             "        return FTPHandler.ftp_SIZE(self, untabbed(path))\n"
             "    def ftp_MDTM(self, path):\n"

@@ -154,10 +154,21 @@ public:
     // digests, in listing order; nothing when it cannot be listed. A
     // document without a folder answers nothing.
     virtual QList<FileDigest> fileDigests(const QString& folder) { (void)folder; return {}; }
-    // The tree of what the server holds ("lastbom.xmlbase"), or nothing when
-    // nothing was published yet or the stored tree was refused (then the
-    // reason goes to *refusal when asked).
-    virtual std::shared_ptr<XmlD> lastXmlD(QString* refusal = nullptr) { (void)refusal; return nullptr; }
-    // Stores the tree as what the server holds (nothing: the stored one stays).
-    virtual void setLastXmlD(XmlD* tree) { (void)tree; }
+    // The tree of what the destination holds from the last publication to
+    // it, or nothing when nothing was published there yet or its record was
+    // refused (then the reason goes to *refusal when asked). A destination
+    // is named by its one text (see PublishDestination): the one a
+    // publication runs to, never the one the site names at the moment.
+    virtual std::shared_ptr<XmlD> lastXmlD(const QString& destination, QString* refusal = nullptr)
+    {
+        (void)destination;
+        (void)refusal;
+        return nullptr;
+    }
+    // Stores the tree as what the destination holds (nothing: the stored one stays).
+    virtual void setLastXmlD(XmlD* tree, const QString& destination)
+    {
+        (void)tree;
+        (void)destination;
+    }
 };

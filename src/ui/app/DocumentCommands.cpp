@@ -136,7 +136,7 @@ bool DocumentCommands::saveForExport()
 void DocumentCommands::publish()
 {
     lq::uiFrame(&_window, "publish", [&] {
-        if (!QFileInfo::exists(_window.document().fileName() + QStringLiteral("/lastbom.xmlbase"))) {
+        if (!_window.document().wasPublished()) {
             exportWebsite();
             return;
         }

@@ -23,7 +23,6 @@
 #include "ui/widgets/SheetBuilder.h"
 #include "platform/SupportPaths.h"
 #include "publish/FolderExport.h"
-#include "publish/PublicationRecords.h"
 #include "publish/PublishAddress.h"
 #include "publish/PublishRequest.h"
 #include "publish/PublisherBase.h"
@@ -45,7 +44,6 @@
 
 namespace {
 
-const QString LastPublishedTree = QStringLiteral("lastbom.xmlbase");
 const QString DestinationChanged = QStringLiteral("The destination changed: the next publication sends the whole site.");
 
 // The fields of a server tab that hold the account and the address.
@@ -156,7 +154,8 @@ ExportController::ExportController(MyDocumentWindow* document, QWidget* exportvi
                 lq::uiFrame(this, "controlTextDidEndEditing:", [&] { tidyAddress(tag); });
         });
     }
-    _destination = destinationKey();
+    if (location())
+        _destination = PublishDestination::of(*location());
     updateGUI();
 }
 
@@ -421,35 +420,24 @@ void ExportController::changed()
     followDestination();
 }
 
-QString ExportController::destinationKey() const
-{
-    XmlLocation* where = location();
-    if (!where)
-        return QString();
-    return QString::number(where->serverType()) + QLatin1Char('|') + ServerKind::of(where->serverType()).place(*where);
-}
-
 void ExportController::followDestination()
 {
-    const QString now = destinationKey();
+    // Each destination has its own record of the last publication, found by
+    // the destination itself: nothing moves while the user types.
+    if (!location())
+        return;
+    const PublishDestination now = PublishDestination::of(*location());
     if (now == _destination)
         return;
-    const QString before = _destination;
+    // Whether the one left was published to is asked now: a publication may
+    // have made its record since the user last typed.
+    const bool hadRecord = _document->document().wasPublished(_destination);
     _destination = now;
-    // The site folder's own files, moved through its gateway (a link in
-    // the record's place goes, never what it points at).
-    const std::shared_ptr<lq::ConfinedFolder> folder = lq::ConfinedFolder::open(sitePath());
-    if (!folder)
-        return;
-    const bool hadRecord = folder->status(LastPublishedTree).exists();
-    QString why;
-    if (lq::switchPublicationRecord(*folder, before, now, &why)) {
+    if (_document->document().wasPublished(now)) {
         if (_notice->text() == DestinationChanged)
             _notice->clear();
         return;
     }
-    if (!why.isEmpty())
-        _document->document().addActivityString(why);
     if (hadRecord) {
         _notice->setText(DestinationChanged);
         _document->document().addActivityString(QStringLiteral("New destination: the whole site is sent next time."));

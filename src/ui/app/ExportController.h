@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/widgets/SheetBuilder.h"
+#include "publish/PublishDestination.h"
 #include "publish/PublishObserver.h"
 #include "publish/ServerKind.h"
 #include "publish/XmlLocation.h"
@@ -137,11 +138,8 @@ private:
     QString fieldText(int tag) const;
     void setFieldText(int tag, const QString& text);
     void changed();
-    // The destination as one text (the place, never the password): each
-    // destination has its own record of the last publication there.
-    QString destinationKey() const;
-    // When the destination changed, its record of the last publication
-    // takes the place of the one before, which waits for its destination.
+    // When the destination changed, the notice tells whether the next
+    // publication sends the whole site (the new one has no record).
     void followDestination();
     QString sitePath() const;
 
@@ -173,7 +171,7 @@ private:
     QString _baseURL;
     QString _openURL;
     QString _passPhrase;
-    QString _destination;
+    PublishDestination _destination;
     bool _updating = false;
     QString _addressError;
 };

@@ -28,6 +28,7 @@
 #include "platform/SupportPaths.h"
 #include "support/SmallFilesystem.h"
 #include "support/TestServers.h"
+#include "publish/DestinationRecords.h"
 #include "publish/SendController.h"
 #include "publish/XmlD.h"
 #include "ui/app/SendPanel.h"
@@ -390,24 +391,35 @@ TEST_F(ExportControllerTest, ExportFolderStoredAbsoluteIsReadRelative)
     EXPECT_EQ(panel->fsBrowser()->path(), QStringLiteral("/Sites/mine"));
 }
 
-TEST_F(ExportControllerTest, NewDestinationForgetsTheLastPublishedTree)
+// Each destination keeps its own record, found by the destination itself:
+// typing another address moves no record, and the notice tells that a
+// destination without one gets the whole site.
+TEST_F(ExportControllerTest, EachDestinationKeepsItsOwnRecordWhileTheUserTypes)
 {
     choose(PublishTag::ServerType, 1);
     type(PublishTag::WebDAVAddress, QStringLiteral("127.0.0.1/a"));
-    writeLastTree();
-    // Account changes keep it; the address does not.
+    const PublishDestination first = document.publishDestination();
+    auto published = XmlD::create();
+    published->addFileMd5(QStringLiteral("index.html"), QStringLiteral("0123"));
+    ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeLastPublished(first, *published));
+    const QString record = folder + QLatin1Char('/') + DestinationRecords::recordName(first);
+    const QByteArray before = readAll(record);
+    // Account changes keep it; another address has none, and the record stays where it is.
     type(PublishTag::WebDAVUser, QStringLiteral("bob"));
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/lastbom.xmlbase")));
+    EXPECT_TRUE(document.wasPublished());
     type(PublishTag::WebDAVAddress, QStringLiteral("127.0.0.1/b"));
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/lastbom.xmlbase")));
+    EXPECT_FALSE(document.wasPublished());
     EXPECT_FALSE(panel->notice()->text().isEmpty());
-
-    writeLastTree();
     choose(PublishTag::ServerType, 3);
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/lastbom.xmlbase")));
-    writeLastTree();
     type(PublishTag::FtpFolder, QStringLiteral("public_html"));
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/lastbom.xmlbase")));
+    EXPECT_FALSE(document.wasPublished());
+    EXPECT_EQ(readAll(record), before);
+    // Back to the first: its record is there as it was, and the notice goes.
+    choose(PublishTag::ServerType, 1);
+    type(PublishTag::WebDAVAddress, QStringLiteral("127.0.0.1/a"));
+    EXPECT_TRUE(document.wasPublished());
+    EXPECT_TRUE(panel->notice()->text().isEmpty());
+    EXPECT_EQ(document.lastXmlD()->filePaths(), QStringList{QStringLiteral("index.html")});
 }
 
 TEST_F(ExportControllerTest, ConnectionTestFollowsTheServerType)

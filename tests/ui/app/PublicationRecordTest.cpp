@@ -6,6 +6,7 @@
 // stays, and each destination keeps its own record of the last
 // publication, so going to another server and back sends only what changed.
 #include "ui/app/ExportController.h"
+#include "ui/app/MyDocumentController.h"
 #include "ui/app/MenuTags.h"
 #include "ui/app/MyDocumentWindow.h"
 #include "ui/widgets/MyButton.h"
@@ -13,9 +14,11 @@
 #include "platform/FileHelpers.h"
 #include "platform/SupportPaths.h"
 #include "platform/Workspace.h"
+#include "publish/DestinationRecords.h"
 #include "publish/SendController.h"
 #include "publish/XmlLocation.h"
 #include "support/HelperTools.h"
+#include "support/OtherHome.h"
 #include "support/PublishSite.h"
 #include "support/RecordingPublishObserver.h"
 #include "support/TestServers.h"
@@ -23,9 +26,11 @@
 #include "support/ui/SheetButtons.h"
 #include "support/ui/SitePanes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSettings>
 #include <QTest>
 #include <QUrl>
 
@@ -47,6 +52,47 @@ const char* nameOf(Where where)
 }
 
 const QString DestinationChanged = QStringLiteral("The destination changed: the next publication sends the whole site.");
+
+// The panel's Export, until the publication ends; the ending.
+const PublishObserver::Ending* exportThroughThePanel(MyDocumentWindow& window, RecordingPublishObserver& reports)
+{
+    const qsizetype before = reports.endings.size();
+    buttonTitled(window.exportController()->exportview(), QStringLiteral("Export"))->click();
+    if (!reports.waitForEnding(before, 300000))
+        return nullptr;
+    const PublishObserver::Ending* ending = reports.lastEnding();
+    window.sender()->cancel();
+    return ending;
+}
+
+// The page's Delete key in the navigator, then Empty Trash, as a user takes a page off the site.
+void deletePageThroughTheWindow(MyDocumentWindow& window, MyDocument& document, ScopedModalHandler& modal,
+    const std::shared_ptr<XmlAlbum>& page)
+{
+    window.setMainTab(QStringLiteral("Editing"));
+    auto* navigator = dynamic_cast<QZNavViewer*>(window.panel(EditorKind::Navigator));
+    ASSERT_NE(navigator, nullptr);
+    XmlOutlineView& outline = *navigator->outline();
+    const auto choose = [&](XmlBase* element) {
+        outline.expandObject(element->parent());
+        const QModelIndex row = rowOf(outline, element);
+        ASSERT_TRUE(row.isValid()) << element->name().toStdString();
+        outline.selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    choose(page.get());
+    QTest::keyClick(&outline, Qt::Key_Delete);
+    XmlTrash& trash = *document.site()->trash();
+    ASSERT_EQ(page->parent(), &trash);
+    choose(&trash);
+    modal.state->alertAnswers = { 0 };
+    auto* trashPane = dynamic_cast<QZTrash*>(window.panel(EditorKind::Trash));
+    ASSERT_NE(trashPane, nullptr);
+    auto* button = trashPane->findChild<MyButton*>(QStringLiteral("emptyTrash"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_EQ(trash.numberChildren(), 0);
+    window.setMainTab(QStringLiteral("Send"));
+}
 
 class PublicationRecordTest : public SitePanesTest {
 protected:
@@ -126,34 +172,10 @@ protected:
         }
         return QString();
     }
-    // The panel's Export, until the publication ends; the ending.
-    const PublishObserver::Ending* exportAndWait()
-    {
-        const qsizetype before = reports.endings.size();
-        buttonTitled(panel().exportview(), QStringLiteral("Export"))->click();
-        if (!reports.waitForEnding(before, 300000))
-            return nullptr;
-        const PublishObserver::Ending* ending = reports.lastEnding();
-        window->sender()->cancel();
-        return ending;
-    }
+    const PublishObserver::Ending* exportAndWait() { return exportThroughThePanel(*window, reports); }
     int putRequests() const { return static_cast<int>(webdav.requests().filter(QStringLiteral("PUT ")).size()); }
 
-    // The page's Delete key in the navigator, then Empty Trash, as a user takes a page off the site.
-    void deletePage(const std::shared_ptr<XmlAlbum>& page)
-    {
-        window->setMainTab(QStringLiteral("Editing"));
-        choose(navOutline(), page.get());
-        QTest::keyClick(&navOutline(), Qt::Key_Delete);
-        ASSERT_EQ(page->parent(), &trash());
-        choose(navOutline(), &trash());
-        modal.state->alertAnswers = { 0 };
-        auto* button = trashPane().findChild<MyButton*>(QStringLiteral("emptyTrash"));
-        ASSERT_NE(button, nullptr);
-        button->click();
-        ASSERT_EQ(trash().numberChildren(), 0);
-        window->setMainTab(QStringLiteral("Send"));
-    }
+    void deletePage(const std::shared_ptr<XmlAlbum>& page) { deletePageThroughTheWindow(*window, document, modal, page); }
     // The last page of the starter's home page.
     std::shared_ptr<XmlAlbum> starterPage()
     {
@@ -262,12 +284,14 @@ TEST_F(PublicationRecordTest, AServerLeftForAnotherAndChosenAgainGetsOnlyTheChan
         EXPECT_FALSE(record.contains(QStringLiteral("secret")));
         EXPECT_FALSE(readAll(path).contains("secret"));
     }
-    EXPECT_EQ(QFileInfo(siteFolder() + QStringLiteral("/lastbom.xmlbase")).permissions()
-            & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-        0);
+    EXPECT_FALSE(QFileInfo::exists(siteFolder() + QStringLiteral("/lastbom.xmlbase")));
 }
 
-TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyTheChanges)
+// An older release kept one unsealed record, "lastbom.xmlbase", of the
+// destination the site names. Opened by this release it is sealed once as
+// the saved destination's record: unchanged files are not sent again, and
+// nothing it names is removed, so an entry planted in it harms nothing.
+TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyTheChangesAndRemovesNothing)
 {
     QString why;
     if (!startServer(Where::WebDAV, &why) || !startServer(Where::FTP, &why))
@@ -277,12 +301,18 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyT
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     ASSERT_TRUE(window->saveDocument());
-    // What an older release leaves: the destination, and one record beside it.
-    ASSERT_TRUE(QFileInfo(siteFolder() + QStringLiteral("/lastbom.xmlbase")).isFile());
-    ASSERT_FALSE(QFileInfo::exists(siteFolder() + QStringLiteral("/lastboms")));
+    // What an older release leaves: the destination, and one record beside
+    // it, here with an entry for the owner's own file on the server.
+    const std::shared_ptr<XmlD> record = document.lastXmlD();
+    ASSERT_TRUE(record);
+    record->addFileMd5(QStringLiteral("mine.html"), QStringLiteral("0123"));
+    writeAll(destinationRoot(Where::WebDAV) + QStringLiteral("/mine.html"), "placed by the owner");
+    ASSERT_TRUE(QDir(siteFolder() + QStringLiteral("/lastboms")).removeRecursively());
+    writeAll(siteFolder() + QStringLiteral("/lastbom.xmlbase"), record->createXml().toUtf8());
     const int puts = putRequests();
 
-    // The site's window opened anew; Site ▸ Publish sends the changes at once.
+    // The site opened anew takes it over; Site ▸ Publish sends the changes at once.
+    EXPECT_FALSE(DestinationRecords(document.siteFolder()).adoptEarlierRecord(document.publishDestination()).isEmpty());
     window->sender()->removeObserver(&reports);
     window = std::make_unique<MyDocumentWindow>(document, defaults.get());
     window->sender()->addObserver(&reports);
@@ -292,12 +322,13 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyT
     ASSERT_TRUE(reports.waitForEnding(before, 300000)) << reports.story().toStdString();
     ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_EQ(putRequests(), puts) << webdav.requests().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(readAll(destinationRoot(Where::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
+    EXPECT_FALSE(QFileInfo::exists(siteFolder() + QStringLiteral("/lastbom.xmlbase")));
     window->sender()->cancel();
 
     // It is that destination's record: another one and back keeps it.
     chooseDestination(Where::FTP, 1);
     EXPECT_EQ(panel().notice()->text(), DestinationChanged);
-    EXPECT_FALSE(QFileInfo::exists(siteFolder() + QStringLiteral("/lastbom.xmlbase")));
     clickServerTab(panel(), "webdav");
     before = reports.endings.size();
     window->menuClicked(MenuTag::Publish);
@@ -305,3 +336,316 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyT
     ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_EQ(putRequests(), puts) << webdav.requests().join(QLatin1Char('\n')).toStdString();
 }
+
+namespace {
+
+// A record put in the site folder by someone else, for the destination the
+// site publishes to.
+enum class Planted { Unsealed, OtherHome, Leftovers, Exporting };
+
+const char* nameOf(Planted planted)
+{
+    switch (planted) {
+    case Planted::Unsealed: return "UnsealedRecord";
+    case Planted::OtherHome: return "RecordOfAnotherHome";
+    case Planted::Leftovers: return "Leftovers";
+    case Planted::Exporting: return "Exporting";
+    }
+    return "";
+}
+
+class PlantedRecords : public PublicationRecordTest, public ::testing::WithParamInterface<std::tuple<Where, Planted>> {
+protected:
+    // The owner's own files on the destination, which no record of this
+    // user's copy of the program names.
+    const QStringList ownersFiles = { QStringLiteral("private/tax-return.pdf"), QStringLiteral("guestbook.db"),
+        QStringLiteral(".lq-0123456789abcdef.lqpart"), QStringLiteral(".lq-0123456789abcdef.tmp") };
+
+    void plant(Where where, Planted planted)
+    {
+        const PublishDestination destination = document.publishDestination();
+        auto named = XmlD::create();
+        named->setName(QStringLiteral("homepage"));
+        for (const QString& file : ownersFiles)
+            named->addFileMd5(file, QStringLiteral("0123"));
+        QByteArray lines;
+        for (const QString& file : ownersFiles)
+            lines += file.toUtf8() + ' ' + destination.identity().toUtf8() + '\n';
+        switch (planted) {
+        case Planted::Unsealed:
+            QDir().mkpath(siteFolder() + QStringLiteral("/lastboms"));
+            writeAll(siteFolder() + QLatin1Char('/') + DestinationRecords::recordName(destination), named->createXml().toUtf8());
+            break;
+        case Planted::OtherHome: {
+            // A site handed over from another user: its records are sealed under another key.
+            OtherHome elsewhere;
+            ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeLastPublished(destination, *named));
+            ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeTemporaries(DestinationRecords::Temporaries::Server, QString(), lines));
+            break;
+        }
+        case Planted::Leftovers:
+            writeAll(siteFolder() + QStringLiteral("/leftovers.txt"), lines);
+            break;
+        case Planted::Exporting:
+            named->setName(destinationRoot(where));
+            writeAll(siteFolder() + QStringLiteral("/exporting.xmlbase"), named->createXml().toUtf8());
+            break;
+        }
+    }
+};
+
+} // namespace
+
+// Whatever a record planted in the site folder names, the owner's files on
+// the destination stay, the site arrives whole, and the run says the record
+// was not used.
+TEST_P(PlantedRecords, NeverRemoveTheOwnersFiles)
+{
+    const auto [where, planted] = GetParam();
+    QString why;
+    if (!startServer(where, &why))
+        GTEST_SKIP() << why.toStdString();
+    chooseDestination(where, 1);
+    const QString root = destinationRoot(where);
+    for (const QString& file : ownersFiles)
+        writeAll(root + QLatin1Char('/') + file, "the owner's own " + file.toUtf8());
+    // Put there as the server's own account would: the site goes beside them.
+    if (where == Where::WebDAV)
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), QStringLiteral("www-data:www-data"), root });
+    if (where == Where::SFTP)
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), root });
+    plant(where, planted);
+    if (HasFatalFailure())
+        return;
+    const qsizetype before = document.activityText().size();
+    const PublishObserver::Ending* ending = exportAndWait();
+    ASSERT_NE(ending, nullptr) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    for (const QString& file : ownersFiles)
+        EXPECT_EQ(readAll(root + QLatin1Char('/') + file), "the owner's own " + file.toUtf8()) << file.toStdString();
+    for (const QString& file : filesBelow(generated()))
+        EXPECT_EQ(readAll(root + QLatin1Char('/') + file), readAll(generated() + QLatin1Char('/') + file)) << file.toStdString();
+    // The run tells why the record was not used, where it was one the run reads.
+    const bool read = planted == Planted::Unsealed || planted == Planted::OtherHome
+        || (planted == Planted::Leftovers && (where == Where::FTP || where == Where::SFTP));
+    if (read) {
+        EXPECT_TRUE(document.activityText().mid(before).contains(QStringLiteral("not made by this user's copy of the program")))
+            << document.activityText().mid(before).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDestinationAndRecord, PlantedRecords,
+    ::testing::Combine(::testing::Values(Where::Folder, Where::WebDAV, Where::FTP, Where::SFTP),
+        ::testing::Values(Planted::Unsealed, Planted::OtherHome, Planted::Leftovers, Planted::Exporting)),
+    [](const ::testing::TestParamInfo<std::tuple<Where, Planted>>& info) {
+        return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
+    });
+
+// The address typed for another destination and taken back (as Don't Save
+// and opening the site again do) leaves every record where it was: the
+// next publication to the first destination removes the deleted page there,
+// and the owner's own file stays.
+TEST_F(PublicationRecordTest, AnAddressTypedAndTakenBackKeepsTheDestinationsRecord)
+{
+    QString why;
+    if (!startServer(Where::WebDAV, &why))
+        GTEST_SKIP() << why.toStdString();
+    const std::shared_ptr<XmlAlbum> page = starterPage();
+    ASSERT_NE(page, nullptr);
+    chooseDestination(Where::WebDAV, 1);
+    const PublishObserver::Ending* ending = exportAndWait();
+    ASSERT_NE(ending, nullptr) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    ASSERT_TRUE(window->saveDocument());
+    const QString root = destinationRoot(Where::WebDAV);
+    writeAll(root + QStringLiteral("/mine.html"), "placed by the owner");
+
+    typeIntoPublishField(panel(), PublishTag::WebDAVAddress, webdav.url() + QStringLiteral("/site3"));
+    typeIntoPublishField(panel(), PublishTag::WebDAVAddress, webdav.url() + QStringLiteral("/site"));
+    deletePage(page);
+    ending = exportAndWait();
+    ASSERT_NE(ending, nullptr) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    QStringList expected = filesBelow(generated());
+    expected.append(QStringLiteral("mine.html"));
+    expected.sort();
+    QStringList there = filesBelow(root);
+    there.sort();
+    EXPECT_EQ(there, expected);
+}
+
+namespace {
+
+// A site opened by the application as a user opens it, through its window.
+class ReopenedSiteTest : public ::testing::TestWithParam<Where> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        oldHome = qgetenv("HOME");
+        qputenv("HOME", work.path().toUtf8());
+        useBuiltHelperTools();
+        lq::setOpenURLHandler([](const QUrl&) { return true; });
+        // A new site as the program makes it, from the starter it ships, with its pages.
+        {
+            MyDocument made;
+            ASSERT_TRUE(made.newDocument(sitePath())) << made.lastError().toStdString();
+        }
+        defaults = std::make_unique<lq::UserDefaults>(
+            std::make_unique<QSettings>(work.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat));
+        controller = std::make_unique<MyDocumentController>(*defaults, lq::supportFolder());
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->sender()->removeObserver(&reports);
+        window = nullptr;
+        controller.reset();
+        lq::setOpenURLHandler({});
+        qputenv("HOME", oldHome);
+    }
+
+    QString sitePath() const { return work.filePath(QStringLiteral("Garden.lqxl")); }
+    MyDocument& document() const { return *controller->documents().front(); }
+    ExportController& panel() const { return *window->exportController(); }
+
+    // Opens the site as File ▸ Open does, on its Send tab.
+    void open()
+    {
+        ASSERT_TRUE(controller->openDocumentAtPath(sitePath()));
+        ASSERT_EQ(controller->documents().size(), 1u);
+        window = controller->windowOf(&document());
+        ASSERT_NE(window, nullptr);
+        window->sender()->addObserver(&reports);
+        window->setMainTab(QStringLiteral("Send"));
+    }
+    // Closes the window and answers Don't Save.
+    void closeWithoutSaving()
+    {
+        window->sender()->removeObserver(&reports);
+        modal.state->alerts.clear();
+        modal.state->alertAnswers = { 1 };
+        ASSERT_TRUE(window->close());
+        window = nullptr;
+        ASSERT_EQ(modal.state->alerts.size(), 1);
+        EXPECT_EQ(modal.state->alerts[0].buttons, (QStringList { "Save", "Don't Save", "Cancel" }));
+        ASSERT_TRUE(processEventsUntil([&] { return controller->documents().empty(); }));
+    }
+    // The folder on the server as the user types it, leaving the field with Tab.
+    void typeFolder(Where where, const QString& folder)
+    {
+        const int tag = where == Where::WebDAV ? PublishTag::WebDAVAddress : PublishTag::FtpFolder;
+        typeIntoPublishField(panel(), tag, where == Where::WebDAV ? server.url() + QLatin1Char('/') + folder : folder, false);
+        QTest::keyClick(publishControl<MyTextField>(panel(), tag), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    void chooseServer(Where where, const QString& folder)
+    {
+        if (where == Where::WebDAV) {
+            clickServerTab(panel(), "webdav");
+            typeIntoPublishField(panel(), PublishTag::WebDAVUser, QStringLiteral("tester"));
+            typeIntoPublishField(panel(), PublishTag::WebDAVPassword, QStringLiteral("secret"));
+        } else {
+            clickServerTab(panel(), "ftp");
+            choosePublishItem(panel(), PublishTag::FtpType, 0);
+            typeIntoPublishField(panel(), PublishTag::FtpServer, QStringLiteral("127.0.0.1"));
+            typeIntoPublishField(panel(), PublishTag::FtpPort, QString::number(ftp.port));
+            typeIntoPublishField(panel(), PublishTag::FtpUser, QStringLiteral("tester"));
+            typeIntoPublishField(panel(), PublishTag::FtpPassword, QStringLiteral("secret"));
+        }
+        typeFolder(where, folder);
+        // "Only the changes".
+        publishControl<MyMatrix>(panel(), PublishTag::ExportType)->selectCellWithTag(1);
+    }
+    QString folderOnServer(Where where, const QString& folder) const
+    {
+        return (where == Where::WebDAV ? server.davRoot() : ftp.root()) + QLatin1Char('/') + folder;
+    }
+    const PublishObserver::Ending* exportAndWait() { return exportThroughThePanel(*window, reports); }
+    void deletePage(const std::shared_ptr<XmlAlbum>& page) { deletePageThroughTheWindow(*window, document(), modal, page); }
+
+    QTemporaryDir work;
+    QByteArray oldHome;
+    ScopedModalHandler modal;
+    ScopedSitePanes panes;
+    std::unique_ptr<lq::UserDefaults> defaults;
+    std::unique_ptr<MyDocumentController> controller;
+    MyDocumentWindow* window = nullptr;
+    testservers::WebDAVServer server;
+    testservers::FTPServer ftp;
+    RecordingPublishObserver reports;
+};
+
+} // namespace
+
+// Published to "live", the address typed for "staging" and the site closed
+// with Don't Save: opened again it names "live", whose record is where the
+// publication left it. A page deleted then leaves "live" with the next
+// publication of the changes, the owner's own file there stays, and
+// "staging" is not touched.
+TEST_P(ReopenedSiteTest, DontSaveAfterTypingAnotherAddressKeepsEachDestinationsRecord)
+{
+    const Where where = GetParam();
+    const bool started = where == Where::WebDAV ? server.start(false) : ftp.start();
+    if (!started)
+        GTEST_SKIP() << (where == Where::WebDAV ? server.why : ftp.why).toStdString();
+    open();
+    if (HasFatalFailure())
+        return;
+    const QString live = folderOnServer(where, QStringLiteral("live"));
+    const QString staging = folderOnServer(where, QStringLiteral("staging"));
+    const QString generated = sitePath() + QStringLiteral("/homepage");
+
+    // Staging first, then live: each holds the whole site.
+    chooseServer(where, QStringLiteral("staging"));
+    const PublishObserver::Ending* ending = exportAndWait();
+    ASSERT_NE(ending, nullptr) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    typeFolder(where, QStringLiteral("live"));
+    ending = exportAndWait();
+    ASSERT_NE(ending, nullptr) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    ASSERT_EQ(filesBelow(live), filesBelow(generated));
+    ASSERT_TRUE(window->saveDocument());
+    const QStringList onStaging = filesBelow(staging);
+    // A file of the owner's own on live, put there by other means.
+    writeAll(live + QStringLiteral("/mine.html"), "placed by the owner");
+
+    typeFolder(where, QStringLiteral("staging"));
+    closeWithoutSaving();
+    if (HasFatalFailure())
+        return;
+
+    open();
+    if (HasFatalFailure())
+        return;
+    const int tag = where == Where::WebDAV ? PublishTag::WebDAVAddress : PublishTag::FtpFolder;
+    EXPECT_TRUE(publishFieldText(panel(), tag).endsWith(QStringLiteral("live"))) << publishFieldText(panel(), tag).toStdString();
+    const auto pages = document().site()->homepage()->childrenOfType<XmlAlbum>();
+    ASSERT_FALSE(pages.isEmpty());
+    const std::shared_ptr<XmlAlbum> page = pages.last();
+    const QString pageFile = page->fileName();
+    ASSERT_TRUE(QFileInfo::exists(live + QLatin1Char('/') + pageFile));
+    deletePage(page);
+    if (HasFatalFailure())
+        return;
+    ending = exportAndWait();
+    ASSERT_NE(ending, nullptr) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_TRUE(ending->line.contains(QStringLiteral("removed "), Qt::CaseInsensitive)) << ending->line.toStdString();
+
+    // Live is the site, with the owner's file beside it.
+    EXPECT_FALSE(QFileInfo::exists(live + QLatin1Char('/') + pageFile));
+    EXPECT_EQ(readAll(live + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
+    QStringList expected = filesBelow(generated);
+    expected.append(QStringLiteral("mine.html"));
+    expected.sort();
+    QStringList there = filesBelow(live);
+    there.sort();
+    EXPECT_EQ(there, expected);
+    EXPECT_TRUE(sameFiles(generated, live));
+    EXPECT_EQ(filesBelow(staging), onStaging);
+}
+
+INSTANTIATE_TEST_SUITE_P(WebDAVAndFTP, ReopenedSiteTest, ::testing::Values(Where::WebDAV, Where::FTP),
+    [](const ::testing::TestParamInfo<Where>& info) { return std::string(nameOf(info.param)); });

@@ -152,7 +152,7 @@ protected:
     QString served() const { return server.davRoot() + QStringLiteral("/site"); }
     QStringList claimed() const
     {
-        const std::shared_ptr<XmlD> stored = lq::readLastXmlD(folder);
+        const std::shared_ptr<XmlD> stored = lq::readLastXmlD(folder, nullptr, document.publishDestination());
         return stored ? stored->filePaths() : QStringList();
     }
     int puts() const { return server.requests().filter(QStringLiteral("\"PUT ")).size(); }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class XmlLocation;
+
+// Which destination a site publishes to, told by one text: the server type
+// and the place its kind names (address and port, the user where the place
+// depends on it, the folder; never the password). Every record of what the
+// program left at a destination is found by this text and states it
+// inside, so a record is never taken for another destination's.
+class PublishDestination {
+public:
+    PublishDestination() = default;
+    // The destination the location names now.
+    static PublishDestination of(const XmlLocation& where);
+    // A destination told by its text as records and tests store it.
+    static PublishDestination named(const QString& identity);
+
+    const QString& identity() const { return _identity; }
+    // The destination for a line the user reads: the place without the
+    // server type's number.
+    QString shown() const;
+    bool isEmpty() const { return _identity.isEmpty(); }
+    friend bool operator==(const PublishDestination&, const PublishDestination&) = default;
+
+private:
+    QString _identity;
+};

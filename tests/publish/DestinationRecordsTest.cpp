@@ -1,0 +1,213 @@
+// The records a site folder keeps of its destinations: each found by its
+// destination, sealed under the user's own key, and used only when both
+// match; a record that is not this user's, or another destination's, or of
+// an earlier release where it could remove something, is no record.
+#include "platform/ConfinedFolder.h"
+#include "platform/SupportPaths.h"
+#include "publish/DestinationRecords.h"
+#include "publish/LeftoverTemporaries.h"
+#include "publish/RecordSeal.h"
+#include "publish/XmlD.h"
+#include "support/OtherHome.h"
+#include "support/OutsideTree.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const PublishDestination WebDAV = PublishDestination::named(QStringLiteral("1|http://127.0.0.1:8080/site"));
+const PublishDestination FTP = PublishDestination::named(QStringLiteral("3|0|tester@127.0.0.1:2121|site"));
+
+class DestinationRecordsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        site = work.filePath(QStringLiteral("Site.lqxl"));
+        ASSERT_TRUE(QDir().mkpath(site));
+        folder = lq::ConfinedFolder::open(site);
+        ASSERT_TRUE(folder);
+    }
+    std::shared_ptr<XmlD> tree(const QString& file)
+    {
+        auto made = XmlD::create();
+        made->setName(QStringLiteral("homepage"));
+        made->addFileMd5(file, QStringLiteral("0123"));
+        return made;
+    }
+    QString recordOf(const PublishDestination& destination) const
+    {
+        return site + QLatin1Char('/') + DestinationRecords::recordName(destination);
+    }
+    QStringList filesOf(const PublishDestination& destination, QString* refusal = nullptr)
+    {
+        const DestinationRecords::LastPublication last = DestinationRecords(folder).lastPublished(destination, refusal);
+        return last.tree ? last.tree->filePaths() : QStringList();
+    }
+
+    OtherHome home;
+    QTemporaryDir work;
+    QString site;
+    std::shared_ptr<lq::ConfinedFolder> folder;
+};
+
+} // namespace
+
+TEST_F(DestinationRecordsTest, EachDestinationFindsItsOwnRecordByItsDestination)
+{
+    DestinationRecords records(folder);
+    ASSERT_TRUE(records.storeLastPublished(WebDAV, *tree(QStringLiteral("dav.html"))));
+    EXPECT_TRUE(filesOf(FTP).isEmpty());
+    ASSERT_TRUE(records.storeLastPublished(FTP, *tree(QStringLiteral("ftp.html"))));
+    EXPECT_EQ(filesOf(WebDAV), QStringList{ QStringLiteral("dav.html") });
+    EXPECT_EQ(filesOf(FTP), QStringList{ QStringLiteral("ftp.html") });
+    // The owner's alone; the names tell no account; the key is the user's, outside the site.
+    EXPECT_EQ(unixMode(recordOf(FTP)), 0600);
+    EXPECT_EQ(unixMode(site + QStringLiteral("/lastboms")), 0700);
+    EXPECT_FALSE(DestinationRecords::recordName(FTP).contains(QStringLiteral("tester")));
+    EXPECT_EQ(unixMode(home.path() + QStringLiteral("/Lumenquill/") + RecordSeal::keyFileName()), 0600);
+    EXPECT_FALSE(QFileInfo::exists(site + QLatin1Char('/') + RecordSeal::keyFileName()));
+    // Each record names its destination inside.
+    EXPECT_TRUE(readAll(recordOf(FTP)).contains(QByteArrayLiteral("tester%40127.0.0.1")));
+}
+
+// A record planted in the site folder, or swapped from another
+// destination, or sealed under another user's key: none is used.
+TEST_F(DestinationRecordsTest, ARecordNotSealedForThisUserAndDestinationIsNoRecord)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* said;
+    };
+    const QList<Case> cases = {
+        { "an unsealed tree", [&] { writeAll(recordOf(FTP), tree(QStringLiteral("private/tax-return.pdf"))->createXml().toUtf8()); },
+            "was not made by this user's copy of the program" },
+        { "a sealed record with its tree changed",
+            [&] {
+                DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("index.html")));
+                QByteArray bytes = readAll(recordOf(FTP));
+                bytes.replace("index.html", "guestbook.db");
+                writeAll(recordOf(FTP), bytes);
+            },
+            "was not made by this user's copy of the program" },
+        { "another destination's record in its place",
+            [&] {
+                DestinationRecords(folder).storeLastPublished(WebDAV, *tree(QStringLiteral("guestbook.db")));
+                QDir().mkpath(site + QStringLiteral("/lastboms"));
+                QFile::copy(recordOf(WebDAV), recordOf(FTP));
+            },
+            "names another destination" },
+        { "a record sealed in another home",
+            [&] {
+                OtherHome elsewhere;
+                DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("guestbook.db")));
+            },
+            "was not made by this user's copy of the program" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        QDir(site + QStringLiteral("/lastboms")).removeRecursively();
+        test.plant();
+        ASSERT_TRUE(QFileInfo::exists(recordOf(FTP)));
+        QString refusal;
+        EXPECT_TRUE(filesOf(FTP, &refusal).isEmpty());
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(test.said))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(FTP.shown())) << refusal.toStdString();
+    }
+}
+
+// An earlier release kept one unsealed record, "lastbom.xmlbase", of the
+// destination the site names. It is taken once for the saved destination
+// and may then spare files being sent again, never remove one.
+TEST_F(DestinationRecordsTest, AnEarlierReleasesRecordIsTakenOnceForTheSavedDestinationAndRemovesNothing)
+{
+    auto earlier = tree(QStringLiteral("index.html"));
+    earlier->addFileMd5(QStringLiteral("private/tax-return.pdf"), QStringLiteral("4567"));
+    writeAll(site + QStringLiteral("/lastbom.xmlbase"), earlier->createXml().toUtf8());
+    DestinationRecords records(folder);
+    EXPECT_TRUE(records.wasPublished(FTP));
+    EXPECT_FALSE(records.adoptEarlierRecord(FTP).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/lastbom.xmlbase")));
+    const DestinationRecords::LastPublication last = records.lastPublished(FTP);
+    ASSERT_TRUE(last.tree);
+    EXPECT_TRUE(last.removesNothing);
+    EXPECT_TRUE(records.lastPublished(WebDAV).tree == nullptr);
+    // Once only: a planted one later is not taken.
+    writeAll(site + QStringLiteral("/lastbom.xmlbase"), earlier->createXml().toUtf8());
+    records.adoptEarlierRecord(WebDAV);
+    EXPECT_TRUE(records.lastPublished(FTP).removesNothing);
+    EXPECT_TRUE(records.lastPublished(WebDAV).tree == nullptr);
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/lastbom.xmlbase")));
+    // The next record stored is one of this release: it may remove.
+    ASSERT_TRUE(records.storeLastPublished(FTP, *tree(QStringLiteral("index.html"))));
+    EXPECT_FALSE(records.lastPublished(FTP).removesNothing);
+}
+
+TEST_F(DestinationRecordsTest, ALinkInTheWayIsNeverFollowed)
+{
+    struct Case {
+        const char* what;
+        QString link;    // below the site folder
+        QString target;  // in the outside folder
+    };
+    const QList<Case> cases = {
+        { "the record is a link", DestinationRecords::recordName(FTP), QStringLiteral("secret.txt") },
+        { "the records' folder is a link", QStringLiteral("lastboms"), QStringLiteral("inner") },
+        { "the earlier release's record is a link", QStringLiteral("lastbom.xmlbase"), QStringLiteral("secret.txt") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(site).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/lastboms")));
+        folder = lq::ConfinedFolder::open(site);
+        OutsideTree outside(work.filePath(QStringLiteral("outside")));
+        if (c.link == QStringLiteral("lastboms"))
+            QDir(site + QStringLiteral("/lastboms")).removeRecursively();
+        ASSERT_TRUE(QFile::link(outside.filePath(c.target), site + QLatin1Char('/') + c.link));
+        DestinationRecords records(folder);
+        records.adoptEarlierRecord(FTP);
+        EXPECT_TRUE(filesOf(FTP).isEmpty());
+        records.storeLastPublished(FTP, *tree(QStringLiteral("index.html")));
+        EXPECT_TRUE(outside.isUnchanged());
+    }
+}
+
+// The server's record of temporary files: sealed, and each line used only
+// when its path has the exact shape of the tool's temporary names.
+TEST_F(DestinationRecordsTest, LeftoverLinesAreUsedOnlyWhenSealedAndOfTheToolsShape)
+{
+    const QString place = FTP.identity();
+    const QString ours = QStringLiteral("site/.lq-0123456789abcdef.tmp");
+    const QStringList notOurs = { QStringLiteral("private/tax-return.pdf"), QStringLiteral("site/.lq-0123456789ABCDEF.tmp"),
+        QStringLiteral("site/.lq-0123456789abcde.tmp"), QStringLiteral("site/x.lq-0123456789abcdef.tmp"),
+        QStringLiteral("site/.lq-0123456789abcdef.tmp/guestbook.db") };
+    LeftoverTemporaries kept;
+    kept.read(folder);
+    kept.add(place, ours);
+    for (const QString& path : notOurs)
+        kept.add(place, path);
+    QString why;
+    ASSERT_TRUE(kept.write(&why)) << why.toStdString();
+    LeftoverTemporaries read;
+    read.read(folder);
+    EXPECT_EQ(read.at(place), QStringList{ ours });
+
+    // Lines planted in a sealed record, or a record of lines not sealed: none is used.
+    QByteArray lines;
+    for (const QString& path : notOurs)
+        lines += path.toUtf8() + ' ' + place.toUtf8() + '\n';
+    ASSERT_TRUE(DestinationRecords(folder).storeTemporaries(DestinationRecords::Temporaries::Server, QString(), lines));
+    read.read(folder);
+    EXPECT_TRUE(read.at(place).isEmpty());
+    writeAll(site + QStringLiteral("/leftovers.txt"), ours.toUtf8() + ' ' + place.toUtf8() + '\n');
+    read.read(folder);
+    EXPECT_TRUE(read.at(place).isEmpty());
+    EXPECT_TRUE(read.refusal().contains(QStringLiteral("not made by this user's copy of the program"))) << read.refusal().toStdString();
+}
