@@ -86,6 +86,15 @@ protected:
     {
     }
 
+    void SetUp() override
+    {
+        // A child that brings a theme into its parent's copy of the site
+        // (the kill test below) works on that copy alone: no site of its own.
+        if (qEnvironmentVariableIsSet("LQ_INSTALL_CHILD"))
+            return;
+        StarterSiteTest::SetUp();
+    }
+
     // A theme archive made from the site's own theme, with `pictures`
     // bitmaps of noise and a few files, as the program exports one. With
     // shown, each template of the theme shows one of the pictures as its

@@ -129,19 +129,34 @@ TEST_F(PhotoAlbumLightboxTest, TheCaptionAndCloseBarStandUnderThePhotoAtEveryWid
 
     for (const QSize window : { QSize(800, 600), QSize(1280, 800), QSize(1920, 1080) }) {
         SCOPED_TRACE(QStringLiteral("%1 pixels wide").arg(window.width()).toStdString());
+        const QString width = QString::number(window.width());
         const QStringList arguments { QStringLiteral("--headless"), QStringLiteral("--hide-scrollbars"),
                                       QStringLiteral("--force-device-scale-factor=1"),
-                                      QStringLiteral("--window-size=%1,%2").arg(QString::number(window.width()), QString::number(window.height())),
+                                      QStringLiteral("--window-size=%1,%2").arg(width, QString::number(window.height())),
                                       QStringLiteral("--virtual-time-budget=10000") };
-        const QString probe = homepage(QStringLiteral("lightbox-probe.html"));
+        // The measurements, and a picture of the lightbox on the small photo,
+        // the large one and the tall one (kept), each from a page of its own
+        // in a Chromium of its own, all at once.
+        std::vector<ChromiumRun> runs;
+        const QString probe = homepage(QStringLiteral("lightbox-probe-%1.html").arg(width));
         writeAll(probe, withScript(html, measuringScript));
-        QByteArray out;
-        QByteArray err;
-        if (runHeadlessChromium(arguments + QStringList { QStringLiteral("--dump-dom") }, QUrl::fromLocalFile(probe).toString(), &out, &err) != 0)
-            GTEST_SKIP() << "chromium cannot start here, so the lightbox is not tried in a browser: " << err.left(400).constData();
+        runs.emplace_back(arguments + QStringList { QStringLiteral("--dump-dom") }, QUrl::fromLocalFile(probe).toString());
+        QStringList shots;
+        for (int index : { 0, 1, 2 }) {
+            const QString shot = artefacts + QStringLiteral("/lightbox-%1-photo%2.png").arg(width, QString::number(index));
+            QFile::remove(shot);
+            shots.append(shot);
+            const QString opening = homepage(QStringLiteral("lightbox-probe-%1-photo%2.html").arg(width, QString::number(index)));
+            writeAll(opening, withScript(html, openingScript(index)));
+            runs.emplace_back(arguments + QStringList { QStringLiteral("--screenshot=") + shot }, QUrl::fromLocalFile(opening).toString());
+        }
+        runHeadlessChromiums(runs);
+        const ChromiumRun& measured = runs.front();
+        if (measured.exitCode != 0)
+            GTEST_SKIP() << "chromium cannot start here, so the lightbox is not tried in a browser: " << measured.err.left(400).constData();
         static const QRegularExpression result(QStringLiteral("data-lqtest=\"([^\"]*)\""));
-        const QRegularExpressionMatch match = result.match(QString::fromUtf8(out));
-        ASSERT_TRUE(match.hasMatch()) << "the page's measurements did not run:\n" << err.left(3000).constData();
+        const QRegularExpressionMatch match = result.match(QString::fromUtf8(measured.out));
+        ASSERT_TRUE(match.hasMatch()) << "the page's measurements did not run:\n" << measured.err.left(3000).constData();
         const QString json = match.captured(1).replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         const QJsonObject r = QJsonDocument::fromJson(json.toUtf8()).object();
         EXPECT_TRUE(r.value("errors").toArray().isEmpty()) << qPrintable(json);
@@ -170,16 +185,9 @@ TEST_F(PhotoAlbumLightboxTest, TheCaptionAndCloseBarStandUnderThePhotoAtEveryWid
             EXPECT_EQ(one.value("caption").toString().trimmed(), one.value("title").toString().trimmed());
         }
 
-        // A picture of the lightbox on the small photo, the large one and the tall one, kept.
-        for (int index : { 0, 1, 2 }) {
-            const QString shot = artefacts + QStringLiteral("/lightbox-%1-photo%2.png").arg(QString::number(window.width()), QString::number(index));
-            QFile::remove(shot);
-            writeAll(probe, withScript(html, openingScript(index)));
-            ASSERT_EQ(runHeadlessChromium(arguments + QStringList { QStringLiteral("--screenshot=") + shot }, QUrl::fromLocalFile(probe).toString(),
-                                          &out, &err),
-                      0)
-                << err.left(400).constData();
-            EXPECT_FALSE(QImage(shot).isNull()) << shot.toStdString();
+        for (qsizetype n = 0; n < shots.size(); ++n) {
+            ASSERT_EQ(runs[std::size_t(n) + 1].exitCode, 0) << runs[std::size_t(n) + 1].err.left(400).constData();
+            EXPECT_FALSE(QImage(shots[n]).isNull()) << shots[n].toStdString();
         }
     }
 }
