@@ -311,7 +311,12 @@ INSTANTIATE_TEST_SUITE_P(Lies, UntrueServer,
         Lie { false, "flip",
             QStringLiteral("The server said it stored \"lost page.html\" but its digest of what it holds is not the file sent; it is sent again at the next "
                            "publication."),
-            "xmd5" }),
+            "xmd5" },
+        // HASH in the server's default algorithm (SHA-1), which its reply names.
+        Lie { false, "flip",
+            QStringLiteral("The server said it stored \"lost page.html\" but its digest of what it holds is not the file sent; it is sent again at the next "
+                           "publication."),
+            "hash" }),
     [](const ::testing::TestParamInfo<Lie>& info) {
         // The digest named where it is not the first the table tries.
         const std::string answers = info.param.answers;

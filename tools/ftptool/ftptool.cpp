@@ -433,10 +433,8 @@ struct Exchange {
 thread_local std::vector<Exchange> exchanges;
 thread_local bool closeFailed = false;
 
-// The digest command of the FTP server this session uses ("" for none),
-// and whether its digest is MD5 (else SHA-256).
+// The digest command of the FTP server this session uses ("" for none).
 thread_local std::string digestCommand;
-thread_local bool digestIsMd5 = false;
 
 int debugText(CURL*, curl_infotype type, char* data, size_t size, void*)
 {
@@ -600,11 +598,15 @@ std::string failure(CURLcode code, const std::string& words)
     return std::string(protocol::Err) + " " + std::to_string(static_cast<int>(code)) + " 0 " + words;
 }
 
-CURLcode runCommands(const std::vector<std::string>& commands, const std::vector<std::string>& folder);
+// The algorithms of HASH this tool can check, by the names servers give them.
+struct HashAlgorithm {
+    const char* name;
+    const EVP_MD* (*digest)();
+};
+constexpr HashAlgorithm HashAlgorithms[] = { { "SHA-256", EVP_sha256 }, { "SHA-512", EVP_sha512 }, { "SHA-1", EVP_sha1 }, { "MD5", EVP_md5 } };
 
-// Picks the digest command of the FTP server's FEAT reply: SHA-256 before
-// MD5. HASH (which names its algorithms) is set to SHA-256 when it is not
-// its default already.
+// Picks the digest command of the FTP server's FEAT reply: XSHA256, then
+// HASH, then XMD5.
 void chooseDigest()
 {
     std::string features;
@@ -624,18 +626,35 @@ void chooseDigest()
         return false;
     };
     digestCommand.clear();
-    digestIsMd5 = false;
     const size_t hash = features.find(" HASH ");
     const std::string hashLine = hash == std::string::npos ? std::string() : features.substr(hash, features.find('\n', hash) - hash);
-    if (offers("XSHA256")) {
+    const bool hashKnown = std::any_of(std::begin(HashAlgorithms), std::end(HashAlgorithms),
+        [&](const HashAlgorithm& algorithm) { return hashLine.find(algorithm.name) != std::string::npos; });
+    if (offers("XSHA256"))
         digestCommand = "XSHA256";
-    } else if (hashLine.find("SHA-256") != std::string::npos) {
-        if (hashLine.find("SHA-256*") != std::string::npos || runCommands({ "OPTS HASH SHA-256" }, {}) == CURLE_OK)
-            digestCommand = "HASH";
-    } else if (offers("XMD5")) {
+    else if (hashKnown)
+        // HASH answers in the server's chosen algorithm and names it, so
+        // each connection takes the server's default as it stands.
+        digestCommand = "HASH";
+    else if (offers("XMD5"))
         digestCommand = "XMD5";
-        digestIsMd5 = true;
+}
+
+// The algorithm of a digest reply (its words after the code): XSHA256 and
+// XMD5 are their own; HASH names it ("SHA-1 0-49 <digest> <name>").
+const EVP_MD* digestAlgorithm(const std::string& words)
+{
+    if (digestCommand == "XSHA256")
+        return EVP_sha256();
+    if (digestCommand == "XMD5")
+        return EVP_md5();
+    std::string name = words.substr(0, words.find_first_of(" \t"));
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    for (const HashAlgorithm& algorithm : HashAlgorithms) {
+        if (name == algorithm.name)
+            return algorithm.digest();
     }
+    return nullptr;
 }
 
 // Whether the SSH server at the host offers only RSA host keys signed with
@@ -1018,13 +1037,13 @@ bool mayBeChanged(const std::string& name)
 
 // The digest of the local file in lowercase hexadecimal; "" when it cannot
 // be read.
-std::string fileDigest(const std::string& path, bool md5)
+std::string fileDigest(const std::string& path, const EVP_MD* algorithm)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return std::string();
     EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, md5 ? EVP_md5() : EVP_sha256(), nullptr);
+    EVP_DigestInit_ex(context, algorithm, nullptr);
     std::vector<char> buffer(1 << 16);
     size_t read = 0;
     while ((read = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
@@ -1274,9 +1293,10 @@ std::string put(const std::string& argument)
             return unconfirmed(before.exists ? std::string(protocol::HeldTemporary) + std::to_string(before.size) + std::string(protocol::HeldBytes)
                                             : std::string(protocol::HeldNone));
         }
-        if (replied(digestReply, '2')) {
-            const std::string held = digestIn(digestReply.substr(4), digestIsMd5 ? 32 : 64);
-            if (!held.empty() && held != fileDigest(local, digestIsMd5)) {
+        const EVP_MD* algorithm = replied(digestReply, '2') ? digestAlgorithm(digestReply.substr(4)) : nullptr;
+        if (algorithm) {
+            const std::string held = digestIn(digestReply.substr(4), static_cast<size_t>(EVP_MD_get_size(algorithm)) * 2);
+            if (!held.empty() && held != fileDigest(local, algorithm)) {
                 removeTemporary(temporary);
                 return unconfirmed(std::string(protocol::OtherDigest));
             }
