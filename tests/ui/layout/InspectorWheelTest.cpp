@@ -2,6 +2,7 @@
 // smaller than its sheets: over a pop-up, a number's arrows or a row of tabs
 // that the user has not focused, the wheel scrolls the sheet and changes
 // nothing of the site; once the user focused the control, it changes it.
+#include "support/EventLoop.h"
 #include "support/ui/LayoutWindow.h"
 
 #include <QScrollArea>
@@ -57,6 +58,20 @@ protected:
         layout->setSelectedObject(album());
     }
     QString site() { return document.site()->createXml() + document.theme()->createXml(); }
+
+    // The album's drawing has the photos' thumbnails made to its size in
+    // the background, which stores their shape without an edit of the
+    // user's: what the wheel did is read once that work is done.
+    void settle()
+    {
+        QString last;
+        ASSERT_TRUE(processEventsUntil([&] {
+            const QString now = site();
+            const bool still = document.queue().isIdle() && now == last;
+            last = now;
+            return still;
+        }));
+    }
 };
 
 } // namespace
@@ -82,10 +97,12 @@ TEST_F(InspectorWheelTest, TheWheelOverAnUnfocusedControlScrollsTheSheetAndChang
             EXPECT_NE(control->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus);
             ASSERT_FALSE(control->hasFocus());
             bar->setValue(bar->minimum());
+            settle();
             const QString before = site();
             const int changes = document.changeCount();
             const qsizetype sent = layout->sent.size();
             wheelDown(control);
+            settle();
             EXPECT_EQ(site(), before);
             EXPECT_EQ(document.changeCount(), changes);
             EXPECT_EQ(layout->sent.mid(sent), QStringList());
