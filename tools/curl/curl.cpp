@@ -440,6 +440,18 @@ private:
         return 1;
     }
 
+    // A folder is made alone: the requests before it end first, and those
+    // after it wait, so that no file goes into a folder still being made
+    // (and the server's lock on its tree is never fought over).
+    bool makingFolder() const
+    {
+        for (const Slot& slot : _slots) {
+            if (slot.busy && slot.request.verb == protocol::MakeCollection)
+                return true;
+        }
+        return false;
+    }
+
     void startRequests()
     {
         const size_t usable = usableSlots();
@@ -447,6 +459,8 @@ private:
             Slot& slot = _slots[i];
             if (slot.busy || slot.retired)
                 continue;
+            if (makingFolder() || (_pending.front().verb == protocol::MakeCollection && anyBusy()))
+                break;
             Request request = _pending.front();
             _pending.pop_front();
             start(slot, request);
