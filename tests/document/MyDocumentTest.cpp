@@ -24,7 +24,7 @@
 
 namespace {
 
-const QStringList fourFiles { QStringLiteral("site.xmlbase"), QStringLiteral("theme.xmlbase"), QStringLiteral("location.xmlbase"),
+const QStringList fourSiteFiles { QStringLiteral("site.xmlbase"), QStringLiteral("theme.xmlbase"), QStringLiteral("location.xmlbase"),
     QStringLiteral("rss.xmlbase") };
 
 QStringList snapshots(const QString& folder)
@@ -88,7 +88,7 @@ TEST(MyDocumentNames, SnapshotNamesAreEnglishTwelveHourDates)
 TEST_F(MyDocumentTest, ANewSiteHasItsFilesFoldersAndFirstSnapshot)
 {
     makeNew();
-    for (const QString& name : fourFiles)
+    for (const QString& name : fourSiteFiles)
         EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + name).isFile()) << name.toStdString();
     for (const char* name : { "pictures", "temp", "bitmaps2", "revert", "homepage/pictures", "homepage/bitmaps", "files" })
         EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).isDir()) << name;
@@ -129,7 +129,7 @@ TEST_F(MyDocumentTest, TheDocumentsFilesAndSnapshotsAreItsOwnersAlone)
     const auto expectPrivate = [&](const char* when) {
         EXPECT_EQ(unixMode(folder), 0700) << when;
         EXPECT_EQ(unixMode(folder + QStringLiteral("/revert")), 0700) << when;
-        for (const QString& name : fourFiles)
+        for (const QString& name : fourSiteFiles)
             EXPECT_EQ(unixMode(folder + QLatin1Char('/') + name), 0600) << when << ": " << name.toStdString();
         for (const QString& snapshot : snapshots(folder))
             EXPECT_EQ(unixMode(folder + QStringLiteral("/revert/") + snapshot), 0600) << when << ": " << snapshot.toStdString();
@@ -137,7 +137,7 @@ TEST_F(MyDocumentTest, TheDocumentsFilesAndSnapshotsAreItsOwnersAlone)
     expectPrivate("a new site");
 
     // A document of an older release, readable by everyone, is private after its next save.
-    for (const QString& name : fourFiles)
+    for (const QString& name : fourSiteFiles)
         ASSERT_TRUE(QFile::setPermissions(folder + QLatin1Char('/') + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
         | QFile::ReadOther | QFile::ExeOther;

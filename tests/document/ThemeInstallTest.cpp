@@ -38,7 +38,7 @@ namespace {
 const QString stagingPrefix = QStringLiteral(".lumenquill-theme-");
 
 // Every file below the folder with its bytes (links left out).
-QHash<QString, QByteArray> contents(const QString& folder)
+QHash<QString, QByteArray> fileContents(const QString& folder)
 {
     QHash<QString, QByteArray> files;
     for (const QString& path : lq::folderEntries(folder, true)) {
@@ -133,7 +133,7 @@ protected:
         QTemporaryDir into;
         EXPECT_TRUE(lq::unzipInto(archive, into.path()).has_value());
         QHash<QString, QByteArray> files;
-        for (auto [path, bytes] : contents(into.path()).asKeyValueRange())
+        for (auto [path, bytes] : fileContents(into.path()).asKeyValueRange())
             if (path.startsWith(QStringLiteral("bitmaps2/")) || path.startsWith(QStringLiteral("files/")))
                 files.insert(path, bytes);
         return files;
@@ -161,7 +161,7 @@ TEST_F(ThemeInstallTest, LinksOutOfTheSiteAreNeverWrittenThrough)
         ASSERT_TRUE(lq::removeItem(site + QLatin1Char('/') + c.at));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(site + QLatin1Char('/') + c.at).path()));
         ASSERT_TRUE(QFile::link(outside, site + QLatin1Char('/') + c.at));
-        const QHash<QString, QByteArray> before = contents(site);
+        const QHash<QString, QByteArray> before = fileContents(site);
 
         const std::unique_ptr<ThemeArchive> unpacked = ThemeArchive::unpack(archive);
         ASSERT_NE(unpacked, nullptr);
@@ -170,7 +170,7 @@ TEST_F(ThemeInstallTest, LinksOutOfTheSiteAreNeverWrittenThrough)
         EXPECT_FALSE(kept.has_value());
         EXPECT_TRUE(why.contains(QStringLiteral("is a link"))) << why.toStdString();
         EXPECT_TRUE(lq::folderEntries(outside, true).isEmpty());
-        EXPECT_EQ(differences(contents(site), before), QStringList());
+        EXPECT_EQ(differences(fileContents(site), before), QStringList());
         EXPECT_TRUE(staging(site).isEmpty());
     }
 }
@@ -232,7 +232,7 @@ TEST_F(ThemeInstallTest, AFullDiskChangesNothingAndSaysWhy)
         ASSERT_TRUE(small.newDocument(site)) << small.lastError().toStdString();
         const qsizetype templates = small.theme()->childrenOfType<XmlStyleSheet>().size();
         disk.fillLeaving(128 * 1024);
-        const QHash<QString, QByteArray> before = contents(site);
+        const QHash<QString, QByteArray> before = fileContents(site);
 
         const std::unique_ptr<ThemeArchive> unpacked = ThemeArchive::unpack(archive);
         ASSERT_NE(unpacked, nullptr);
@@ -246,7 +246,7 @@ TEST_F(ThemeInstallTest, AFullDiskChangesNothingAndSaysWhy)
             EXPECT_FALSE(unpacked->installInto(*lq::ConfinedFolder::open(site), &why).has_value());
         }
         EXPECT_TRUE(why.contains(QStringLiteral("No space left on device"))) << why.toStdString();
-        EXPECT_EQ(differences(contents(site), before), QStringList());
+        EXPECT_EQ(differences(fileContents(site), before), QStringList());
         EXPECT_TRUE(staging(site).isEmpty());
 
         // With room again, the same theme comes in whole.
@@ -348,12 +348,12 @@ TEST_F(ThemeInstallTest, ARevertNeverWritesThemePicturesThroughALink)
     ASSERT_TRUE(QDir().mkpath(outside));
     ASSERT_TRUE(lq::removeItem(folder + QStringLiteral("/bitmaps2")));
     ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/bitmaps2")));
-    const QHash<QString, QByteArray> before = contents(folder);
+    const QHash<QString, QByteArray> before = fileContents(folder);
 
     EXPECT_FALSE(document.revertFromFile(snapshot));
     EXPECT_TRUE(document.lastError().contains(QStringLiteral("is a link"))) << document.lastError().toStdString();
     EXPECT_TRUE(lq::folderEntries(outside).isEmpty());
-    EXPECT_EQ(differences(contents(folder), before), QStringList());
+    EXPECT_EQ(differences(fileContents(folder), before), QStringList());
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/bitmaps2")).isSymLink());
 }
 
@@ -393,7 +393,7 @@ TEST_F(ThemeInstallTest, KilledAtAnyMomentTheSiteOpensWithNoneOfTheThemeOrAllOfI
         if (path.startsWith(QStringLiteral("bitmaps2/")) && !shown.contains(QFileInfo(path).completeBaseName()))
             unshown.insert(path);
     ASSERT_TRUE(document.saveFileWithComment(folder, QStringLiteral("before the theme")));
-    const QHash<QString, QByteArray> before = contents(folder);
+    const QHash<QString, QByteArray> before = fileContents(folder);
     const int ownTemplates = int(document.theme()->childrenOfType<XmlStyleSheet>().size());
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name());
@@ -491,7 +491,7 @@ TEST_F(ThemeInstallTest, KilledAtAnyMomentTheSiteOpensWithNoneOfTheThemeOrAllOfI
                 << "left while under way";
             int present = 0;
             int strays = 0;
-            for (auto [path, bytes] : contents(site).asKeyValueRange()) {
+            for (auto [path, bytes] : fileContents(site).asKeyValueRange()) {
                 if (path == SiteLock::lockName || path.startsWith(QStringLiteral("revert/")))
                     continue;
                 if (before.contains(path) && bytes == before.value(path))

@@ -35,7 +35,7 @@ protected:
 
 // One setting: its change to a value a new box does not have, whether the
 // change is an edit, and the check that a box holds it.
-struct Setting {
+struct VornBoxSetting {
     const char* name;
     std::function<void(XmlVornBox&)> change;
     bool edits;
@@ -44,7 +44,7 @@ struct Setting {
 
 const QString address = QStringLiteral("http://example.com/a b?c=1&d=\"2\"");
 
-std::vector<Setting> everySetting()
+std::vector<VornBoxSetting> everyVornBoxSetting()
 {
     // The type first: a layer is kept only by a layer box.
     return {
@@ -87,8 +87,8 @@ TEST_F(VornBoxSettingsTest, EachSettingIsAnEditAndEverySettingIsWhatTheReopenedS
     const int number = box->vornSeqNum();
     ASSERT_TRUE(document.saveFileWithComment(folder, QStringLiteral("with a box")));
 
-    const std::vector<Setting> settings = everySetting();
-    for (const Setting& setting : settings) {
+    const std::vector<VornBoxSetting> settings = everyVornBoxSetting();
+    for (const VornBoxSetting& setting : settings) {
         ASSERT_FALSE(setting.holds(*box)) << setting.name << " already has the test's value";
         document.clearChangeCount();
         setting.change(*box);
@@ -102,7 +102,7 @@ TEST_F(VornBoxSettingsTest, EachSettingIsAnEditAndEverySettingIsWhatTheReopenedS
     XmlVornBox* read = boxOf(reopened);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->vornSeqNum(), number);
-    for (const Setting& setting : settings)
+    for (const VornBoxSetting& setting : settings)
         EXPECT_TRUE(setting.holds(*read)) << setting.name;
     EXPECT_FALSE(reopened.isDocumentEdited());
 }

@@ -34,7 +34,7 @@ std::shared_ptr<XmlD> treeOf(std::initializer_list<std::pair<const char*, const 
 }
 
 // "path=md5" for every file node, and "path/" for every folder node, in tree order.
-QStringList describe(const XmlD* tree, const QString& prefix = QString())
+QStringList describeTree(const XmlD* tree, const QString& prefix = QString())
 {
     QStringList lines;
     for (const XmlBasePtr& child : tree->children()) {
@@ -43,7 +43,7 @@ QStringList describe(const XmlD* tree, const QString& prefix = QString())
             lines.append(path + QLatin1Char('=') + XmlF::cast(child.get())->md5());
         } else {
             lines.append(path + QLatin1Char('/'));
-            lines += describe(XmlD::cast(child.get()), path + QLatin1Char('/'));
+            lines += describeTree(XmlD::cast(child.get()), path + QLatin1Char('/'));
         }
     }
     return lines;
@@ -80,14 +80,14 @@ TEST(DigestTree, AddFileMakesFoldersAndOnlyUpdatesDigestsAfterwards)
 {
     auto tree = XmlD::create();
     tree->addFileMd5(QStringLiteral("a/b/c.html"), QStringLiteral("1"));
-    EXPECT_EQ(describe(tree.get()), list({ "a/", "a/b/", "a/b/c.html=1" }));
+    EXPECT_EQ(describeTree(tree.get()), list({ "a/", "a/b/", "a/b/c.html=1" }));
     tree->addFileMd5(QStringLiteral("a/b/c.html"), QStringLiteral("2"));
     tree->addFileMd5(QString(), QStringLiteral("3"));
     tree->addFileMd5(QStringLiteral("x.html"), QString());
-    EXPECT_EQ(describe(tree.get()), list({ "a/", "a/b/", "a/b/c.html=2" }));
+    EXPECT_EQ(describeTree(tree.get()), list({ "a/", "a/b/", "a/b/c.html=2" }));
     // A path through a file name sets that file's digest.
     tree->addFileMd5(QStringLiteral("a/b/c.html/deeper"), QStringLiteral("4"));
-    EXPECT_EQ(describe(tree.get()), list({ "a/", "a/b/", "a/b/c.html=4" }));
+    EXPECT_EQ(describeTree(tree.get()), list({ "a/", "a/b/", "a/b/c.html=4" }));
 }
 
 TEST(DigestTree, RemoveFileKeepsFoldersAndStopsAtFiles)
@@ -96,7 +96,7 @@ TEST(DigestTree, RemoveFileKeepsFoldersAndStopsAtFiles)
     tree->removeFileMd5(QStringLiteral("a/b/c.html"), QStringLiteral("other"));
     tree->removeFileMd5(QStringLiteral("e.html/more"), QString());
     tree->removeFileMd5(QStringLiteral("missing/x"), QString());
-    EXPECT_EQ(describe(tree.get()), list({ "a/", "a/b/", "a/d.html=2" }));
+    EXPECT_EQ(describeTree(tree.get()), list({ "a/", "a/b/", "a/d.html=2" }));
 }
 
 TEST(DigestTree, WalkGivesPlainPathsAndAddressesFolderFirst)
@@ -118,7 +118,7 @@ TEST(DigestTree, ReadsAndWritesItsXml)
     const XmlBasePtr copy = XmlBase::createWithXmlRootDir(tree->createXml(), QString());
     ASSERT_TRUE(XmlD::isFolderNode(copy.get()));
     EXPECT_EQ(copy->name(), QStringLiteral("homepage"));
-    EXPECT_EQ(describe(XmlD::cast(copy.get())), describe(tree.get()));
+    EXPECT_EQ(describeTree(XmlD::cast(copy.get())), describeTree(tree.get()));
 }
 
 TEST(ChangeSet, ComparesTreesFileByFile)
@@ -126,12 +126,12 @@ TEST(ChangeSet, ComparesTreesFileByFile)
     auto older = treeOf({ { "index.html", "1" }, { "old.html", "2" }, { "gone/a.jpg", "3" }, { "pics/p.jpg", "4" }, { "pics/q.jpg", "5" } });
     auto newer = treeOf({ { "index.html", "9" }, { "new.html", "2" }, { "pics/p.jpg", "4" }, { "pics/q.jpg", "6" } });
     auto bom = XmlBom::createWithSourceDest(newer.get(), older.get());
-    EXPECT_EQ(describe(bom->addFiles()), list({ "index.html=9", "new.html=2", "pics/", "pics/q.jpg=6" }));
-    EXPECT_EQ(describe(bom->removeFiles()), list({ "old.html=2", "gone/", "gone/a.jpg=3", "pics/" }));
+    EXPECT_EQ(describeTree(bom->addFiles()), list({ "index.html=9", "new.html=2", "pics/", "pics/q.jpg=6" }));
+    EXPECT_EQ(describeTree(bom->removeFiles()), list({ "old.html=2", "gone/", "gone/a.jpg=3", "pics/" }));
 
     auto same = XmlBom::createWithSourceDest(newer.get(), newer.get());
-    EXPECT_EQ(describe(same->addFiles()), list({ "pics/" }));
-    EXPECT_EQ(describe(same->removeFiles()), list({ "pics/" }));
+    EXPECT_EQ(describeTree(same->addFiles()), list({ "pics/" }));
+    EXPECT_EQ(describeTree(same->removeFiles()), list({ "pics/" }));
 
     auto first = XmlBom::createWithSourceDest(newer.get(), nullptr);
     EXPECT_EQ(first->addFiles()->fileCount(), 4);
@@ -168,9 +168,9 @@ TEST(ChangeSet, MatchesFilesByNameInLargeFolders)
     newer->addFileMd5(QStringLiteral("twice.html"), QStringLiteral("same"));
 
     auto bom = XmlBom::createWithSourceDest(newer.get(), older.get());
-    EXPECT_EQ(describe(bom->addFiles()),
+    EXPECT_EQ(describeTree(bom->addFiles()),
         list({ "pictures/", "pictures/image1500.jpg=changed", "pictures/image3000.jpg=3000", "notes/", "notes/a.html=a" }));
-    EXPECT_EQ(describe(bom->removeFiles()), list({ "pictures/", "pictures/image2999.jpg=2999", "notes=n" }));
+    EXPECT_EQ(describeTree(bom->removeFiles()), list({ "pictures/", "pictures/image2999.jpg=2999", "notes=n" }));
 }
 class ChangeSetFolders : public ::testing::Test {
 protected:
@@ -257,7 +257,7 @@ TEST_F(ChangeSetFolders, ListingMatchesMd5sumAndComparesWithItself)
     EXPECT_EQ(tree->name(), QStringLiteral("homepage"));
     const QString colon = QString::fromLatin1(QCryptographicHash::hash("colon", QCryptographicHash::Md5).toHex());
     const QString photo = QString::fromLatin1(QCryptographicHash::hash(QByteArray(300000, 'p'), QCryptographicHash::Md5).toHex());
-    EXPECT_EQ(describe(tree.get()).filter(QStringLiteral("/")),
+    EXPECT_EQ(describeTree(tree.get()).filter(QStringLiteral("/")),
         QStringList({ QStringLiteral("files/"), QStringLiteral("files/x: y.txt=") + colon, QStringLiteral("pictures/"),
             QStringLiteral("pictures/photo.jpg=") + photo, QStringLiteral("pictures/deep/"),
             QStringLiteral("pictures/deep/x.css=d41d8cd98f00b204e9800998ecf8427e") }));
@@ -281,7 +281,7 @@ TEST_F(ChangeSetFolders, ListingMatchesMd5sumAndComparesWithItself)
 
     auto bom = XmlBom::createWithSourceDest(tree.get(), tree.get());
     EXPECT_EQ(bom->addFiles()->fileCount(), 0);
-    EXPECT_EQ(describe(bom->addFiles()), list({ "files/", "pictures/", "pictures/deep/" }));
+    EXPECT_EQ(describeTree(bom->addFiles()), list({ "files/", "pictures/", "pictures/deep/" }));
     EXPECT_EQ(bom->removeFiles()->fileCount(), 0);
 }
 
@@ -340,7 +340,7 @@ TEST_F(ChangeSetFolders, StoresTheLastPublishedTree)
     EXPECT_TRUE(activity[0].startsWith(QStringLiteral("lastXmlD: <QZD")));
     std::shared_ptr<XmlD> back = lq::readLastXmlD(dir.path());
     ASSERT_TRUE(back);
-    EXPECT_EQ(describe(back.get()), describe(tree.get()));
+    EXPECT_EQ(describeTree(back.get()), describeTree(tree.get()));
     EXPECT_FALSE(lq::writeLastXmlD(dir.path(), nullptr, [&](const QString& line) { activity.append(line); }));
     EXPECT_EQ(activity.last(), QStringLiteral("lastXmlD: "));
     EXPECT_TRUE(lq::readLastXmlD(dir.path()));
@@ -392,7 +392,7 @@ TEST_F(ChangeSetFolders, ARecordNamingAnythingButAPlainNameIsSetAside)
         QString why;
         std::shared_ptr<XmlD> back = lq::readLastXmlD(dir.path(), &why);
         ASSERT_TRUE(back) << why.toStdString();
-        EXPECT_EQ(describe(back.get()), describe(tree.get()));
+        EXPECT_EQ(describeTree(back.get()), describeTree(tree.get()));
         EXPECT_TRUE(why.isEmpty());
     }
 }
@@ -422,7 +422,7 @@ TEST_F(ChangeSetFolders, EveryNameAFileCanHaveComesBackFromTheRecord)
     std::shared_ptr<XmlD> back = lq::readLastXmlD(dir.path(), &why);
     ASSERT_TRUE(back) << why.toStdString();
     EXPECT_EQ(back->name(), QStringLiteral("homepage"));
-    EXPECT_EQ(describe(back.get()), describe(tree.get()));
+    EXPECT_EQ(describeTree(back.get()), describeTree(tree.get()));
     // Written and read again, the record stays the same text.
     const QByteArray first = readAll(recordPath());
     ASSERT_TRUE(lq::writeLastXmlD(dir.path(), back.get(), nullptr));

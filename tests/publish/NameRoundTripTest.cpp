@@ -118,7 +118,7 @@ QByteArray contentOf(const QString& name)
 }
 
 // The files below the folder with their bytes, by the names the disk gives.
-QMap<QString, QByteArray> filesIn(const QString& folder)
+QMap<QString, QByteArray> filesWithContentIn(const QString& folder)
 {
     QMap<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -180,7 +180,7 @@ TEST_F(NameRoundTrip, EveryCodePointComesBackFromTheListingsTheStoredTreeAndTheC
         expected.append(path);
     }
     expected.sort();
-    ASSERT_EQ(filesIn(site()).keys(), expected) << "the disk holds every name";
+    ASSERT_EQ(filesWithContentIn(site()).keys(), expected) << "the disk holds every name";
 
     // The listing tool.
     QString error;
@@ -221,7 +221,7 @@ TEST_F(NameRoundTrip, EveryCodePointComesBackFromTheListingsTheStoredTreeAndTheC
     everything->setRootSource(site());
     everything->setRootDest(destination);
     EXPECT_EQ(everything->createFiles(), QString());
-    EXPECT_EQ(filesIn(destination), filesIn(site()));
+    EXPECT_EQ(filesWithContentIn(destination), filesWithContentIn(site()));
 }
 
 // Half of a character is no text: a file whose name holds one (as the
@@ -279,6 +279,6 @@ TEST_F(NameRoundTrip, HalfOfACharacterIsRefusedByName)
         bom->createFiles();
         EXPECT_EQ(bom->failedFiles(), QStringList { name });
         EXPECT_EQ(bom->failures().value(0).why, XmlD::unsafeNameReason(name));
-        EXPECT_EQ(filesIn(destination).keys(), QStringList { QStringLiteral("index.html") });
+        EXPECT_EQ(filesWithContentIn(destination).keys(), QStringList { QStringLiteral("index.html") });
     }
 }

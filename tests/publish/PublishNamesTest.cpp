@@ -30,15 +30,15 @@
 
 namespace {
 
-enum class Road { Folder, WebDAV, FTP, SFTP };
+enum class NamesRoad { Folder, WebDAV, FTP, SFTP };
 
-void PrintTo(Road road, std::ostream* out)
+void PrintTo(NamesRoad road, std::ostream* out)
 {
     const char* names[] = { "Folder", "WebDAV", "FTP", "SFTP" };
     *out << names[static_cast<int>(road)];
 }
 
-std::string roadName(const ::testing::TestParamInfo<Road>& info)
+std::string namesRoadName(const ::testing::TestParamInfo<NamesRoad>& info)
 {
     std::ostringstream name;
     PrintTo(info.param, &name);
@@ -51,14 +51,14 @@ QStringList sorted(QStringList items)
     return items;
 }
 
-QStringList without(QStringList items, const QStringList& left)
+QStringList namesWithout(QStringList items, const QStringList& left)
 {
     for (const QString& item : left)
         items.removeAll(item);
     return items;
 }
 
-class PublishNames : public StarterSiteTest, public ::testing::WithParamInterface<Road> {
+class PublishNames : public StarterSiteTest, public ::testing::WithParamInterface<NamesRoad> {
 protected:
     PublishNames()
         : StarterSiteTest(QStringLiteral("Site.lqxl"))
@@ -74,17 +74,17 @@ protected:
         lq::setOpenURLHandler([](const QUrl&) { return true; });
         QString why;
         switch (GetParam()) {
-        case Road::Folder:
+        case NamesRoad::Folder:
             break;
-        case Road::WebDAV:
+        case NamesRoad::WebDAV:
             if (!webDAV.start(false))
                 why = webDAV.why;
             break;
-        case Road::FTP:
+        case NamesRoad::FTP:
             if (!ftp.start())
                 why = ftp.why;
             break;
-        case Road::SFTP:
+        case NamesRoad::SFTP:
             if (!sftp.start())
                 why = sftp.why;
             break;
@@ -93,7 +93,7 @@ protected:
             GTEST_SKIP() << "server unavailable: " << why.toStdString();
         QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
         // The server's new host key, trusted as the user asked about it would.
-        if (GetParam() == Road::SFTP)
+        if (GetParam() == NamesRoad::SFTP)
             ASSERT_TRUE(sftp.trustHostKey(lq::supportFolder() + QStringLiteral("/known_hosts")));
         configure();
         publisher.setSiteBuilder(&builder);
@@ -114,22 +114,22 @@ protected:
     {
         XmlLocation& where = *document.location();
         switch (GetParam()) {
-        case Road::Folder:
+        case NamesRoad::Folder:
             where.setServerType(XmlLocation::LocalFolder);
             where.setExportFolder(QUrl::fromLocalFile(serverFolder()).toString());
             break;
-        case Road::WebDAV:
+        case NamesRoad::WebDAV:
             where.setServerType(XmlLocation::WebDAV);
             where.setLocation(webDAV.url() + QStringLiteral("/site"));
             where.setUsername(QStringLiteral("tester"));
             where.setPassword(QStringLiteral("secret"));
             break;
-        case Road::FTP:
-        case Road::SFTP:
+        case NamesRoad::FTP:
+        case NamesRoad::SFTP:
             where.setServerType(XmlLocation::FTPServer);
-            where.setFtpType(GetParam() == Road::SFTP ? 1 : 0);
-            where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(GetParam() == Road::SFTP ? sftp.port : ftp.port));
-            where.setUsername(GetParam() == Road::SFTP ? sftp.user : QStringLiteral("tester"));
+            where.setFtpType(GetParam() == NamesRoad::SFTP ? 1 : 0);
+            where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(GetParam() == NamesRoad::SFTP ? sftp.port : ftp.port));
+            where.setUsername(GetParam() == NamesRoad::SFTP ? sftp.user : QStringLiteral("tester"));
             where.setPassword(QStringLiteral("secret"));
             where.setFtpFolder(QStringLiteral("site"));
             break;
@@ -139,10 +139,10 @@ protected:
     QString serverFolder() const
     {
         switch (GetParam()) {
-        case Road::Folder: return work.filePath(QStringLiteral("published"));
-        case Road::WebDAV: return webDAV.davRoot() + QStringLiteral("/site");
-        case Road::FTP: return ftp.root() + QStringLiteral("/site");
-        case Road::SFTP: return sftp.root() + QStringLiteral("/site");
+        case NamesRoad::Folder: return work.filePath(QStringLiteral("published"));
+        case NamesRoad::WebDAV: return webDAV.davRoot() + QStringLiteral("/site");
+        case NamesRoad::FTP: return ftp.root() + QStringLiteral("/site");
+        case NamesRoad::SFTP: return sftp.root() + QStringLiteral("/site");
         }
         return QString();
     }
@@ -151,7 +151,7 @@ protected:
     // commands are lines, so no name of it can hold a line end.
     QStringList uncarried()
     {
-        if (GetParam() != Road::FTP)
+        if (GetParam() != NamesRoad::FTP)
             return {};
         QStringList paths;
         for (const QString& path : filesBelow(homepage()))
@@ -175,7 +175,7 @@ protected:
     // that could not go, byte for byte, and nothing else.
     void expectTheBuiltSiteOnTheServer(const QStringList& left)
     {
-        const QStringList expected = without(filesBelow(homepage()), left);
+        const QStringList expected = namesWithout(filesBelow(homepage()), left);
         EXPECT_EQ(filesBelow(serverFolder()), expected);
         for (const QString& path : expected)
             EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + path), readAll(homepage(path))) << XmlD::shownName(path).toStdString();
@@ -211,7 +211,7 @@ TEST_P(PublishNames, EveryFileArrivesUnderItsOwnNameAndNothingIsSentTwice)
     // The record of the publication holds what arrived, under its own names.
     std::shared_ptr<XmlD> stored = document.lastXmlD();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(sorted(stored->filePaths()), without(filesBelow(homepage()), left));
+    EXPECT_EQ(sorted(stored->filePaths()), namesWithout(filesBelow(homepage()), left));
 
     // Published again unchanged: nothing is sent again.
     const qsizetype seen = reports.events.size();
@@ -234,4 +234,4 @@ TEST_P(PublishNames, EveryFileArrivesUnderItsOwnNameAndNothingIsSentTwice)
     expectTheBuiltSiteOnTheServer(left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, PublishNames, ::testing::Values(Road::Folder, Road::WebDAV, Road::FTP, Road::SFTP), roadName);
+INSTANTIATE_TEST_SUITE_P(Roads, PublishNames, ::testing::Values(NamesRoad::Folder, NamesRoad::WebDAV, NamesRoad::FTP, NamesRoad::SFTP), namesRoadName);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Road = PublishRequest::Road;
+using RequestRoad = PublishRequest::Road;
 
 struct Destination {
     const char* name;
@@ -18,7 +18,7 @@ struct Destination {
     const char* exportFolder;
     int digest;
     // What the request holds.
-    Road road;
+    RequestRoad road;
     const char* baseURL;
     const char* openURL;
     const char* passPhrase;
@@ -40,21 +40,21 @@ TEST(PublishRequest, EachServerTypeTakesItsRoadWithItsAddresses)
     MyApplication::shared().setMacHomePageHost(QStringLiteral("homepage.example.org"));
     const Destination destinations[] = {
         {"a WebDAV address as typed", XmlLocation::WebDAV, "127.0.0.1:8080/my site", "", 1,
-            Road::WebDAV, "http://127.0.0.1:8080/my%20site", "", "ann:pa:ss", "", ""},
+            RequestRoad::WebDAV, "http://127.0.0.1:8080/my%20site", "", "ann:pa:ss", "", ""},
         {"an FTP address as WebDAV", XmlLocation::WebDAV, "ftp://127.0.0.1/site", "", 0,
-            Road::WebDAV, "", "", "", "", "The WebDAV address cannot be used"},
+            RequestRoad::WebDAV, "", "", "", "", "The WebDAV address cannot be used"},
         {"an FTP server", XmlLocation::FTPServer, "127.0.0.1:2121", "", 1,
-            Road::FTP, "", "", "", "", ""},
+            RequestRoad::FTP, "", "", "", "", ""},
         {"no FTP server", XmlLocation::FTPServer, "", "", 0,
-            Road::FTP, "", "", "", "", "The FTP server cannot be used"},
+            RequestRoad::FTP, "", "", "", "", "The FTP server cannot be used"},
         {"a folder below home", XmlLocation::LocalFolder, "", "/Sites/mine", 0,
-            Road::Folder, "", "", "", "~/Sites/mine", ""},
+            RequestRoad::Folder, "", "", "", "~/Sites/mine", ""},
         {"a folder elsewhere", XmlLocation::LocalFolder, "", "file:///srv/my%20site", 0,
-            Road::Folder, "", "", "", "/srv/my site", ""},
+            RequestRoad::Folder, "", "", "", "/srv/my site", ""},
         {".Mac", XmlLocation::MacAccount, "my site", "", 1,
-            Road::WebDAV, "http://dav.example.org/ann/Sites/my%20site", "http://homepage.example.org/ann/my%20site/", "ann:pa:ss", "", ""},
+            RequestRoad::WebDAV, "http://dav.example.org/ann/Sites/my%20site", "http://homepage.example.org/ann/my%20site/", "ann:pa:ss", "", ""},
         {"a type this version does not know", 7, "127.0.0.1", "", 0,
-            Road::None, "", "", "", "", "The destination cannot be used"},
+            RequestRoad::None, "", "", "", "", "The destination cannot be used"},
     };
     for (const Destination& d : destinations) {
         SCOPED_TRACE(d.name);
@@ -78,10 +78,10 @@ TEST(PublishRequest, EachServerTypeTakesItsRoadWithItsAddresses)
             EXPECT_EQ(request.baseURL, QString::fromUtf8(d.baseURL));
             EXPECT_EQ(request.openURL, QString::fromUtf8(d.openURL));
             EXPECT_EQ(request.passPhrase, QString::fromUtf8(d.passPhrase));
-            EXPECT_EQ(request.digest, d.road == Road::WebDAV && d.serverType == XmlLocation::WebDAV ? d.digest : 0);
+            EXPECT_EQ(request.digest, d.road == RequestRoad::WebDAV && d.serverType == XmlLocation::WebDAV ? d.digest : 0);
             EXPECT_EQ(request.folder, expanded(d.folder));
             // Only the FTP road reads the destination itself.
-            EXPECT_EQ(request.location, d.road == Road::FTP ? where.get() : nullptr);
+            EXPECT_EQ(request.location, d.road == RequestRoad::FTP ? where.get() : nullptr);
         }
     }
 

@@ -37,22 +37,22 @@
 
 namespace {
 
-enum class Road { Folder, WebDAV, FTP, SFTP };
+enum class AnswersRoad { Folder, WebDAV, FTP, SFTP };
 
-void PrintTo(Road road, std::ostream* out)
+void PrintTo(AnswersRoad road, std::ostream* out)
 {
     const char* names[] = { "Folder", "WebDAV", "FTP", "SFTP" };
     *out << names[static_cast<int>(road)];
 }
 
-QStringList without(QStringList items, const QStringList& left)
+QStringList answersWithout(QStringList items, const QStringList& left)
 {
     for (const QString& item : left)
         items.removeAll(item);
     return items;
 }
 
-std::string roadName(const ::testing::TestParamInfo<Road>& info)
+std::string answersRoadName(const ::testing::TestParamInfo<AnswersRoad>& info)
 {
     const char* names[] = { "Folder", "WebDAV", "FTP", "SFTP" };
     return names[static_cast<int>(info.param)];
@@ -136,23 +136,23 @@ protected:
     // Starts the road's server and makes it the destination; the folder
     // the site arrives in on the server, or "" with why when the server
     // cannot run here.
-    QString startRoad(Road road, QString* why)
+    QString startRoad(AnswersRoad road, QString* why)
     {
         switch (road) {
-        case Road::Folder:
+        case AnswersRoad::Folder:
             toFolder(work.filePath(QStringLiteral("published")));
             return work.filePath(QStringLiteral("published"));
-        case Road::WebDAV:
+        case AnswersRoad::WebDAV:
             if (!webDAV.start(false))
                 *why = webDAV.why;
             toWebDAV(webDAV.url() + QStringLiteral("/site"), QStringLiteral("secret"));
             return webDAV.davRoot() + QStringLiteral("/site");
-        case Road::FTP:
+        case AnswersRoad::FTP:
             if (!ftp.start())
                 *why = ftp.why;
             toFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
             return ftp.root() + QStringLiteral("/site");
-        case Road::SFTP:
+        case AnswersRoad::SFTP:
             if (!sftp.start())
                 *why = sftp.why;
             else
@@ -165,12 +165,12 @@ protected:
 
     // Gives the site folder on the server to the account the server
     // writes as.
-    void ownedByTheServer(Road road, const QString& serverFolder)
+    void ownedByTheServer(AnswersRoad road, const QString& serverFolder)
     {
         QDir().mkpath(serverFolder);
-        if (road == Road::WebDAV)
+        if (road == AnswersRoad::WebDAV)
             testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("www-data:www-data"), serverFolder });
-        if (road == Road::SFTP)
+        if (road == AnswersRoad::SFTP)
             testservers::runQuietly(QStringLiteral("/bin/chown"), { sftp.user + QLatin1Char(':'), serverFolder });
     }
 
@@ -233,7 +233,7 @@ TEST_F(ServerAnswers, ARefusedAccountAServerThatIsNotThereAndOneNotTrustedSayWha
 }
 
 // A folder of the site that the account may not write on the server.
-class UnwritableFolder : public ServerAnswers, public ::testing::WithParamInterface<Road> {
+class UnwritableFolder : public ServerAnswers, public ::testing::WithParamInterface<AnswersRoad> {
 protected:
     void prepareSite() override { writeAll(folder + QStringLiteral("/files/locked/page.html"), "<p>in a folder the server will not let us write</p>"); }
 };
@@ -243,7 +243,7 @@ TEST_P(UnwritableFolder, FailsItsFilesOnlyAndSaysWhy)
     QString serverFolder;
     QString why;
     switch (GetParam()) {
-    case Road::WebDAV:
+    case AnswersRoad::WebDAV:
         if (!webDAV.start(false))
             why = webDAV.why;
         serverFolder = webDAV.davRoot() + QStringLiteral("/site");
@@ -252,7 +252,7 @@ TEST_P(UnwritableFolder, FailsItsFilesOnlyAndSaysWhy)
         testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("www-data:www-data"), serverFolder });
         toWebDAV(webDAV.url() + QStringLiteral("/site"), QStringLiteral("secret"));
         break;
-    case Road::FTP:
+    case AnswersRoad::FTP:
         ftp.readOnlyFolder = QStringLiteral("site/locked");
         if (!ftp.start())
             why = ftp.why;
@@ -272,7 +272,7 @@ TEST_P(UnwritableFolder, FailsItsFilesOnlyAndSaysWhy)
     }
     if (!why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    if (::geteuid() != 0 && GetParam() != Road::FTP)
+    if (::geteuid() != 0 && GetParam() != AnswersRoad::FTP)
         GTEST_SKIP() << "only root can make a folder the server's account cannot write";
 
     const PublishObserver::Ending* ending = send(false);
@@ -281,7 +281,7 @@ TEST_P(UnwritableFolder, FailsItsFilesOnlyAndSaysWhy)
     ASSERT_EQ(pathsOf(ending->failures), QStringList { QStringLiteral("locked/page.html") }) << reports.story().toStdString();
     const QString says = ending->failures.first().why;
     // apache's WebDAV answers a folder it cannot write with 500, which is all it tells.
-    EXPECT_TRUE(says.startsWith(GetParam() == Road::WebDAV
+    EXPECT_TRUE(says.startsWith(GetParam() == AnswersRoad::WebDAV
                 ? QStringLiteral("The server failed while handling \"locked/page.html\": it answered 500.")
                 : QStringLiteral("The server does not let this account write \"locked/page.html\": its folder is not writable.")))
         << says.toStdString();
@@ -293,8 +293,8 @@ TEST_P(UnwritableFolder, FailsItsFilesOnlyAndSaysWhy)
     EXPECT_TRUE(ending->detail.contains(says)) << ending->detail.toStdString();
     EXPECT_TRUE(reports.activity.contains(ending->detail)) << reports.story().toStdString();
     // Everything else arrived, and the record claims nothing more.
-    const QStringList others = without(filesBelow(homepage()), { QStringLiteral("locked/page.html") });
-    EXPECT_EQ(without(filesBelow(serverFolder), { QStringLiteral("locked/page.html") }), others);
+    const QStringList others = answersWithout(filesBelow(homepage()), { QStringLiteral("locked/page.html") });
+    EXPECT_EQ(answersWithout(filesBelow(serverFolder), { QStringLiteral("locked/page.html") }), others);
     EXPECT_FALSE(QFileInfo::exists(serverFolder + QStringLiteral("/locked/page.html")));
     std::shared_ptr<XmlD> stored = document.lastXmlD();
     ASSERT_TRUE(stored);
@@ -303,11 +303,11 @@ TEST_P(UnwritableFolder, FailsItsFilesOnlyAndSaysWhy)
     EXPECT_EQ(recorded, others);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, UnwritableFolder, ::testing::Values(Road::WebDAV, Road::FTP, Road::SFTP), roadName);
+INSTANTIATE_TEST_SUITE_P(Roads, UnwritableFolder, ::testing::Values(AnswersRoad::WebDAV, AnswersRoad::FTP, AnswersRoad::SFTP), answersRoadName);
 
 // A server whose disk fills while it takes a file: a small file system
 // mounted on its site folder.
-class FullDisk : public ServerAnswers, public ::testing::WithParamInterface<Road> {
+class FullDisk : public ServerAnswers, public ::testing::WithParamInterface<AnswersRoad> {
 };
 
 TEST_P(FullDisk, KeepsTheOldFileWholeSaysSoAndSendsTheRest)
@@ -342,11 +342,11 @@ TEST_P(FullDisk, KeepsTheOldFileWholeSaysSoAndSendsTheRest)
     // An FTP server that closes the data connection part way may never be
     // heard out: it says only that it stopped taking the file.
     switch (GetParam()) {
-    case Road::Folder:
+    case AnswersRoad::Folder:
         EXPECT_TRUE(says.startsWith(QStringLiteral("\"big.bin\" could not be copied into the folder:")) && says.contains(QStringLiteral("No space left")))
             << says.toStdString();
         break;
-    case Road::FTP:
+    case AnswersRoad::FTP:
         EXPECT_TRUE(says.contains(QStringLiteral("\"big.bin\"")) && says.contains(QStringLiteral("disk"))) << says.toStdString();
         break;
     default:
@@ -365,7 +365,7 @@ TEST_P(FullDisk, KeepsTheOldFileWholeSaysSoAndSendsTheRest)
         || stored->fileNamed(QStringLiteral("big.bin"))->md5() != document.createXmlD(QString())->fileNamed(QStringLiteral("big.bin"))->md5());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, FullDisk, ::testing::Values(Road::Folder, Road::WebDAV, Road::FTP, Road::SFTP), roadName);
+INSTANTIATE_TEST_SUITE_P(Roads, FullDisk, ::testing::Values(AnswersRoad::Folder, AnswersRoad::WebDAV, AnswersRoad::FTP, AnswersRoad::SFTP), answersRoadName);
 
 TEST_F(ServerAnswers, AServerThatRefusesAFileIsQuotedWithTheFile)
 {
@@ -379,13 +379,13 @@ TEST_F(ServerAnswers, AServerThatRefusesAFileIsQuotedWithTheFile)
     EXPECT_EQ(ending->failures.first().why,
         QStringLiteral("The server did not accept \"index.html\": it answered 451. The server said: \"Requested action aborted: local error in "
                        "processing\"."));
-    EXPECT_EQ(without(filesBelow(homepage()), { QStringLiteral("index.html") }), filesBelow(ftp.root() + QStringLiteral("/site")));
+    EXPECT_EQ(answersWithout(filesBelow(homepage()), { QStringLiteral("index.html") }), filesBelow(ftp.root() + QStringLiteral("/site")));
 }
 
 // A name in the built folder that is not UTF-8 text (a file from an old
 // archive, in Latin-1): no road can name it as the site's other files are
 // named, so it is named with why and the rest of the site arrives.
-class NameNotUtf8 : public ServerAnswers, public ::testing::WithParamInterface<Road> {
+class NameNotUtf8 : public ServerAnswers, public ::testing::WithParamInterface<AnswersRoad> {
 };
 
 TEST_P(NameNotUtf8, IsNamedAndTheRestArrives)
@@ -419,4 +419,4 @@ TEST_P(NameNotUtf8, IsNamedAndTheRestArrives)
     EXPECT_EQ(recorded, named);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, NameNotUtf8, ::testing::Values(Road::Folder, Road::WebDAV, Road::FTP, Road::SFTP), roadName);
+INSTANTIATE_TEST_SUITE_P(Roads, NameNotUtf8, ::testing::Values(AnswersRoad::Folder, AnswersRoad::WebDAV, AnswersRoad::FTP, AnswersRoad::SFTP), answersRoadName);

@@ -134,7 +134,7 @@ protected:
 class TemporaryNames : public TemporaryFiles, public ::testing::WithParamInterface<bool> {
 };
 
-std::string roadName(const ::testing::TestParamInfo<bool>& info)
+std::string temporaryRoadName(const ::testing::TestParamInfo<bool>& info)
 {
     return info.param ? "SFTP" : "FTP";
 }
@@ -228,7 +228,7 @@ TEST_P(TemporaryNames, ATransferStoppedPartWayLeavesATemporaryFileTheNextPublica
     EXPECT_EQ(leftoverRecord(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, TemporaryNames, ::testing::Bool(), roadName);
+INSTANTIATE_TEST_SUITE_P(Roads, TemporaryNames, ::testing::Bool(), temporaryRoadName);
 
 namespace {
 

@@ -29,12 +29,12 @@ namespace {
 
 // A box whose placement flags the test chooses, as each page element class
 // fixes them in its constructor.
-class PlacedBox : public XmlBoxModel {
+class ModelPlacedBox : public XmlBoxModel {
 public:
-    explicit PlacedBox(Key key) : XmlBoxModel(key) {}
-    static std::shared_ptr<PlacedBox> create(bool widthFixed, bool heightFixed, bool absolute)
+    explicit ModelPlacedBox(Key key) : XmlBoxModel(key) {}
+    static std::shared_ptr<ModelPlacedBox> create(bool widthFixed, bool heightFixed, bool absolute)
     {
-        auto box = make<PlacedBox>();
+        auto box = make<ModelPlacedBox>();
         box->_widthFixed = widthFixed;
         box->_heightFixed = heightFixed;
         box->_absolute = absolute;
@@ -152,7 +152,7 @@ TEST(XmlBoxModel, AcceptsOnlyFontsAsChildren)
 
 TEST(XmlBoxModel, WritesItsAttributesInOrderAfterTheBackground)
 {
-    const auto box = PlacedBox::create(true, true, true);
+    const auto box = ModelPlacedBox::create(true, true, true);
     fillSides(*box);
     EXPECT_EQ(attributesOf(*box),
               backgroundAttributes
@@ -173,10 +173,10 @@ TEST(XmlBoxModel, WritesPositionAndSizeOnlyAsItsFlagsSay)
         QString own = QString();
     };
     const std::vector<Case> cases {
-        { "nothing fixed", PlacedBox::create(false, false, false), "" },
-        { "absolute", PlacedBox::create(false, false, true), " top=\"11\" left=\"12\"" },
-        { "width fixed", PlacedBox::create(true, false, false), " width=\"300\"" },
-        { "height fixed", PlacedBox::create(false, true, false), " height=\"200\"" },
+        { "nothing fixed", ModelPlacedBox::create(false, false, false), "" },
+        { "absolute", ModelPlacedBox::create(false, false, true), " top=\"11\" left=\"12\"" },
+        { "width fixed", ModelPlacedBox::create(true, false, false), " width=\"300\"" },
+        { "height fixed", ModelPlacedBox::create(false, true, false), " height=\"200\"" },
         // The footer places itself below the text: its top is never stored.
         { "footer", PlacedFooter::create(), " left=\"12\" width=\"300\" height=\"200\"",
           " underlineLinks=\"1\" linkNormal=\"#00007F\" linkHover=\"#0000B2\" linkVisited=\"#333333\""
@@ -195,9 +195,9 @@ TEST(XmlBoxModel, WritesPositionAndSizeOnlyAsItsFlagsSay)
 
 TEST(XmlBoxModel, AttributesReadBackIntoTheSameBoxButAlphaIsLost)
 {
-    const auto written = PlacedBox::create(true, true, true);
+    const auto written = ModelPlacedBox::create(true, true, true);
     fillSides(*written);
-    const auto read = PlacedBox::create(true, true, true);
+    const auto read = ModelPlacedBox::create(true, true, true);
     ASSERT_TRUE(read->readAttributes(attributesOf(*written)));
 
     EXPECT_EQ(attributesOf(*read), attributesOf(*written));
@@ -355,7 +355,7 @@ TEST(XmlBoxModel, OuterAndInnerRectangles)
         { "too small", true, true, 20, 20, 5, 5, 5, 5, 10, 10, 10, 10, 0, { 20, 10, 20, 20 }, { 35, 25, 0, -10 } },
     };
     for (const Case& c : cases) {
-        const auto box = PlacedBox::create(c.widthFixed, c.heightFixed, true);
+        const auto box = ModelPlacedBox::create(c.widthFixed, c.heightFixed, true);
         box->setTop(10);
         box->setLeft(20);
         box->setWidth(c.width);
@@ -376,7 +376,7 @@ TEST(XmlBoxModel, OuterAndInnerRectangles)
 
 TEST(XmlBoxModel, BoxesThatAreNotFixedFollowTheirParentBox)
 {
-    const auto outer = PlacedBox::create(true, true, true);
+    const auto outer = ModelPlacedBox::create(true, true, true);
     outer->setTop(100);
     outer->setLeft(50);
     outer->setWidth(400);
@@ -388,7 +388,7 @@ TEST(XmlBoxModel, BoxesThatAreNotFixedFollowTheirParentBox)
     outer->setPl(6);
     outer->setPr(7);
     outer->setDropShadow(1);
-    const auto inner = PlacedBox::create(false, true, false);
+    const auto inner = ModelPlacedBox::create(false, true, false);
     inner->setTop(999);
     inner->setLeft(999);
     inner->setHeight(20);
@@ -400,7 +400,7 @@ TEST(XmlBoxModel, BoxesThatAreNotFixedFollowTheirParentBox)
     EXPECT_EQ(inner->objectRect(), lq::Rect(59, 107, 372, 20));
 
     // Without a box above it a box that is not fixed lies at 0 with no width.
-    const auto alone = PlacedBox::create(false, true, false);
+    const auto alone = ModelPlacedBox::create(false, true, false);
     alone->setTop(5);
     alone->setLeft(5);
     alone->setWidth(5);
@@ -423,7 +423,7 @@ TEST(XmlBoxModel, SetObjectRectTakesWhatTheFlagsAllowCutToWholePixels)
         { "only the height", false, true, false, 3, 4, 1, 40 },
     };
     for (const Case& c : cases) {
-        const auto box = PlacedBox::create(c.widthFixed, c.heightFixed, c.absolute);
+        const auto box = ModelPlacedBox::create(c.widthFixed, c.heightFixed, c.absolute);
         box->setTop(3);
         box->setLeft(4);
         box->setWidth(1);
@@ -435,7 +435,7 @@ TEST(XmlBoxModel, SetObjectRectTakesWhatTheFlagsAllowCutToWholePixels)
         EXPECT_EQ(box->height(), c.height) << c.what;
     }
 
-    const auto box = PlacedBox::create(true, true, true);
+    const auto box = ModelPlacedBox::create(true, true, true);
     box->setObjectRect(lq::Rect(-2.5f, -0.5f, std::nanf(""), 1.0e20f));
     EXPECT_EQ(box->left(), -2);
     EXPECT_EQ(box->top(), 0);
@@ -454,7 +454,7 @@ TEST(XmlBoxModel, DivTagsForARectangleAreCutToWholePixels)
 
 TEST(XmlBoxModel, OwnDivLeavesBordersAndShadowOutsideAndPaddingInside)
 {
-    const auto box = PlacedBox::create(true, true, true);
+    const auto box = ModelPlacedBox::create(true, true, true);
     box->setTop(30);
     box->setLeft(40);
     box->setWidth(100);
@@ -537,7 +537,7 @@ protected:
         masthead->setLinkTo(QStringLiteral("http://example.com/"));
         theme = XmlTheme::create();
         theme->setDocument(&document);
-        box = PlacedBox::create(true, true, true);
+        box = ModelPlacedBox::create(true, true, true);
         box->setName(QStringLiteral("Masthead"));
         box->setTop(10);
         box->setLeft(20);
@@ -562,7 +562,7 @@ protected:
     std::shared_ptr<XmlAlbum> album;
     XmlMasthead* masthead = nullptr;
     std::shared_ptr<XmlTheme> theme;
-    std::shared_ptr<PlacedBox> box;
+    std::shared_ptr<ModelPlacedBox> box;
 };
 
 } // namespace
@@ -588,7 +588,7 @@ TEST_F(XmlBoxModelLayout, MastheadShowsTheSiteMastheadAndRegistersItsLink)
 
 TEST_F(XmlBoxModelLayout, GeometryQueriesLayTheTextOutButChangeNothing)
 {
-    const auto flowing = PlacedBox::create(true, false, true);
+    const auto flowing = ModelPlacedBox::create(true, false, true);
     flowing->setName(QStringLiteral("Masthead"));
     flowing->setWidth(300);
     theme->addChild(flowing);
@@ -718,7 +718,7 @@ TEST_F(XmlBoxModelLayout, TextTakesTheDefaultFontsAttributes)
 
 TEST_F(XmlBoxModelLayout, HeightThatIsNotFixedFollowsTheText)
 {
-    const auto loose = PlacedBox::create(true, false, true);
+    const auto loose = ModelPlacedBox::create(true, false, true);
     loose->setName(QStringLiteral("Page Title"));
     loose->setWidth(200);
     loose->setBt(1);

@@ -25,18 +25,18 @@ namespace {
 
 // A box placed by its own position and size, as the page elements of the
 // layout editor are.
-class PlacedBox : public XmlBoxModel {
+class SheetPlacedBox : public XmlBoxModel {
 public:
-    explicit PlacedBox(Key key)
+    explicit SheetPlacedBox(Key key)
         : XmlBoxModel(key)
     {
         _absolute = true;
         _widthFixed = true;
         _heightFixed = true;
     }
-    static std::shared_ptr<PlacedBox> create(const QString& name, int x, int y, int w, int h)
+    static std::shared_ptr<SheetPlacedBox> create(const QString& name, int x, int y, int w, int h)
     {
-        auto box = make<PlacedBox>();
+        auto box = make<SheetPlacedBox>();
         box->setName(name);
         box->setLeft(x);
         box->setTop(y);
@@ -199,7 +199,7 @@ TEST(XmlStyleSheetTest, LayoutComputesThePageExtentAndEdges)
         const auto sheet = XmlStyleSheet::create();
         theme->addChild(sheet);
         for (const Box& b : c.boxes) {
-            auto box = PlacedBox::create(QString::fromLatin1(b.name), b.x, b.y, b.w, b.h);
+            auto box = SheetPlacedBox::create(QString::fromLatin1(b.name), b.x, b.y, b.w, b.h);
             box->setVisible(b.visible);
             sheet->addChild(box);
         }
@@ -225,7 +225,7 @@ TEST(XmlStyleSheetTest, LayoutComputesThePageExtentAndEdges)
 TEST(XmlStyleSheetTest, LayoutWithoutAPageUsesTheCurrentAlbumOrStops)
 {
     const auto sheet = XmlStyleSheet::create();
-    sheet->addChild(PlacedBox::create(QStringLiteral("A"), 0, 0, 40, 40));
+    sheet->addChild(SheetPlacedBox::create(QStringLiteral("A"), 0, 0, 40, 40));
     sheet->relayoutFlags(nullptr, 0);
     EXPECT_EQ(sheet->pageWidth(), 0);
     const auto page = XmlAlbum::create();
@@ -240,7 +240,7 @@ TEST(XmlStyleSheetTest, FooterJoinsLastAndTheContentBoxBeforeIt)
     const auto footer = XmlWebFooter::create();
     footer->setName(QStringLiteral("Footer"));
     sheet->addChild(footer);
-    sheet->addChild(PlacedBox::create(QStringLiteral("A"), 0, 0, 200, 300));
+    sheet->addChild(SheetPlacedBox::create(QStringLiteral("A"), 0, 0, 200, 300));
     const auto page = XmlAlbum::create();
     sheet->relayoutFlags(page.get(), 0);
     EXPECT_EQ(sheet->middleSlice(), 300);
@@ -251,9 +251,9 @@ TEST(XmlStyleSheetTest, FooterJoinsLastAndTheContentBoxBeforeIt)
 TEST(XmlStyleSheetTest, HitTestsAndSelection)
 {
     const auto sheet = XmlStyleSheet::create();
-    const auto back = PlacedBox::create(QStringLiteral("Back"), 0, 0, 400, 400);
-    const auto front = PlacedBox::create(QStringLiteral("Front"), 100, 100, 50, 50);
-    const auto hidden = PlacedBox::create(QStringLiteral("Hidden"), 0, 0, 400, 400);
+    const auto back = SheetPlacedBox::create(QStringLiteral("Back"), 0, 0, 400, 400);
+    const auto front = SheetPlacedBox::create(QStringLiteral("Front"), 100, 100, 50, 50);
+    const auto hidden = SheetPlacedBox::create(QStringLiteral("Hidden"), 0, 0, 400, 400);
     hidden->setVisible(false);
     const auto slideshow = XmlSlideshow::create();
     slideshow->setName(QStringLiteral("Slideshow"));
@@ -300,8 +300,8 @@ TEST(XmlStyleSheetTest, HitTestsAndSelection)
 TEST(XmlStyleSheetTest, SlideshowViewOnlyForAlbumPagesWithAVisiblePhotoAlbum)
 {
     const auto sheet = XmlStyleSheet::create();
-    sheet->addChild(PlacedBox::create(QStringLiteral("Navigation"), 0, 0, 10, 10));
-    const auto hiddenBox = PlacedBox::create(QStringLiteral("Hidden"), 0, 0, 10, 10);
+    sheet->addChild(SheetPlacedBox::create(QStringLiteral("Navigation"), 0, 0, 10, 10));
+    const auto hiddenBox = SheetPlacedBox::create(QStringLiteral("Hidden"), 0, 0, 10, 10);
     hiddenBox->setVisible(false);
     sheet->addChild(hiddenBox);
     const auto album = XmlAlbum::create();

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString sourceDir = QStringLiteral(LQ_SOURCE_DIR);
+const QString layersSourceDir = QStringLiteral(LQ_SOURCE_DIR);
 
 lq::ProcessResult checkLayers(const QString& root)
 {
@@ -28,10 +28,10 @@ public:
     {
         EXPECT_TRUE(dir.isValid());
         EXPECT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("docs"))));
-        EXPECT_TRUE(lq::copyItem(sourceDir + QStringLiteral("/docs/architecture.md"), dir.filePath(QStringLiteral("docs/architecture.md"))));
+        EXPECT_TRUE(lq::copyItem(layersSourceDir + QStringLiteral("/docs/architecture.md"), dir.filePath(QStringLiteral("docs/architecture.md"))));
         const QString path = dir.filePath(QStringLiteral("src/") + file);
         EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        const QString original = sourceDir + QStringLiteral("/src/") + file;
+        const QString original = layersSourceDir + QStringLiteral("/src/") + file;
         const QByteArray before = QFileInfo::exists(original) ? readAll(original) : QByteArray();
         writeAll(path, "#include \"" + include.toUtf8() + "\"\n" + before);
     }
@@ -45,7 +45,7 @@ private:
 
 TEST(CheckLayers, TheTreeKeepsToItsLayers)
 {
-    const lq::ProcessResult result = checkLayers(sourceDir);
+    const lq::ProcessResult result = checkLayers(layersSourceDir);
     EXPECT_TRUE(result.succeeded()) << result.output.constData() << result.error.constData();
     EXPECT_TRUE(result.output.isEmpty()) << result.output.constData();
 }
@@ -133,14 +133,14 @@ TEST(CheckLayers, ALibraryRowLinkedAgainstTheLayersFails)
           "lq_editors FOLDERS ui/editors USES lumenquill_core lq_application lq_app",
           "the row lq_editors (src/ui/editors) links ui/app, ui/editors" },
     };
-    const QByteArray build = readAll(sourceDir + QStringLiteral("/CMakeLists.txt"));
+    const QByteArray build = readAll(layersSourceDir + QStringLiteral("/CMakeLists.txt"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.linked);
         ASSERT_TRUE(build.contains(c.row));
         QTemporaryDir dir;
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("src"))));
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("docs"))));
-        ASSERT_TRUE(lq::copyItem(sourceDir + QStringLiteral("/docs/architecture.md"), dir.filePath(QStringLiteral("docs/architecture.md"))));
+        ASSERT_TRUE(lq::copyItem(layersSourceDir + QStringLiteral("/docs/architecture.md"), dir.filePath(QStringLiteral("docs/architecture.md"))));
         writeAll(dir.filePath(QStringLiteral("CMakeLists.txt")), QByteArray(build).replace(c.row, c.linked));
         const lq::ProcessResult result = checkLayers(dir.path());
         ASSERT_TRUE(result.started) << result.startError.toStdString();

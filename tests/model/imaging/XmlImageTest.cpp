@@ -45,7 +45,7 @@ struct PictureInSite {
     }
 };
 
-QImage solid(int w, int h, const QColor& colour, QImage::Format format = QImage::Format_ARGB32)
+QImage solidImage(int w, int h, const QColor& colour, QImage::Format format = QImage::Format_ARGB32)
 {
     QImage image(w, h, format);
     image.fill(colour);
@@ -126,7 +126,7 @@ TEST(XmlImage, ImageFromFilesSetsTheBody)
     for (const char* name : { "picture.jpg", "picture.png" }) {
         SCOPED_TRACE(name);
         const QString path = folder.filePath(QString::fromLatin1(name));
-        QImage original = solid(64, 48, QColor(200, 30, 30));
+        QImage original = solidImage(64, 48, QColor(200, 30, 30));
         original.setDotsPerMeterX(11811); // 300 dpi: the size in points is still the pixel size
         original.setDotsPerMeterY(11811);
         ASSERT_TRUE(lq::saveImageFile(original, path, 0.9f));
@@ -139,7 +139,7 @@ TEST(XmlImage, ImageFromFilesSetsTheBody)
 
 TEST(XmlImage, CropAndBody)
 {
-    auto picture = XmlImage::createFromImage(lq::GraphicsImage(solid(40, 20, Qt::red)));
+    auto picture = XmlImage::createFromImage(lq::GraphicsImage(solidImage(40, 20, Qt::red)));
     struct Case {
         const char* what;
         lq::Rect crop;
@@ -173,7 +173,7 @@ TEST(XmlImage, ChangeMarks)
     EXPECT_EQ(t.document.changes, 0);
     EXPECT_TRUE(picture.bodyRect().isZero());
 
-    picture.setImage(lq::GraphicsImage(solid(30, 10, Qt::blue)));
+    picture.setImage(lq::GraphicsImage(solidImage(30, 10, Qt::blue)));
     EXPECT_EQ(t.document.changes, 1);
     EXPECT_EQ(picture.bodyRect(), lq::Rect(0, 0, 30, 10));
     // No image leaves the body as it was.
@@ -211,7 +211,7 @@ TEST(XmlImage, ChangeMarks)
 
 TEST(XmlImage, ElementText)
 {
-    auto picture = XmlImage::createFromImage(lq::GraphicsImage(solid(40, 20, Qt::red)));
+    auto picture = XmlImage::createFromImage(lq::GraphicsImage(solidImage(40, 20, Qt::red)));
     picture->setCrop(lq::Rect(5, 5, 10, 10));
     picture->setBorderColor(lq::Colour(1, 0, 0, 1));
     picture->setBorderWidth(3);
@@ -251,7 +251,7 @@ TEST(XmlImage, ElementText)
 
 TEST(XmlImage, EmbeddedLegacyPicture)
 {
-    const QByteArray png = pngBytes(solid(12, 7, Qt::green));
+    const QByteArray png = pngBytes(solidImage(12, 7, Qt::green));
     const QString xml = QStringLiteral("<IWimage indata=\"1\"><!-- data -->%1<!-- data --></IWimage>\n")
                             .arg(lq::base64EncodeText(png));
     XmlBasePtr read = XmlBase::createWithXmlRootDir(xml, QString());
@@ -270,7 +270,7 @@ TEST(XmlImage, EmbeddedLegacyPicture)
 
 TEST(XmlImage, RotateImage)
 {
-    QImage source = solid(40, 20, Qt::white);
+    QImage source = solidImage(40, 20, Qt::white);
     source.setPixelColor(0, 0, Qt::red);
     const lq::GraphicsImage image(source);
     struct Case {
@@ -312,12 +312,12 @@ TEST(XmlImage, ResizeImage)
         { QSize(1000, 1600), lq::Size(800, 600), QSize(375, 600) },
     };
     for (const Case& c : cases) {
-        const lq::GraphicsImage image(solid(c.source.width(), c.source.height(), Qt::darkCyan));
+        const lq::GraphicsImage image(solidImage(c.source.width(), c.source.height(), Qt::darkCyan));
         const lq::GraphicsImage limited = XmlImage::resizeImageToLimitSize(image, c.limit);
         EXPECT_EQ(limited.toQImage().size(), c.expected) << c.source.width() << "x" << c.source.height();
         EXPECT_TRUE(near(limited.toQImage().pixelColor(c.expected.width() / 2, c.expected.height() / 2), Qt::darkCyan, 1));
     }
-    const QImage exact = XmlImage::resizeImageToSize(lq::GraphicsImage(solid(10, 10, Qt::red)), lq::Size(3, 17)).toQImage();
+    const QImage exact = XmlImage::resizeImageToSize(lq::GraphicsImage(solidImage(10, 10, Qt::red)), lq::Size(3, 17)).toQImage();
     EXPECT_EQ(exact.size(), QSize(3, 17));
     EXPECT_TRUE(near(exact.pixelColor(1, 8), Qt::red, 1));
 
@@ -362,7 +362,7 @@ TEST(XmlImage, DrawsWithShapeBorderAndShadow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto picture = XmlImage::createFromImage(lq::GraphicsImage(solid(100, 100, blue)));
+        auto picture = XmlImage::createFromImage(lq::GraphicsImage(solidImage(100, 100, blue)));
         picture->shape()->setShape(static_cast<XmlShape::ShapeKind>(c.shape));
         picture->setUseShape(c.useShape);
         picture->setBorderColor(lq::Colour(1, 0, 0));
@@ -426,7 +426,7 @@ TEST(XmlImage, DrawsThroughTheFiltersOnlyWhenAsked)
         t.canvas->setSaturation(-1.0);
         if (!c.inCanvas)
             t.picture->setParent(t.site.get());
-        t.picture->setImage(lq::GraphicsImage(solid(20, 20, Qt::red)));
+        t.picture->setImage(lq::GraphicsImage(solidImage(20, 20, Qt::red)));
         const QImage drawn = render(*t.picture, QSize(20, 20));
         EXPECT_TRUE(near(drawn.pixelColor(10, 10), c.expected, 1)) << describe(drawn.pixelColor(10, 10));
     }
@@ -464,7 +464,7 @@ TEST(XmlImage, FilteredPictureTooSmallToSharpenIsDrawnUnsharpened)
     PictureInSite t;
     t.document.inTestMode = true;
     t.canvas->setHighboost(1.0);
-    t.picture->setImage(lq::GraphicsImage(solid(10, 2, Qt::red)));
+    t.picture->setImage(lq::GraphicsImage(solidImage(10, 2, Qt::red)));
     const QImage drawn = render(*t.picture, QSize(10, 2));
     EXPECT_TRUE(near(drawn.pixelColor(5, 1), Qt::red, 1)) << describe(drawn.pixelColor(5, 1));
 }
@@ -501,7 +501,7 @@ TEST(XmlImage, FilterStepsTakeTheCanvasSettings)
         t.canvas->setBrightness(c.brightness);
         t.canvas->setContrast(c.contrast);
         t.canvas->setSaturation(c.saturation);
-        QImage pixels = solid(3, 3, c.around, QImage::Format_RGB32);
+        QImage pixels = solidImage(3, 3, c.around, QImage::Format_RGB32);
         pixels.setPixelColor(1, 1, c.centre);
         t.picture->setImage(lq::GraphicsImage(pixels));
         t.picture->setUseShape(false);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::shared_ptr<XmlHomePage> readHome(const QString& text)
+std::shared_ptr<XmlHomePage> readPayPalHome(const QString& text)
 {
     return std::dynamic_pointer_cast<XmlHomePage>(XmlBase::createWithXmlRootDir(text, QString()));
 }
@@ -41,7 +41,7 @@ TEST(XmlPayPalCommonTest, NewSettingsWriteEmptyTextsAndReadBackUnset)
     EXPECT_EQ(settings.currencyTag(), 0);
     EXPECT_EQ(partText(settings), QString("<QZpaypalcommon paypaladdress=\"\" currency=\"\" weightunit=\"0\"/>"));
 
-    const auto copy = readHome(home->createXml());
+    const auto copy = readPayPalHome(home->createXml());
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->paypal()->paypaladdress().isNull());
     EXPECT_TRUE(copy->paypal()->currency().isNull());
@@ -57,7 +57,7 @@ TEST(XmlPayPalCommonTest, SettingsAreEscapedAndReadBackInPlace)
     home->paypal()->setWeightunit(1);
     EXPECT_EQ(partText(*home->paypal()),
         QString("<QZpaypalcommon paypaladdress=\"a&amp;b&quot;c@example.com\" currency=\"SEK\" weightunit=\"1\"/>"));
-    const auto copy = readHome(home->createXml());
+    const auto copy = readPayPalHome(home->createXml());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->paypal()->paypaladdress(), QString("a&b\"c@example.com"));
     EXPECT_EQ(copy->paypal()->currencyTag(), 16);

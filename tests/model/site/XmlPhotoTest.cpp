@@ -39,7 +39,7 @@ std::shared_ptr<T> readElement(const QString& text)
 }
 
 // The start tag of the element's text, up to its first ">".
-QString startTag(XmlBase& element)
+QString photoStartTag(XmlBase& element)
 {
     const QString xml = element.createXml();
     return xml.left(xml.indexOf('>') + 1);
@@ -103,7 +103,7 @@ TEST(XmlPhotoTest, OldRectangleIsReadButNeverWritten)
     const auto photo = readElement("<QZphoto iseq=\"3\" t=\"10\" l=\"20\" w=\"300\" h=\"200\"/>");
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->legacyRect(), lq::Rect(20, 10, 300, 200));
-    EXPECT_EQ(startTag(*photo), QString("<QZphoto iseq=\"3\" s=\"0\" alt=\"\">"));
+    EXPECT_EQ(photoStartTag(*photo), QString("<QZphoto iseq=\"3\" s=\"0\" alt=\"\">"));
     EXPECT_EQ(XmlPhoto::create()->legacyRect(), lq::Rect());
 }
 
@@ -559,7 +559,7 @@ TEST_F(XmlPhotoFilesTest, EachKindOfPhotoIsMadeFromAFileAsItsOwnClass)
 TEST(XmlWidgetPhotoTest, SettingsAreWrittenAfterThePhotosAttributes)
 {
     const auto widget = XmlWidgetPhoto::create();
-    EXPECT_EQ(startTag(*widget),
+    EXPECT_EQ(photoStartTag(*widget),
         QString("<QZwidgetphoto iseq=\"0\" s=\"0\" alt=\"\" resize=\"0\" click=\"0\" link=\"\" tooltip=\"\">"));
     EXPECT_EQ(XmlWidgetPhoto::cast(widget.get()), widget.get());
     EXPECT_EQ(XmlWidgetPhoto::cast(XmlPhoto::create().get()), nullptr);
@@ -570,7 +570,7 @@ TEST(XmlWidgetPhotoTest, SettingsAreWrittenAfterThePhotosAttributes)
     widget->setLink("http://example.com/?a=1&b=2");
     widget->setToolTip("Say \"hi\"");
     widget->caption()->setContent("<p>Badge</p>");
-    EXPECT_EQ(startTag(*widget),
+    EXPECT_EQ(photoStartTag(*widget),
         QString("<QZwidgetphoto iseq=\"8\" s=\"0\" alt=\"\" resize=\"1\" click=\"1\" "
                 "link=\"http://example.com/?a=1&amp;b=2\" tooltip=\"Say &quot;hi&quot;\">"));
 

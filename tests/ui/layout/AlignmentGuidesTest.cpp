@@ -2,16 +2,9 @@
 // finds, how far a guide runs, and the table of the other elements' rectangles.
 #include "ui/layout/AlignmentGuides.h"
 
+#include "support/GeometryPrinters.h"
+
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-namespace lq {
-[[maybe_unused]] static void PrintTo(const Point& p, std::ostream* os)
-{
-    *os << p.toString().toStdString();
-}
-} // namespace lq
 
 namespace {
 
