@@ -39,6 +39,38 @@ set(LQ_TEST_LANE_COST_processes 1000)
 set(LQ_TEST_LANE_COST_screen 500)
 set(LQ_TEST_LANE_COST_browser 300)
 set(LQ_TEST_LANE_COST_servers 100)
+# The shards of the plain lanes and of the site lane each take half a minute
+# to over a minute (a shard holds a few long tests among many short ones):
+# they go before the lanes' single tests.
+set(LQ_TEST_SHARD_COST 1050)
+# The slowest single tests, with the seconds each took on two busy cores:
+# ctest starts them first of all, the longest first, so that no long test
+# starts near the end and holds one core while the other has nothing left.
+# (Once ctest has times of its own, in Testing/Temporary/CTestCostData.txt,
+# it orders by those.)
+set(LQ_TEST_SLOW
+  "KilledExportTest.AKilledExportLeavesEachFileOldOrNewAndTheNextOneLeavesNothingBehind" 137
+  "ThemeInstallTest.KilledAtAnyMomentTheSiteOpensWithNoneOfTheThemeOrAllOfIt" 81
+  "LayoutScreenTest.AWebPreviewRunsItsScriptAndFindsItsFilesOverTheCanvas" 65
+  "WholeRoadTest.ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt" 45
+  "KilledChangeTest.AKilledSaveLeavesTheOldSiteOrTheNewOneWithItsSnapshot" 41
+  "Roads/TemporaryNames.ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves/SFTP" 39
+  "CheckLayers.AnIncludeAgainstTheLayersFailsWithFileLineAndRule" 36
+  "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Starter" 35
+  "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Meadow" 33
+  "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Paper" 33
+  "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Slate" 32
+  "KilledChangeTest.AKilledRevertLeavesTheOldSiteOrTheRevertedOne" 32
+  "PhotoAlbumLightboxTest.TheCaptionAndCloseBarStandUnderThePhotoAtEveryWidth" 29
+  "Roads/TemporaryNames.ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves/FTP" 28
+  "SiteLockTest.WhateverLiesUnderTheLocksNameNeitherHoldsTheOpenNorKeepsTheSite" 18
+  "KilledFileMoveTest.AKilledMoveLeavesEachFileInOneFolderWhole" 17
+  "KilledFileMoveTest.AKilledRenameLeavesEachFileAtOneNameWhole" 17
+  "Startup.APipeOrLinkWhereTheLogBelongsIsReplacedAndNeverWrittenThrough" 17
+  "PasswordProtectTest.NoLinkLeadsTheProtectionOutsideTheSite" 16
+  "ExportPreparationTest.PreparingAnUnchangedSiteAgainGivesTheSameBytes" 16
+  "PasswordProtectTest.ThePageIsProtectedBeforeTheNextStepAndThePasswordStaysOffTheCommandLine" 16
+  "PasswordProtectTest.TheToolTakesThePasswordOnlyFromStandardInputAndStretchesIt" 15)
 set(LQ_TEST_PARTS processes servers browser screen site)
 set(LQ_TEST_PART_HEADERS_processes SiteHelperProcess SmallFilesystem ChildProcesses SourceTools)
 set(LQ_TEST_PART_HEADERS_servers TestServers LocalHttpServer)
@@ -125,7 +157,7 @@ function(lq_add_test_shards target name label filter)
     math(EXPR number "${shard} + 1")
     set(test "${name}.${number}-of-${LQ_TEST_SHARDS}")
     add_test(NAME ${test} COMMAND ${target} "--gtest_filter=${filter}")
-    set_tests_properties(${test} PROPERTIES LABELS "${label}" COST 50 ENVIRONMENT
+    set_tests_properties(${test} PROPERTIES LABELS "${label}" COST ${LQ_TEST_SHARD_COST} ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${LQ_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
@@ -198,6 +230,20 @@ function(lq_add_test_lanes target plain_lane)
     endforeach()
     string(APPEND label_text "if(${list_name})\n  set_tests_properties(\${${list_name}} PROPERTIES LABELS \"${labels}\" COST ${cost})\nendif()\n")
   endforeach()
+  # The slowest tests, wherever the program listed them, go first.
+  set(slow ${LQ_TEST_SLOW})
+  while(slow)
+    list(POP_FRONT slow test seconds)
+    math(EXPR cost "2000 + ${seconds}")
+    foreach(lane IN LISTS lanes)
+      if(lane STREQUAL "site")
+        continue()
+      endif()
+      string(MAKE_C_IDENTIFIER "lq_tests_${target}_${lane}" list_name)
+      string(APPEND label_text "list(FIND ${list_name} \"${test}\" found)\nif(NOT found EQUAL -1)\n"
+        "  set_tests_properties(\"${test}\" PROPERTIES COST ${cost})\nendif()\n")
+    endforeach()
+  endwhile()
   set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_lanes.cmake")
   file(WRITE "${label_script}" "${label_text}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
