@@ -125,8 +125,7 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     const QStringList requests = requestsSince(before);
     EXPECT_EQ(requests, QStringList({ QStringLiteral("PROPFIND /site/ 207"), QStringLiteral("PROPFIND /site/a/ 404"), QStringLiteral("PROPFIND /site/ 207"),
-                            QStringLiteral("MKCOL /site/a/ 201"), QStringLiteral("PROPFIND /site/a/b/ 404"),
-                            QStringLiteral("PROPFIND /site/a/ 207"), QStringLiteral("MKCOL /site/a/b/ 201"),
+                            QStringLiteral("MKCOL /site/a/ 201"), QStringLiteral("MKCOL /site/a/b/ 201"),
                             QStringLiteral("PUT /site/a/b/other.html 201"), QStringLiteral("PUT /site/a/b/page.html 201") }))
         << requests.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/site/a/b/page.html")), QByteArray("deep"));
