@@ -146,6 +146,7 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
 
     _openURL = request.openURL;
     _sendItems.clear();
+    _madeFolders.clear();
     resetCounters();
     lastxmld.reset();
     forgetRecord();
@@ -186,8 +187,9 @@ bool WebDAVRoad::startRunTool(const QString& passPhrase, int digest, int connect
     _toolOutput.clear();
     _toolReport.clear();
     // One request at a time keeps the record and the panel at the very
-    // request under way; with several connections each has work waiting.
-    _window = connections == 1 ? 1 : 2 * connections;
+    // request under way; with several connections each has a few waiting,
+    // so that none waits for the program to read an answer.
+    _window = connections == 1 ? 1 : 4 * connections;
     QStringList arguments = { QStringLiteral("-u-"), QLatin1String(protocol::LinesOption),
         QLatin1String(protocol::ConnectionsOption) + QString::number(connections) };
     arguments.append(lq::transferLimits().requestArguments(0).first());
@@ -276,6 +278,9 @@ void WebDAVRoad::addRemoveItems(XmlD* tree, const QString& location, const QStri
 
 void WebDAVRoad::addSendItems(XmlD* tree, const QString& location, const QString& local, const QString& passPhrase, int digest)
 {
+    // The folders first, each before those below it: each is verified or
+    // made alone, and the files then go over every connection at once.
+    QList<SendItem> files;
     tree->forEachEntry([&](const DigestEntry& entry) {
         if (refusedPath(entry))
             return;
@@ -284,10 +289,11 @@ void WebDAVRoad::addSendItems(XmlD* tree, const QString& location, const QString
             _sendItems.append({ Verify, address + QLatin1Char('/'), QString(), passPhrase, digest, QString(), entry.path, QString() });
             return;
         }
-        _sendItems.append({ Send, address, local + QLatin1Char('/') + entry.path, passPhrase, digest,
+        files.append({ Send, address, local + QLatin1Char('/') + entry.path, passPhrase, digest,
             QStringLiteral("Sending ") + entry.name, entry.path, entry.file->md5() });
         ++sendTotal;
     });
+    _sendItems.append(files);
 }
 
 void WebDAVRoad::endWebDAV()
@@ -360,7 +366,11 @@ void WebDAVRoad::doCurlFunction()
 {
     lq::modelFrame(this, "doCurlFunction", [&] {
         while (!_sendItems.isEmpty() && mayHandOut(_sendItems.first())) {
-            const SendItem item = _sendItems.takeFirst();
+            SendItem item = _sendItems.takeFirst();
+            // A folder made by this run holds nothing: what goes below it
+            // is missing, and is made without asking first.
+            if (item.function == Verify && _madeFolders.contains(parentAddress(item.location)))
+                item.function = MakeFolder;
             const QByteArray line = requestLine(item);
             if (line.isEmpty())
                 continue;
@@ -517,6 +527,8 @@ void WebDAVRoad::taskCompleted(int status)
             recordSent(item.relativePath, item.md5);
         } else if (function == Remove) {
             recordRemoved(item.relativePath);
+        } else if (function == MakeFolder && status == 0) {
+            _madeFolders.insert(item.location);
         }
         if (function == Remove || function == Send)
             countDone(function == Remove);

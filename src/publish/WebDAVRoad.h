@@ -4,6 +4,7 @@
 #include "publish/UploadRoad.h"
 
 #include <QList>
+#include <QSet>
 
 class XmlBom;
 struct DigestEntry;
@@ -11,8 +12,9 @@ struct DigestEntry;
 // The WebDAV road (.Mac and WebDAV destinations): every change becomes one
 // item of a work list, and one run of the "curl" tool serves the whole list
 // over kept-alive connections (WebDAVToolProtocol.h), several at once for a
-// long list; each item has its answer. A missing folder is made after its
-// parent was verified. The current tree is stored when the list ran
+// long list; each item has its answer. The folders come before the files;
+// a missing folder is made after its parent was verified, and one below a
+// folder the run made is made at once. The current tree is stored when the list ran
 // through; after a failure or Cancel, the record of what the server
 // confirmed.
 class WebDAVRoad final : public UploadRoad {
@@ -90,6 +92,8 @@ private:
     QList<SendItem> _sendItems;
     // What went to the tool and waits for its answer, in order.
     QList<SendItem> _inFlight;
+    // The folders this run made (their addresses, as asked for).
+    QSet<QString> _madeFolders;
     // How many items may wait for their answers at once.
     qsizetype _window = 1;
     // The tool's output not yet read as whole lines.

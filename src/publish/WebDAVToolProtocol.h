@@ -16,7 +16,8 @@
 // no bound), the address fully URL-escaped and, for PUT, the local file
 // URL-escaped too (so that no name can end the line). The tool works on
 // several requests at once (up to the connections asked for, each kept
-// alive and authenticated once; one when the server refuses more) and
+// alive and authenticated once; one until the server answered a first
+// change, and one when the server refuses more) and
 // answers each request with a block of lines, in the order the requests
 // came: any "reply:", "authenticate:" and "curl:" lines, then its "status"
 // line. The road hands the tool nothing that depends on a request whose

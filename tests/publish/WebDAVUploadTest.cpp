@@ -125,8 +125,7 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     const QStringList requests = requestsSince(before);
     EXPECT_EQ(requests, QStringList({ QStringLiteral("PROPFIND /site/ 207"), QStringLiteral("PROPFIND /site/a/ 404"), QStringLiteral("PROPFIND /site/ 207"),
-                            QStringLiteral("MKCOL /site/a/ 201"), QStringLiteral("PROPFIND /site/a/b/ 404"),
-                            QStringLiteral("PROPFIND /site/a/ 207"), QStringLiteral("MKCOL /site/a/b/ 201"),
+                            QStringLiteral("MKCOL /site/a/ 201"), QStringLiteral("MKCOL /site/a/b/ 201"),
                             QStringLiteral("PUT /site/a/b/other.html 201"), QStringLiteral("PUT /site/a/b/page.html 201") }))
         << requests.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/site/a/b/page.html")), QByteArray("deep"));
@@ -336,6 +335,34 @@ TEST_F(WebDAVUpload, ManyFilesGoThroughOneToolRunOnFewKeptAliveConnections)
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     EXPECT_TRUE(sameFiles(site.homepage(), serverSite()));
     EXPECT_EQ(proxy.connections() - connections, 1);
+}
+
+TEST_F(WebDAVUpload, TheFirstChangeGoesAloneAndTheRestOnSeveralConnections)
+{
+    // The folder is there and empty: the first change is a file (apache
+    // makes its lock database then, and holds a second change beside it).
+    startServer(false);
+    CountingProxy proxy;
+    startProxy(proxy);
+    for (int i = 0; i < 60; ++i)
+        site.write(QStringLiteral("file%1.html").arg(i), "file " + QByteArray::number(i));
+    publishThrough(proxy);
+    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
+    EXPECT_TRUE(sameFiles(site.homepage(), serverSite()));
+    EXPECT_EQ(filesBelow(serverSite()), filesBelow(site.homepage()));
+
+    const QList<CountingProxy::Exchange> exchanges = proxy.exchanges();
+    const auto firstChange = std::find_if(exchanges.begin(), exchanges.end(),
+        [](const CountingProxy::Exchange& exchange) { return exchange.method != QStringLiteral("PROPFIND"); });
+    ASSERT_NE(firstChange, exchanges.end()) << proxy.logText().toStdString();
+    EXPECT_EQ(firstChange->method, QStringLiteral("PUT"));
+    bool othersOverlapped = false;
+    for (auto one = exchanges.begin(); one != exchanges.end(); ++one) {
+        EXPECT_TRUE(one == firstChange || !one->overlaps(*firstChange)) << one->method.toStdString() << " " << one->path.toStdString();
+        for (auto other = one + 1; other != exchanges.end(); ++other)
+            othersOverlapped = othersOverlapped || one->overlaps(*other);
+    }
+    EXPECT_TRUE(othersOverlapped) << proxy.logText().toStdString();
 }
 
 TEST_F(WebDAVUpload, ServerTakingOneConnectionAtATimeStillGetsEverything)

@@ -3,14 +3,18 @@
 // A relay on 127.0.0.1 in front of a test server that counts the
 // connections made through it and can refuse those beyond a number open at
 // once, as a server that takes one connection per client does: it accepts
-// and drops them. It is a small Python program of its own, so that it
-// relays while the test's thread waits.
+// and drops them. For HTTP it also notes each request's time on the way:
+// from its first byte to the first byte of its answer (or the end of its
+// connection), which is when the server worked on it. It is a small Python
+// program of its own, so that it relays while the test's thread waits.
 #include "support/TestServers.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <limits>
 
 class CountingProxy {
 public:
@@ -32,12 +36,28 @@ lock = threading.Lock()
 state = {'open': 0}
 def say(word):
     sys.stdout.write(word + '\n'); sys.stdout.flush()
-def pump(a, b):
+# A request starts with the client's first byte after an answer (or on a
+# new connection); the answer starts with the server's first byte after it.
+def note(exchange, asking, data):
+    with lock:
+        if asking and exchange['phase'] != 'asked':
+            exchange.update(phase='asked', head=b'', since=time.monotonic_ns(), told=False)
+        elif not asking and exchange['phase'] == 'asked':
+            exchange['phase'] = 'answered'
+            say('answer %d %d' % (exchange['id'], time.monotonic_ns()))
+        if asking and not exchange['told']:
+            exchange['head'] += data
+            if b'\r\n' in exchange['head']:
+                words = exchange['head'].split(b'\r\n', 1)[0].decode('latin-1').split(' ')
+                say('request %d %d %s %s' % (exchange['id'], exchange['since'], words[0], words[1] if len(words) > 1 else '-'))
+                exchange['told'] = True
+def pump(a, b, exchange, asking):
     try:
         while True:
             data = a.recv(65536)
             if not data:
                 break
+            note(exchange, asking, data)
             b.sendall(data)
     except OSError:
         pass
@@ -46,11 +66,13 @@ def pump(a, b):
             s.shutdown(socket.SHUT_RDWR)
         except OSError:
             pass
-def serve(client):
+def serve(client, number):
+    exchange = {'id': number, 'phase': 'answered', 'told': True}
     server = socket.create_connection(('127.0.0.1', target))
-    t = threading.Thread(target=pump, args=(server, client)); t.start()
-    pump(client, server); t.join()
+    t = threading.Thread(target=pump, args=(server, client, exchange, False)); t.start()
+    pump(client, server, exchange, True); t.join()
     client.close(); server.close()
+    note(exchange, False, b'')
     time.sleep(linger)
     with lock:
         state['open'] -= 1
@@ -67,7 +89,8 @@ while True:
     if full:
         client.close(); say('refused'); continue
     say('open %d' % now)
-    threading.Thread(target=serve, args=(client,), daemon=True).start()
+    state['number'] = state.get('number', 0) + 1
+    threading.Thread(target=serve, args=(client, state['number']), daemon=True).start()
 )");
         port = testservers::freePort();
         if (!relay.start(QStringLiteral("/usr/bin/python3"), { script, QString::number(target), QString::number(atMost), QString::number(port), QString::number(lingerMilliseconds) }, log())
@@ -88,6 +111,39 @@ while True:
         for (const QString& line : lines(QStringLiteral("open ")))
             most = std::max(most, line.mid(5).toInt());
         return most;
+    }
+
+    // An HTTP request as it went through: its connection, method and path,
+    // and when (in nanoseconds of one clock) it started and was answered.
+    struct Exchange {
+        int connection = 0;
+        QString method;
+        QString path;
+        qint64 asked = 0;
+        qint64 answered = 0;
+        // Whether the server worked on the two at the same time.
+        bool overlaps(const Exchange& other) const { return asked < other.answered && other.asked < answered; }
+    };
+    // Every request relayed, in the order they started.
+    QList<Exchange> exchanges() const
+    {
+        QList<Exchange> all;
+        for (const QString& line : lines(QStringLiteral("request "))) {
+            const QStringList words = line.split(QLatin1Char(' '));
+            if (words.size() == 5)
+                all.append({ words[1].toInt(), words[3], words[4], words[2].toLongLong(), 0 });
+        }
+        // A connection's answers come in the order of its requests.
+        QMap<int, QList<qint64>> answers;
+        for (const QString& line : lines(QStringLiteral("answer "))) {
+            const QStringList words = line.split(QLatin1Char(' '));
+            if (words.size() == 3)
+                answers[words[1].toInt()].append(words[2].toLongLong());
+        }
+        for (Exchange& exchange : all)
+            exchange.answered = answers[exchange.connection].isEmpty() ? std::numeric_limits<qint64>::max() : answers[exchange.connection].takeFirst();
+        std::stable_sort(all.begin(), all.end(), [](const Exchange& a, const Exchange& b) { return a.asked < b.asked; });
+        return all;
     }
 
     // What the relay saw, a line a connection event, for a failure's words.

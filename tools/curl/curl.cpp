@@ -429,15 +429,14 @@ private:
         }
     }
 
-    // How many slots may work at once: one until the server answered, so
-    // that the first request authenticates alone; then all it takes.
+    // How many slots may work at once: one until the server answered a
+    // request that changes something, so that the first request
+    // authenticates alone and the first change is made alone (a server may
+    // set up its record of locks then: apache makes its lock database, and
+    // a change beside the one making it waits a second); then all it takes.
     size_t usableSlots() const
     {
-        for (const Slot& slot : _slots) {
-            if (slot.proven)
-                return _slots.size();
-        }
-        return 1;
+        return _changeAnswered ? _slots.size() : 1;
     }
 
     // A folder is made alone: the requests before it end first, and those
@@ -565,8 +564,11 @@ private:
                     std::fprintf(stderr, "* connection closed before a reply; %s %s goes again\n", again.verb.c_str(), again.address.c_str());
                 continue;
             }
-            if (code != 0)
+            if (code != 0) {
                 slot->proven = true;
+                if (slot->request.verb != protocol::Propfind)
+                    _changeAnswered = true;
+            }
             _replies[slot->request.number] = replyOf(*slot, result, code);
         }
         return ended;
@@ -662,6 +664,8 @@ private:
     size_t _nextNumber = 0;
     size_t _nextReply = 0;
     bool _inputEnded = false;
+    // The server answered a request that changes something.
+    bool _changeAnswered = false;
 };
 
 // Reads the account, then serves the requests of the input until it ends.
