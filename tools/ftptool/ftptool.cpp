@@ -84,6 +84,7 @@
 // by a loop of the tool's own that waits only on the sockets libcurl waits
 // on (see perform): no step waits on a timer.
 
+#include "CommandBatch.h"
 #include "ItemQueue.h"
 #include "KnownHosts.h"
 #include "publish/FtpToolProtocol.h"
@@ -134,6 +135,9 @@ thread_local CURL* curl = nullptr;
 thread_local CURLM* multi = nullptr;
 thread_local char errorText[CURL_ERROR_SIZE];
 thread_local int lastPercent = -1;
+// The FTP control connection of the session's last request, while libcurl
+// keeps it open; -1 when there is none.
+thread_local int controlSocket = -1;
 
 // The bounds of the run, read once from the environment.
 long long bound(const char* name, long long fallback)
@@ -267,8 +271,9 @@ std::string addressOf(const std::vector<std::string>& parts, bool folder)
     return addressIn(baseParts, parts, folder);
 }
 
-// The plain remote path of a file, absolute, for server commands.
-std::string absolutePath(const std::vector<std::string>& parts)
+// The plain remote path, absolute, for server commands, of a path whose
+// components are below the login or root folder.
+std::string absoluteOf(const std::vector<std::string>& all)
 {
     std::string path;
     if (!baseIsRoot) {
@@ -276,11 +281,17 @@ std::string absolutePath(const std::vector<std::string>& parts)
         while (!path.empty() && path.back() == '/')
             path.pop_back();
     }
-    std::vector<std::string> all = baseParts;
-    all.insert(all.end(), parts.begin(), parts.end());
     for (const std::string& part : all)
         path += "/" + part;
     return path;
+}
+
+// The same of a path below the base folder.
+std::string absolutePath(const std::vector<std::string>& parts)
+{
+    std::vector<std::string> all = baseParts;
+    all.insert(all.end(), parts.begin(), parts.end());
+    return absoluteOf(all);
 }
 
 int progress(void*, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
@@ -426,10 +437,7 @@ size_t readHeader(char* data, size_t size, size_t count, void*)
 // What libcurl tells of a request besides its result: the FTP commands it
 // sent, each with the lines of the reply to it, and whether the SFTP server
 // refused to close a file (which libcurl only mentions, and takes as done).
-struct Exchange {
-    std::string command;
-    std::string reply;
-};
+using Exchange = CommandBatch::Exchange;
 thread_local std::vector<Exchange> exchanges;
 thread_local bool closeFailed = false;
 
@@ -494,6 +502,9 @@ CURLcode perform()
             if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
                 result = message->data.result;
                 done = true;
+                curl_socket_t socket = CURL_SOCKET_BAD;
+                if (!sftp && curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+                    controlSocket = static_cast<int>(socket);
             }
         }
         if (done)
@@ -538,6 +549,7 @@ void prepare(const std::string& url)
     sizeLine.clear();
     exchanges.clear();
     closeFailed = false;
+    controlSocket = -1;
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debugText);
@@ -553,6 +565,10 @@ void prepare(const std::string& url)
     // Uploads set their own, scaled by the file's size.
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, wholeSeconds(0));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    // Every FTP request names its file or folder by its whole path: the
+    // session never changes folder, and no request spends commands on it.
+    if (!sftp)
+        curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     if (sftp) {
         curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
         const char* knownHosts = std::getenv("LUMENQUILL_KNOWN_HOSTS");
@@ -815,6 +831,7 @@ std::string quoted(const std::string& path)
 }
 
 bool listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why);
+void makeFolders(const std::vector<std::string>& folder);
 
 // A path below the base folder as the protocol's lines carry it: each
 // component URL-escaped, joined with "/".
@@ -845,8 +862,8 @@ bool heldHere(const std::vector<std::string>& parts)
 // Whether the server's folder (components below the base folder) holds the
 // name already, as its listing told when the session first put a file
 // there, or as a temporary name of this session; a folder that cannot be
-// listed (not made yet) holds nothing. A name not held is taken for this
-// session.
+// listed (not made yet) holds nothing, and is made over FTP. A name not
+// held is taken for this session.
 bool nameTaken(const std::vector<std::string>& folder, const std::string& name)
 {
     std::unique_lock<std::mutex> lock(folderNamesLock);
@@ -857,7 +874,8 @@ bool nameTaken(const std::vector<std::string>& folder, const std::string& name)
         full.insert(full.end(), folder.begin(), folder.end());
         std::vector<std::string> names;
         std::string why;
-        listNames(full, &names, &why);
+        if (!listNames(full, &names, &why) && !sftp)
+            makeFolders(full);
         lock.lock();
         // Another session may have listed it meanwhile: the names are one set.
         known = folderNames.try_emplace(folder).first;
@@ -882,12 +900,71 @@ CURLcode runCommandsAt(const std::string& address, const std::vector<std::string
     return result;
 }
 
+// The message of a reply of one or several lines, as the server's own
+// words of a failure: the first line's, unless that one says nothing.
+std::string messageOf(const std::string& reply)
+{
+    std::string first = reply.substr(0, reply.find('\n'));
+    if (first.size() < 4 || first[3] != '-')
+        return first;
+    if (first.find_first_not_of(' ', 4) != std::string::npos)
+        return first.substr(0, 3) + " " + first.substr(4);
+    std::string last = reply;
+    while (!last.empty() && last.back() == '\n')
+        last.pop_back();
+    return last.substr(last.rfind('\n') + 1);
+}
+
+// Runs FTP server commands (each may begin with "*": its failure is
+// ignored) as a request does, the reply to each in the exchanges: sent
+// together over the session's control connection, else in a request of
+// libcurl's. Answers CURLE_QUOTE_ERROR, with the server's words, when a
+// command not to be ignored failed.
+CURLcode runFtpCommands(const std::vector<std::string>& commands)
+{
+    if (controlSocket < 0)
+        return runCommandsAt(addressOf({}, true), commands);
+    std::vector<std::string> sent;
+    for (const std::string& command : commands)
+        sent.push_back(command.rfind('*', 0) == 0 ? command.substr(1) : command);
+    errorText[0] = 0;
+    serverLine.clear();
+    exchanges.clear();
+    CommandBatch batch(controlSocket, static_cast<int>(std::min(stallSeconds, 1000000L) * 1000));
+    if (!batch.run(sent, &exchanges)) {
+        controlSocket = -1;
+        std::snprintf(errorText, sizeof errorText, "The server stopped answering its commands part way");
+        return CURLE_RECV_ERROR;
+    }
+    for (size_t i = 0; i < commands.size() && i < exchanges.size(); ++i) {
+        const std::string& reply = exchanges[i].reply;
+        if (commands[i].rfind('*', 0) != 0 && (reply.empty() || reply[0] == '4' || reply[0] == '5')) {
+            serverLine = messageOf(reply);
+            return CURLE_QUOTE_ERROR;
+        }
+    }
+    return CURLE_OK;
+}
+
 // The same in the folder's session (components below the base folder).
 CURLcode runCommands(const std::vector<std::string>& commands, const std::vector<std::string>& folder)
 {
+    if (!sftp)
+        return runFtpCommands(commands);
     std::vector<std::string> whole = baseParts;
     whole.insert(whole.end(), folder.begin(), folder.end());
     return runCommandsAt(addressIn(whole, {}, true), commands);
+}
+
+// Makes the folder (components below the login or root folder) and the
+// folders above it that are missing, over FTP.
+void makeFolders(const std::vector<std::string>& folder)
+{
+    std::vector<std::string> commands;
+    for (size_t depth = 1; depth <= folder.size(); ++depth)
+        commands.push_back("*MKD " + absoluteOf(std::vector<std::string>(folder.begin(), folder.begin() + static_cast<std::ptrdiff_t>(depth))));
+    if (!commands.empty())
+        runFtpCommands(commands);
 }
 
 std::string removeCommand(const std::string& path, bool mayFail)
@@ -972,16 +1049,16 @@ CURLcode renameOver(const std::string& from, const std::vector<std::string>& par
                                                  : std::vector<std::string> { "RNFR " + from, "RNTO " + to, "*SIZE " + to, "*MDTM " + to, "*SIZE " + from };
     // Over SFTP the request for the file itself reads its attributes once
     // the commands ran.
-    const std::string address = sftp ? addressOf(parts, false) : addressOf({}, true);
+    const std::string address = addressOf(parts, false);
     std::vector<std::string> first = commands;
     first.insert(first.end(), rename.begin(), rename.end());
-    CURLcode result = runCommandsAt(address, first, sftp);
+    CURLcode result = sftp ? runCommandsAt(address, first, true) : runFtpCommands(first);
     // Over SFTP only a refused command is the rename's failure; what comes
     // after it is the reading of the renamed file.
     if (result != CURLE_OK && (result == CURLE_QUOTE_ERROR || !sftp)) {
         std::vector<std::string> second { removeCommand(to, true) };
         second.insert(second.end(), rename.begin(), rename.end());
-        result = runCommandsAt(address, second, sftp);
+        result = sftp ? runCommandsAt(address, second, true) : runFtpCommands(second);
     }
     if (result == CURLE_QUOTE_ERROR || (result != CURLE_OK && !sftp))
         return result;
@@ -1253,30 +1330,28 @@ std::string put(const std::string& argument)
     for (size_t i = temporaryFolder.size(); i < folders.size(); ++i)
         unreachable.push_back(absolutePath(std::vector<std::string>(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(i) + 1)));
 
-    // Over FTP the upload's own commands read back what arrived, and the
-    // server's digest of it where it offers one.
     const std::string temporaryPath = absolutePath(temporary);
-    curl_slist* after = nullptr;
-    if (!sftp) {
-        after = curl_slist_append(after, ("*SIZE " + temporaryPath).c_str());
-        after = curl_slist_append(after, ("*MDTM " + temporaryPath).c_str());
-        if (!digestCommand.empty())
-            after = curl_slist_append(after, ("*" + digestCommand + " " + temporaryPath).c_str());
-    }
     prepare(addressOf(temporary, false));
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READDATA, file);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, wholeSeconds(size));
-    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+    // Over FTP the file's folder was made when it was first listed.
+    if (sftp)
+        curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, after);
     lastPercent = -1;
     CURLcode result = perform();
-    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
-    curl_slist_free_all(after);
     std::fclose(file);
+    // Over FTP commands sent together read back what arrived, and the
+    // server's digest of it where it offers one.
+    if (result == CURLE_OK && !sftp) {
+        std::vector<std::string> after { "*SIZE " + temporaryPath, "*MDTM " + temporaryPath };
+        if (!digestCommand.empty())
+            after.push_back("*" + digestCommand + " " + temporaryPath);
+        result = runFtpCommands(after);
+    }
     if (result == CURLE_OK) {
         // An SFTP server that failed to close the file may not hold it.
         if (closeFailed) {
@@ -1347,12 +1422,9 @@ std::string remove(const std::string& argument, const std::string& verb)
     }
     const std::string why = failure(result);
     // A folder under the name stays, and is said to be one.
-    if (!sftp && std::all_of(parts.begin(), parts.end(), addressable)) {
-        prepare(addressOf(parts, true));
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        if (perform() == CURLE_OK) {
-            return failure(CURLcode(0), std::string(protocol::IsFolder));
-        }
+    // The session goes back to the folder it never leaves otherwise.
+    if (!sftp && runFtpCommands({ "CWD " + absolutePath(parts), "*CWD " + entryPath }) == CURLE_OK) {
+        return failure(CURLcode(0), std::string(protocol::IsFolder));
     }
     // A file that is not there any more counts as removed, so that a retry
     // after a partial run can finish.
