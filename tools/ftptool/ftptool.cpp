@@ -99,6 +99,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -1161,6 +1162,16 @@ std::string digestIn(const std::string& reply, size_t length)
     return std::string();
 }
 
+// A time as libcurl reads it in a command ("Sat, 12 Dec 2026 03:08:00 GMT").
+std::string dateOf(std::time_t time)
+{
+    std::tm parts {};
+    ::gmtime_r(&time, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return text;
+}
+
 // The answer a PUT's failure to prove its arrival gives.
 std::string unconfirmed(const std::string& what)
 {
@@ -1341,9 +1352,22 @@ std::string put(const std::string& argument)
         curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    // Over SFTP the server acknowledged every write and the close; the
+    // temporary file then takes the second of its sending as its time, in
+    // the same request, a mark the file renamed into place must bear.
+    const std::time_t sentAt = std::time(nullptr);
+    curl_slist* after = sftp ? curl_slist_append(nullptr, ("mtime \"" + dateOf(sentAt) + "\" " + quoted(temporaryPath)).c_str()) : nullptr;
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, after);
     lastPercent = -1;
     CURLcode result = perform();
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(after);
     std::fclose(file);
+    // A server that keeps no time set on its files tells what it holds in
+    // a request of its own.
+    const bool marked = sftp && result == CURLE_OK;
+    if (sftp && result == CURLE_QUOTE_ERROR)
+        result = CURLE_OK;
     // Over FTP commands sent together read back what arrived, and the
     // server's digest of it where it offers one.
     if (result == CURLE_OK && !sftp) {
@@ -1359,7 +1383,7 @@ std::string put(const std::string& argument)
             return unconfirmed(std::string(protocol::NotClosed));
         }
         const std::string digestReply = digestCommand.empty() ? std::string() : replyTo(digestCommand + " " + temporaryPath);
-        const Held before = heldAtTemporary(temporary);
+        const Held before = marked ? Held { true, true, size, std::to_string(static_cast<long long>(sentAt)) } : heldAtTemporary(temporary);
         if (before.known && (!before.exists || before.size != size)) {
             if (before.exists)
                 removeTemporary(temporary);
