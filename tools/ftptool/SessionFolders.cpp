@@ -121,8 +121,9 @@ void Session::makeFolders(const std::vector<std::string>& folder)
 
 // Whether the server's folder (components below the base folder) holds the
 // name already (see FolderNames); a folder that cannot be listed (not made
-// yet) holds nothing, and is made over FTP. A name not held is taken for
-// this session.
+// yet) holds nothing. Over FTP a folder that lists nothing is made (some
+// servers list a missing folder as an empty one). A name not held is taken
+// for this session.
 bool Session::nameTaken(const std::vector<std::string>& folder, const std::string& name)
 {
     return FolderNames::taken(folder, name, [&] {
@@ -130,7 +131,8 @@ bool Session::nameTaken(const std::vector<std::string>& folder, const std::strin
         full.insert(full.end(), folder.begin(), folder.end());
         std::vector<std::string> names;
         std::string why;
-        if (!listNames(full, &names, &why) && !sftp)
+        const bool listed = listNames(full, &names, &why);
+        if (!sftp && (!listed || names.empty()))
             makeFolders(full);
         return names;
     });
