@@ -5,47 +5,30 @@
 // one connection and all arrive; a server that takes one connection gets
 // everything over one; answers that end in another order than the files
 // were given are each their own file's.
-#include "document/DocumentSiteBuilder.h"
-#include "platform/SupportPaths.h"
-#include "platform/Workspace.h"
-#include "publish/Publisher.h"
-#include "publish/SendController.h"
 #include "publish/XmlD.h"
-#include "publish/XmlLocation.h"
 
 #include "support/CountingProxy.h"
-#include "support/HelperTools.h"
+#include "support/FTPRoadSite.h"
 #include "support/PublishSite.h"
-#include "support/RecordingPublishObserver.h"
-#include "support/StarterSite.h"
 #include "support/TestFiles.h"
-#include "support/TestServers.h"
 
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SeveralConnections : public StarterSiteTest, public ::testing::WithParamInterface<bool> {
+class SeveralConnections : public FTPRoadSiteTest, public ::testing::WithParamInterface<bool> {
 protected:
-    SeveralConnections()
-        : StarterSiteTest(QStringLiteral("Site.lqxl"))
-    {
-    }
-
     bool sftp() const { return GetParam(); }
 
     // Starts the road's server and makes it the destination, through the
     // relay when one is given; false when it cannot run here.
     bool startServer(CountingProxy* relay = nullptr, int relayAtMost = 0)
     {
-        useBuiltHelperTools();
-        lq::setOpenURLHandler([](const QUrl&) { return true; });
-        QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
+        prepareRoad();
         if (sftp() ? !sftpServer.start() : !ftpServer.start())
             return false;
         int port = sftp() ? sftpServer.port : ftpServer.port;
@@ -54,27 +37,11 @@ protected:
                 return false;
             port = relay->port;
         }
-        // The user trusted the server's key at its first connection.
-        if (sftp()) {
-            sftpServer.port = port;
-            EXPECT_TRUE(sftpServer.trustHostKey(lq::supportFolder() + QStringLiteral("/known_hosts")));
-        }
-        XmlLocation& where = *document.location();
-        where.setServerType(XmlLocation::FTPServer);
-        where.setFtpType(sftp() ? 1 : 0);
-        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(port));
-        where.setUsername(sftp() ? sftpServer.user : QStringLiteral("tester"));
-        where.setPassword(QStringLiteral("secret"));
-        where.setFtpFolder(QStringLiteral("site"));
-        publisher.setSiteBuilder(&builder);
-        publisher.addObserver(&reports);
+        makeDestination(sftp(), port);
         return true;
     }
-    QString why() const { return sftp() ? sftpServer.why : ftpServer.why; }
-
-    void TearDown() override { lq::setOpenURLHandler({}); }
-
-    QString serverFolder() const { return (sftp() ? sftpServer.root() : ftpServer.root()) + QStringLiteral("/site"); }
+    QString why() const { return whyNotStarted(sftp()); }
+    QString serverFolder() const { return serverFolderOf(sftp()); }
 
     // Files of the user's own, published beside the built pages; each
     // round gives them other bytes.
@@ -125,13 +92,6 @@ protected:
         }
         return static_cast<int>(connections.size());
     }
-
-    testservers::FTPServer ftpServer;
-    testservers::SFTPServer sftpServer;
-    RecordingPublishObserver reports;
-    SendController sender { &document };
-    DocumentSiteBuilder builder { document };
-    Publisher publisher { document, sender };
 };
 
 std::string roadName(const ::testing::TestParamInfo<bool>& info)

@@ -5,24 +5,15 @@
 // published, kept and removed like any other; a temporary file is removed
 // only when the program made it; and a file the server says it stored but
 // does not hold is a failure, named, and sent again.
-#include "document/DocumentSiteBuilder.h"
 #include "platform/ConfinedFolder.h"
-#include "platform/SupportPaths.h"
-#include "platform/Workspace.h"
 #include "publish/DestinationRecords.h"
-#include "publish/Publisher.h"
-#include "publish/SendController.h"
 #include "publish/XmlD.h"
-#include "publish/XmlLocation.h"
 
 #include "support/ChildProcesses.h"
 #include "support/EventLoop.h"
-#include "support/HelperTools.h"
+#include "support/FTPRoadSite.h"
 #include "support/PublishSite.h"
-#include "support/RecordingPublishObserver.h"
-#include "support/StarterSite.h"
 #include "support/TestFiles.h"
-#include "support/TestServers.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -40,43 +31,22 @@ QStringList without(QStringList items, const QStringList& left)
     return items;
 }
 
-class TemporaryFiles : public StarterSiteTest {
+class TemporaryFiles : public FTPRoadSiteTest {
 protected:
-    TemporaryFiles()
-        : StarterSiteTest(QStringLiteral("Site.lqxl"))
-    {
-    }
-
     // Starts the server of the road (relayed over SFTP, so that it can be
     // told to lie) and makes it the destination; false when it cannot run here.
     bool startServer(bool overSFTP)
     {
-        useBuiltHelperTools();
+        prepareRoad();
         sftp = overSFTP;
-        lq::setOpenURLHandler([](const QUrl&) { return true; });
-        QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
         sftpServer.relayed = true;
         if (sftp ? !sftpServer.start() : !ftpServer.start())
             return false;
-        // The user trusted the server's key at its first connection.
-        if (sftp)
-            EXPECT_TRUE(sftpServer.trustHostKey(lq::supportFolder() + QStringLiteral("/known_hosts")));
-        XmlLocation& where = *document.location();
-        where.setServerType(XmlLocation::FTPServer);
-        where.setFtpType(sftp ? 1 : 0);
-        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(sftp ? sftpServer.port : ftpServer.port));
-        where.setUsername(sftp ? sftpServer.user : QStringLiteral("tester"));
-        where.setPassword(QStringLiteral("secret"));
-        where.setFtpFolder(QStringLiteral("site"));
-        publisher.setSiteBuilder(&builder);
-        publisher.addObserver(&reports);
+        makeDestination(sftp, sftp ? sftpServer.port : ftpServer.port);
         return true;
     }
-    QString why() const { return sftp ? sftpServer.why : ftpServer.why; }
-
-    void TearDown() override { lq::setOpenURLHandler({}); }
-
-    QString serverFolder() const { return (sftp ? sftpServer.root() : ftpServer.root()) + QStringLiteral("/site"); }
+    QString why() const { return whyNotStarted(sftp); }
+    QString serverFolder() const { return serverFolderOf(sftp); }
 
     // A file the user put on the server, beside the site's.
     void placeOnTheServer(const QString& path, const QByteArray& bytes)
@@ -122,13 +92,47 @@ protected:
         return text ? QString::fromUtf8(*text) : QString();
     }
 
+
+    // A file sent, then edited to the same size a while later: the server
+    // answers its rename as done and keeps the file it had, which is a
+    // named failure; the next publication sends it. `besides` is how the
+    // server lies all along.
+    void expectTheOldFileOfTheSameSizeFound(const QString& besides)
+    {
+        lieAbout(QString(), besides);
+        const QString page = QStringLiteral("invoice.txt");
+        writeAll(folder + QStringLiteral("/files/") + page, "10.00 EUR due 2026-12-10");
+        const PublishObserver::Ending* ending = publish(false);
+        ASSERT_TRUE(ending);
+        ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        expectTheBuiltSite({});
+        // Sent a while ago; now edited to the same size, and the server answers
+        // the rename as done and keeps the file it had.
+        const QString held = serverFolder() + QLatin1Char('/') + page;
+        QFile old(held);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-30), QFileDevice::FileModificationTime));
+        old.close();
+        writeAll(folder + QStringLiteral("/files/") + page, "12.50 EUR due 2027-01-31");
+        lieAbout(page, (QStringLiteral("nothing ") + besides).trimmed());
+        ending = publish(true);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+        ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+        EXPECT_EQ(ending->failures.first().why,
+            QStringLiteral("The server said it stored \"invoice.txt\" but still holds the file it had under its name, not the file sent; it is sent again at "
+                           "the next publication."));
+        EXPECT_EQ(readAll(held), "10.00 EUR due 2026-12-10");
+
+        lieAbout(QString(), besides);
+        ending = publish(true);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        EXPECT_EQ(readAll(held), "12.50 EUR due 2027-01-31");
+        EXPECT_EQ(leftoverRecord(), QString());
+    }
+
     bool sftp = false;
-    testservers::FTPServer ftpServer;
-    testservers::SFTPServer sftpServer;
-    RecordingPublishObserver reports;
-    SendController sender { &document };
-    DocumentSiteBuilder builder { document };
-    Publisher publisher { document, sender };
 };
 
 class TemporaryNames : public TemporaryFiles, public ::testing::WithParamInterface<bool> {
@@ -328,35 +332,16 @@ TEST_P(TemporaryNames, AServerThatKeepsTheOldFileOfTheSameSizeIsANamedFailure)
 {
     if (!startServer(GetParam()))
         GTEST_SKIP() << "server unavailable: " << why().toStdString();
-    const QString page = QStringLiteral("invoice.txt");
-    writeAll(folder + QStringLiteral("/files/") + page, "10.00 EUR due 2026-12-10");
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
-    // Sent a while ago; now edited to the same size, and the server answers
-    // the rename as done and keeps the file it had.
-    const QString held = serverFolder() + QLatin1Char('/') + page;
-    QFile old(held);
-    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-30), QFileDevice::FileModificationTime));
-    old.close();
-    writeAll(folder + QStringLiteral("/files/") + page, "12.50 EUR due 2027-01-31");
-    lieAbout(page, QStringLiteral("nothing"));
-    ending = publish(true);
-    ASSERT_TRUE(ending);
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
-    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
-    EXPECT_EQ(ending->failures.first().why,
-        QStringLiteral("The server said it stored \"invoice.txt\" but still holds the file it had under its name, not the file sent; it is sent again at the "
-                       "next publication."));
-    EXPECT_EQ(readAll(held), "10.00 EUR due 2026-12-10");
+    expectTheOldFileOfTheSameSizeFound(QString());
+}
 
-    lieAbout(QString(), QString());
-    ending = publish(true);
-    ASSERT_TRUE(ending);
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
-    EXPECT_EQ(readAll(held), "12.50 EUR due 2027-01-31");
-    EXPECT_EQ(leftoverRecord(), QString());
+TEST_F(TemporaryFiles, AnSFTPServerThatSetsNoTimeStillHasEveryFileProvenAndTheOldFileFound)
+{
+    if (!startServer(true))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    // The server refuses the time the tool sets on what it sent: each file
+    // is proven by what the server tells of it instead.
+    expectTheOldFileOfTheSameSizeFound(QStringLiteral("notime"));
 }
 
 TEST_F(TemporaryFiles, AServerThatStoresATabAsAnUnderscoreIsANamedFailure)
@@ -409,15 +394,7 @@ TEST_F(TemporaryFiles, AnSFTPServerWithOnlyAnRSAKeyIsNamedWithoutRetry)
     lq::setOpenURLHandler([](const QUrl&) { return true; });
     if (!sftpServer.start())
         GTEST_SKIP() << "server unavailable: " << sftpServer.why.toStdString();
-    XmlLocation& where = *document.location();
-    where.setServerType(XmlLocation::FTPServer);
-    where.setFtpType(1);
-    where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(sftpServer.port));
-    where.setUsername(sftpServer.user);
-    where.setPassword(QStringLiteral("secret"));
-    where.setFtpFolder(QStringLiteral("site"));
-    publisher.setSiteBuilder(&builder);
-    publisher.addObserver(&reports);
+    makeDestination(true, sftpServer.port, false);
     const PublishObserver::Ending* ending = publish(false);
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);

@@ -473,8 +473,10 @@ public:
     // server: OpenSSH's own SFTP server behind a relay that rewrites the
     // client's renames of that name; "failclose" answers the close of every
     // file whose written bytes hold the name with a failure (a close names
-    // only a handle), as a server that could not keep what it was sent.
-    // Read at every session.
+    // only a handle), as a server that could not keep what it was sent;
+    // "notime" refuses every change of a file's attributes, as a server
+    // that keeps no time set on its files. Lies may be given together
+    // ("nothing notime"). Read at every session.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
@@ -512,11 +514,13 @@ public:
         lieAbout(QString(), QString());
         // The relay: SFTP packets from the client pass to the real server,
         // except a rename (type 18) of the named file, which becomes a
-        // removal of its source (type 13) or a rename to another name.
+        // removal of its source (type 13) or a rename to another name, and
+        // a change of attributes (type 9) turned to a path that is not there.
         writeAll(b + QStringLiteral("/relay.py"),
             "import os, struct, subprocess, sys\n"
             "root, lies = sys.argv[1], sys.argv[2]\n"
             "lie, name = open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read()\n"
+            "told = lie.split()\n"
             "server = subprocess.Popen(['/usr/lib/openssh/sftp-server', '-d', root], stdin=subprocess.PIPE)\n"
             "failing = set()\n"
             "def take(n):\n"
@@ -537,7 +541,7 @@ public:
             "    body = take(struct.unpack('>I', head)[0]) if head else None\n"
             "    if body is None:\n"
             "        break\n"
-            "    if body[0] == 6 and lie == 'failclose':\n"
+            "    if body[0] == 6 and 'failclose' in told:\n"
             "        handle, at = text(body, 5)\n"
             "        data, at = text(body, at + 8)\n"
             "        if name in data:\n"
@@ -549,10 +553,13 @@ public:
             "        old, at = text(body, 5)\n"
             "        new, at = text(body, at)\n"
             "        folder, _, base = new.rpartition(b'/')\n"
-            "        if base == name and lie == 'nothing':\n"
+            "        if base == name and 'nothing' in told:\n"
             "            body = bytes([13]) + ident + packed(old)\n"
-            "        elif base == name and lie == 'elsewhere':\n"
+            "        elif base == name and 'elsewhere' in told:\n"
             "            body = bytes([18]) + ident + packed(old) + packed(folder + b'/' + base.replace(b' ', b'_')) + body[at:]\n"
+            "    if body[0] == 9 and 'notime' in told:\n"
+            "        path, at = text(body, 5)\n"
+            "        body = bytes([9]) + body[1:5] + packed(b'/no such file') + body[at:]\n"
             "    server.stdin.write(packed(body))\n"
             "    server.stdin.flush()\n"
             "server.stdin.close()\n"

@@ -1,0 +1,22 @@
+#pragma once
+
+// The names each folder on the server (components below the base folder)
+// held when a session first put a file into it, with the temporary names
+// the sessions took there. Shared by the sessions.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ftptool {
+
+class FolderNames {
+public:
+    // Whether the folder holds the name already, as its listing told (read
+    // by `list` the first time the folder is asked about), or as a
+    // temporary name a session took; a name not held is taken.
+    static bool taken(const std::vector<std::string>& folder, const std::string& name,
+        const std::function<std::vector<std::string>()>& list);
+};
+
+} // namespace ftptool

@@ -1,0 +1,18 @@
+#pragma once
+
+// Reading FTP replies: "<code> <text>", or several lines from
+// "<code>-<text>" to "<code> <text>".
+
+#include <string>
+
+namespace ftptool {
+
+// Whether the line opens a reply: three digits, then a space or "-".
+bool startsWithCode(const std::string& line);
+// Whether a reply line is a success of the code's class ("2" for 2xx).
+bool replied(const std::string& line, char kind);
+// The message of a reply of one or several lines, as the server's own
+// words of a failure: the first line's, unless that one says nothing.
+std::string messageOf(const std::string& reply);
+
+} // namespace ftptool

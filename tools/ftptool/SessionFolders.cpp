@@ -1,0 +1,176 @@
+// Listings, the test of the base folder, new folders and removals.
+
+#include "Session.h"
+
+#include "FolderNames.h"
+#include "RemoteNames.h"
+#include "ToolOutput.h"
+#include "ToolSettings.h"
+#include "publish/FtpToolProtocol.h"
+
+#include <algorithm>
+
+namespace ftptool {
+
+namespace protocol = lq::ftptool;
+
+namespace {
+
+// A listing as it arrives, read no further than its bounds.
+struct Listing {
+    std::string text;
+    size_t names = 0;
+    bool tooLong = false;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* target)
+{
+    auto* listing = static_cast<Listing*>(target);
+    const size_t bytes = size * count;
+    listing->names += static_cast<size_t>(std::count(data, data + bytes, '\n'));
+    if (listing->text.size() + bytes > listingBytes || listing->names > listingNames) {
+        // Answering less than was given ends the transfer.
+        listing->tooLong = true;
+        return 0;
+    }
+    listing->text.append(data, bytes);
+    return bytes;
+}
+
+} // namespace
+
+// The names the folder (components below the base folder's root) holds;
+// false, with the answer that says why, when it cannot be listed or its
+// listing passes the bounds.
+bool Session::listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why)
+{
+    prepare(addressIn(folder, {}, true));
+    Listing listing;
+    curl_easy_setopt(_curl, CURLOPT_DIRLISTONLY, 1L);
+    curl_easy_setopt(_curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(_curl, CURLOPT_WRITEDATA, &listing);
+    const CURLcode code = perform();
+    names->clear();
+    if (listing.tooLong) {
+        *why = failure(CURLE_WRITE_ERROR, "The base folder cannot be listed: the server's listing is longer than " + std::to_string(listingNames)
+                + " names or " + std::to_string(listingBytes) + " bytes, so it was not read further");
+        return false;
+    }
+    if (code != CURLE_OK) {
+        *why = failure(code);
+        return false;
+    }
+    const std::string& text = listing.text;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string name = text.substr(start, end - start);
+        while (!name.empty() && (name.back() == '\r' || name.back() == '/'))
+            name.pop_back();
+        // Some servers list folders as paths.
+        const size_t slash = name.rfind('/');
+        if (slash != std::string::npos)
+            name = name.substr(slash + 1);
+        if (!name.empty())
+            names->push_back(name);
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string Session::test()
+{
+    if (!_connected) {
+        return failure(CURLE_SEND_ERROR, "Not _connected");
+    }
+    // From the login (or root) folder down: a folder missing on the way
+    // will be made by the first PUT; any other failure is the answer.
+    std::vector<std::string> folder;
+    std::vector<std::string> names;
+    std::string why;
+    if (!listNames(folder, &names, &why)) {
+        return why;
+    }
+    for (const std::string& part : baseParts) {
+        bool found = false;
+        for (const std::string& name : names)
+            found = found || name == part;
+        if (!found) {
+            return answered(std::string(protocol::Test) + " " + std::string(protocol::Missing));
+        }
+        folder.push_back(part);
+        if (!listNames(folder, &names, &why)) {
+            return why;
+        }
+    }
+    return answered(protocol::Test);
+}
+
+// Makes the folder (components below the login or root folder) and the
+// folders above it that are missing, over FTP.
+void Session::makeFolders(const std::vector<std::string>& folder)
+{
+    std::vector<std::string> commands;
+    for (size_t depth = 1; depth <= folder.size(); ++depth)
+        commands.push_back("*MKD " + absoluteOf(std::vector<std::string>(folder.begin(), folder.begin() + static_cast<std::ptrdiff_t>(depth))));
+    if (!commands.empty())
+        runFtpCommands(commands);
+}
+
+// Whether the server's folder (components below the base folder) holds the
+// name already (see FolderNames); a folder that cannot be listed (not made
+// yet) holds nothing. Over FTP a folder that lists nothing is made (some
+// servers list a missing folder as an empty one). A name not held is taken
+// for this session.
+bool Session::nameTaken(const std::vector<std::string>& folder, const std::string& name)
+{
+    return FolderNames::taken(folder, name, [&] {
+        std::vector<std::string> full = baseParts;
+        full.insert(full.end(), folder.begin(), folder.end());
+        std::vector<std::string> names;
+        std::string why;
+        const bool listed = listNames(full, &names, &why);
+        if (!sftp && (!listed || names.empty()))
+            makeFolders(full);
+        return names;
+    });
+}
+
+// Removes the file (DELETE) or a temporary file of an earlier session
+// (DISCARD): that name only.
+std::string Session::remove(const std::string& argument, const std::string& verb)
+{
+    std::vector<std::string> parts;
+    // A temporary file is one of the names the program draws, and no other.
+    if (!splitPath(argument, &parts, false, true) || (verb == protocol::Discard && !protocol::isTemporaryName(parts.back()))) {
+        return failure(CURLE_URL_MALFORMAT, "Refused path: " + argument);
+    }
+    if (!_connected) {
+        return failure(CURLE_SEND_ERROR, "Not _connected");
+    }
+    const CURLcode result = runCommands({ removeCommand(absolutePath(parts), false) }, {});
+    if (result == CURLE_OK) {
+        return answered(verb);
+    }
+    const std::string why = failure(result);
+    // A folder under the name stays, and is said to be one.
+    // The session goes back to the folder it never leaves otherwise.
+    if (!sftp && runFtpCommands({ "CWD " + absolutePath(parts), "*CWD " + _entryPath }) == CURLE_OK) {
+        return failure(CURLcode(0), std::string(protocol::IsFolder));
+    }
+    // A file that is not there any more counts as removed, so that a retry
+    // after a partial run can finish.
+    if (std::all_of(parts.begin(), parts.end(), addressable)) {
+        prepare(addressOf(parts, false));
+        curl_easy_setopt(_curl, CURLOPT_NOBODY, 1L);
+        const CURLcode probe = perform();
+        if (probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE) {
+            return answered(verb);
+        }
+    }
+    return why;
+}
+
+} // namespace ftptool

@@ -1,0 +1,394 @@
+// A file's sending and the proof of its arrival.
+
+#include "Session.h"
+
+#include "FolderNames.h"
+#include "RemoteNames.h"
+#include "ServerDigest.h"
+#include "ServerReplies.h"
+#include "ToolOutput.h"
+#include "ToolSettings.h"
+#include "publish/FtpToolProtocol.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace ftptool {
+
+namespace protocol = lq::ftptool;
+
+namespace {
+
+// Whether a failed upload left the session able to take commands.
+bool sessionAlive(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A time as libcurl reads it in a command ("Sat, 12 Dec 2026 03:08:00 GMT").
+std::string dateOf(std::time_t time)
+{
+    std::tm parts {};
+    ::gmtime_r(&time, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return text;
+}
+
+// The answer a PUT's failure to prove its arrival gives.
+std::string unconfirmed(const std::string& what)
+{
+    return failure(CURLcode(0), std::string(protocol::Unconfirmed) + what);
+}
+
+// "+GONE <path>": the temporary file is no longer on the server.
+void sayGone(const std::vector<std::string>& temporary)
+{
+    reply(std::string(protocol::Gone) + " " + escapedPath(temporary));
+}
+
+} // namespace
+
+// Whether the folder (components below the base folder) has fewer than
+// the bytes free, as the SFTP server's "statvfs" tells; false when it
+// cannot tell.
+bool Session::lacksRoom(const std::vector<std::string>& folder, long long bytes)
+{
+    runCommands({ "statvfs " + quoted(absolutePath(folder)) }, {});
+    const auto field = [this](const char* name) -> long long {
+        const size_t at = _statvfsText.find(std::string(name) + ": ");
+        return at == std::string::npos ? -1 : std::strtoll(_statvfsText.c_str() + at + std::strlen(name) + 2, nullptr, 10);
+    };
+    const long long available = field("f_bavail");
+    const long long fragment = field("f_frsize");
+    return available >= 0 && fragment > 0 && available * fragment < std::max(bytes, 1LL);
+}
+
+// What the request that just ran told of the file: the SIZE reply among
+// its commands (FTP), or the file's attributes it read (SFTP).
+Session::Held Session::heldAfter(CURLcode result)
+{
+    Held held;
+    if (sftp) {
+        if (result == CURLE_REMOTE_FILE_NOT_FOUND) {
+            held.known = true;
+        } else if (result == CURLE_OK) {
+            curl_off_t length = -1;
+            curl_easy_getinfo(_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            // libcurl tells an empty file as no size.
+            held = { true, true, length < 0 ? 0 : static_cast<long long>(length), std::string() };
+            curl_off_t time = -1;
+            if (curl_easy_getinfo(_curl, CURLINFO_FILETIME_T, &time) == CURLE_OK && time >= 0)
+                held.time = std::to_string(static_cast<long long>(time));
+        }
+    } else if (!_sizeLine.empty()) {
+        held = { true, true, std::strtoll(_sizeLine.c_str() + 4, nullptr, 10), std::string() };
+    }
+    return held;
+}
+
+// Renames the temporary file over the file (components below the base
+// folder) and reads what the server then holds under the file's name, in
+// the same request: at once where the server replaces a file on rename,
+// else (OpenSSH's SFTP server does not) once the old file is gone. Folders
+// an address could not name are made first.
+CURLcode Session::renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, Held* held)
+{
+    const std::string to = absolutePath(parts);
+    std::vector<std::string> commands;
+    for (const std::string& folder : folders)
+        commands.push_back(sftp ? "*mkdir " + quoted(folder) : "*MKD " + folder);
+    const std::vector<std::string> rename = sftp ? std::vector<std::string> { "rename " + quoted(from) + " " + quoted(to) }
+                                                 : std::vector<std::string> { "RNFR " + from, "RNTO " + to, "*SIZE " + to, "*MDTM " + to, "*SIZE " + from };
+    // Over SFTP the request for the file itself reads its attributes once
+    // the commands ran.
+    const std::string address = addressOf(parts, false);
+    std::vector<std::string> first = commands;
+    first.insert(first.end(), rename.begin(), rename.end());
+    CURLcode result = sftp ? runCommandsAt(address, first, true) : runFtpCommands(first);
+    // Over SFTP only a refused command is the rename's failure; what comes
+    // after it is the reading of the renamed file.
+    if (result != CURLE_OK && (result == CURLE_QUOTE_ERROR || !sftp)) {
+        std::vector<std::string> second { removeCommand(to, true) };
+        second.insert(second.end(), rename.begin(), rename.end());
+        result = sftp ? runCommandsAt(address, second, true) : runFtpCommands(second);
+    }
+    if (result == CURLE_QUOTE_ERROR || (result != CURLE_OK && !sftp))
+        return result;
+    if (sftp && result != CURLE_OK && result != CURLE_REMOTE_FILE_NOT_FOUND)
+        return CURLE_OK;   // renamed; the attributes could not be read
+    *held = heldAfter(result);
+    if (!sftp) {
+        // The replies to the commands after the rename: the file's size and
+        // time, and whether the temporary name is free again.
+        const std::string size = replyTo("SIZE " + to);
+        held->known = held->exists = replied(size, '2');
+        held->size = held->exists ? std::strtoll(size.c_str() + 4, nullptr, 10) : -1;
+        if (!held->exists && !replied(size, '5'))
+            held->known = false;
+        const std::string time = replyTo("MDTM " + to);
+        if (replied(time, '2'))
+            held->time = time.substr(4);
+        held->temporaryKept = replied(replyTo("SIZE " + from), '2');
+    }
+    return CURLE_OK;
+}
+
+// Removes the temporary file, saying "+GONE" once it is gone.
+void Session::removeTemporary(const std::vector<std::string>& temporary)
+{
+    if (runCommands({ removeCommand(absolutePath(temporary), false) }, {}) == CURLE_OK)
+        sayGone(temporary);
+}
+
+// What the temporary file holds before it is renamed: read over FTP by the
+// upload's own commands after the transfer, over SFTP by a request of its own.
+Session::Held Session::heldAtTemporary(const std::vector<std::string>& temporary)
+{
+    if (!sftp) {
+        const std::string path = absolutePath(temporary);
+        Held held;
+        const std::string size = replyTo("SIZE " + path);
+        held.known = replied(size, '2') || replied(size, '5');
+        held.exists = replied(size, '2');
+        held.size = held.exists ? std::strtoll(size.c_str() + 4, nullptr, 10) : -1;
+        const std::string time = replyTo("MDTM " + path);
+        if (replied(time, '2'))
+            held.time = time.substr(4);
+        return held;
+    }
+    prepare(addressOf(temporary, false));
+    curl_easy_setopt(_curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(_curl, CURLOPT_FILETIME, 1L);
+    const CURLcode result = perform();
+    return result == CURLE_OK || result == CURLE_REMOTE_FILE_NOT_FOUND ? heldAfter(result) : Held();
+}
+
+// The answer to a PUT the server said it stored: "+OK PUT" when it holds
+// the size sent under the file's name, the temporary name is free again,
+// the file's time is the temporary file's (a rename keeps it: another time
+// is another file), and a name servers may change is in its folder's
+// listing as sent. Anything else is found out from more requests, which
+// only an unconfirmed file costs. The temporary file, if the server kept
+// it, is removed; "+GONE" says when it is gone.
+std::string Session::confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, long long size, Held held, const Held& before)
+{
+    const bool addressed = std::all_of(parts.begin(), parts.end(), addressable);
+    if (!held.known && addressed) {
+        // A server that would not answer SIZE among the commands (one in
+        // ASCII mode) may in a request of its own.
+        prepare(addressOf(parts, false));
+        curl_easy_setopt(_curl, CURLOPT_NOBODY, 1L);
+        const CURLcode probe = perform();
+        curl_off_t length = -1;
+        curl_easy_getinfo(_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE)
+            held = { true, false, -1, std::string(), held.temporaryKept };
+        else if (probe == CURLE_OK && length >= 0)
+            held = { true, true, static_cast<long long>(length), std::string(), held.temporaryKept };
+    }
+    // The old file, kept where the new one should be: the rename was not done.
+    const bool otherFile = held.exists && (held.temporaryKept || (!held.time.empty() && !before.time.empty() && held.time != before.time));
+    if (otherFile) {
+        if (held.temporaryKept)
+            removeTemporary(temporary);
+        else
+            sayGone(temporary);
+        return held.size == size ? unconfirmed(std::string(protocol::OtherFile)) : unconfirmed(std::to_string(held.size) + std::string(protocol::HeldBytes));
+    }
+    // A name a server may change is proven by its folder's listing (a
+    // listing's lines cannot show a name holding a line end, and over FTP
+    // no address names a folder holding a control character).
+    const std::string& name = parts.back();
+    const std::vector<std::string> folder(parts.begin(), parts.end() - 1);
+    const bool listed = mayBeChanged(name) && name.find_first_of("\r\n") == std::string::npos && std::all_of(folder.begin(), folder.end(), addressable);
+    std::vector<std::string> names;
+    bool namesRead = false;
+    bool namesListed = false;
+    std::string why;
+    const auto listFolder = [&] {
+        if (!namesRead) {
+            namesRead = true;
+            std::vector<std::string> whole = baseParts;
+            whole.insert(whole.end(), folder.begin(), folder.end());
+            namesListed = std::all_of(folder.begin(), folder.end(), addressable) && listNames(whole, &names, &why);
+        }
+        return namesListed;
+    };
+    const auto holds = [&](const std::string& item) { return std::find(names.begin(), names.end(), item) != names.end(); };
+    if (held.known && held.exists && held.size == size && (!listed || (listFolder() && holds(name)))) {
+        sayGone(temporary);
+        return answered(protocol::Put);
+    }
+    // The folder's listing tells the rest: whether the temporary file is
+    // still there, and a name like the file's.
+    const bool listable = listFolder();
+    if (!held.known && listable && holds(name))
+        held = { true, true, -1, std::string(), false };
+    // A server that tells no size at all is taken at its listing.
+    if (held.exists && held.size < 0) {
+        sayGone(temporary);
+        return answered(protocol::Put);
+    }
+    // Where the listing cannot tell, the program keeps the temporary name
+    // and discards it at its next publication.
+    if (listable && std::vector<std::string>(temporary.begin(), temporary.end() - 1) == folder
+        && (!holds(temporary.back()) || runCommands({ removeCommand(absolutePath(temporary), false) }, {}) == CURLE_OK))
+        sayGone(temporary);
+    for (const std::string& item : names) {
+        std::vector<std::string> local = folder;
+        local.push_back(item);
+        if (likeName(name, item) && !heldHere(local))
+            return unconfirmed(std::string(protocol::HeldElsewhere) + escaped(item));
+    }
+    if (held.exists && held.size != size)
+        return unconfirmed(std::to_string(held.size) + std::string(protocol::HeldBytes));
+    return unconfirmed(std::string(protocol::HeldNone));
+}
+
+std::string Session::put(const std::string& argument)
+{
+    // "<path> <temporary path>"
+    const size_t space = argument.find(' ');
+    std::vector<std::string> parts;
+    std::vector<std::string> temporary;
+    if (space == std::string::npos || !splitPath(argument.substr(0, space), &parts, false, true)
+        || !splitPath(argument.substr(space + 1), &temporary, false, true) || !protocol::isTemporaryName(temporary.back())) {
+        return failure(CURLE_URL_MALFORMAT, "Refused path: " + argument);
+    }
+    // The temporary file goes into the file's folder, or over FTP into a
+    // folder above it an address can name; the folders below that are
+    // made by commands.
+    const std::vector<std::string> folders(parts.begin(), parts.end() - 1);
+    const std::vector<std::string> temporaryFolder(temporary.begin(), temporary.end() - 1);
+    if (temporaryFolder.size() > folders.size() || !std::equal(temporaryFolder.begin(), temporaryFolder.end(), folders.begin())
+        || !std::all_of(temporaryFolder.begin(), temporaryFolder.end(), addressable)) {
+        return failure(CURLE_URL_MALFORMAT, "Refused path: " + argument);
+    }
+    if (!_connected) {
+        return failure(CURLE_SEND_ERROR, "Not _connected");
+    }
+    std::string local;
+    for (const std::string& part : parts)
+        local += (local.empty() ? "" : "/") + part;
+    FILE* file = std::fopen(local.c_str(), "rb");
+    long long size = -1;
+    if (file && std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    if (!file || size < 0) {
+        const std::string why = std::strerror(errno);
+        if (file)
+            std::fclose(file);
+        return failure(CURLE_READ_ERROR, why);
+    }
+    std::rewind(file);
+    // A name the server's folder holds is never written over: not ours.
+    if (nameTaken(temporaryFolder, temporary.back())) {
+        std::fclose(file);
+        return unconfirmed(std::string(protocol::TemporaryTaken));
+    }
+    std::vector<std::string> unreachable;
+    for (size_t i = temporaryFolder.size(); i < folders.size(); ++i)
+        unreachable.push_back(absolutePath(std::vector<std::string>(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(i) + 1)));
+
+    const std::string temporaryPath = absolutePath(temporary);
+    prepare(addressOf(temporary, false));
+    curl_easy_setopt(_curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(_curl, CURLOPT_READDATA, file);
+    curl_easy_setopt(_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    curl_easy_setopt(_curl, CURLOPT_TIMEOUT, wholeSeconds(size));
+    // Over FTP the file's folder was made when it was first listed.
+    if (sftp)
+        curl_easy_setopt(_curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+    curl_easy_setopt(_curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(_curl, CURLOPT_XFERINFOFUNCTION, progress);
+    // Over SFTP the server acknowledged every write and the close; the
+    // temporary file then takes the second of its sending as its time, in
+    // the same request, a mark the file renamed into place must bear.
+    const std::time_t sentAt = std::time(nullptr);
+    curl_slist* after = sftp ? curl_slist_append(nullptr, ("mtime \"" + dateOf(sentAt) + "\" " + quoted(temporaryPath)).c_str()) : nullptr;
+    curl_easy_setopt(_curl, CURLOPT_POSTQUOTE, after);
+    _lastPercent = -1;
+    CURLcode result = perform();
+    curl_easy_setopt(_curl, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(after);
+    std::fclose(file);
+    // A server that keeps no time set on its files tells what it holds in
+    // a request of its own.
+    const bool marked = sftp && result == CURLE_OK;
+    if (sftp && result == CURLE_QUOTE_ERROR)
+        result = CURLE_OK;
+    // Over FTP commands sent together read back what arrived, and the
+    // server's digest of it where it offers one.
+    if (result == CURLE_OK && !sftp) {
+        std::vector<std::string> after { "*SIZE " + temporaryPath, "*MDTM " + temporaryPath };
+        if (!_digestCommand.empty())
+            after.push_back("*" + _digestCommand + " " + temporaryPath);
+        result = runFtpCommands(after);
+    }
+    if (result == CURLE_OK) {
+        // An SFTP server that failed to close the file may not hold it.
+        if (_closeFailed) {
+            removeTemporary(temporary);
+            return unconfirmed(std::string(protocol::NotClosed));
+        }
+        const std::string digestReply = _digestCommand.empty() ? std::string() : replyTo(_digestCommand + " " + temporaryPath);
+        const Held before = marked ? Held { true, true, size, std::to_string(static_cast<long long>(sentAt)) } : heldAtTemporary(temporary);
+        if (before.known && (!before.exists || before.size != size)) {
+            if (before.exists)
+                removeTemporary(temporary);
+            else
+                sayGone(temporary);
+            return unconfirmed(before.exists ? std::string(protocol::HeldTemporary) + std::to_string(before.size) + std::string(protocol::HeldBytes)
+                                            : std::string(protocol::HeldNone));
+        }
+        const EVP_MD* algorithm = replied(digestReply, '2') ? digestAlgorithm(_digestCommand, digestReply.substr(4)) : nullptr;
+        if (algorithm) {
+            const std::string held = digestIn(digestReply.substr(4), static_cast<size_t>(EVP_MD_get_size(algorithm)) * 2);
+            if (!held.empty() && held != fileDigest(local, algorithm)) {
+                removeTemporary(temporary);
+                return unconfirmed(std::string(protocol::OtherDigest));
+            }
+        }
+        Held held;
+        result = renameOver(temporaryPath, parts, unreachable, &held);
+        if (result == CURLE_OK) {
+            return confirmStored(parts, temporary, size, held, before);
+        }
+    }
+    std::string answer = failure(result);
+    const std::string words = _errorText[0] ? _errorText : curl_easy_strerror(result);
+    if (sessionAlive(result)) {
+        // What did not arrive whole goes; the old file was never touched.
+        const std::vector<std::string> folder(temporary.begin(), temporary.end() - 1);
+        const CURLcode removal = runCommands({ removeCommand(absolutePath(temporary), false) }, {});
+        if (removal == CURLE_OK)
+            sayGone(temporary);
+        const bool answers = removal == CURLE_OK || removal == CURLE_QUOTE_ERROR;
+        // OpenSSH's SFTP server says no more than "Failure" when its disk
+        // is full: the free room of the folder tells.
+        if (sftp && result != CURLE_REMOTE_ACCESS_DENIED && lacksRoom(folder, size))
+            answer = failure(CURLE_REMOTE_DISK_FULL, "");
+        // An FTP server that closes the data connection part way (as one
+        // whose disk is full does) is never heard out; when it answers
+        // again, it was this file it would not take.
+        else if (answers && (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING))
+            answer = failure(CURLE_PARTIAL_FILE, words);
+    }
+    return answer;
+}
+
+} // namespace ftptool

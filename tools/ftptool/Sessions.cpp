@@ -1,0 +1,122 @@
+#include "Sessions.h"
+
+#include "Session.h"
+#include "ToolOutput.h"
+#include "publish/FtpToolProtocol.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace ftptool {
+
+namespace protocol = lq::ftptool;
+
+Sessions::Sessions()
+{
+    _threads.emplace_back([this] { serve(true); });
+}
+
+Sessions::~Sessions()
+{
+    {
+        std::unique_lock<std::mutex> lock(_lock);
+        _changed.wait(lock, [&] { return _items.empty() && _connecting == 0; });
+        _closing = true;
+        _changed.notify_all();
+    }
+    for (std::thread& thread : _threads)
+        thread.join();
+    if (_threads.size() > 1)
+        std::fprintf(stderr, "ftptool: connections open at once: %d\n", _mostOpen);
+}
+
+std::string Sessions::runInFirst(std::function<std::string(Session&)> job)
+{
+    std::unique_lock<std::mutex> lock(_lock);
+    _changed.wait(lock, [&] { return _items.empty(); });
+    _job = std::move(job);
+    _jobDone = false;
+    _changed.notify_all();
+    _changed.wait(lock, [&] { return _jobDone; });
+    return _jobAnswer;
+}
+
+void Sessions::loggedIn()
+{
+    const std::lock_guard<std::mutex> lock(_lock);
+    _loggedIn = true;
+}
+
+void Sessions::add(const std::string& verb, const std::string& argument, std::vector<std::string> path)
+{
+    const std::lock_guard<std::mutex> lock(_lock);
+    _items.add(verb, argument, std::move(path), verb == protocol::Put);
+    if (_loggedIn && !_refused && static_cast<int>(_threads.size()) < protocol::MostConnections
+        && _items.waiting() > static_cast<size_t>(_free + _connecting)) {
+        ++_connecting;
+        _threads.emplace_back([this] { serve(false); });
+    }
+    _changed.notify_all();
+}
+
+void Sessions::drain()
+{
+    std::unique_lock<std::mutex> lock(_lock);
+    _changed.wait(lock, [&] { return _items.empty(); });
+}
+
+void Sessions::serve(bool first)
+{
+    Session session;
+    if (first || openMore(session))
+        takeWork(session, first);
+}
+
+bool Sessions::openMore(Session& session)
+{
+    const std::string answer = session.connect();
+    const std::lock_guard<std::mutex> lock(_lock);
+    --_connecting;
+    _changed.notify_all();
+    if (answer.rfind(protocol::Ok, 0) != 0) {
+        // The server takes no more: the sessions open serve the run.
+        _refused = true;
+        std::fprintf(stderr, "ftptool: the server took no further connection: %s\n", answer.c_str());
+        return false;
+    }
+    _mostOpen = std::max(_mostOpen, ++_open);
+    return true;
+}
+
+void Sessions::takeWork(Session& session, bool first)
+{
+    std::unique_lock<std::mutex> lock(_lock);
+    while (true) {
+        ++_free;
+        _changed.wait(lock, [&] { return _closing || (first && _job) || _items.hasReady(); });
+        --_free;
+        if (first && _job) {
+            const std::function<std::string(Session&)> job = std::move(_job);
+            _job = nullptr;
+            lock.unlock();
+            const std::string answer = job(session);
+            lock.lock();
+            _jobAnswer = answer;
+            _jobDone = true;
+            _changed.notify_all();
+        } else if (std::optional<ItemQueue::Item> item = _items.takeReady()) {
+            lock.unlock();
+            const std::string answer = item->verb == protocol::Put ? session.put(item->argument) : session.remove(item->argument, item->verb);
+            const std::string key = item->verb == protocol::Put ? item->argument.substr(0, item->argument.find(' ')) : item->argument;
+            replyLines({ std::string(protocol::Item) + " " + item->verb + " " + key, answer });
+            lock.lock();
+            _items.finish(item->number, answer.rfind(protocol::Ok, 0) == 0);
+            _changed.notify_all();
+        } else if (_closing) {
+            return;
+        }
+    }
+}
+
+} // namespace ftptool

@@ -1,0 +1,69 @@
+#pragma once
+
+// The sessions: the first serves the commands of the whole run (CONNECT,
+// TEST) and files; when more files wait than sessions are free, more
+// connections open, up to the most the protocol allows, each taking files
+// as they come. A connection the server refuses closes its session, and no
+// more are tried.
+
+#include "ItemQueue.h"
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ftptool {
+
+class Session;
+
+class Sessions {
+public:
+    Sessions();
+    // Answers what is under way, lets the sessions logging in finish (a
+    // login cut off part way is not closed cleanly), then closes every
+    // session.
+    ~Sessions();
+    Sessions(const Sessions&) = delete;
+    Sessions& operator=(const Sessions&) = delete;
+
+    // Runs the command in the first session once every file given before
+    // it is answered, and answers its result.
+    std::string runInFirst(std::function<std::string(Session&)> job);
+
+    void loggedIn();
+
+    // Queues a file's command; another session opens when more files wait
+    // than sessions are free to take them.
+    void add(const std::string& verb, const std::string& argument, std::vector<std::string> path);
+
+    // Waits until every file given is answered.
+    void drain();
+
+private:
+    void serve(bool first);
+    // Logs a further session in; false when the server refuses it.
+    bool openMore(Session& session);
+    void takeWork(Session& session, bool first);
+
+    std::mutex _lock;
+    std::condition_variable _changed;
+    ItemQueue _items;
+    std::function<std::string(Session&)> _job;
+    std::string _jobAnswer;
+    bool _jobDone = false;
+    bool _loggedIn = false;
+    // Sessions waiting for work, and sessions logging in.
+    int _free = 0;
+    int _connecting = 0;
+    // A further session was refused: no more are tried.
+    bool _refused = false;
+    bool _closing = false;
+    int _open = 1;
+    int _mostOpen = 1;
+    std::vector<std::thread> _threads;
+};
+
+} // namespace ftptool

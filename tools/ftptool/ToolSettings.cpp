@@ -1,0 +1,41 @@
+#include "ToolSettings.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ftptool {
+
+namespace {
+
+// The bounds of the run, read once from the environment.
+long long bound(const char* name, long long fallback)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return fallback;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    return (*end == 0 && value > 0) ? value : fallback;
+}
+
+} // namespace
+
+bool sftp = false;
+std::string host;
+std::string user;
+std::string password;
+std::vector<std::string> baseParts;
+bool baseIsRoot = false;
+
+const long stallSeconds = static_cast<long>(bound("LUMENQUILL_STALL_SECONDS", 60));
+const long long baseSeconds = bound("LUMENQUILL_BASE_SECONDS", 120);
+const long long slowestRate = bound("LUMENQUILL_SLOWEST_RATE", 4096);
+const size_t listingBytes = static_cast<size_t>(bound("LUMENQUILL_LISTING_BYTES", 8 * 1024 * 1024));
+const size_t listingNames = static_cast<size_t>(bound("LUMENQUILL_LISTING_NAMES", 100000));
+
+long wholeSeconds(long long bytes)
+{
+    return static_cast<long>(std::min<long long>(baseSeconds + bytes / slowestRate, 1000000000LL));
+}
+
+} // namespace ftptool

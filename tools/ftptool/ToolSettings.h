@@ -1,0 +1,29 @@
+#pragma once
+
+// What a run of the tool works with: the protocol it was started for, the
+// server, the account and the base folder the program's first commands
+// give (set before the first CONNECT, read by every session after), and
+// the bounds read once from the environment.
+
+#include <string>
+#include <vector>
+
+namespace ftptool {
+
+extern bool sftp;
+extern std::string host;
+extern std::string user;
+extern std::string password;
+extern std::vector<std::string> baseParts;
+extern bool baseIsRoot;
+
+extern const long stallSeconds;
+extern const long long baseSeconds;
+extern const long long slowestRate;
+extern const size_t listingBytes;
+extern const size_t listingNames;
+
+// The longest time one request with a body of the size may take.
+long wholeSeconds(long long bytes);
+
+} // namespace ftptool
