@@ -39,14 +39,6 @@ void appendOutline(XmlBase& element, QString& text)
     text += QStringLiteral("</>");
 }
 
-// The theme's XML without the width each template's last layout left: a
-// page lays itself out before anything reads it.
-QString themeText(XmlTheme& theme)
-{
-    static const QRegularExpression laidOutWidth(QStringLiteral(" wwp=\"[^\"]*\""));
-    return theme.createXml().remove(laidOutWidth);
-}
-
 void addPhotos(BuildOutputs::Inputs& digest, const lq::ConfinedFolder& folder, XmlBase& element)
 {
     for (const XmlBasePtr& child : element.children()) {
@@ -57,6 +49,12 @@ void addPhotos(BuildOutputs::Inputs& digest, const lq::ConfinedFolder& folder, X
 }
 
 } // namespace
+
+QString WrittenPages::themeText(XmlTheme& theme)
+{
+    static const QRegularExpression laidOutWidth(QStringLiteral(" wwp=\"[^\"]*\""));
+    return theme.createXml().remove(laidOutWidth);
+}
 
 void WrittenPages::begin(const QByteArray& run)
 {

@@ -12,6 +12,7 @@
 
 class DocumentBase;
 class XmlSite;
+class XmlTheme;
 
 // The scripts the builds of this session wrote for the site's pages, each
 // with the digest of everything its text was written from, so that a build
@@ -59,6 +60,11 @@ public:
     std::optional<lq::PageScript> writtenBefore(const QString& page, const QByteArray& inputs);
     // The page's script was written now from the inputs.
     void noteWritten(const QString& page, const QByteArray& inputs, const lq::PageScript& script);
+
+    // The theme's XML without the width each template's last layout left:
+    // a page lays itself out before anything reads it, so no output
+    // depends on it.
+    static QString themeText(XmlTheme& theme);
 
     // Of this build (or the last): how many pages' scripts were reused, and
     // the pages whose script was written.
