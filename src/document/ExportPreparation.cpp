@@ -130,6 +130,7 @@ bool ExportPreparation::finishBuild()
     }
     if (site) {
         _record.recordBuild();
+        _outputs.pages().finish(&_document);
         why.clear();
         if (!_outputs.record(&why))
             lq::log(QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ") + why);

@@ -44,6 +44,7 @@ public:
     void abandonBuild();
     // What the last build made, and took over from the build before it.
     const BuildOutputs& outputs() const { return _outputs; }
+    BuildOutputs& outputs() { return _outputs; }
     // Whether the site just built may go to the server: not after any step of
     // the build failed (a page or picture that could not be written). Then
     // the Activity log and the document's lastError say that the export

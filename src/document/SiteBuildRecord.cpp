@@ -161,7 +161,8 @@ QByteArray SiteBuildRecord::modelDigest() const
     XmlTheme* theme = _document.theme();
     XmlRSS* feed = _document.rss();
     addValue(digest, site ? site->createXml() : QString());
-    addValue(digest, theme ? theme->createXml() : QString());
+    // A build that leaves another page last laid out makes the same site.
+    addValue(digest, theme ? WrittenPages::themeText(*theme) : QString());
     addValue(digest, feed ? feed->createXml() : QString());
     return digest.result();
 }

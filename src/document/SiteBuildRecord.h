@@ -11,9 +11,10 @@ class MyDocument;
 //
 // The record holds two digests: one of everything the build reads (the
 // program itself and the files of its own that builds copy, the site, theme
-// and feed settings as they are in memory, the settings of the run the
-// pictures depend on, and the state on disk of every file of the site folder
-// but the generated site, the snapshots, the lock and the saved copies of
+// (but the width each template's last layout left) and feed settings as
+// they are in memory, the settings of the run the pictures depend on, and
+// the state on disk of every file of the site folder but the generated site,
+// the snapshots, the lock and the saved copies of
 // the trees: name, kind, size, permissions, times, inode), and one of the
 // state on disk of every file of "homepage" as the
 // build left it. A build is left out only when both are what they are now:

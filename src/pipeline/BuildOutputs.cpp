@@ -1,5 +1,6 @@
 #include "pipeline/BuildOutputs.h"
 
+#include "model/site/XmlPhoto.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/ImageFiles.h"
 #include "platform/Log.h"
@@ -61,6 +62,13 @@ BuildOutputs::Inputs& BuildOutputs::Inputs::addFile(const lq::ConfinedFolder& si
     return add(stateText(site.status(name)));
 }
 
+BuildOutputs::Inputs& BuildOutputs::Inputs::addPhotoFiles(const lq::ConfinedFolder& site, const XmlPhoto& photo)
+{
+    const int number = photo.imageSeqNumber();
+    addFile(site, photo.pictureName()).addFile(site, XmlPhoto::thumbnailName(number));
+    return addFile(site, XmlPhoto::fullSizeName(number)).addFile(site, XmlPhoto::iconName(number));
+}
+
 BuildOutputs::BuildOutputs()
 {
     _pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
@@ -83,6 +91,7 @@ void BuildOutputs::begin(std::shared_ptr<lq::ConfinedFolder> site, const QString
     _takenOver.clear();
     if (!site || run.isEmpty())
         return;
+    _pages.begin(run);
     _site = std::move(site);
     _lastBuild = lastBuild;
     _run = run;
@@ -108,6 +117,7 @@ void BuildOutputs::begin(std::shared_ptr<lq::ConfinedFolder> site, const QString
 void BuildOutputs::abandon()
 {
     finishWrites();
+    _pages.abandon();
     _site.reset();
     _lastBuild.clear();
     _run.clear();

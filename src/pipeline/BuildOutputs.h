@@ -10,12 +10,15 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#include "pipeline/WrittenPages.h"
+
 #include <memory>
 #include <vector>
 
 namespace lq {
 class ConfinedFolder;
 }
+class XmlPhoto;
 
 // What each output of the last build (a page file, a slide, a thumbnail, a
 // web image) was made from, kept in "homepage.outputs" of the site folder,
@@ -55,6 +58,9 @@ public:
         Inputs& add(qint64 value) { return add(QByteArray::number(value)); }
         // The state on disk of the file below the site folder (or that there is none).
         Inputs& addFile(const lq::ConfinedFolder& site, const QString& name);
+        // The state on disk of the photo's picture, thumbnail, full-size
+        // picture and icon.
+        Inputs& addPhotoFiles(const lq::ConfinedFolder& site, const XmlPhoto& photo);
         QByteArray result() const { return _digest.result(); }
 
     private:
@@ -103,6 +109,10 @@ public:
     const QStringList& made() const { return _made; }
     const QStringList& takenOver() const { return _takenOver; }
 
+    // The scripts of the pages the builds of this session wrote.
+    WrittenPages& pages() { return _pages; }
+    const WrittenPages& pages() const { return _pages; }
+
     // The name of the record below the site folder.
     static QString fileName();
 
@@ -133,6 +143,7 @@ private:
     QWaitCondition _written;
     int _pending = 0;
     QStringList _writeFailures;
+    WrittenPages _pages;
     // Last, so that it is gone (its work done) before what its work uses.
     QThreadPool _pool;
 };

@@ -286,7 +286,7 @@ void PageMaker::stop()
     _shared->threads.clear();
 }
 
-bool PageMaker::queueMadeAhead(XmlSite& site, std::size_t index, const QString& page, const QString& sheet)
+bool PageMaker::takeMadeAhead(XmlSite& site, std::size_t index, const QString& page, const QString& sheet, PageScript& made)
 {
     if (_abandoned || index >= _shared->pages.size() || _shared->pages[index].page != page || _shared->pages[index].sheet != sheet)
         return false;
@@ -301,7 +301,6 @@ bool PageMaker::queueMadeAhead(XmlSite& site, std::size_t index, const QString& 
         stop();
         return false;
     }
-    PageScript made;
     {
         std::unique_lock lock(_shared->mutex);
         _shared->reached = std::max(_shared->reached, index + 1);
@@ -318,7 +317,6 @@ bool PageMaker::queueMadeAhead(XmlSite& site, std::size_t index, const QString& 
         made = std::move(_shared->made[index]);
         _shared->made[index] = PageScript();
     }
-    queueHTMLScript(site, made);
     ++_madeAhead;
     ++madeAheadInAll;
     return true;

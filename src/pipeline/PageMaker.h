@@ -9,6 +9,8 @@ class XmlSite;
 
 namespace lq {
 
+struct PageScript;
+
 // Writes the HTML scripts of a build's pages ahead of the queue, on other
 // cores, while the main thread runs the queue as it always does.
 //
@@ -51,10 +53,10 @@ public:
     static bool worthIt(std::size_t pages);
 
     // On the main thread, when the generator step of the page at that
-    // index runs: queues the script written ahead for it on the site's
-    // document and answers true; or answers false, and the step writes the
-    // page itself.
-    bool queueMadeAhead(XmlSite& site, std::size_t index, const QString& page, const QString& sheet);
+    // index runs: hands over the script written ahead for it (to be queued
+    // on the site's document) and answers true; or answers false, and the
+    // step writes the page itself.
+    bool takeMadeAhead(XmlSite& site, std::size_t index, const QString& page, const QString& sheet, PageScript& made);
     // On the main thread, after the step wrote the page at that index itself.
     void notePageMadeHere(XmlSite& site, std::size_t index);
     // How many pages were queued from scripts written ahead.

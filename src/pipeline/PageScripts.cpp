@@ -132,9 +132,4 @@ void queueHTMLScript(XmlSite& site, const PageScript& page)
     document->startProcessorNext(processorWithPageFiles(page.script, page.files, page.filesReadAhead));
 }
 
-void createHTMLProcessorSheet(XmlSite& site, const QString& pageUUID, const QString& sheetUUID)
-{
-    lq::modelFrame(&site, "createHTMLProcessor:sheet:", [&] { queueHTMLScript(site, writeHTMLScript(site, pageUUID, sheetUUID)); });
-}
-
 } // namespace lq

@@ -17,11 +17,8 @@ namespace lq {
 // Writes the style-sheet script of the template and queues it to run next;
 // nothing when the template no longer exists.
 void createCSSProcessor(XmlSite& site, const QString& sheetUUID);
-// Writes the HTML script of the page (its page file and its slideshow page)
-// and queues it to run next, so that each page is written and released
-// before the next is made; nothing when the page or the template is gone.
-void createHTMLProcessorSheet(XmlSite& site, const QString& pageUUID, const QString& sheetUUID);
-// The text of that script, with the page files' steps kept out of it (see
+// The text of the HTML script of the page (its page file and its slideshow
+// page), with the page files' steps kept out of it (see
 // processorWithPageFiles); an empty script when the page or the template is
 // gone. Changes of the site made while writing it are not counted.
 struct PageScript {
@@ -36,7 +33,9 @@ PageScript writeHTMLScript(XmlSite& site, const QString& pageUUID, const QString
 // will take in of its text (XmlTextFormat::contentAsRead), so that the thread that
 // queues the script does not look through the page's text again.
 void readPageFilesAhead(PageScript& page);
-// Queues the script to run next on the site's document (nothing for an empty one).
+// Queues the script to run next on the site's document (nothing for an
+// empty one), so that each page is written and released before the next is
+// made.
 void queueHTMLScript(XmlSite& site, const PageScript& page);
 // The processor of a script whose page files were kept out of its text
 // (XmlStyleSheet::genHTMLForPageViewPageFiles): the same steps as reading the

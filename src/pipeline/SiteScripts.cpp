@@ -7,6 +7,7 @@
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
 #include "pipeline/XmlCSSProcessor.h"
+#include "pipeline/BuildOutputs.h"
 #include "pipeline/PageMaker.h"
 #include "pipeline/XmlHTMLProcessor.h"
 #include "pipeline/XmlProcessor.h"
@@ -16,7 +17,7 @@
 
 namespace lq {
 
-void createProcessor(XmlSite& site)
+void createProcessor(XmlSite& site, BuildOutputs* outputs)
 {
     lq::modelFrame(&site, "createProcessor", [&] {
         XmlHomePage* home = site.homepage();
@@ -43,16 +44,21 @@ void createProcessor(XmlSite& site)
                     }
                 }
             }
+            // The steps of the pages to be written, and those pages.
             std::vector<std::shared_ptr<XmlHTMLProcessor>> steps;
             std::vector<PageMaker::Page> written;
+            WrittenPages* before = outputs && outputs->isBuilding() ? &outputs->pages() : nullptr;
             for (const XmlBasePtr& item : pages) {
                 XmlAlbum* page = XmlAlbum::cast(item.get());
                 if (!page || page->isExternalLink())
                     continue;
                 const std::shared_ptr<XmlStyleSheet> sheet = page->getTemplate();
-                steps.push_back(XmlHTMLProcessor::createForAlbumWithTemplate(page->UUID(), sheet ? sheet->UUID() : QString()));
-                written.push_back({ steps.back()->album(), steps.back()->sheet() });
-                processor->addChild(steps.back());
+                const auto step = XmlHTMLProcessor::createForAlbumWithTemplate(page->UUID(), sheet ? sheet->UUID() : QString());
+                processor->addChild(step);
+                if (before && before->knows(step->album()) && before->wroteFrom(step->album(), before->inputs(site, step->album(), step->sheet(), true)))
+                    continue;
+                steps.push_back(step);
+                written.push_back({ step->album(), step->sheet() });
             }
             // Other cores may write the pages ahead of their steps.
             if (PageMaker::worthIt(written.size())) {

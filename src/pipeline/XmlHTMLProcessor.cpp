@@ -1,6 +1,7 @@
 #include "pipeline/XmlHTMLProcessor.h"
 
 #include "model/core/DocumentBase.h"
+#include "pipeline/BuildOutputs.h"
 #include "pipeline/PageMaker.h"
 #include "pipeline/PageScripts.h"
 #include "platform/ExceptionFrame.h"
@@ -24,10 +25,25 @@ bool XmlHTMLProcessor::run()
         XmlSite* site = _document ? _document->site() : nullptr;
         if (!site)
             return false;
-        if (_maker && _maker->queueMadeAhead(*site, _index, _album, _sheet))
-            return false;
-        lq::createHTMLProcessorSheet(*site, _album, _sheet);
-        if (_maker)
+        // A page whose inputs did not change since a build of this session
+        // wrote it gets the script written then.
+        WrittenPages* pages = _outputs && _outputs->isBuilding() ? &_outputs->pages() : nullptr;
+        const bool known = pages && pages->knows(_album);
+        const QByteArray inputs = pages ? pages->inputs(*site, _album, _sheet, known) : QByteArray();
+        if (known) {
+            if (const std::optional<lq::PageScript> before = pages->writtenBefore(_album, inputs)) {
+                lq::queueHTMLScript(*site, *before);
+                return false;
+            }
+        }
+        lq::PageScript page;
+        const bool madeAhead = _maker && _maker->takeMadeAhead(*site, _index, _album, _sheet, page);
+        if (!madeAhead)
+            page = lq::writeHTMLScript(*site, _album, _sheet);
+        if (pages)
+            pages->noteWritten(_album, inputs, page);
+        lq::queueHTMLScript(*site, page);
+        if (_maker && !madeAhead)
             _maker->notePageMadeHere(*site, _index);
         return false;
     });

@@ -6,9 +6,10 @@ namespace lq {
 class PageMaker;
 }
 
-// A generator step of a site build, kept in memory only: when run it writes
-// and queues the HTML script of one page (lq::createHTMLProcessorSheet), or
-// queues the script its build's page maker wrote ahead for the page.
+// A generator step of a site build, kept in memory only: when run it queues
+// the HTML script of one page: the script a build of this session wrote from
+// the same inputs (WrittenPages), or the one its build's page maker wrote
+// ahead for the page, or one it writes itself (lq::writeHTMLScript).
 class XmlHTMLProcessor : public XmlRun {
 public:
     explicit XmlHTMLProcessor(Key key);

@@ -62,10 +62,7 @@ std::optional<QByteArray> XmlPhotoStep::photoInputs(XmlPhoto& photo, const QStri
     DocumentBase* document = photo.myDocument();
     XmlSite* site = document ? document->site() : nullptr;
     inputs.add(static_cast<qint64>(site ? site->disableImageWell() : 0));
-    const int number = photo.imageSeqNumber();
-    inputs.addFile(*folder, photo.pictureName()).addFile(*folder, XmlPhoto::thumbnailName(number));
-    inputs.addFile(*folder, XmlPhoto::fullSizeName(number)).addFile(*folder, XmlPhoto::iconName(number));
-    return inputs.result();
+    return inputs.addPhotoFiles(*folder, photo).result();
 }
 
 bool XmlPhotoStep::takeOverOutputs(const std::optional<QByteArray>& inputs)

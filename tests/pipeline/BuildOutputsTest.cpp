@@ -12,6 +12,7 @@
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/PageScripts.h"
 #include "pipeline/XmlProcessor.h"
+#include "templates/XmlStyleSheet.h"
 #include "platform/Escaping.h"
 
 #include "support/EventLoop.h"
@@ -179,26 +180,48 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
         pages.append(name);
     ASSERT_GT(pages.size(), 3);
 
+    // Every page of the site, by UUID.
+    QSet<QString> everyPage;
+    for (const XmlBasePtr& item : document.webItems())
+        if (auto* page = XmlAlbum::cast(item.get()); page && !page->isExternalLink())
+            everyPage.insert(page->UUID());
+    ASSERT_GT(everyPage.size(), 2);
+    const QSet<QString> notesPage { notes->UUID() };
+    const QSet<QString> albumPage { album->UUID() };
+
     struct Change {
         const char* what;
         std::function<void()> make;
         // What may be written again; what must be.
         std::function<bool(const QString&)> mayChange;
         std::function<QSet<QString>()> mustChange;
+        // The pages whose script is written again (the others' are reused).
+        QSet<QString> pagesWritten;
     };
     XmlPhoto& replaced = *photos.front();
     const QSet<QString> replacedPictures { pictureOf(replaced, "slide"), pictureOf(replaced, "thumb"), pictureOf(replaced, "image") };
+    const auto topPage = [](const QString& name) { return name.endsWith(QStringLiteral(".html")) && !name.contains(QLatin1Char('/')); };
+    XmlStyleSheet* notesTemplate = notes->getTemplate().get();
+    ASSERT_NE(notesTemplate, nullptr);
     const std::vector<Change> changes {
         { "a page's text", [&] { notes->setContent(QStringLiteral("Other words")); },
-            [&](const QString& name) { return name == notesFile; }, [&] { return QSet<QString> { notesFile }; } },
-        { "a page's title, which every page's navigation shows", [&] { notes->setName(QStringLiteral("Journal")); },
-            [&](const QString& name) { return name.endsWith(QStringLiteral(".html")) && !name.contains(QLatin1Char('/')); },
-            [&] { return QSet<QString> { notes->fileName() }; } },
+            [&](const QString& name) { return name == notesFile; }, [&] { return QSet<QString> { notesFile }; }, notesPage },
+        { "a page's title, which every page's navigation shows", [&] { notes->setName(QStringLiteral("Journal")); }, topPage,
+            [&] { return QSet<QString> { notes->fileName() }; }, everyPage },
         { "a photo's picture replaced by new pixels under the same name", [&] {
              writeAll(folder + QLatin1Char('/') + photos.front()->pictureName(), jpegBytes(640, 480, Qt::red, 80));
          },
             [&](const QString& name) { return replacedPictures.contains(name); },
-            [&] { return QSet<QString> { pictureOf(replaced, "slide"), pictureOf(replaced, "thumb") }; } },
+            [&] { return QSet<QString> { pictureOf(replaced, "slide"), pictureOf(replaced, "thumb") }; }, albumPage },
+        { "the theme: a template's pages centred", [&] { notesTemplate->setCenterHorz(!notesTemplate->centerHorz()); },
+            // A framed thumbnail draws the theme's pictures: it is always made.
+            [&](const QString& name) {
+                return topPage(name) || name.endsWith(QStringLiteral(".css")) || name.startsWith(QStringLiteral("pictures/thumb"));
+            },
+            [&] { return QSet<QString> { notes->fileName() }; }, everyPage },
+        { "the text of the page again, after the theme changed", [&] { notes->setContent(QStringLiteral("Last words")); },
+            [&](const QString& name) { return name == notes->fileName(); }, [&] { return QSet<QString> { notes->fileName() }; },
+            notesPage },
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -212,6 +235,8 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
             EXPECT_TRUE(change.mayChange(name)) << name.toStdString() << " was written again";
         for (const QString& name : made(document))
             EXPECT_TRUE(change.mayChange(name)) << name.toStdString() << " was made again";
+        EXPECT_EQ(setOf(document.exportPreparation().outputs().pages().written()), change.pagesWritten);
+        EXPECT_EQ(document.exportPreparation().outputs().pages().reused(), everyPage.size() - change.pagesWritten.size());
         for (const QString& name : change.mustChange()) {
             EXPECT_TRUE(changed.contains(name)) << name.toStdString();
             EXPECT_NE(bytes.value(name), bytesBefore.value(name)) << name.toStdString();

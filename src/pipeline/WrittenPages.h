@@ -1,0 +1,102 @@
+#pragma once
+
+#include "pipeline/PageScripts.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class DocumentBase;
+class XmlSite;
+class XmlTheme;
+
+// The scripts the builds of this session wrote for the site's pages, each
+// with the digest of everything its text was written from, so that a build
+// queues the script of a page whose inputs did not change instead of writing
+// it again. The steps of a script queued again run as they always do: each
+// takes over the outputs it made from the same inputs at the last build or
+// makes them anew (BuildOutputs), so what is on disk never counts here.
+//
+// A page's script is written from the page's own tree, the pictures its
+// photos read (their state on disk), its template, the whole theme (but the
+// width the last layout left in each template, which no page reads before
+// laying itself out), the feed, the run (BuildOutputs) and the outline of
+// the site: every element of the site but the pages' text, watermark and
+// photos, which only the page itself shows (the navigation, the neighbours,
+// a group's pictures and the home page's parts are all in the outline).
+//
+// Writing a page may add to the site or the theme (a template adds the font
+// record a page's text asks for): a script is kept only from a build in
+// whose whole course the outline, the theme and the feed stayed what they
+// were when it began, so that each script is what writing its page from its
+// digest's inputs gives. A build during which they changed (by an edit
+// between two time slices, or by writing a page) reuses no script from the
+// moment it is seen, and keeps none of those it wrote. Kept in memory only:
+// the first build of a session writes every page.
+class WrittenPages {
+public:
+    // Starts a build whose outputs depend on the run's digest.
+    void begin(const QByteArray& run);
+    // The build ended whole: the scripts it wrote are kept for the builds
+    // to come (see above) and those of the pages it no longer has go.
+    void finish(DocumentBase* document);
+    // The build ended otherwise: the scripts are kept as they were.
+    void abandon();
+
+    // The digest of the page's inputs now, or "" for a page that cannot be
+    // written (no page, or no template), or in a build whose inputs changed.
+    // `fresh` works the site's outline out again when the document changed
+    // since it was last worked out (for a script about to be reused).
+    QByteArray inputs(XmlSite& site, const QString& page, const QString& sheet, bool fresh);
+    // Whether a script of the page is kept at all.
+    bool knows(const QString& page) const { return _kept.contains(page); }
+    // Whether a script of the page was written from the inputs.
+    bool wroteFrom(const QString& page, const QByteArray& inputs) const;
+    // The script written for the page from the same inputs, or nothing.
+    std::optional<lq::PageScript> writtenBefore(const QString& page, const QByteArray& inputs);
+    // The page's script was written now from the inputs.
+    void noteWritten(const QString& page, const QByteArray& inputs, const lq::PageScript& script);
+
+    // The theme's XML without the width each template's last layout left:
+    // a page lays itself out before anything reads it, so no output
+    // depends on it.
+    static QString themeText(XmlTheme& theme);
+
+    // Of this build (or the last): how many pages' scripts were reused, and
+    // the pages whose script was written.
+    int reused() const { return _reused; }
+    const QStringList& written() const { return _written; }
+
+private:
+    // A script kept: the page files' text packed (a page's menu makes it
+    // large and much the same from page to page).
+    struct Written {
+        QByteArray inputs;
+        lq::PageScript script;
+        std::vector<QByteArray> packed;
+        // Taken from the last build rather than written in this one.
+        bool reused = false;
+    };
+    static Written pack(const QByteArray& inputs, const lq::PageScript& script);
+    static lq::PageScript unpack(const Written& written);
+    // The digest of the theme, the feed and the site's outline.
+    static QByteArray commonDigest(DocumentBase& document);
+    bool refreshCommon(DocumentBase& document);
+
+    QByteArray _run;
+    bool _building = false;
+    // The digest when the build began, the one last worked out, and the
+    // document's count of changes then.
+    QByteArray _startCommon;
+    QByteArray _common;
+    std::optional<quint64> _commonSeen;
+    bool _changed = false;
+    QHash<QString, Written> _kept;
+    QHash<QString, Written> _next;
+    int _reused = 0;
+    QStringList _written;
+};
