@@ -54,6 +54,10 @@ qint64 wholeSequencesLength(const char* bytes, qint64 length)
     return length;
 }
 
+// The size of a huge page, and the least buffer worth asking them for.
+constexpr std::size_t hugePageBytes = 2 * 1024 * 1024;
+constexpr std::size_t hugePagesWorthwhile = 2 * hugePageBytes;
+
 // Asks the system to back a large buffer that is about to be filled with
 // huge pages, where it gives them on request. Filling megabytes of fresh
 // memory page by page costs more than decoding the text that fills it: a
@@ -62,8 +66,7 @@ qint64 wholeSequencesLength(const char* bytes, qint64 length)
 void preferHugePages(void* data, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
-    constexpr std::size_t worthwhile = 4 * 1024 * 1024;
-    if (bytes < worthwhile)
+    if (bytes < hugePagesWorthwhile)
         return;
     const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<std::uintptr_t>(data);
@@ -89,8 +92,11 @@ std::optional<QString> readUtf8Strictly(const std::function<qint64(char*, qint64
     QByteArray buffer(piece + 3, Qt::Uninitialized);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text;
-    // UTF-8 never takes more UTF-16 units than bytes.
-    text.reserve(std::min(size, bound));
+    // UTF-8 never takes more UTF-16 units than bytes. A large text is given
+    // the room of one huge page more, so that its last part is in one too.
+    const qint64 units = std::min(size, bound);
+    const qint64 slack = units * qint64(sizeof(QChar)) >= qint64(hugePagesWorthwhile) ? qint64(hugePageBytes / sizeof(QChar)) : 0;
+    text.reserve(units + slack);
     preferHugePages(text.data(), static_cast<std::size_t>(text.capacity()) * sizeof(QChar));
     qint64 carried = 0;
     qint64 total = 0;
