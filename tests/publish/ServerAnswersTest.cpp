@@ -16,6 +16,7 @@
 #include "publish/XmlLocation.h"
 
 #include "support/EventLoop.h"
+#include "support/FtpDestination.h"
 #include "support/HelperTools.h"
 #include "support/PublishSite.h"
 #include "support/RecordingPublishObserver.h"
@@ -99,13 +100,7 @@ protected:
     }
     void toFTP(bool sftp, int port, const QString& user, const QString& password)
     {
-        XmlLocation& where = *document.location();
-        where.setServerType(XmlLocation::FTPServer);
-        where.setFtpType(sftp ? 1 : 0);
-        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(port));
-        where.setUsername(user);
-        where.setPassword(password);
-        where.setFtpFolder(QStringLiteral("site"));
+        destineToFtpOnLoopback(*document.location(), sftp, port, user, password);
     }
     void toFolder(const QString& path)
     {

@@ -20,9 +20,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,32 @@ qint64 wholeSequencesLength(const char* bytes, qint64 length)
     return length;
 }
 
+// The size of a huge page, and the least buffer worth asking them for.
+constexpr std::size_t hugePageBytes = 2 * 1024 * 1024;
+constexpr std::size_t hugePagesWorthwhile = 2 * hugePageBytes;
+
+// Asks the system to back a large buffer that is about to be filled with
+// huge pages, where it gives them on request. Filling megabytes of fresh
+// memory page by page costs more than decoding the text that fills it: a
+// fault for every 4 KB against one for every 2 MB. Only advice: a system that
+// declines it fills the buffer as before.
+void preferHugePages(void* data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    if (bytes < hugePagesWorthwhile)
+        return;
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = (start + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t to = (start + bytes) & ~(pageSize - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 // A file's text as UTF-8 without tolerance, as decodeUtf8Strictly reads
 // it, but read a piece at a time straight into the text it becomes: a large
 // document is not held as bytes beside its text. Nothing when the file
@@ -64,8 +92,12 @@ std::optional<QString> readUtf8Strictly(const std::function<qint64(char*, qint64
     QByteArray buffer(piece + 3, Qt::Uninitialized);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text;
-    // UTF-8 never takes more UTF-16 units than bytes.
-    text.reserve(std::min(size, bound));
+    // UTF-8 never takes more UTF-16 units than bytes. A large text is given
+    // the room of one huge page more, so that its last part is in one too.
+    const qint64 units = std::min(size, bound);
+    const qint64 slack = units * qint64(sizeof(QChar)) >= qint64(hugePagesWorthwhile) ? qint64(hugePageBytes / sizeof(QChar)) : 0;
+    text.reserve(units + slack);
+    preferHugePages(text.data(), static_cast<std::size_t>(text.capacity()) * sizeof(QChar));
     qint64 carried = 0;
     qint64 total = 0;
     for (;;) {

@@ -51,16 +51,25 @@ QString encodeText(const lq::StyledText& text)
     return lq::base64EncodeText(lq::RtfCodec::toRtf(text));
 }
 
+// Until a content text is decoded, a drawing object's styled text is the
+// placeholder, made when first asked for: most drawing objects (the picture
+// of every photo) never show a text. The placeholder is encoded when first
+// written: its revision is not the one last encoded.
+void makePlaceholderContents(std::shared_ptr<lq::StyledText>& contents, quint64& encodedRevision)
+{
+    if (contents)
+        return;
+    contents = std::make_shared<lq::StyledText>(QStringLiteral("Insert Text here"));
+    encodedRevision = contents->revision() + 1;
+}
+
 } // namespace
 
 XmlDrawObject::XmlDrawObject(Key key)
     : XmlDraw(key)
     , pi(2.0f * std::acos(0.0f))
-    , _contents(std::make_shared<lq::StyledText>(QStringLiteral("Insert Text here")))
 {
     setHaveContent(true);
-    // The default text is encoded when first written.
-    _contentsRevision = _contents->revision() + 1;
 }
 
 XmlDrawObject::~XmlDrawObject()
@@ -144,6 +153,7 @@ void XmlDrawObject::syncFromContent() const
 void XmlDrawObject::syncToContent() const
 {
     syncFromContent();
+    makePlaceholderContents(_contents, _contentsRevision);
     if (_contents->revision() == _contentsRevision)
         return;
     auto* self = const_cast<XmlDrawObject*>(this);
@@ -174,6 +184,7 @@ void XmlDrawObject::setContent(const QString& content)
 const std::shared_ptr<lq::StyledText>& XmlDrawObject::contents() const
 {
     syncFromContent();
+    makePlaceholderContents(_contents, _contentsRevision);
     return _contents;
 }
 

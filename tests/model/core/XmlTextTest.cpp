@@ -976,11 +976,15 @@ TEST(XmlTextFiles, ReadingFiles)
     const QByteArray large = "<xmlbase name=\"" + longName.toUtf8() + "\"/>";
     QByteArray largeInvalid = large;
     largeInvalid[700001] = '\xff';
+    // Three megabytes: a text held in huge pages where the system gives them.
+    const QString longerName = longName.repeated(3);
+    const QByteArray larger = "<xmlbase name=\"" + longerName.toUtf8() + "\"/>";
 
     const std::vector<FileCase> cases = {
         { "plain UTF-8", QByteArray("<xmlbase name=\"caf\xc3\xa9\"/>"), true, QStringLiteral("caf\u00e9") },
         { "large, characters across the pieces it is read in", large, true, longName },
         { "large, invalid UTF-8 far into it", largeInvalid, false, QString() },
+        { "three megabytes", larger, true, longerName },
         { "large, a sequence cut at the end", large + "\xf0\x9f\x98", false, QString() },
         { "enciphered", ':' + enciphered + key, true, QStringLiteral("secret \u00e9") },
         { "empty file", QByteArray(), false, QString() },

@@ -201,6 +201,18 @@ TEST(Callouts, DefaultTextAndFontSize)
     EXPECT_EQ(letter->contents()->runs().size(), 1u);
 }
 
+TEST(Callouts, ANewCalloutIsWrittenWithItsPlaceholderText)
+{
+    // Nothing asked for the callout's text before it is written.
+    auto letter = XmlDrawLetter::create();
+    const QString xml = letter->createXml();
+    XmlBasePtr read = XmlBase::createWithXmlRootDir(xml, QString());
+    auto* copy = XmlDrawLetter::cast(read.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->contents()->string(), QStringLiteral("Insert Text here"));
+    EXPECT_EQ(copy->createXml(), xml);
+}
+
 TEST(Callouts, BoundingRectangleTakesInThePoints)
 {
     auto balloon = XmlDrawBalloon::create();

@@ -21,6 +21,7 @@
 #include "ui/widgets/MyMatrix.h"
 #include "ui/widgets/WidgetServices.h"
 #include "support/EventLoop.h"
+#include "support/FtpDestination.h"
 #include "support/HelperTools.h"
 #include "support/PublishSite.h"
 #include "support/RecordingPublishObserver.h"
@@ -140,13 +141,7 @@ protected:
     // The destination as the panel stores it, then Export.
     void destineToFTP(bool sftp, int port, const QString& user, const QString& password)
     {
-        XmlLocation& where = *document.location();
-        where.setServerType(XmlLocation::FTPServer);
-        where.setFtpType(sftp ? 1 : 0);
-        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(port));
-        where.setUsername(user);
-        where.setPassword(password);
-        where.setFtpFolder(QStringLiteral("site"));
+        destineToFtpOnLoopback(*document.location(), sftp, port, user, password);
         panel().updateGUI();
     }
     QString served() const { return server.davRoot() + QStringLiteral("/site"); }

@@ -11,6 +11,7 @@
 #include "support/TestFiles.h"
 #include "support/ui/LayoutWindow.h"
 #include "support/ui/OnXvfb.h"
+#include "support/ui/WebPageLoad.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -77,7 +78,7 @@ TEST_F(LayoutScreenTest, AWebPreviewRunsItsScriptAndFindsItsFilesOverTheCanvas)
     canvas().grab();
     auto* view = dynamic_cast<lq::WebPreviewWidget*>(canvas().getWidgetView(box->vornSeqNum()));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return view->isLoaded(); }, 60000));
+    ASSERT_TRUE(waitForPageLoaded(*view, 60000));
 
     // Where the box's inner rectangle lies on the canvas.
     const lq::Rect inner = box->internalRect();

@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 #include "support/TestMovie.h"
+#include "support/ui/WebPageLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(PreviewWidgets, AWebPreviewShowsThePageOverTheCanvas)
                                           "<script>document.getElementById('t').textContent = 'Hello ' + 'there';</script></body></html>"));
     EXPECT_EQ(browser->baseUrl(), base);
     canvas.show();
-    ASSERT_TRUE(processEventsUntil([&] { return browser->isLoaded(); }, 60000));
+    ASSERT_TRUE(waitForPageLoaded(*browser, 60000));
     QString text;
     browser->page()->toPlainText([&](const QString& result) { text = result; });
     ASSERT_TRUE(processEventsUntil([&] { return !text.isEmpty(); }, 60000));
