@@ -114,6 +114,22 @@ protected:
         return elapsed;
     }
 
+    // The next export after a killed one, as the program's next run makes
+    // it (in this program: a second program started only for it would cost
+    // more than the export).
+    void exportAgain(const QString& site, const QString& folder)
+    {
+        MyDocument document;
+        ASSERT_TRUE(document.readFromFile(site)) << document.lastError().toStdString();
+        const std::shared_ptr<XmlD> current = document.createXmlD(QString());
+        ASSERT_TRUE(current);
+        const std::shared_ptr<XmlD> last = document.lastXmlD();
+        const auto bom = XmlBom::createWithSourceDest(current.get(), last.get());
+        EXPECT_EQ(lq::exportChangesToFolder(&document, bom.get(), current.get(), document.fileName() + QStringLiteral("/homepage"), folder,
+                      document.publishDestination()),
+            QString());
+    }
+
     QTemporaryDir work;
     QString base;
     QString published;
@@ -167,7 +183,7 @@ TEST_F(KilledExportTest, AKilledExportLeavesEachFileOldOrNewAndTheNextOneLeavesN
         for (const QString& name : before.keys())
             EXPECT_TRUE(found.contains(name)) << name.toStdString() << " went missing";
         // The next export finishes the work and takes away what was left.
-        exportToTheEnd(site, folder);
+        exportAgain(site, folder);
         EXPECT_EQ(filesIn(folder), after) << folder.toStdString();
         lq::removeItem(site);
         lq::removeItem(folder);

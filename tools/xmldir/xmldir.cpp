@@ -150,7 +150,9 @@ QByteArray digestOf(const QString& path, QByteArray* why)
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!hash || EVP_DigestInit_ex(hash.get(), EVP_md5(), nullptr) != 1)
         return QByteArray();
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    // One buffer for each thread, for all its files: a folder of many small
+    // files would otherwise spend its time making and freeing buffers.
+    thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 count = file.read(buffer.data(), buffer.size());
         if (count < 0) {
