@@ -45,6 +45,19 @@ struct ChromiumRun {
     QByteArray err;
 };
 
+// What every Chromium of the tests is given: the profile's folder, no
+// sandbox, no GPU and nothing sent anywhere.
+inline QStringList quietChromiumArguments(const QString& profile)
+{
+    return { QStringLiteral("--no-sandbox"),
+             QStringLiteral("--disable-gpu"),
+             QStringLiteral("--no-first-run"),
+             QStringLiteral("--disable-background-networking"),
+             QStringLiteral("--disable-component-update"),
+             QStringLiteral("--disable-sync"),
+             QStringLiteral("--user-data-dir=") + profile };
+}
+
 // Runs each in a Chromium of its own, all at once (each with a fresh
 // profile), and waits for every one.
 inline void runHeadlessChromiums(std::vector<ChromiumRun>& runs)
@@ -56,13 +69,7 @@ inline void runHeadlessChromiums(std::vector<ChromiumRun>& runs)
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const ChromiumRun& run : runs) {
         profiles.push_back(std::make_unique<QTemporaryDir>());
-        QStringList all { QStringLiteral("--no-sandbox"),
-                          QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--no-first-run"),
-                          QStringLiteral("--disable-background-networking"),
-                          QStringLiteral("--disable-component-update"),
-                          QStringLiteral("--disable-sync"),
-                          QStringLiteral("--user-data-dir=") + profiles.back()->path() };
+        QStringList all = quietChromiumArguments(profiles.back()->path());
         all += run.arguments;
         all.append(run.url);
         // What each writes goes to files beside its profile: a pipe that
@@ -149,14 +156,8 @@ public:
         _read = ::fcntl(fromBrowser[0], F_DUPFD_CLOEXEC, 10);
         for (int fd : { toBrowser[0], toBrowser[1], fromBrowser[0], fromBrowser[1] })
             ::close(fd);
-        QStringList all { QStringLiteral("--no-sandbox"),
-                          QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--no-first-run"),
-                          QStringLiteral("--disable-background-networking"),
-                          QStringLiteral("--disable-component-update"),
-                          QStringLiteral("--disable-sync"),
-                          QStringLiteral("--user-data-dir=") + _profile.path(),
-                          QStringLiteral("--remote-debugging-pipe") };
+        QStringList all = quietChromiumArguments(_profile.path());
+        all.append(QStringLiteral("--remote-debugging-pipe"));
         all += browserArguments;
         all.append(QStringLiteral("about:blank"));
         _process.setStandardOutputFile(_profile.filePath(QStringLiteral("out")));
