@@ -118,13 +118,14 @@ struct Look {
     QJsonObject measured;
 };
 
-// Opens the probe at the address and reads what it measured.
+// Opens the probe at the address (in the test program's shared Chromium)
+// and reads what it measured.
 inline Look look(const QString& url)
 {
     Look look;
     QByteArray out;
     QByteArray err;
-    if (runHeadlessChromium(chromiumArguments() + QStringList { QStringLiteral("--dump-dom") }, url, &out, &err) != 0) {
+    if (runInSharedChromium(chromiumArguments() + QStringList { QStringLiteral("--dump-dom") }, url, &out, &err) != 0) {
         look.why = QString::fromUtf8(err.left(400));
         return look;
     }

@@ -107,7 +107,7 @@ TEST_P(StarterThemesTest, TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithC
             + QLatin1Char('-') + QString::number(page->templateNum()) + QStringLiteral(".png");
         QByteArray out;
         QByteArray err;
-        runHeadlessChromium(slideshowpage::chromiumArguments() + QStringList { QStringLiteral("--screenshot=") + shot },
+        runInSharedChromium(slideshowpage::chromiumArguments() + QStringList { QStringLiteral("--screenshot=") + shot },
                             QUrl::fromLocalFile(homepage(name)).toString(), &out, &err);
     }
 }

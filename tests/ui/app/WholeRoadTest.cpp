@@ -622,14 +622,14 @@ TEST_F(WholeRoadTest, ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt)
     const QString address = QStringLiteral("http://tester:secret@") + server.address() + QStringLiteral("/site/") + travelFile;
     QByteArray dom;
     QByteArray chromiumErrors;
-    const int chromium = runHeadlessChromium({QStringLiteral("--headless"), QStringLiteral("--dump-dom")}, address, &dom, &chromiumErrors);
+    const int chromium = runInSharedChromium({QStringLiteral("--headless"), QStringLiteral("--dump-dom")}, address, &dom, &chromiumErrors);
     if (chromium >= 0) {
         EXPECT_EQ(chromium, 0) << chromiumErrors.constData();
         EXPECT_TRUE(dom.contains(">Sunrise over the </p>")) << dom.left(3000).constData();
         EXPECT_TRUE(dom.contains(">IMG_1010</p>")) << dom.left(3000).constData();
         EXPECT_TRUE(dom.contains("Journal")) << "the menu names the group";
         QByteArray out;
-        runHeadlessChromium({QStringLiteral("--headless"), QStringLiteral("--window-size=1100,900"),
+        runInSharedChromium({QStringLiteral("--headless"), QStringLiteral("--window-size=1100,900"),
                                 QStringLiteral("--screenshot=") + testArtefactsFolder() + QStringLiteral("/whole-road-07-chromium.png")},
             address, &out, &chromiumErrors);
 
@@ -644,7 +644,7 @@ TEST_F(WholeRoadTest, ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt)
         ASSERT_TRUE(QFile::remove(served + QLatin1Char('/') + probe));
         EXPECT_TRUE(look.browser) << look.why.toStdString();
         slideshowpage::expectLooksRight(look, !travel->webcontent()->content().isEmpty());
-        runHeadlessChromium(slideshowpage::chromiumArguments()
+        runInSharedChromium(slideshowpage::chromiumArguments()
                 << QStringLiteral("--screenshot=") + testArtefactsFolder() + QStringLiteral("/whole-road-07-slideshow.png"),
             QStringLiteral("http://tester:secret@") + server.address() + QStringLiteral("/site/") + slideshow, &out, &chromiumErrors);
     }
