@@ -67,13 +67,23 @@ QSet<QString> made(MyDocument& on)
 // The first builds of a site settle what its templates and photos hold (the
 // fonts a template's pages use, the shape of the thumbnails): built until
 // the site is up to date or a build makes nothing.
+// A build may leave work to the document's queue (a thumbnail's shape
+// stored once it is made): that work is waited for and built too, so that
+// what the next build makes again is what the next change made.
 void buildUntilSettled(MyDocument& on)
 {
     for (int i = 0; i < 5; ++i) {
+        QString last;
+        EXPECT_TRUE(processEventsUntil([&] {
+            const QString now = on.site()->createXml() + on.theme()->createXml();
+            const bool still = on.queue().isIdle() && now == last;
+            last = now;
+            return still;
+        }));
         if (on.exportPreparation().siteIsUpToDate())
             return;
         build(on);
-        if (made(on).isEmpty())
+        if (made(on).isEmpty() && on.exportPreparation().siteIsUpToDate())
             return;
     }
     ADD_FAILURE() << "the site still makes outputs after five builds";
@@ -225,6 +235,7 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
+        buildUntilSettled(document);
         const QMap<QString, QByteArray> bytesBefore = generated();
         const auto before = writeTimes(homepage());
         change.make();
