@@ -166,7 +166,10 @@ WrittenPages::Written WrittenPages::pack(const QByteArray& inputs, const lq::Pag
     Written written { inputs, script, {}, false };
     written.script.script.squeeze();
     for (XmlStyleSheet::PageFile& file : written.script.files) {
-        written.packed.push_back(file.html.isNull() ? QByteArray() : qCompress(file.html.toUtf8(), 1));
+        QByteArray packed = file.html.isNull() ? QByteArray() : qCompress(file.html.toUtf8(), 1);
+        // The packing leaves the room of the whole text behind it.
+        packed.squeeze();
+        written.packed.push_back(std::move(packed));
         file.html = QString();
     }
     return written;
