@@ -78,7 +78,10 @@ TEST_F(LayoutScreenTest, AWebPreviewRunsItsScriptAndFindsItsFilesOverTheCanvas)
     canvas().grab();
     auto* view = dynamic_cast<lq::WebPreviewWidget*>(canvas().getWidgetView(box->vornSeqNum()));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(waitForPageLoaded(*view, 60000));
+    // The web engine's first page in a sanitized program takes most of a
+    // minute on a busy two-core machine: the wait ends on the page's load,
+    // and the limit only stops a page that never loads.
+    ASSERT_TRUE(waitForPageLoaded(*view, 180000));
 
     // Where the box's inner rectangle lies on the canvas.
     const lq::Rect inner = box->internalRect();
@@ -90,7 +93,7 @@ TEST_F(LayoutScreenTest, AWebPreviewRunsItsScriptAndFindsItsFilesOverTheCanvas)
     const bool drawn = processEventsUntil([&] {
         shot = canvas().grab().toImage();
         return pixelsNear(shot, QRect(origin, QSize(120, 50)), blue) > 5000 && pixelsNear(shot, QRect(origin, QSize(320, 160)), red) > 100;
-    }, 60000);
+    }, 180000);
     shot.save(testArtefactsFolder() + QStringLiteral("/layout-web-preview.png"));
     ASSERT_TRUE(drawn) << "the snippet never showed on the canvas";
     // The block's colour from its style, the picture through the files folder, the script's text.
