@@ -200,7 +200,7 @@ TEST_P(AnswersOutOfOrder, EachAnswerIsItsOwnFiles)
     ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
     // The refused file alone failed, named; the held one arrived.
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
-    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString() << sender.debugLog().toStdString() << ftpServer.log().toStdString();
     EXPECT_EQ(ending->failures.first().path, refused);
     expectTheBuiltSiteWithout({ refused });
     // The answers came in another order than the files went.

@@ -308,15 +308,14 @@ public:
         QDir().mkpath(root());
         lieAbout(QString(), QString());
         port = freePort();
-        const int passive = freePort();
         writeAll(b + QStringLiteral("/ftpd.py"),
             "import sys, logging\n"
             "from pyftpdlib.authorizers import DummyAuthorizer\n"
             "from pyftpdlib.handlers import FTPHandler\n"
             "from pyftpdlib.servers import FTPServer\n"
             "import os, hashlib\n"
-            "port, root, passive, readonly, refused, words, answers, lies = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7], sys.argv[8]\n"
-            "per_address, held, held_until = int(sys.argv[9]), sys.argv[10], sys.argv[11]\n"
+            "port, root, readonly, refused, words, answers, lies = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7]\n"
+            "per_address, held, held_until = int(sys.argv[8]), sys.argv[9], sys.argv[10]\n"
             "import threading\n"
             "renamed = set()\n"
             "renaming = threading.Condition()\n"
@@ -432,14 +431,13 @@ public:
             "                os.truncate(self._rnfr, os.path.getsize(self._rnfr) // 2)\n"
             "        return FTPHandler.ftp_RNTO(self, path)\n"
             "Handler.authorizer = auth\n"
-            "Handler.passive_ports = range(passive, passive + 1)\n"
             "Handler.auth_failed_timeout = 0.1\n"
             "logging.basicConfig(level=logging.INFO, stream=sys.stderr)\n"
             "from pyftpdlib.servers import ThreadedFTPServer\n"
             "server = (ThreadedFTPServer if held else FTPServer)(('127.0.0.1', port), Handler)\n"
             "server.max_cons_per_ip = per_address\n"
             "server.serve_forever()\n");
-        if (!server.start(python, { QStringLiteral("-W"), QStringLiteral("ignore"), b + QStringLiteral("/ftpd.py"), QString::number(port), root(), QString::number(passive),
+        if (!server.start(python, { QStringLiteral("-W"), QStringLiteral("ignore"), b + QStringLiteral("/ftpd.py"), QString::number(port), root(),
                                       readOnlyFolder, refusedName, refusalWords, answers, b, QString::number(connectionsPerAddress), heldName, heldUntil },
                 b + QStringLiteral("/ftpd.log"))
             || !waitForPort(port, server.pid())) {
