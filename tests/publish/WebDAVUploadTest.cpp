@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return !controller.isRunning(); }));
     }
 
-    QStringList requestsSince(int count) const { return server.requests().mid(count); }
+    QStringList requestsSince(int count) const { return server.requestsOnceLogged().mid(count); }
 
     // Many pages in five folders, as a large site has them.
     void writeManyPages(int count, const QByteArray& text = "page ")
@@ -104,7 +104,7 @@ TEST_F(WebDAVUpload, SendsEverythingThenOnlyTheChanges)
 
     site.write(QStringLiteral("about.html"), "<html>about, edited</html>");
     QFile::remove(site.homepage() + QStringLiteral("/old.html"));
-    const int before = server.requests().size();
+    const int before = server.requestsOnceLogged().size();
     publish();
     const QStringList requests = requestsSince(before);
     EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^(PUT|DELETE) "))),
@@ -120,7 +120,7 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
     publish();
     site.write(QStringLiteral("a/b/page.html"), "deep");
     site.write(QStringLiteral("a/b/other.html"), "deep too");
-    const int before = server.requests().size();
+    const int before = server.requestsOnceLogged().size();
     publish();
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     const QStringList requests = requestsSince(before);
@@ -313,7 +313,7 @@ TEST_F(WebDAVUpload, ManyFilesGoThroughOneToolRunOnFewKeptAliveConnections)
     startProxy(proxy);
     writeManyPages(200);
     QSet<pid_t> runs;
-    const int before = server.requests().size();
+    const int before = server.requestsOnceLogged().size();
     publishThrough(proxy, &runs);
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     EXPECT_TRUE(sameFiles(site.homepage(), serverSite()));

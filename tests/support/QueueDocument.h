@@ -18,8 +18,10 @@ public:
     void addActivityString(const QString& line) override { queue.addActivityString(line); }
     void startProcessor(const std::shared_ptr<XmlProcessor>& processor) override { queue.startProcessor(processor); }
     void startProcessorNext(const std::shared_ptr<XmlProcessor>& processor) override { queue.startProcessorNext(processor); }
-    // Runs slices until the queue has nothing left.
-    void drain() { ASSERT_TRUE(processEventsUntil([&] { return queue.isIdle(); })); }
+    // Runs slices until the queue has nothing left. The wait ends when the
+    // queue does; its bound is wide, since a sanitized step that stretches a
+    // password takes many seconds on a busy machine.
+    void drain() { ASSERT_TRUE(processEventsUntil([&] { return queue.isIdle(); }, 180000)); }
     ProcessorQueue queue { this };
 };
 

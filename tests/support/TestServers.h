@@ -159,6 +159,22 @@ public:
     // The address with its scheme, as a user types it.
     QString url() const { return (https ? QStringLiteral("https://") : QStringLiteral("http://")) + address(); }
     QString accessLog() const { return QString::fromUtf8(readAll(base.path() + QStringLiteral("/logs/access.log"))); }
+    // The request lines once apache has logged every request it answered:
+    // it writes a request's line after the answer is sent, so a client can
+    // be done before the last line is there. The log is read again until it
+    // holds still for a while.
+    QStringList requestsOnceLogged() const
+    {
+        const QString log = base.path() + QStringLiteral("/logs/access.log");
+        qint64 size = QFileInfo(log).size();
+        for (int still = 0, rounds = 0; still < 6 && rounds < 400; ++rounds) {
+            QThread::msleep(50);
+            const qint64 now = QFileInfo(log).size();
+            still = now == size ? still + 1 : 0;
+            size = now;
+        }
+        return requests();
+    }
     // The request lines of the access log ("PUT /x.html 201"), in order.
     QStringList requests() const
     {
