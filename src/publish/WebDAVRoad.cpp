@@ -162,7 +162,7 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     if (bom && bom->removeFiles())
         addRemoveItems(bom->removeFiles(), location, phrase, digest);
     if (bom && bom->addFiles())
-        addSendItems(bom->addFiles(), location, pathName, phrase, digest);
+        addSendItems(bom->addFiles(), changes.lastPublished.get(), location, pathName, phrase, digest);
     lastxmld = changes.current;
     _report.begin(bom, pathName);
     _destination = location;
@@ -276,23 +276,42 @@ void WebDAVRoad::addRemoveItems(XmlD* tree, const QString& location, const QStri
     });
 }
 
-void WebDAVRoad::addSendItems(XmlD* tree, const QString& location, const QString& local, const QString& passPhrase, int digest)
+void WebDAVRoad::addSendItems(XmlD* tree, const XmlD* lastPublished, const QString& location, const QString& local,
+    const QString& passPhrase, int digest)
 {
-    // The folders first, each before those below it: each is verified or
-    // made alone, and the files then go over every connection at once.
-    QList<SendItem> files;
+    // A folder is verified (and made when missing) when a file goes right
+    // into it, or when the last publication did not hold it; the folders
+    // above a missing one are reached from it. A folder the server holds
+    // already and that takes no file is not asked for.
+    QSet<QString> published;
+    if (lastPublished)
+        lastPublished->forEachEntry([&](const DigestEntry& entry) {
+            if (entry.folder)
+                published.insert(entry.path);
+        });
+    QList<DigestEntry> entries;
+    QSet<QString> receiving;
     tree->forEachEntry([&](const DigestEntry& entry) {
         if (refusedPath(entry))
             return;
+        entries.append(entry);
+        if (entry.file)
+            receiving.insert(entry.path.left(std::max<qsizetype>(entry.path.lastIndexOf(QLatin1Char('/')), 0)));
+    });
+    // The folders first, each before those below it: each is verified or
+    // made alone, and the files then go over every connection at once.
+    QList<SendItem> files;
+    for (const DigestEntry& entry : std::as_const(entries)) {
         const QString address = location + QLatin1Char('/') + entry.address;
         if (entry.folder) {
-            _sendItems.append({ Verify, address + QLatin1Char('/'), QString(), passPhrase, digest, QString(), entry.path, QString() });
-            return;
+            if (receiving.contains(entry.path) || !published.contains(entry.path))
+                _sendItems.append({ Verify, address + QLatin1Char('/'), QString(), passPhrase, digest, QString(), entry.path, QString() });
+            continue;
         }
         files.append({ Send, address, local + QLatin1Char('/') + entry.path, passPhrase, digest,
             QStringLiteral("Sending ") + entry.name, entry.path, entry.file->md5() });
         ++sendTotal;
-    });
+    }
     _sendItems.append(files);
 }
 

@@ -13,10 +13,11 @@ struct DigestEntry;
 // item of a work list, and one run of the "curl" tool serves the whole list
 // over kept-alive connections (WebDAVToolProtocol.h), several at once for a
 // long list; each item has its answer. The folders come before the files;
-// a missing folder is made after its parent was verified, and one below a
-// folder the run made is made at once. The current tree is stored when the list ran
-// through; after a failure or Cancel, the record of what the server
-// confirmed.
+// only a folder that takes a file, or that the last publication did not
+// hold, is verified; a missing folder is made after its parent was
+// verified, and one below a folder the run made is made at once. The
+// current tree is stored when the list ran through; after a failure or
+// Cancel, the record of what the server confirmed.
 class WebDAVRoad final : public UploadRoad {
 public:
     explicit WebDAVRoad(UploadPanel& panel);
@@ -58,7 +59,8 @@ private:
     // is never sent or removed and counts as failed.
     bool refusedPath(const DigestEntry& entry);
     void addRemoveItems(XmlD* tree, const QString& location, const QString& passPhrase, int digest);
-    void addSendItems(XmlD* tree, const QString& location, const QString& local, const QString& passPhrase, int digest);
+    void addSendItems(XmlD* tree, const XmlD* lastPublished, const QString& location, const QString& local, const QString& passPhrase,
+        int digest);
     // How many connections a run of that many files opens.
     static int connectionsFor(int files);
     // Starts the run's tool and hands it the account; false (and the run
