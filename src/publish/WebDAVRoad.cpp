@@ -111,6 +111,18 @@ QString parentAddress(const QString& address)
     return url.toString(QUrl::FullyEncoded);
 }
 
+// A folder's address as the run keeps it: escaped one way, ending with "/".
+QString folderKey(const QString& address)
+{
+    QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid())
+        return address;
+    QString path = url.path(QUrl::FullyEncoded);
+    if (!path.endsWith(QLatin1Char('/')))
+        url.setPath(path + QLatin1Char('/'), QUrl::StrictMode);
+    return url.toString(QUrl::FullyEncoded);
+}
+
 const QString Verify = QStringLiteral("verify");
 const QString MakeFolder = QStringLiteral("mkloc");
 const QString Remove = QStringLiteral("remove");
@@ -147,6 +159,7 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _openURL = request.openURL;
     _sendItems.clear();
     _madeFolders.clear();
+    _presentFolders.clear();
     resetCounters();
     lastxmld.reset();
     forgetRecord();
@@ -525,10 +538,14 @@ void WebDAVRoad::taskCompleted(int status)
             QString folder = item.location;
             if (!folder.endsWith(QLatin1Char('/')))
                 folder += QLatin1Char('/');
-            SendItem above = item;
-            above.location = parent;
             _sendItems.prepend({ MakeFolder, folder, QString(), item.passphrase, item.digest, QString(), item.relativePath, QString() });
-            _sendItems.prepend(above);
+            // The folder above is verified first, unless the server said
+            // a moment ago that it holds it.
+            if (!_presentFolders.contains(folderKey(parent))) {
+                SendItem above = item;
+                above.location = parent;
+                _sendItems.prepend(above);
+            }
             doCurlFunction();
             return;
         }
@@ -548,6 +565,9 @@ void WebDAVRoad::taskCompleted(int status)
             recordRemoved(item.relativePath);
         } else if (function == MakeFolder && status == 0) {
             _madeFolders.insert(item.location);
+            _presentFolders.insert(folderKey(item.location));
+        } else if (function == Verify && status == 0) {
+            _presentFolders.insert(folderKey(item.location));
         }
         if (function == Remove || function == Send)
             countDone(function == Remove);

@@ -15,7 +15,8 @@ struct DigestEntry;
 // long list; each item has its answer. The folders come before the files;
 // only a folder that takes a file, or that the last publication did not
 // hold, is verified; a missing folder is made after its parent was
-// verified, and one below a folder the run made is made at once. The
+// verified (in this run: a parent found or made already is not asked for
+// again), and one below a folder the run made is made at once. The
 // current tree is stored when the list ran through; after a failure or
 // Cancel, the record of what the server confirmed.
 class WebDAVRoad final : public UploadRoad {
@@ -96,6 +97,8 @@ private:
     QList<SendItem> _inFlight;
     // The folders this run made (their addresses, as asked for).
     QSet<QString> _madeFolders;
+    // The folders the server said in this run that it holds, or made.
+    QSet<QString> _presentFolders;
     // How many items may wait for their answers at once.
     qsizetype _window = 1;
     // The tool's output not yet read as whole lines.
