@@ -111,6 +111,18 @@ QString parentAddress(const QString& address)
     return url.toString(QUrl::FullyEncoded);
 }
 
+// A folder's address as the run keeps it: escaped one way, ending with "/".
+QString folderKey(const QString& address)
+{
+    QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid())
+        return address;
+    QString path = url.path(QUrl::FullyEncoded);
+    if (!path.endsWith(QLatin1Char('/')))
+        url.setPath(path + QLatin1Char('/'), QUrl::StrictMode);
+    return url.toString(QUrl::FullyEncoded);
+}
+
 const QString Verify = QStringLiteral("verify");
 const QString MakeFolder = QStringLiteral("mkloc");
 const QString Remove = QStringLiteral("remove");
@@ -147,6 +159,7 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _openURL = request.openURL;
     _sendItems.clear();
     _madeFolders.clear();
+    _presentFolders.clear();
     resetCounters();
     lastxmld.reset();
     forgetRecord();
@@ -162,7 +175,7 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     if (bom && bom->removeFiles())
         addRemoveItems(bom->removeFiles(), location, phrase, digest);
     if (bom && bom->addFiles())
-        addSendItems(bom->addFiles(), location, pathName, phrase, digest);
+        addSendItems(bom->addFiles(), changes.lastPublished.get(), location, pathName, phrase, digest);
     lastxmld = changes.current;
     _report.begin(bom, pathName);
     _destination = location;
@@ -276,23 +289,42 @@ void WebDAVRoad::addRemoveItems(XmlD* tree, const QString& location, const QStri
     });
 }
 
-void WebDAVRoad::addSendItems(XmlD* tree, const QString& location, const QString& local, const QString& passPhrase, int digest)
+void WebDAVRoad::addSendItems(XmlD* tree, const XmlD* lastPublished, const QString& location, const QString& local,
+    const QString& passPhrase, int digest)
 {
-    // The folders first, each before those below it: each is verified or
-    // made alone, and the files then go over every connection at once.
-    QList<SendItem> files;
+    // A folder is verified (and made when missing) when a file goes right
+    // into it, or when the last publication did not hold it; the folders
+    // above a missing one are reached from it. A folder the server holds
+    // already and that takes no file is not asked for.
+    QSet<QString> published;
+    if (lastPublished)
+        lastPublished->forEachEntry([&](const DigestEntry& entry) {
+            if (entry.folder)
+                published.insert(entry.path);
+        });
+    QList<DigestEntry> entries;
+    QSet<QString> receiving;
     tree->forEachEntry([&](const DigestEntry& entry) {
         if (refusedPath(entry))
             return;
+        entries.append(entry);
+        if (entry.file)
+            receiving.insert(entry.path.left(std::max<qsizetype>(entry.path.lastIndexOf(QLatin1Char('/')), 0)));
+    });
+    // The folders first, each before those below it: each is verified or
+    // made alone, and the files then go over every connection at once.
+    QList<SendItem> files;
+    for (const DigestEntry& entry : std::as_const(entries)) {
         const QString address = location + QLatin1Char('/') + entry.address;
         if (entry.folder) {
-            _sendItems.append({ Verify, address + QLatin1Char('/'), QString(), passPhrase, digest, QString(), entry.path, QString() });
-            return;
+            if (receiving.contains(entry.path) || !published.contains(entry.path))
+                _sendItems.append({ Verify, address + QLatin1Char('/'), QString(), passPhrase, digest, QString(), entry.path, QString() });
+            continue;
         }
         files.append({ Send, address, local + QLatin1Char('/') + entry.path, passPhrase, digest,
             QStringLiteral("Sending ") + entry.name, entry.path, entry.file->md5() });
         ++sendTotal;
-    });
+    }
     _sendItems.append(files);
 }
 
@@ -506,10 +538,14 @@ void WebDAVRoad::taskCompleted(int status)
             QString folder = item.location;
             if (!folder.endsWith(QLatin1Char('/')))
                 folder += QLatin1Char('/');
-            SendItem above = item;
-            above.location = parent;
             _sendItems.prepend({ MakeFolder, folder, QString(), item.passphrase, item.digest, QString(), item.relativePath, QString() });
-            _sendItems.prepend(above);
+            // The folder above is verified first, unless the server said
+            // a moment ago that it holds it.
+            if (!_presentFolders.contains(folderKey(parent))) {
+                SendItem above = item;
+                above.location = parent;
+                _sendItems.prepend(above);
+            }
             doCurlFunction();
             return;
         }
@@ -529,6 +565,9 @@ void WebDAVRoad::taskCompleted(int status)
             recordRemoved(item.relativePath);
         } else if (function == MakeFolder && status == 0) {
             _madeFolders.insert(item.location);
+            _presentFolders.insert(folderKey(item.location));
+        } else if (function == Verify && status == 0) {
+            _presentFolders.insert(folderKey(item.location));
         }
         if (function == Remove || function == Send)
             countDone(function == Remove);

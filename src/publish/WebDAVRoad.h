@@ -13,10 +13,12 @@ struct DigestEntry;
 // item of a work list, and one run of the "curl" tool serves the whole list
 // over kept-alive connections (WebDAVToolProtocol.h), several at once for a
 // long list; each item has its answer. The folders come before the files;
-// a missing folder is made after its parent was verified, and one below a
-// folder the run made is made at once. The current tree is stored when the list ran
-// through; after a failure or Cancel, the record of what the server
-// confirmed.
+// only a folder that takes a file, or that the last publication did not
+// hold, is verified; a missing folder is made after its parent was
+// verified (in this run: a parent found or made already is not asked for
+// again), and one below a folder the run made is made at once. The
+// current tree is stored when the list ran through; after a failure or
+// Cancel, the record of what the server confirmed.
 class WebDAVRoad final : public UploadRoad {
 public:
     explicit WebDAVRoad(UploadPanel& panel);
@@ -58,7 +60,8 @@ private:
     // is never sent or removed and counts as failed.
     bool refusedPath(const DigestEntry& entry);
     void addRemoveItems(XmlD* tree, const QString& location, const QString& passPhrase, int digest);
-    void addSendItems(XmlD* tree, const QString& location, const QString& local, const QString& passPhrase, int digest);
+    void addSendItems(XmlD* tree, const XmlD* lastPublished, const QString& location, const QString& local, const QString& passPhrase,
+        int digest);
     // How many connections a run of that many files opens.
     static int connectionsFor(int files);
     // Starts the run's tool and hands it the account; false (and the run
@@ -94,6 +97,8 @@ private:
     QList<SendItem> _inFlight;
     // The folders this run made (their addresses, as asked for).
     QSet<QString> _madeFolders;
+    // The folders the server said in this run that it holds, or made.
+    QSet<QString> _presentFolders;
     // How many items may wait for their answers at once.
     qsizetype _window = 1;
     // The tool's output not yet read as whole lines.

@@ -3,7 +3,8 @@
 // own, built by the document's own build and sent by the Publisher to
 // apache2 on 127.0.0.1 through a relay that notes when the server worked on
 // each request. A folder is made while nothing else is under way, nothing
-// goes into it before it was made, and the site arrives whole.
+// goes into it before it was made, and the site arrives whole; a later
+// publication asks only for the folders that take a file.
 #include "document/DocumentSiteBuilder.h"
 #include "platform/Workspace.h"
 #include "publish/Publisher.h"
@@ -21,6 +22,7 @@
 
 #include <QDirIterator>
 #include <QMap>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,39 @@ protected:
         return folders;
     }
 
+    // Shelves of boxes of the user's own files, beside files at the top:
+    // a first publication that makes many folders on several connections.
+    void writeShelves()
+    {
+        for (int shelf = 0; shelf < 6; ++shelf) {
+            for (int box = 0; box < 2; ++box) {
+                for (int item = 0; item < 5; ++item)
+                    writeAll(folder + QStringLiteral("/files/shelf-%1/box-%2/item-%3.txt").arg(shelf).arg(box).arg(item),
+                        "item " + QByteArray::number(item) + QByteArray(1500 + shelf * 10 + box, 'i'));
+            }
+        }
+        for (int i = 0; i < 24; ++i)
+            writeAll(folder + QStringLiteral("/files/top-%1.txt").arg(i), "top " + QByteArray::number(i) + QByteArray(2000, 't'));
+    }
+
+    // Publishes the whole site as the publish panel does, or the changes
+    // as the Publish command does later; everything arrives.
+    void publishWhole(bool changesOnly = false)
+    {
+        const PublishObserver::Ending* ending = reports.endingOf([&] {
+            if (changesOnly)
+                publisher.sendChanges();
+            else
+                publisher.publish(PublishRequest::fromLocation(*document.location(), homepage(), false));
+        });
+        ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
+        EXPECT_TRUE(ending->failures.isEmpty());
+    }
+
+    // The requests the server answered since it had answered that many.
+    QStringList requestsSince(qsizetype count) const { return server.requests().mid(count); }
+
     testservers::WebDAVServer server;
     CountingProxy relay;
     RecordingPublishObserver reports;
@@ -85,23 +120,8 @@ TEST_F(WebDAVFolders, EachFolderIsMadeAloneBeforeAnythingGoesIntoIt)
 {
     if (!startServer())
         GTEST_SKIP() << "server unavailable: " << server.why.toStdString() << relay.why.toStdString();
-    // Shelves of boxes of the user's own files, beside files at the top:
-    // a first publication that makes many folders on several connections.
-    for (int shelf = 0; shelf < 6; ++shelf) {
-        for (int box = 0; box < 2; ++box) {
-            for (int item = 0; item < 5; ++item)
-                writeAll(folder + QStringLiteral("/files/shelf-%1/box-%2/item-%3.txt").arg(shelf).arg(box).arg(item),
-                    "item " + QByteArray::number(item) + QByteArray(1500 + shelf * 10 + box, 'i'));
-        }
-    }
-    for (int i = 0; i < 24; ++i)
-        writeAll(folder + QStringLiteral("/files/top-%1.txt").arg(i), "top " + QByteArray::number(i) + QByteArray(2000, 't'));
-
-    const PublishObserver::Ending* ending
-        = reports.endingOf([&] { publisher.publish(PublishRequest::fromLocation(*document.location(), homepage(), false)); });
-    ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
-    EXPECT_TRUE(ending->failures.isEmpty());
+    writeShelves();
+    publishWhole();
 
     // The site arrived whole, and the record claims exactly what arrived.
     const QString held = server.davRoot() + QStringLiteral("/site");
@@ -150,4 +170,46 @@ TEST_F(WebDAVFolders, EachFolderIsMadeAloneBeforeAnythingGoesIntoIt)
     // others to wait for.
     EXPECT_GE(relay.mostOpen(), 2);
     EXPECT_TRUE(filesOverlapped) << relay.logText().toStdString();
+}
+
+TEST_F(WebDAVFolders, OnlyTheFoldersThatTakeAFileAreAskedFor)
+{
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << server.why.toStdString() << relay.why.toStdString();
+    writeShelves();
+    publishWhole();
+    const QStringList folders = builtFolders();
+    const auto folderOf = [&](const QString& end) {
+        const QStringList found = folders.filter(QRegularExpression(QRegularExpression::escape(end) + QLatin1Char('$')));
+        return found.size() == 1 ? found.first() : QString();
+    };
+    const QString kept = folderOf(QStringLiteral("/shelf-2/box-1/"));
+    const QString lost = folderOf(QStringLiteral("/shelf-4/box-0/"));
+    ASSERT_FALSE(kept.isEmpty()) << folders.join(QLatin1Char(' ')).toStdString();
+    ASSERT_FALSE(lost.isEmpty()) << folders.join(QLatin1Char(' ')).toStdString();
+
+    // Nothing changed: the site's own folder is asked for, and nothing else.
+    qsizetype before = server.requests().size();
+    publishWhole(true);
+    EXPECT_EQ(requestsSince(before), QStringList({ QStringLiteral("PROPFIND /site/ 207") }));
+
+    // A file changed in a folder the server holds, another in a folder
+    // someone took off the server: those two folders are asked for, the
+    // lost one is made again from the folder above it, and the two files
+    // (and nothing else) arrive.
+    writeAll(folder + QStringLiteral("/files/shelf-2/box-1/item-3.txt"), "item 3, edited");
+    writeAll(folder + QStringLiteral("/files/shelf-4/box-0/item-1.txt"), "item 1, edited");
+    const QString held = server.davRoot() + QStringLiteral("/site");
+    ASSERT_TRUE(QDir(held + lost.mid(qstrlen("/site"))).removeRecursively());
+    before = server.requests().size();
+    publishWhole(true);
+    const QString shelf = lost.left(lost.size() - qstrlen("box-0/"));
+    EXPECT_EQ(requestsSince(before).filter(QRegularExpression(QStringLiteral("^(PROPFIND|MKCOL) "))),
+        QStringList({ QStringLiteral("PROPFIND /site/ 207"), QStringLiteral("PROPFIND ") + kept + QStringLiteral(" 207"),
+            QStringLiteral("PROPFIND ") + lost + QStringLiteral(" 404"), QStringLiteral("PROPFIND ") + shelf + QStringLiteral(" 207"),
+            QStringLiteral("MKCOL ") + lost + QStringLiteral(" 201") }))
+        << requestsSince(before).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(readAll(held + kept.mid(qstrlen("/site")) + QStringLiteral("item-3.txt")), QByteArray("item 3, edited"));
+    EXPECT_EQ(readAll(held + lost.mid(qstrlen("/site")) + QStringLiteral("item-1.txt")), QByteArray("item 1, edited"));
+    EXPECT_EQ(requestsSince(before).filter(QRegularExpression(QStringLiteral("^PUT "))).size(), 2);
 }

@@ -124,7 +124,8 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
     publish();
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     const QStringList requests = requestsSince(before);
-    EXPECT_EQ(requests, QStringList({ QStringLiteral("PROPFIND /site/ 207"), QStringLiteral("PROPFIND /site/a/ 404"), QStringLiteral("PROPFIND /site/ 207"),
+    // The site's folder was found a moment before: it is not asked for again.
+    EXPECT_EQ(requests, QStringList({ QStringLiteral("PROPFIND /site/ 207"), QStringLiteral("PROPFIND /site/a/ 404"),
                             QStringLiteral("MKCOL /site/a/ 201"), QStringLiteral("MKCOL /site/a/b/ 201"),
                             QStringLiteral("PUT /site/a/b/other.html 201"), QStringLiteral("PUT /site/a/b/page.html 201") }))
         << requests.join(QLatin1Char('\n')).toStdString();
