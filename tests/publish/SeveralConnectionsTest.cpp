@@ -4,7 +4,8 @@
 // to pyftpdlib (FTP) and sshd (SFTP) on 127.0.0.1. Files go over more than
 // one connection and all arrive; a server that takes one connection gets
 // everything over one; answers that end in another order than the files
-// were given are each their own file's.
+// were given are each their own file's; over one SFTP connection the
+// files overlap, several under way at once.
 #include "publish/XmlD.h"
 
 #include "support/CountingProxy.h"
@@ -211,6 +212,51 @@ TEST_P(AnswersOutOfOrder, EachAnswerIsItsOwnFiles)
     EXPECT_LT(given.value(held), given.value(later));
     EXPECT_LT(answered.value(later), answered.value(held)) << sender.debugLog().toStdString();
 }
+
+namespace {
+
+class OneConnection : public SeveralConnections {
+};
+
+} // namespace
+
+TEST_P(OneConnection, FilesOverlapOnIt)
+{
+    // OpenSSH's SFTP server takes the requests of a connection one after
+    // another and logs each file it opens and closes: a file opened while
+    // another is open was asked for before the other's close was answered.
+    sftpServer.logsFiles = true;
+    CountingProxy relay;
+    if (!startServer(&relay, 1))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
+    addFiles(40);
+    const PublishObserver::Ending* ending = publish();
+    ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
+    expectTheBuiltSiteWithout({});
+    EXPECT_EQ(relay.mostOpen(), 1);
+    EXPECT_EQ(connectionsThatWorked(), 1);
+    // The most files open at once, in the order the server took them.
+    const QString log = sftpServer.filesLog();
+    const QRegularExpression step(QStringLiteral("(open|close) \"([^\"]*\\.lq-[0-9a-f]+\\.tmp)\" (flags WRITE|bytes)"));
+    QSet<QString> open;
+    qsizetype most = 0;
+    int closes = 0;
+    for (const QRegularExpressionMatch& match : step.globalMatch(log)) {
+        if (match.captured(1) == QLatin1String("open")) {
+            open.insert(match.captured(2));
+        } else {
+            open.remove(match.captured(2));
+            ++closes;
+        }
+        most = std::max(most, open.size());
+    }
+    EXPECT_GE(closes, 40) << log.toStdString();
+    EXPECT_GE(most, 2) << log.toStdString();
+}
+
+// The server whose log tells the order of its requests is OpenSSH's.
+INSTANTIATE_TEST_SUITE_P(Roads, OneConnection, ::testing::Values(true), roadName);
 
 // The server that can hold an answer back is pyftpdlib.
 INSTANTIATE_TEST_SUITE_P(Roads, AnswersOutOfOrder, ::testing::Values(false), roadName);

@@ -466,6 +466,12 @@ public:
     // The type of the server's only host key, as ssh-keygen names it (set
     // before start).
     QString hostKeyType = QStringLiteral("ed25519");
+    // Whether the SFTP server logs each file it opens and closes, in the
+    // order it takes the requests, to filesLog() (set before start; not
+    // for a relayed server): OpenSSH's own SFTP server in place of sshd's
+    // built-in one.
+    bool logsFiles = false;
+    QString filesLog() const { return QString::fromUtf8(readAll(base.path() + QStringLiteral("/files.log"))); }
 
     // As FTPServer::lieAbout ("nothing" and "elsewhere"), for a relayed
     // server: OpenSSH's own SFTP server behind a relay that rewrites the
@@ -510,6 +516,10 @@ public:
             return false;
         }
         lieAbout(QString(), QString());
+        if (logsFiles) {
+            writeAll(b + QStringLiteral("/files.log"), QByteArray());
+            runQuietly(QStringLiteral("/bin/chown"), { user + QLatin1Char(':'), b + QStringLiteral("/files.log") });
+        }
         // The relay: SFTP packets from the client pass to the real server,
         // except a rename (type 18) of the named file, which becomes a
         // removal of its source (type 13) or a rename to another name, and
@@ -568,6 +578,7 @@ public:
                                                             "KbdInteractiveAuthentication no\nUsePAM no\nPermitRootLogin no\nAllowUsers ")
             + user + QStringLiteral("\nAllowTcpForwarding no\nX11Forwarding no\nPrintMotd no\nSubsystem sftp internal-sftp\nForceCommand ")
             + (relayed ? QStringLiteral("/usr/bin/python3 ") + b + QStringLiteral("/relay.py ") + root() + QLatin1Char(' ') + b
+            : logsFiles ? QStringLiteral("/usr/lib/openssh/sftp-server -d ") + root() + QStringLiteral(" -e -l INFO 2>>") + b + QStringLiteral("/files.log")
                        : QStringLiteral("internal-sftp -d ") + root())
             + QStringLiteral("\nLogLevel VERBOSE\n");
         writeAll(b + QStringLiteral("/sshd_config"), conf.toUtf8());

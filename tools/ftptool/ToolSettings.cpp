@@ -33,6 +33,22 @@ const long long slowestRate = bound("LUMENQUILL_SLOWEST_RATE", 4096);
 const size_t listingBytes = static_cast<size_t>(bound("LUMENQUILL_LISTING_BYTES", 8 * 1024 * 1024));
 const size_t listingNames = static_cast<size_t>(bound("LUMENQUILL_LISTING_NAMES", 100000));
 
+void hostAndPort(std::string* name, std::string* port)
+{
+    *name = host;
+    *port = "22";
+    const size_t colon = name->rfind(':');
+    if (colon != std::string::npos && name->find(']') == std::string::npos && name->find(':') == colon) {
+        *port = name->substr(colon + 1);
+        *name = name->substr(0, colon);
+    } else if (!name->empty() && name->front() == '[') {
+        const size_t close = name->find(']');
+        if (close != std::string::npos && close + 1 < name->size() && (*name)[close + 1] == ':')
+            *port = name->substr(close + 2);
+        *name = name->substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+}
+
 long wholeSeconds(long long bytes)
 {
     return static_cast<long>(std::min<long long>(baseSeconds + bytes / slowestRate, 1000000000LL));

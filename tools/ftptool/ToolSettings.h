@@ -23,6 +23,10 @@ extern const long long slowestRate;
 extern const size_t listingBytes;
 extern const size_t listingNames;
 
+// The host's name and port ("22" when it names none), from "<name>",
+// "<name>:<port>" or "[<address>]:<port>".
+void hostAndPort(std::string* name, std::string* port);
+
 // The longest time one request with a body of the size may take.
 long wholeSeconds(long long bytes);
 
