@@ -267,7 +267,9 @@ public:
     // and answers it with the file's SHA-256; "hash" offers HASH with SHA-1
     // its default and SHA-256 to be chosen with OPTS HASH (draft-bryan-ftp-hash),
     // and answers HASH with the file's digest under the algorithm chosen;
-    // "xmd5" offers XMD5 and answers it with the file's MD5.
+    // "xmd5" offers XMD5 and answers it with the file's MD5; "empty listing"
+    // answers a listing (LIST, NLST, MLSD) of a folder that is not there as
+    // that of an empty folder, with 226, as vsftpd does.
     QString answers;
     // The most connections the server takes from one address at once, as
     // pyftpdlib's max_cons_per_ip (0: no bound); one more is answered 421
@@ -363,6 +365,18 @@ public:
             "        size = os.path.getsize(self.fs.ftp2fs(path))\n"
             "        name = {'SHA-1': 'sha1', 'SHA-256': 'sha256', 'MD5': 'md5'}[self.algorithm]\n"
             "        self.respond('213 ' + self.algorithm + ' 0-' + str(max(size - 1, 0)) + ' ' + self.digest(path, name) + ' ' + path)\n"
+            "    def listing(self, path, command):\n"
+            "        if answers == 'empty listing' and not os.path.exists(path):\n"
+            "            self.log('listed the missing folder ' + path + ' as empty')\n"
+            "            self.push_dtp_data(b'', cmd=command)\n"
+            "            return path\n"
+            "        return getattr(FTPHandler, 'ftp_' + command)(self, path)\n"
+            "    def ftp_LIST(self, path):\n"
+            "        return self.listing(path, 'LIST')\n"
+            "    def ftp_NLST(self, path):\n"
+            "        return self.listing(path, 'NLST')\n"
+            "    def ftp_MLSD(self, path):\n"
+            "        return self.listing(path, 'MLSD')\n"
             "    def ftp_SIZE(self, path):\n"
             "        return FTPHandler.ftp_SIZE(self, untabbed(path))\n"
             "    def ftp_MDTM(self, path):\n"
