@@ -124,8 +124,10 @@ TEST_P(SeveralConnections, APublicationGoesOverSeveralConnectionsAndArrivesWhole
 TEST_P(SeveralConnections, AServerTakingOneConnectionGetsEverythingOverOne)
 {
     // pyftpdlib takes one connection from an address; sshd is behind a
-    // relay that drops any beyond the first.
+    // relay that drops any beyond the first, and its SFTP server logs each
+    // file it opens and closes, in the order it takes the requests.
     ftpServer.connectionsPerAddress = 1;
+    sftpServer.logsFiles = sftp();
     CountingProxy relay;
     if (!startServer(sftp() ? &relay : nullptr, 1))
         GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
@@ -138,6 +140,25 @@ TEST_P(SeveralConnections, AServerTakingOneConnectionGetsEverythingOverOne)
     if (sftp()) {
         EXPECT_GT(relay.refused(), 0);
         EXPECT_EQ(relay.mostOpen(), 1);
+        // The files overlap on the one connection: a file opened while
+        // another is open was asked for before the other's close was
+        // answered.
+        const QString log = sftpServer.filesLog();
+        const QRegularExpression step(QStringLiteral("(open|close) \"([^\"]*\\.lq-[0-9a-f]+\\.tmp)\" (flags WRITE|bytes)"));
+        QSet<QString> open;
+        qsizetype most = 0;
+        int closes = 0;
+        for (const QRegularExpressionMatch& match : step.globalMatch(log)) {
+            if (match.captured(1) == QLatin1String("open")) {
+                open.insert(match.captured(2));
+            } else {
+                open.remove(match.captured(2));
+                ++closes;
+            }
+            most = std::max(most, open.size());
+        }
+        EXPECT_GE(closes, 40) << log.toStdString();
+        EXPECT_GE(most, 2) << log.toStdString();
     } else {
         EXPECT_TRUE(ftpServer.log().contains(QStringLiteral("Too many connections"))) << ftpServer.log().toStdString();
     }
@@ -212,51 +233,6 @@ TEST_P(AnswersOutOfOrder, EachAnswerIsItsOwnFiles)
     EXPECT_LT(given.value(held), given.value(later));
     EXPECT_LT(answered.value(later), answered.value(held)) << sender.debugLog().toStdString();
 }
-
-namespace {
-
-class OneConnection : public SeveralConnections {
-};
-
-} // namespace
-
-TEST_P(OneConnection, FilesOverlapOnIt)
-{
-    // OpenSSH's SFTP server takes the requests of a connection one after
-    // another and logs each file it opens and closes: a file opened while
-    // another is open was asked for before the other's close was answered.
-    sftpServer.logsFiles = true;
-    CountingProxy relay;
-    if (!startServer(&relay, 1))
-        GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
-    addFiles(40);
-    const PublishObserver::Ending* ending = publish();
-    ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
-    expectTheBuiltSiteWithout({});
-    EXPECT_EQ(relay.mostOpen(), 1);
-    EXPECT_EQ(connectionsThatWorked(), 1);
-    // The most files open at once, in the order the server took them.
-    const QString log = sftpServer.filesLog();
-    const QRegularExpression step(QStringLiteral("(open|close) \"([^\"]*\\.lq-[0-9a-f]+\\.tmp)\" (flags WRITE|bytes)"));
-    QSet<QString> open;
-    qsizetype most = 0;
-    int closes = 0;
-    for (const QRegularExpressionMatch& match : step.globalMatch(log)) {
-        if (match.captured(1) == QLatin1String("open")) {
-            open.insert(match.captured(2));
-        } else {
-            open.remove(match.captured(2));
-            ++closes;
-        }
-        most = std::max(most, open.size());
-    }
-    EXPECT_GE(closes, 40) << log.toStdString();
-    EXPECT_GE(most, 2) << log.toStdString();
-}
-
-// The server whose log tells the order of its requests is OpenSSH's.
-INSTANTIATE_TEST_SUITE_P(Roads, OneConnection, ::testing::Values(true), roadName);
 
 // The server that can hold an answer back is pyftpdlib.
 INSTANTIATE_TEST_SUITE_P(Roads, AnswersOutOfOrder, ::testing::Values(false), roadName);

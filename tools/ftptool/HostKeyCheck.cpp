@@ -118,11 +118,8 @@ bool HostKeyCheck::offersOnlyNewRsa()
 {
     std::string name;
     std::string port;
-    hostAndPort(&name, &port);
-    addrinfo hints {};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(name.c_str(), port.c_str(), &hints, &found) != 0 || !found)
+    addrinfo* found = hostAddresses(&name, &port);
+    if (!found)
         return false;
     const int fd = ::socket(found->ai_family, SOCK_STREAM, 0);
     const bool connected = fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;

@@ -99,11 +99,8 @@ bool SftpChannel::connectSocket(Refusal* refusal, Deadline deadline)
 {
     std::string name;
     std::string port;
-    hostAndPort(&name, &port);
-    addrinfo hints {};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(name.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
+    addrinfo* found = hostAddresses(&name, &port);
+    if (!found) {
         refusal->code = CURLE_COULDNT_RESOLVE_HOST;
         refusal->words = "Could not resolve host: " + name;
         return false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <netdb.h>
+
 namespace ftptool {
 
 namespace {
@@ -33,7 +35,7 @@ const long long slowestRate = bound("LUMENQUILL_SLOWEST_RATE", 4096);
 const size_t listingBytes = static_cast<size_t>(bound("LUMENQUILL_LISTING_BYTES", 8 * 1024 * 1024));
 const size_t listingNames = static_cast<size_t>(bound("LUMENQUILL_LISTING_NAMES", 100000));
 
-void hostAndPort(std::string* name, std::string* port)
+addrinfo* hostAddresses(std::string* name, std::string* port)
 {
     *name = host;
     *port = "22";
@@ -47,6 +49,12 @@ void hostAndPort(std::string* name, std::string* port)
             *port = name->substr(close + 2);
         *name = name->substr(1, close == std::string::npos ? std::string::npos : close - 1);
     }
+    addrinfo hints {};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(name->c_str(), port->c_str(), &hints, &found) != 0)
+        return nullptr;
+    return found;
 }
 
 long wholeSeconds(long long bytes)
