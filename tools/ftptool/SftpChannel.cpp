@@ -366,19 +366,20 @@ void SftpChannel::drive()
             }
         }
         sending.erase(0, sent);
-        const size_t before = _incoming.size();
-        if (failed || !readIn()) {
+        size_t received = 0;
+        if (failed || !readIn(&received)) {
             end(CURLE_SSH);
             return;
         }
-        if (_incoming.size() != before || !waiting)
+        if (received > 0 || !waiting)
             lastMoved = Clock::now();
         const int directions = libssh2_session_block_directions(_session);
         pollfd ready[2] = { { _socket, POLLIN, 0 }, { _wake[0], POLLIN, 0 } };
         if ((directions & LIBSSH2_SESSION_BLOCK_OUTBOUND) || !sending.empty())
             ready[0].events |= POLLOUT;
-        // libssh2 may hold bytes it read but has not handed out yet: a
-        // packet of the channel that is complete is read before sleeping.
+        // Every byte libssh2 held was read above: the loop sleeps until the
+        // server sends, the socket takes more, or a request is given (a
+        // second at most, to watch for a stall).
         ::poll(ready, 2, 1000);
         if (ready[1].revents & POLLIN) {
             char drained[256];
@@ -391,9 +392,9 @@ void SftpChannel::drive()
     }
 }
 
-// Reads what the channel holds and hands out every whole reply; false
-// when the connection failed or ended.
-bool SftpChannel::readIn()
+// Reads what the channel holds and hands out every whole reply, adding
+// the bytes read to `received`; false when the connection failed or ended.
+bool SftpChannel::readIn(size_t* received)
 {
     char buffer[65536];
     while (true) {
@@ -408,6 +409,7 @@ bool SftpChannel::readIn()
             break;
         }
         _incoming.append(buffer, static_cast<size_t>(got));
+        *received += static_cast<size_t>(got);
     }
     size_t at = 0;
     while (_incoming.size() - at >= 4) {

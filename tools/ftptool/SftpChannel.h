@@ -76,7 +76,7 @@ private:
     // for, up to the deadline.
     bool waitSocket(Deadline deadline);
     void drive();
-    bool readIn();
+    bool readIn(size_t* received);
     void end(CURLcode why);
 
     int _socket = -1;
