@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(hugo libvips-tools libxml2-utils coreutils diffutils apache2 curl rclone lftp vsftpd openssh-server
-          openssh-client python3-pyftpdlib)
+          openssh-client python3-pyftpdlib libcurl4-openssl-dev libssh2-1-dev)
 tools/install-missing.sh "${packages[@]}"
 
 if [ "$(id -u)" -eq 0 ] && ! id lqbench >/dev/null 2>&1; then

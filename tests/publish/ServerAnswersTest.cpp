@@ -377,6 +377,29 @@ TEST_F(ServerAnswers, AServerThatRefusesAFileIsQuotedWithTheFile)
     EXPECT_EQ(answersWithout(filesBelow(homepage()), { QStringLiteral("index.html") }), filesBelow(ftp.root() + QStringLiteral("/site")));
 }
 
+TEST_F(ServerAnswers, AServerListingAMissingFolderAsEmptyGetsTheFoldersMadeAndEveryFile)
+{
+    // The destination's folder and two above it are not on the server, and
+    // the server lists each of them as an empty folder.
+    ftp.answers = QStringLiteral("empty listing");
+    if (!ftp.start())
+        GTEST_SKIP() << ftp.why.toStdString();
+    toFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
+    document.location()->setFtpFolder(QStringLiteral("nested/deeper/site"));
+    const PublishObserver::Ending* ending = send(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_TRUE(ending->failures.isEmpty()) << reports.story().toStdString();
+    const QString arrived = ftp.root() + QStringLiteral("/nested/deeper/site");
+    const QStringList files = filesBelow(homepage());
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(filesBelow(arrived), files) << ftp.log().toStdString();
+    for (const QString& path : files)
+        EXPECT_EQ(readAll(arrived + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
+    // The server did list the missing folder as an empty one.
+    EXPECT_TRUE(ftp.log().contains(QStringLiteral("listed the missing folder ") + arrived + QStringLiteral(" as empty"))) << ftp.log().toStdString();
+}
+
 // A name in the built folder that is not UTF-8 text (a file from an old
 // archive, in Latin-1): no road can name it as the site's other files are
 // named, so it is named with why and the rest of the site arrives.

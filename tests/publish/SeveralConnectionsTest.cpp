@@ -4,7 +4,8 @@
 // to pyftpdlib (FTP) and sshd (SFTP) on 127.0.0.1. Files go over more than
 // one connection and all arrive; a server that takes one connection gets
 // everything over one; answers that end in another order than the files
-// were given are each their own file's.
+// were given are each their own file's; over one SFTP connection the
+// files overlap, several under way at once.
 #include "publish/XmlD.h"
 
 #include "support/CountingProxy.h"
@@ -123,8 +124,10 @@ TEST_P(SeveralConnections, APublicationGoesOverSeveralConnectionsAndArrivesWhole
 TEST_P(SeveralConnections, AServerTakingOneConnectionGetsEverythingOverOne)
 {
     // pyftpdlib takes one connection from an address; sshd is behind a
-    // relay that drops any beyond the first.
+    // relay that drops any beyond the first, and its SFTP server logs each
+    // file it opens and closes, in the order it takes the requests.
     ftpServer.connectionsPerAddress = 1;
+    sftpServer.logsFiles = sftp();
     CountingProxy relay;
     if (!startServer(sftp() ? &relay : nullptr, 1))
         GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
@@ -137,6 +140,25 @@ TEST_P(SeveralConnections, AServerTakingOneConnectionGetsEverythingOverOne)
     if (sftp()) {
         EXPECT_GT(relay.refused(), 0);
         EXPECT_EQ(relay.mostOpen(), 1);
+        // The files overlap on the one connection: a file opened while
+        // another is open was asked for before the other's close was
+        // answered.
+        const QString log = sftpServer.filesLog();
+        const QRegularExpression step(QStringLiteral("(open|close) \"([^\"]*\\.lq-[0-9a-f]+\\.tmp)\" (flags WRITE|bytes)"));
+        QSet<QString> open;
+        qsizetype most = 0;
+        int closes = 0;
+        for (const QRegularExpressionMatch& match : step.globalMatch(log)) {
+            if (match.captured(1) == QLatin1String("open")) {
+                open.insert(match.captured(2));
+            } else {
+                open.remove(match.captured(2));
+                ++closes;
+            }
+            most = std::max(most, open.size());
+        }
+        EXPECT_GE(closes, 40) << log.toStdString();
+        EXPECT_GE(most, 2) << log.toStdString();
     } else {
         EXPECT_TRUE(ftpServer.log().contains(QStringLiteral("Too many connections"))) << ftpServer.log().toStdString();
     }

@@ -283,7 +283,9 @@ public:
     // and answers it with the file's SHA-256; "hash" offers HASH with SHA-1
     // its default and SHA-256 to be chosen with OPTS HASH (draft-bryan-ftp-hash),
     // and answers HASH with the file's digest under the algorithm chosen;
-    // "xmd5" offers XMD5 and answers it with the file's MD5.
+    // "xmd5" offers XMD5 and answers it with the file's MD5; "empty listing"
+    // answers a listing (LIST, NLST, MLSD) of a folder that is not there as
+    // that of an empty folder, with 226, as vsftpd does.
     QString answers;
     // The most connections the server takes from one address at once, as
     // pyftpdlib's max_cons_per_ip (0: no bound); one more is answered 421
@@ -379,6 +381,18 @@ public:
             "        size = os.path.getsize(self.fs.ftp2fs(path))\n"
             "        name = {'SHA-1': 'sha1', 'SHA-256': 'sha256', 'MD5': 'md5'}[self.algorithm]\n"
             "        self.respond('213 ' + self.algorithm + ' 0-' + str(max(size - 1, 0)) + ' ' + self.digest(path, name) + ' ' + path)\n"
+            "    def listing(self, path, command):\n"
+            "        if answers == 'empty listing' and not os.path.exists(path):\n"
+            "            self.log('listed the missing folder ' + path + ' as empty')\n"
+            "            self.push_dtp_data(b'', cmd=command)\n"
+            "            return path\n"
+            "        return getattr(FTPHandler, 'ftp_' + command)(self, path)\n"
+            "    def ftp_LIST(self, path):\n"
+            "        return self.listing(path, 'LIST')\n"
+            "    def ftp_NLST(self, path):\n"
+            "        return self.listing(path, 'NLST')\n"
+            "    def ftp_MLSD(self, path):\n"
+            "        return self.listing(path, 'MLSD')\n"
             "    def ftp_SIZE(self, path):\n"
             "        return FTPHandler.ftp_SIZE(self, untabbed(path))\n"
             "    def ftp_MDTM(self, path):\n"
@@ -482,6 +496,12 @@ public:
     // The type of the server's only host key, as ssh-keygen names it (set
     // before start).
     QString hostKeyType = QStringLiteral("ed25519");
+    // Whether the SFTP server logs each file it opens and closes, in the
+    // order it takes the requests, to filesLog() (set before start; not
+    // for a relayed server): OpenSSH's own SFTP server in place of sshd's
+    // built-in one.
+    bool logsFiles = false;
+    QString filesLog() const { return QString::fromUtf8(readAll(base.path() + QStringLiteral("/files.log"))); }
 
     // As FTPServer::lieAbout ("nothing" and "elsewhere"), for a relayed
     // server: OpenSSH's own SFTP server behind a relay that rewrites the
@@ -526,6 +546,10 @@ public:
             return false;
         }
         lieAbout(QString(), QString());
+        if (logsFiles) {
+            writeAll(b + QStringLiteral("/files.log"), QByteArray());
+            runQuietly(QStringLiteral("/bin/chown"), { user + QLatin1Char(':'), b + QStringLiteral("/files.log") });
+        }
         // The relay: SFTP packets from the client pass to the real server,
         // except a rename (type 18) of the named file, which becomes a
         // removal of its source (type 13) or a rename to another name, and
@@ -584,6 +608,7 @@ public:
                                                             "KbdInteractiveAuthentication no\nUsePAM no\nPermitRootLogin no\nAllowUsers ")
             + user + QStringLiteral("\nAllowTcpForwarding no\nX11Forwarding no\nPrintMotd no\nSubsystem sftp internal-sftp\nForceCommand ")
             + (relayed ? QStringLiteral("/usr/bin/python3 ") + b + QStringLiteral("/relay.py ") + root() + QLatin1Char(' ') + b
+            : logsFiles ? QStringLiteral("/usr/lib/openssh/sftp-server -d ") + root() + QStringLiteral(" -e -l INFO 2>>") + b + QStringLiteral("/files.log")
                        : QStringLiteral("internal-sftp -d ") + root())
             + QStringLiteral("\nLogLevel VERBOSE\n");
         writeAll(b + QStringLiteral("/sshd_config"), conf.toUtf8());

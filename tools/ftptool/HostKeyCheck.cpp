@@ -116,22 +116,10 @@ bool HostKeyCheck::trust(const std::string& key)
 // Its key exchange offer (the first packet, sent in the clear) tells.
 bool HostKeyCheck::offersOnlyNewRsa()
 {
-    std::string name = host;
-    std::string port = "22";
-    const size_t colon = name.rfind(':');
-    if (colon != std::string::npos && name.find(']') == std::string::npos && name.find(':') == colon) {
-        port = name.substr(colon + 1);
-        name = name.substr(0, colon);
-    } else if (!name.empty() && name.front() == '[') {
-        const size_t close = name.find(']');
-        if (close != std::string::npos && close + 1 < name.size() && name[close + 1] == ':')
-            port = name.substr(close + 2);
-        name = name.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    }
-    addrinfo hints {};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(name.c_str(), port.c_str(), &hints, &found) != 0 || !found)
+    std::string name;
+    std::string port;
+    addrinfo* found = hostAddresses(&name, &port);
+    if (!found)
         return false;
     const int fd = ::socket(found->ai_family, SOCK_STREAM, 0);
     const bool connected = fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;

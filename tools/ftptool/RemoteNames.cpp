@@ -112,20 +112,9 @@ bool addressable(const std::string& part)
     return std::none_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
-std::string quoted(const std::string& path)
-{
-    std::string text = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '\\')
-            text.push_back('\\');
-        text.push_back(c);
-    }
-    return text + "\"";
-}
-
 std::string removeCommand(const std::string& path, bool mayFail)
 {
-    return std::string(mayFail ? "*" : "") + (sftp ? "rm " + quoted(path) : "DELE " + path);
+    return std::string(mayFail ? "*" : "") + "DELE " + path;
 }
 
 bool heldHere(const std::vector<std::string>& parts)

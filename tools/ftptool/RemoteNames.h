@@ -25,10 +25,7 @@ std::string addressOf(const std::vector<std::string>& parts, bool folder);
 // Whether an address can name the component: over FTP libcurl refuses
 // control characters in an address (a command can still carry them).
 bool addressable(const std::string& part);
-// A remote path as an SFTP command's argument: in quotes, with quotes and
-// backslashes escaped.
-std::string quoted(const std::string& path);
-// The command that removes the remote file; "*" first when it may fail.
+// The FTP command that removes the remote file; "*" first when it may fail.
 std::string removeCommand(const std::string& path, bool mayFail);
 // Whether the working folder (the site as it is sent) holds the path.
 bool heldHere(const std::vector<std::string>& parts);

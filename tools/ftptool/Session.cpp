@@ -1,6 +1,6 @@
 #include "Session.h"
 
-#include "HostKeyCheck.h"
+#include "SftpConnections.h"
 #include "RemoteNames.h"
 #include "ServerDigest.h"
 #include "ServerReplies.h"
@@ -26,14 +26,16 @@ size_t discard(char*, size_t size, size_t count, void*)
 
 } // namespace
 
-Session::Session()
-    : _curl(curl_easy_init())
+Session::Session(bool first)
+    : _first(first)
+    , _curl(curl_easy_init())
     , _multi(curl_multi_init())
 {
 }
 
 Session::~Session()
 {
+    SftpConnections::leave(_channel);
     curl_multi_cleanup(_multi);
     curl_easy_cleanup(_curl);
 }
@@ -55,11 +57,6 @@ void Session::showProgress(curl_off_t ultotal, curl_off_t ulnow)
     }
 }
 
-int Session::hostKey(void* session, int type, const char* key, size_t length)
-{
-    return HostKeyCheck::check(type, key, length, static_cast<Session*>(session)->_knownHostsTrouble);
-}
-
 size_t Session::readHeader(char* data, size_t size, size_t count, void* session)
 {
     static_cast<Session*>(session)->readHeaderLine(std::string(data, size * count));
@@ -68,10 +65,6 @@ size_t Session::readHeader(char* data, size_t size, size_t count, void* session)
 
 void Session::readHeaderLine(std::string line)
 {
-    if (line.rfind("statvfs:", 0) == 0 || !_statvfsText.empty()) {
-        _statvfsText += line;
-        return;
-    }
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     // A reply of several lines opens with "<code>-<message>" and closes
@@ -107,11 +100,9 @@ void Session::readDebugText(curl_infotype type, std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    if (type == CURLINFO_TEXT && text.find("Failed to close libssh2 file") != std::string::npos)
-        _closeFailed = true;
-    else if (type == CURLINFO_HEADER_OUT && !sftp)
+    if (type == CURLINFO_HEADER_OUT)
         _exchanges.push_back({ text.rfind("PASS ", 0) == 0 ? "PASS" : text, std::string() });
-    else if (type == CURLINFO_HEADER_IN && !sftp && !_exchanges.empty())
+    else if (type == CURLINFO_HEADER_IN && !_exchanges.empty())
         _exchanges.back().reply += text + "\n";
 }
 
@@ -177,7 +168,7 @@ CURLcode Session::perform()
                 result = message->data.result;
                 done = true;
                 curl_socket_t socket = CURL_SOCKET_BAD;
-                if (!sftp && curl_easy_getinfo(_curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+                if (curl_easy_getinfo(_curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
                     _controlSocket = static_cast<int>(socket);
             }
         }
@@ -219,7 +210,6 @@ void Session::prepare(const std::string& url)
     _errorText[0] = 0;
     _serverLine.clear();
     _firstLine.clear();
-    _statvfsText.clear();
     _sizeLine.clear();
     _exchanges.clear();
     _closeFailed = false;
@@ -232,7 +222,7 @@ void Session::prepare(const std::string& url)
     curl_easy_setopt(_curl, CURLOPT_DEBUGFUNCTION, debugText);
     curl_easy_setopt(_curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(_curl, CURLOPT_ERRORBUFFER, _errorText);
-    curl_easy_setopt(_curl, CURLOPT_PROTOCOLS_STR, sftp ? "sftp" : "ftp");
+    curl_easy_setopt(_curl, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(_curl, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(_curl, CURLOPT_PASSWORD, password.c_str());
     curl_easy_setopt(_curl, CURLOPT_NOSIGNAL, 1L);
@@ -244,17 +234,7 @@ void Session::prepare(const std::string& url)
     curl_easy_setopt(_curl, CURLOPT_WRITEFUNCTION, discard);
     // Every FTP request names its file or folder by its whole path: the
     // session never changes folder, and no request spends commands on it.
-    if (!sftp)
-        curl_easy_setopt(_curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-    if (sftp) {
-        curl_easy_setopt(_curl, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
-        const char* knownHosts = std::getenv("LUMENQUILL_KNOWN_HOSTS");
-        if (knownHosts && *knownHosts)
-        {
-            curl_easy_setopt(_curl, CURLOPT_SSH_HOSTKEYFUNCTION, hostKey);
-            curl_easy_setopt(_curl, CURLOPT_SSH_HOSTKEYDATA, this);
-        }
-    }
+    curl_easy_setopt(_curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
 }
 
 // The answer to a failed command: "-ERR <libcurl code> <reply> <words>".
@@ -266,7 +246,7 @@ std::string Session::failure(CURLcode code)
     long replyCode = 0;
     std::string words = curlWords;
     if (sftp) {
-        // libcurl ends the words of an SFTP failure with "(<status>/<libssh2 code>)".
+        // The words of an SFTP failure end with "(<status>/<libssh2 code>)".
         const size_t open = curlWords.rfind('(');
         const size_t slash = curlWords.find('/', open == std::string::npos ? curlWords.size() : open);
         if (open != std::string::npos && slash != std::string::npos)
@@ -293,38 +273,23 @@ std::string Session::connect()
 {
     if (host.empty())
         return failure(CURLE_URL_MALFORMAT, "No host given");
-    const char* knownHosts = std::getenv("LUMENQUILL_KNOWN_HOSTS");
-    if (sftp && !(knownHosts && *knownHosts))
-        return failure(CURLE_SSH, "No known-hosts file to check the server's host key against");
-    prepare((sftp ? "sftp://" : "ftp://") + host + (sftp ? "/~/" : "/"));
+    if (sftp)
+        return sftpConnect();
+    prepare("ftp://" + host + "/");
     curl_easy_setopt(_curl, CURLOPT_NOBODY, 1L);
     // The FTP server's features tell the digests it offers.
-    curl_slist* features = sftp ? nullptr : curl_slist_append(nullptr, "*FEAT");
+    curl_slist* features = curl_slist_append(nullptr, "*FEAT");
     curl_easy_setopt(_curl, CURLOPT_QUOTE, features);
-    HostKeyCheck::forgetOffer();
-    _knownHostsTrouble.clear();
     const CURLcode result = perform();
     curl_easy_setopt(_curl, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(features);
-    if (result != CURLE_OK) {
-        if (!_knownHostsTrouble.empty())
-            return failure(CURLE_OK, _knownHostsTrouble);
-        const std::string offered = HostKeyCheck::offered();
-        if (sftp && !offered.empty())
-            return failure(CURLcode(0), std::string(protocol::NewHostKey) + " " + offered);
-        // libcurl tells a failed key exchange as a failed start.
-        if (sftp && (result == CURLE_SSH || result == CURLE_FAILED_INIT) && HostKeyCheck::offersOnlyNewRsa())
-            return failure(CURLcode(0), std::string(protocol::RsaOnly));
+    if (result != CURLE_OK)
         return failure(result);
-    }
-    // The FTP server's features tell the digests it offers.
-    if (!sftp) {
-        std::string features;
-        for (const CommandBatch::Exchange& exchange : _exchanges)
-            if (exchange.command == "FEAT")
-                features = exchange.reply;
-        _digestCommand = chooseDigest(features);
-    }
+    std::string offered;
+    for (const CommandBatch::Exchange& exchange : _exchanges)
+        if (exchange.command == "FEAT")
+            offered = exchange.reply;
+    _digestCommand = chooseDigest(offered);
     char* path = nullptr;
     if (curl_easy_getinfo(_curl, CURLINFO_FTP_ENTRY_PATH, &path) == CURLE_OK && path)
         _entryPath = path;
@@ -336,7 +301,7 @@ std::string Session::connect()
 
 // Runs the server commands (each may begin with "*": its failure is
 // ignored) in a request for the address; answers libcurl's result.
-CURLcode Session::runCommandsAt(const std::string& address, const std::vector<std::string>& commands, bool fileTime)
+CURLcode Session::runCommandsAt(const std::string& address, const std::vector<std::string>& commands)
 {
     curl_slist* list = nullptr;
     for (const std::string& command : commands)
@@ -344,7 +309,6 @@ CURLcode Session::runCommandsAt(const std::string& address, const std::vector<st
     prepare(address);
     curl_easy_setopt(_curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(_curl, CURLOPT_QUOTE, list);
-    curl_easy_setopt(_curl, CURLOPT_FILETIME, fileTime ? 1L : 0L);
     const CURLcode result = perform();
     curl_slist_free_all(list);
     return result;
@@ -381,14 +345,10 @@ CURLcode Session::runFtpCommands(const std::vector<std::string>& commands)
     return CURLE_OK;
 }
 
-// The same in the folder's session (components below the base folder).
-CURLcode Session::runCommands(const std::vector<std::string>& commands, const std::vector<std::string>& folder)
+// Removes a remote file (its plain absolute path).
+CURLcode Session::removeFile(const std::string& path)
 {
-    if (!sftp)
-        return runFtpCommands(commands);
-    std::vector<std::string> whole = baseParts;
-    whole.insert(whole.end(), folder.begin(), folder.end());
-    return runCommandsAt(addressIn(whole, {}, true), commands);
+    return sftp ? sftpRemove(path) : runFtpCommands({ removeCommand(path, false) });
 }
 
 std::string Session::failure(CURLcode code, const std::string& words)

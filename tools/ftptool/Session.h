@@ -1,19 +1,26 @@
 #pragma once
 
-// One connection to the server and the requests that run over it, in
-// libcurl's multi interface driven by a loop of the session's own (see
-// perform). A session serves one thread: what it knows of its connection
-// (the login folder, the server's digest, the replies of the request that
-// just ran) is its own.
+// One line of work with the server, a file at a time. Over FTP it is one
+// connection and the requests that run over it, in libcurl's multi
+// interface driven by a loop of the session's own (see perform); over SFTP
+// it sends its requests over a connection it may share with other sessions
+// (see SftpConnections), several of them under way at once. A session
+// serves one thread: what it knows of its connection (the login folder,
+// the server's digest, the replies of the request that just ran) is its own.
 //
-// Session.cpp holds the requests themselves and the login;
-// SessionUpload.cpp a file's sending and the proof of its arrival;
-// SessionFolders.cpp listings, the test of the base folder and removals.
+// Session.cpp holds the FTP requests themselves and the login;
+// SessionSftp.cpp the SFTP requests; SessionUpload.cpp a file's sending
+// and the proof of its arrival; SessionFolders.cpp listings, the test of
+// the base folder and removals.
 
 #include "CommandBatch.h"
+#include "SftpChannel.h"
 
 #include <curl/curl.h>
 
+#include <cstdio>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +28,8 @@ namespace ftptool {
 
 class Session {
 public:
-    Session();
+    // The first session logs in for the program; the others join it.
+    explicit Session(bool first);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -45,7 +53,6 @@ private:
 
     // libcurl's callbacks, each handed the session.
     static int progress(void* session, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow);
-    static int hostKey(void* session, int type, const char* key, size_t length);
     static size_t readHeader(char* data, size_t size, size_t count, void* session);
     static int debugText(CURL*, curl_infotype type, char* data, size_t size, void* session);
     void showProgress(curl_off_t ultotal, curl_off_t ulnow);
@@ -61,9 +68,26 @@ private:
     // The answer to a failed request: "-ERR <libcurl code> <reply> <words>".
     std::string failure(CURLcode code);
     static std::string failure(CURLcode code, const std::string& words);
-    CURLcode runCommandsAt(const std::string& address, const std::vector<std::string>& commands, bool fileTime = false);
+    CURLcode runCommandsAt(const std::string& address, const std::vector<std::string>& commands);
     CURLcode runFtpCommands(const std::vector<std::string>& commands);
-    CURLcode runCommands(const std::vector<std::string>& commands, const std::vector<std::string>& folder);
+
+    // SessionSftp.cpp: the same requests over SFTP. Each sets the words of
+    // its failure as libcurl would, "<what>: <message> (<status>/-31)".
+    std::string sftpConnect();
+    // A connection that serves, the one the session has or a new one in
+    // place of one that failed; false, with the answer, when there is none.
+    bool sftpReady(std::string* why);
+    SftpChannel::Deadline deadlineFor(long long bytes) const;
+    CURLcode sftpFailure(const SftpChannel::Reply& reply, const std::string& what);
+    CURLcode sftpList(const std::string& path, std::vector<std::string>* names, bool* tooLong);
+    Held sftpHeld(const std::string& path);
+    CURLcode sftpRemove(const std::string& path);
+    CURLcode sftpSend(std::FILE* file, long long size, const std::string& path, const std::vector<std::string>& folder, std::time_t sentAt,
+        bool* marked);
+    CURLcode sftpRenameOver(const std::string& from, const std::string& to, Held* held);
+    bool sftpLacksRoom(const std::string& path, long long bytes);
+    // Removes a remote file, over either protocol.
+    CURLcode removeFile(const std::string& path);
 
     // SessionFolders.cpp
     bool listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why);
@@ -71,13 +95,14 @@ private:
     bool nameTaken(const std::vector<std::string>& folder, const std::string& name);
 
     // SessionUpload.cpp
-    bool lacksRoom(const std::vector<std::string>& folder, long long bytes);
-    Held heldAfter(CURLcode result);
+    Held heldAfter();
     CURLcode renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, Held* held);
     void removeTemporary(const std::vector<std::string>& temporary);
     Held heldAtTemporary(const std::vector<std::string>& temporary);
     std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, long long size, Held held, const Held& before);
 
+    const bool _first;
+    std::shared_ptr<SftpChannel> _channel;
     CURL* _curl = nullptr;
     CURLM* _multi = nullptr;
     std::string _entryPath;   // the login folder, known after CONNECT
@@ -87,21 +112,16 @@ private:
     // The FTP control connection of the last request, while libcurl keeps
     // it open; -1 when there is none.
     int _controlSocket = -1;
-    // Why the known-hosts file could not be used in the last handshake, or "".
-    std::string _knownHostsTrouble;
-    // The message of the server's last reply (FTP), and what an SFTP
-    // "statvfs" told.
+    // The message of the server's last reply (FTP).
     std::string _serverLine;
-    std::string _statvfsText;
     // The first line of a reply of several lines, until its last line comes.
     std::string _firstLine;
     // The last "213" reply of a request: the answer to SIZE.
     std::string _sizeLine;
     // What libcurl tells of a request besides its result: the FTP commands
-    // it sent, each with the lines of the reply to it, and whether the SFTP
-    // server refused to close a file (which libcurl only mentions, and
-    // takes as done).
+    // it sent, each with the lines of the reply to it.
     std::vector<CommandBatch::Exchange> _exchanges;
+    // The SFTP server refused to close the file just sent.
     bool _closeFailed = false;
     // The digest command of the FTP server this session uses ("" for none).
     std::string _digestCommand;

@@ -44,13 +44,20 @@ size_t collect(char* data, size_t size, size_t count, void* target)
 // listing passes the bounds.
 bool Session::listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why)
 {
-    prepare(addressIn(folder, {}, true));
     Listing listing;
-    curl_easy_setopt(_curl, CURLOPT_DIRLISTONLY, 1L);
-    curl_easy_setopt(_curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(_curl, CURLOPT_WRITEDATA, &listing);
-    const CURLcode code = perform();
+    CURLcode code = CURLE_OK;
     names->clear();
+    if (sftp) {
+        if (!sftpReady(why))
+            return false;
+        code = sftpList(absoluteOf(folder), names, &listing.tooLong);
+    } else {
+        prepare(addressIn(folder, {}, true));
+        curl_easy_setopt(_curl, CURLOPT_DIRLISTONLY, 1L);
+        curl_easy_setopt(_curl, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(_curl, CURLOPT_WRITEDATA, &listing);
+        code = perform();
+    }
     if (listing.tooLong) {
         *why = failure(CURLE_WRITE_ERROR, "The base folder cannot be listed: the server's listing is longer than " + std::to_string(listingNames)
                 + " names or " + std::to_string(listingBytes) + " bytes, so it was not read further");
@@ -60,6 +67,8 @@ bool Session::listNames(const std::vector<std::string>& folder, std::vector<std:
         *why = failure(code);
         return false;
     }
+    if (sftp)
+        return true;
     const std::string& text = listing.text;
     size_t start = 0;
     while (start < text.size()) {
@@ -150,11 +159,14 @@ std::string Session::remove(const std::string& argument, const std::string& verb
     if (!_connected) {
         return failure(CURLE_SEND_ERROR, "Not _connected");
     }
-    const CURLcode result = runCommands({ removeCommand(absolutePath(parts), false) }, {});
+    std::string why;
+    if (sftp && !sftpReady(&why))
+        return why;
+    const CURLcode result = removeFile(absolutePath(parts));
     if (result == CURLE_OK) {
         return answered(verb);
     }
-    const std::string why = failure(result);
+    why = failure(result);
     // A folder under the name stays, and is said to be one.
     // The session goes back to the folder it never leaves otherwise.
     if (!sftp && runFtpCommands({ "CWD " + absolutePath(parts), "*CWD " + _entryPath }) == CURLE_OK) {
@@ -162,7 +174,11 @@ std::string Session::remove(const std::string& argument, const std::string& verb
     }
     // A file that is not there any more counts as removed, so that a retry
     // after a partial run can finish.
-    if (std::all_of(parts.begin(), parts.end(), addressable)) {
+    if (sftp) {
+        const Held held = sftpHeld(absolutePath(parts));
+        if (held.known && !held.exists)
+            return answered(verb);
+    } else if (std::all_of(parts.begin(), parts.end(), addressable)) {
         prepare(addressOf(parts, false));
         curl_easy_setopt(_curl, CURLOPT_NOBODY, 1L);
         const CURLcode probe = perform();

@@ -38,16 +38,6 @@ bool sessionAlive(CURLcode code)
     }
 }
 
-// A time as libcurl reads it in a command ("Sat, 12 Dec 2026 03:08:00 GMT").
-std::string dateOf(std::time_t time)
-{
-    std::tm parts {};
-    ::gmtime_r(&time, &parts);
-    char text[64];
-    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
-    return text;
-}
-
 // The answer a PUT's failure to prove its arrival gives.
 std::string unconfirmed(const std::string& what)
 {
@@ -62,76 +52,42 @@ void sayGone(const std::vector<std::string>& temporary)
 
 } // namespace
 
-// Whether the folder (components below the base folder) has fewer than
-// the bytes free, as the SFTP server's "statvfs" tells; false when it
-// cannot tell.
-bool Session::lacksRoom(const std::vector<std::string>& folder, long long bytes)
-{
-    runCommands({ "statvfs " + quoted(absolutePath(folder)) }, {});
-    const auto field = [this](const char* name) -> long long {
-        const size_t at = _statvfsText.find(std::string(name) + ": ");
-        return at == std::string::npos ? -1 : std::strtoll(_statvfsText.c_str() + at + std::strlen(name) + 2, nullptr, 10);
-    };
-    const long long available = field("f_bavail");
-    const long long fragment = field("f_frsize");
-    return available >= 0 && fragment > 0 && available * fragment < std::max(bytes, 1LL);
-}
-
 // What the request that just ran told of the file: the SIZE reply among
-// its commands (FTP), or the file's attributes it read (SFTP).
-Session::Held Session::heldAfter(CURLcode result)
+// its commands (FTP).
+Session::Held Session::heldAfter()
 {
     Held held;
-    if (sftp) {
-        if (result == CURLE_REMOTE_FILE_NOT_FOUND) {
-            held.known = true;
-        } else if (result == CURLE_OK) {
-            curl_off_t length = -1;
-            curl_easy_getinfo(_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            // libcurl tells an empty file as no size.
-            held = { true, true, length < 0 ? 0 : static_cast<long long>(length), std::string() };
-            curl_off_t time = -1;
-            if (curl_easy_getinfo(_curl, CURLINFO_FILETIME_T, &time) == CURLE_OK && time >= 0)
-                held.time = std::to_string(static_cast<long long>(time));
-        }
-    } else if (!_sizeLine.empty()) {
+    if (!_sizeLine.empty())
         held = { true, true, std::strtoll(_sizeLine.c_str() + 4, nullptr, 10), std::string() };
-    }
     return held;
 }
 
 // Renames the temporary file over the file (components below the base
 // folder) and reads what the server then holds under the file's name, in
-// the same request: at once where the server replaces a file on rename,
+// the same exchange: at once where the server replaces a file on rename,
 // else (OpenSSH's SFTP server does not) once the old file is gone. Folders
 // an address could not name are made first.
 CURLcode Session::renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, Held* held)
 {
     const std::string to = absolutePath(parts);
+    if (sftp)
+        return sftpRenameOver(from, to, held);
     std::vector<std::string> commands;
     for (const std::string& folder : folders)
-        commands.push_back(sftp ? "*mkdir " + quoted(folder) : "*MKD " + folder);
-    const std::vector<std::string> rename = sftp ? std::vector<std::string> { "rename " + quoted(from) + " " + quoted(to) }
-                                                 : std::vector<std::string> { "RNFR " + from, "RNTO " + to, "*SIZE " + to, "*MDTM " + to, "*SIZE " + from };
-    // Over SFTP the request for the file itself reads its attributes once
-    // the commands ran.
-    const std::string address = addressOf(parts, false);
+        commands.push_back("*MKD " + folder);
+    const std::vector<std::string> rename { "RNFR " + from, "RNTO " + to, "*SIZE " + to, "*MDTM " + to, "*SIZE " + from };
     std::vector<std::string> first = commands;
     first.insert(first.end(), rename.begin(), rename.end());
-    CURLcode result = sftp ? runCommandsAt(address, first, true) : runFtpCommands(first);
-    // Over SFTP only a refused command is the rename's failure; what comes
-    // after it is the reading of the renamed file.
-    if (result != CURLE_OK && (result == CURLE_QUOTE_ERROR || !sftp)) {
+    CURLcode result = runFtpCommands(first);
+    if (result != CURLE_OK) {
         std::vector<std::string> second { removeCommand(to, true) };
         second.insert(second.end(), rename.begin(), rename.end());
-        result = sftp ? runCommandsAt(address, second, true) : runFtpCommands(second);
+        result = runFtpCommands(second);
     }
-    if (result == CURLE_QUOTE_ERROR || (result != CURLE_OK && !sftp))
+    if (result != CURLE_OK)
         return result;
-    if (sftp && result != CURLE_OK && result != CURLE_REMOTE_FILE_NOT_FOUND)
-        return CURLE_OK;   // renamed; the attributes could not be read
-    *held = heldAfter(result);
-    if (!sftp) {
+    *held = heldAfter();
+    {
         // The replies to the commands after the rename: the file's size and
         // time, and whether the temporary name is free again.
         const std::string size = replyTo("SIZE " + to);
@@ -150,7 +106,7 @@ CURLcode Session::renameOver(const std::string& from, const std::vector<std::str
 // Removes the temporary file, saying "+GONE" once it is gone.
 void Session::removeTemporary(const std::vector<std::string>& temporary)
 {
-    if (runCommands({ removeCommand(absolutePath(temporary), false) }, {}) == CURLE_OK)
+    if (removeFile(absolutePath(temporary)) == CURLE_OK)
         sayGone(temporary);
 }
 
@@ -170,11 +126,7 @@ Session::Held Session::heldAtTemporary(const std::vector<std::string>& temporary
             held.time = time.substr(4);
         return held;
     }
-    prepare(addressOf(temporary, false));
-    curl_easy_setopt(_curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(_curl, CURLOPT_FILETIME, 1L);
-    const CURLcode result = perform();
-    return result == CURLE_OK || result == CURLE_REMOTE_FILE_NOT_FOUND ? heldAfter(result) : Held();
+    return sftpHeld(absolutePath(temporary));
 }
 
 // The answer to a PUT the server said it stored: "+OK PUT" when it holds
@@ -187,7 +139,11 @@ Session::Held Session::heldAtTemporary(const std::vector<std::string>& temporary
 std::string Session::confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, long long size, Held held, const Held& before)
 {
     const bool addressed = std::all_of(parts.begin(), parts.end(), addressable);
-    if (!held.known && addressed) {
+    if (!held.known && sftp) {
+        const Held read = sftpHeld(absolutePath(parts));
+        if (read.known)
+            held = { read.known, read.exists, read.size, std::string(), held.temporaryKept };
+    } else if (!held.known && addressed) {
         // A server that would not answer SIZE among the commands (one in
         // ASCII mode) may in a request of its own.
         prepare(addressOf(parts, false));
@@ -246,7 +202,7 @@ std::string Session::confirmStored(const std::vector<std::string>& parts, const 
     // Where the listing cannot tell, the program keeps the temporary name
     // and discards it at its next publication.
     if (listable && std::vector<std::string>(temporary.begin(), temporary.end() - 1) == folder
-        && (!holds(temporary.back()) || runCommands({ removeCommand(absolutePath(temporary), false) }, {}) == CURLE_OK))
+        && (!holds(temporary.back()) || removeFile(absolutePath(temporary)) == CURLE_OK))
         sayGone(temporary);
     for (const std::string& item : names) {
         std::vector<std::string> local = folder;
@@ -281,6 +237,8 @@ std::string Session::put(const std::string& argument)
     if (!_connected) {
         return failure(CURLE_SEND_ERROR, "Not _connected");
     }
+    if (std::string why; sftp && !sftpReady(&why))
+        return why;
     std::string local;
     for (const std::string& part : parts)
         local += (local.empty() ? "" : "/") + part;
@@ -305,32 +263,31 @@ std::string Session::put(const std::string& argument)
         unreachable.push_back(absolutePath(std::vector<std::string>(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(i) + 1)));
 
     const std::string temporaryPath = absolutePath(temporary);
-    prepare(addressOf(temporary, false));
-    curl_easy_setopt(_curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(_curl, CURLOPT_READDATA, file);
-    curl_easy_setopt(_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    curl_easy_setopt(_curl, CURLOPT_TIMEOUT, wholeSeconds(size));
-    // Over FTP the file's folder was made when it was first listed.
-    if (sftp)
-        curl_easy_setopt(_curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
-    curl_easy_setopt(_curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(_curl, CURLOPT_XFERINFOFUNCTION, progress);
     // Over SFTP the server acknowledged every write and the close; the
     // temporary file then takes the second of its sending as its time, in
-    // the same request, a mark the file renamed into place must bear.
+    // the same exchange, a mark the file renamed into place must bear. A
+    // server that keeps no time set on its files tells what it holds in a
+    // request of its own.
     const std::time_t sentAt = std::time(nullptr);
-    curl_slist* after = sftp ? curl_slist_append(nullptr, ("mtime \"" + dateOf(sentAt) + "\" " + quoted(temporaryPath)).c_str()) : nullptr;
-    curl_easy_setopt(_curl, CURLOPT_POSTQUOTE, after);
+    bool marked = false;
     _lastPercent = -1;
-    CURLcode result = perform();
-    curl_easy_setopt(_curl, CURLOPT_POSTQUOTE, nullptr);
-    curl_slist_free_all(after);
+    CURLcode result = CURLE_OK;
+    if (sftp) {
+        std::vector<std::string> folderPath = baseParts;
+        folderPath.insert(folderPath.end(), temporaryFolder.begin(), temporaryFolder.end());
+        result = sftpSend(file, size, temporaryPath, folderPath, sentAt, &marked);
+    } else {
+        // The file's folder was made when it was first listed.
+        prepare(addressOf(temporary, false));
+        curl_easy_setopt(_curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(_curl, CURLOPT_READDATA, file);
+        curl_easy_setopt(_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+        curl_easy_setopt(_curl, CURLOPT_TIMEOUT, wholeSeconds(size));
+        curl_easy_setopt(_curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(_curl, CURLOPT_XFERINFOFUNCTION, progress);
+        result = perform();
+    }
     std::fclose(file);
-    // A server that keeps no time set on its files tells what it holds in
-    // a request of its own.
-    const bool marked = sftp && result == CURLE_OK;
-    if (sftp && result == CURLE_QUOTE_ERROR)
-        result = CURLE_OK;
     // Over FTP commands sent together read back what arrived, and the
     // server's digest of it where it offers one.
     if (result == CURLE_OK && !sftp) {
@@ -374,13 +331,13 @@ std::string Session::put(const std::string& argument)
     if (sessionAlive(result)) {
         // What did not arrive whole goes; the old file was never touched.
         const std::vector<std::string> folder(temporary.begin(), temporary.end() - 1);
-        const CURLcode removal = runCommands({ removeCommand(absolutePath(temporary), false) }, {});
+        const CURLcode removal = removeFile(absolutePath(temporary));
         if (removal == CURLE_OK)
             sayGone(temporary);
         const bool answers = removal == CURLE_OK || removal == CURLE_QUOTE_ERROR;
         // OpenSSH's SFTP server says no more than "Failure" when its disk
         // is full: the free room of the folder tells.
-        if (sftp && result != CURLE_REMOTE_ACCESS_DENIED && lacksRoom(folder, size))
+        if (sftp && result != CURLE_REMOTE_ACCESS_DENIED && sftpLacksRoom(absolutePath(folder), size))
             answer = failure(CURLE_REMOTE_DISK_FULL, "");
         // An FTP server that closes the data connection part way (as one
         // whose disk is full does) is never heard out; when it answers

@@ -1,6 +1,8 @@
 #include "Sessions.h"
 
 #include "Session.h"
+#include "SftpConnections.h"
+#include "ToolSettings.h"
 #include "ToolOutput.h"
 #include "publish/FtpToolProtocol.h"
 
@@ -28,7 +30,7 @@ Sessions::~Sessions()
     for (std::thread& thread : _threads)
         thread.join();
     if (_threads.size() > 1)
-        std::fprintf(stderr, "ftptool: connections open at once: %d\n", _mostOpen);
+        std::fprintf(stderr, "ftptool: connections open at once: %d\n", sftp ? SftpConnections::mostOpen() : _mostOpen);
 }
 
 std::string Sessions::runInFirst(std::function<std::string(Session&)> job)
@@ -52,12 +54,18 @@ void Sessions::add(const std::string& verb, const std::string& argument, std::ve
 {
     const std::lock_guard<std::mutex> lock(_lock);
     _items.add(verb, argument, std::move(path), verb == protocol::Put);
-    if (_loggedIn && !_refused && static_cast<int>(_threads.size()) < protocol::MostConnections
+    if (_loggedIn && !_refused && static_cast<int>(_threads.size()) < mostSessions()
         && _items.waiting() > static_cast<size_t>(_free + _connecting)) {
         ++_connecting;
         _threads.emplace_back([this] { serve(false); });
     }
     _changed.notify_all();
+}
+
+// Over SFTP several sessions share each connection (see SftpConnections).
+int Sessions::mostSessions()
+{
+    return protocol::MostConnections * (sftp ? SftpConnections::SessionsPerConnection : 1);
 }
 
 void Sessions::drain()
@@ -68,7 +76,7 @@ void Sessions::drain()
 
 void Sessions::serve(bool first)
 {
-    Session session;
+    Session session(first);
     if (first || openMore(session))
         takeWork(session, first);
 }

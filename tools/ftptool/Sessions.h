@@ -2,9 +2,10 @@
 
 // The sessions: the first serves the commands of the whole run (CONNECT,
 // TEST) and files; when more files wait than sessions are free, more
-// connections open, up to the most the protocol allows, each taking files
-// as they come. A connection the server refuses closes its session, and no
-// more are tried.
+// sessions start, each taking files as they come: over FTP each a
+// connection of its own, up to the most the protocol allows; over SFTP
+// several to a connection (see SftpConnections). A connection the server
+// refuses closes its session, and no more are tried.
 
 #include "ItemQueue.h"
 
@@ -43,6 +44,7 @@ public:
     void drain();
 
 private:
+    static int mostSessions();
     void serve(bool first);
     // Logs a further session in; false when the server refuses it.
     bool openMore(Session& session);

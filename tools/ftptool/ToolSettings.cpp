@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <netdb.h>
+
 namespace ftptool {
 
 namespace {
@@ -32,6 +34,28 @@ const long long baseSeconds = bound("LUMENQUILL_BASE_SECONDS", 120);
 const long long slowestRate = bound("LUMENQUILL_SLOWEST_RATE", 4096);
 const size_t listingBytes = static_cast<size_t>(bound("LUMENQUILL_LISTING_BYTES", 8 * 1024 * 1024));
 const size_t listingNames = static_cast<size_t>(bound("LUMENQUILL_LISTING_NAMES", 100000));
+
+addrinfo* hostAddresses(std::string* name, std::string* port)
+{
+    *name = host;
+    *port = "22";
+    const size_t colon = name->rfind(':');
+    if (colon != std::string::npos && name->find(']') == std::string::npos && name->find(':') == colon) {
+        *port = name->substr(colon + 1);
+        *name = name->substr(0, colon);
+    } else if (!name->empty() && name->front() == '[') {
+        const size_t close = name->find(']');
+        if (close != std::string::npos && close + 1 < name->size() && (*name)[close + 1] == ':')
+            *port = name->substr(close + 2);
+        *name = name->substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    addrinfo hints {};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(name->c_str(), port->c_str(), &hints, &found) != 0)
+        return nullptr;
+    return found;
+}
 
 long wholeSeconds(long long bytes)
 {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct addrinfo;
+
 namespace ftptool {
 
 extern bool sftp;
@@ -22,6 +24,11 @@ extern const long long baseSeconds;
 extern const long long slowestRate;
 extern const size_t listingBytes;
 extern const size_t listingNames;
+
+// The addresses of the host (port 22 when it names none), from "<name>",
+// "<name>:<port>" or "[<address>]:<port>", for freeaddrinfo; null when the
+// name resolves to none. `name` and `port` are the host's parts.
+::addrinfo* hostAddresses(std::string* name, std::string* port);
 
 // The longest time one request with a body of the size may take.
 long wholeSeconds(long long bytes);

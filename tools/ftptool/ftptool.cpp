@@ -4,7 +4,8 @@
 // It reads one command per line on standard input and answers each with
 // exactly one line on standard output, "+OK <command>" or "-ERR <libcurl
 // code> <server reply> <words>", after a first "+OK <protocol>" line. The
-// libcurl code is libcurl's result (0 for a failure of the tool's own); the
+// libcurl code is libcurl's result, or over SFTP the code libcurl gives
+// the same failure (0 for a failure of the tool's own); the
 // server reply is the FTP reply code or the SFTP status (0 when there is
 // none); the words are the server's own reply line, or libcurl's. A failed
 // PUT or DELETE leaves the session as it was: the next command may go on.
@@ -83,13 +84,19 @@
 // come. Each such answer comes right after "+ITEM <verb> <path>"
 // naming its command, in the order the commands end (see ItemQueue for
 // the order kept). Every other command is answered once the files before it
-// are. Each connection's requests run in libcurl's multi interface, driven
-// by a loop of the tool's own that waits only on the sockets libcurl waits
-// on (see perform): no step waits on a timer.
+// are. Each FTP connection's requests run in libcurl's multi interface,
+// driven by a loop of the tool's own that waits only on the sockets
+// libcurl waits on (see perform): no step waits on a timer. Over SFTP the
+// tool speaks the protocol itself over a libssh2 channel: several sessions
+// share each connection, every request goes out at once with its own id,
+// and one thread a connection drives it from one poll.
 //
-// The parts: Sessions serves the commands over up to four Session objects,
-// each one connection (Session.cpp, SessionUpload.cpp, SessionFolders.cpp);
-// ItemQueue orders the files; CommandBatch sends FTP commands together;
+// The parts: Sessions serves the commands over Session objects, over FTP
+// each one connection (Session.cpp, SessionSftp.cpp, SessionUpload.cpp,
+// SessionFolders.cpp); SftpConnections shares the SSH connections among
+// sessions, SftpChannel carries each connection's requests and replies,
+// SftpPacket their fields; ItemQueue orders the files; CommandBatch sends
+// FTP commands together;
 // HostKeyCheck and KnownHosts check SSH host keys; ServerDigest the
 // digests FTP servers offer; RemoteNames, ServerReplies, ToolOutput and
 // ToolSettings the paths, replies, lines and settings of a run.

@@ -1,0 +1,352 @@
+// The session's requests over SFTP, each a packet of its own over the
+// connection the session shares, several under way at once where one does
+// not wait for another's answer.
+
+#include "Session.h"
+
+#include "HostKeyCheck.h"
+#include "SftpConnections.h"
+#include "SftpPacket.h"
+#include "ToolOutput.h"
+#include "ToolSettings.h"
+#include "publish/FtpToolProtocol.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace ftptool {
+
+namespace protocol = lq::ftptool;
+
+namespace {
+
+// Writes under way at once, and the bytes of each.
+constexpr size_t WritesInFlight = 16;
+constexpr size_t WriteBytes = 32768;
+
+// A status's words, as libcurl words them.
+const char* statusWords(long status)
+{
+    static const char* const words[] = { "Success", "End of file", "No such file or directory", "Permission denied", "Operation failed",
+        "Bad message from SFTP server", "Not connected to SFTP server", "Connection to SFTP server lost", "Operation not supported by SFTP server",
+        "Invalid handle", "No such file or directory", "File already exists", "File is write protected", "No media", "Disk full",
+        "User quota exceeded", "Unknown principle", "File lock conflict", "Directory not empty", "Not a directory", "Filename too long",
+        "Link points to itself" };
+    return status >= 0 && status < static_cast<long>(std::size(words)) ? words[status] : "Unknown error in libssh2";
+}
+
+// libcurl's code for a status.
+CURLcode codeOf(long status)
+{
+    switch (status) {
+    case 0: return CURLE_OK;
+    case 2:
+    case 10: return CURLE_REMOTE_FILE_NOT_FOUND;
+    case 3:
+    case 12:
+    case 17: return CURLE_REMOTE_ACCESS_DENIED;
+    case 14:
+    case 15: return CURLE_REMOTE_DISK_FULL;
+    case 11: return CURLE_REMOTE_FILE_EXISTS;
+    case 18: return CURLE_QUOTE_ERROR;
+    default: return CURLE_SSH;
+    }
+}
+
+std::string pathPacket(const std::string& path)
+{
+    return SftpPacket().text(path).bytes();
+}
+
+// The handle a HANDLE reply carries; "" for another reply.
+std::string handleOf(const SftpChannel::Reply& reply)
+{
+    if (reply.lost != CURLE_OK || reply.type != sftpcode::Handle)
+        return std::string();
+    SftpReader reader(reply.body);
+    return reader.text();
+}
+
+} // namespace
+
+std::string Session::sftpConnect()
+{
+    const char* knownHosts = std::getenv("LUMENQUILL_KNOWN_HOSTS");
+    if (!(knownHosts && *knownHosts))
+        return failure(CURLE_SSH, "No known-hosts file to check the server's host key against");
+    HostKeyCheck::forgetOffer();
+    SftpConnections::leave(_channel);
+    _channel.reset();
+    _connected = false;
+    SftpChannel::Refusal refusal;
+    _channel = SftpConnections::join(_first, &refusal);
+    if (!_channel) {
+        if (!refusal.knownHostsTrouble.empty())
+            return failure(CURLE_OK, refusal.knownHostsTrouble);
+        const std::string offered = HostKeyCheck::offered();
+        if (!offered.empty())
+            return failure(CURLcode(0), std::string(protocol::NewHostKey) + " " + offered);
+        // A failed key exchange fails the start.
+        if (refusal.code == CURLE_FAILED_INIT && HostKeyCheck::offersOnlyNewRsa())
+            return failure(CURLcode(0), std::string(protocol::RsaOnly));
+        return failure(refusal.code, refusal.words);
+    }
+    // The login folder, as the server names it.
+    const SftpChannel::Reply reply = _channel->request(sftpcode::Realpath, pathPacket("."), deadlineFor(0));
+    if (reply.type != sftpcode::Name || reply.lost != CURLE_OK)
+        return failure(sftpFailure(reply, "Failure initializing sftp session"));
+    SftpReader reader(reply.body);
+    reader.number();
+    _entryPath = reader.text();
+    if (_entryPath.empty())
+        _entryPath = "/";
+    _connected = true;
+    return answered(protocol::Connect);
+}
+
+bool Session::sftpReady(std::string* why)
+{
+    if (_channel && _channel->alive())
+        return true;
+    // A connection that failed is made again, as libcurl would for its
+    // next request.
+    SftpChannel::Refusal refusal;
+    _channel = SftpConnections::replace(_channel, &refusal);
+    if (_channel)
+        return true;
+    *why = failure(refusal.code == CURLE_OK ? CURLE_SSH : refusal.code, refusal.words);
+    return false;
+}
+
+SftpChannel::Deadline Session::deadlineFor(long long bytes) const
+{
+    return std::chrono::steady_clock::now() + std::chrono::seconds(wholeSeconds(bytes));
+}
+
+// Sets the words of a failed request and answers its code: a status the
+// server gave, or the connection's failure.
+CURLcode Session::sftpFailure(const SftpChannel::Reply& reply, const std::string& what)
+{
+    if (reply.lost != CURLE_OK) {
+        std::snprintf(_errorText, sizeof _errorText, "%s: %s", what.c_str(),
+            reply.lost == CURLE_OPERATION_TIMEDOUT ? "the server did not answer in time" : "the connection to the server was lost");
+        return reply.lost;
+    }
+    const long status = reply.status();
+    if (status < 0) {
+        std::snprintf(_errorText, sizeof _errorText, "%s: an answer of the wrong kind", what.c_str());
+        return CURLE_SSH;
+    }
+    std::snprintf(_errorText, sizeof _errorText, "%s: %s (%ld/-31)", what.c_str(), statusWords(status), status);
+    const CURLcode code = codeOf(status);
+    return code == CURLE_OK ? CURLE_SSH : code;
+}
+
+// The names the folder holds (not "." and ".."), read no further than the
+// listing's bounds.
+CURLcode Session::sftpList(const std::string& path, std::vector<std::string>* names, bool* tooLong)
+{
+    _errorText[0] = 0;
+    const SftpChannel::Reply opened = _channel->request(sftpcode::Opendir, pathPacket(path), deadlineFor(0));
+    const std::string handle = handleOf(opened);
+    if (handle.empty())
+        return sftpFailure(opened, "Could not open directory for reading");
+    const std::string handleField = pathPacket(handle);
+    CURLcode result = CURLE_OK;
+    size_t bytes = 0;
+    while (result == CURLE_OK) {
+        const SftpChannel::Reply read = _channel->request(sftpcode::Readdir, handleField, deadlineFor(0));
+        if (read.status() == static_cast<long>(sftpcode::EndOfFile))
+            break;
+        if (read.type != sftpcode::Name || read.lost != CURLE_OK) {
+            result = sftpFailure(read, "Could not read directory");
+            break;
+        }
+        SftpReader reader(read.body);
+        const uint32_t count = reader.number();
+        for (uint32_t i = 0; i < count && !reader.failed(); ++i) {
+            const std::string name = reader.text();
+            reader.text();
+            reader.attributes();
+            bytes += name.size() + 1;
+            if (name != "." && name != ".." && !name.empty())
+                names->push_back(name);
+        }
+        if (bytes > listingBytes || names->size() > listingNames) {
+            *tooLong = true;
+            result = CURLE_WRITE_ERROR;
+        }
+    }
+    _channel->request(sftpcode::Close, handleField, deadlineFor(0));
+    return result;
+}
+
+// What the server holds under the path: unknown when it would not say.
+Session::Held Session::sftpHeld(const std::string& path)
+{
+    Held held;
+    const SftpChannel::Reply reply = _channel->request(sftpcode::Stat, pathPacket(path), deadlineFor(0));
+    if (reply.lost != CURLE_OK)
+        return held;
+    if (reply.type == sftpcode::Attrs) {
+        SftpReader reader(reply.body);
+        const SftpAttributes attributes = reader.attributes();
+        held = { true, true, std::max(attributes.size, 0LL), attributes.modified >= 0 ? std::to_string(attributes.modified) : std::string() };
+    } else if (codeOf(reply.status()) == CURLE_REMOTE_FILE_NOT_FOUND) {
+        held.known = true;
+    }
+    return held;
+}
+
+CURLcode Session::sftpRemove(const std::string& path)
+{
+    _errorText[0] = 0;
+    const SftpChannel::Reply reply = _channel->request(sftpcode::Remove, pathPacket(path), deadlineFor(0));
+    return reply.status() == 0 ? CURLE_OK : sftpFailure(reply, "Could not remove the file");
+}
+
+// Sends the file under the path: opened (its folders made when they are
+// missing), written with several writes under way, closed, and its time
+// set to the second of its sending, the close and the time asked for
+// before the last writes are answered. `marked` says the time was set.
+CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& path, const std::vector<std::string>& folder, std::time_t sentAt,
+    bool* marked)
+{
+    _errorText[0] = 0;
+    _closeFailed = false;
+    const SftpChannel::Deadline deadline = deadlineFor(size);
+    const std::string openFields = SftpPacket()
+                                       .text(path)
+                                       .number(sftpcode::OpenWrite | sftpcode::OpenCreate | sftpcode::OpenTruncate)
+                                       .number(sftpcode::AttrPermissions)
+                                       .number(0644)
+                                       .bytes();
+    SftpChannel::Reply opened = _channel->request(sftpcode::Open, openFields, deadline);
+    const long refused = opened.status();
+    if (refused == static_cast<long>(sftpcode::NoSuchFile) || refused == static_cast<long>(sftpcode::Failure) || refused == 10) {
+        // The folders are made from the top, those there already refusing,
+        // and the file opened again, all at once.
+        std::vector<uint32_t> made;
+        for (size_t depth = 1; depth <= folder.size(); ++depth) {
+            const std::string above = absoluteOf(std::vector<std::string>(folder.begin(), folder.begin() + static_cast<std::ptrdiff_t>(depth)));
+            made.push_back(_channel->send(sftpcode::Mkdir, SftpPacket().text(above).number(sftpcode::AttrPermissions).number(0755).bytes()));
+        }
+        const uint32_t again = _channel->send(sftpcode::Open, openFields);
+        for (const uint32_t id : made)
+            _channel->wait(id, deadline);
+        opened = _channel->wait(again, deadline);
+    }
+    const std::string handle = handleOf(opened);
+    if (handle.empty())
+        return sftpFailure(opened, "Upload failed");
+    // Writes go while fewer than the most are under way; each answer lets
+    // the next go.
+    std::deque<std::pair<uint32_t, long long>> writes;
+    long long offset = 0;
+    long long acknowledged = 0;
+    CURLcode result = CURLE_OK;
+    std::string chunk(WriteBytes, '\0');
+    const auto answerOldest = [&] {
+        const SftpChannel::Reply reply = _channel->wait(writes.front().first, deadline);
+        if (reply.status() != 0 && result == CURLE_OK) {
+            // A write refused part way carries no status of its own, as
+            // libcurl tells it: the free room says whether the disk is full.
+            result = reply.lost != CURLE_OK ? sftpFailure(reply, "Upload failed") : (codeOf(reply.status()) == CURLE_REMOTE_DISK_FULL ? CURLE_REMOTE_DISK_FULL : CURLE_SSH);
+            if (reply.lost == CURLE_OK)
+                std::snprintf(_errorText, sizeof _errorText, "Upload failed: %s", statusWords(reply.status()));
+        }
+        acknowledged += writes.front().second;
+        writes.pop_front();
+        showProgress(size, acknowledged);
+    };
+    while (result == CURLE_OK && offset < size) {
+        const size_t read = std::fread(chunk.data(), 1, static_cast<size_t>(std::min<long long>(WriteBytes, size - offset)), file);
+        if (read == 0) {
+            result = CURLE_READ_ERROR;
+            std::snprintf(_errorText, sizeof _errorText, "The file could not be read");
+            break;
+        }
+        const std::string fields = SftpPacket().text(handle).number64(static_cast<uint64_t>(offset)).text(chunk.substr(0, read)).bytes();
+        writes.emplace_back(_channel->send(sftpcode::Write, fields), static_cast<long long>(read));
+        offset += static_cast<long long>(read);
+        if (writes.size() >= WritesInFlight)
+            answerOldest();
+    }
+    // The close and the time go before the last writes are answered.
+    const uint32_t closing = _channel->send(sftpcode::Close, pathPacket(handle));
+    uint32_t timing = 0;
+    if (result == CURLE_OK) {
+        const auto when = static_cast<uint32_t>(sentAt);
+        timing = _channel->send(sftpcode::Setstat, SftpPacket().text(path).number(sftpcode::AttrTimes).number(when).number(when).bytes());
+    }
+    while (!writes.empty())
+        answerOldest();
+    const SftpChannel::Reply closed = _channel->wait(closing, deadline);
+    const SftpChannel::Reply timed = timing ? _channel->wait(timing, deadline) : SftpChannel::Reply();
+    if (result != CURLE_OK)
+        return result;
+    if (closed.lost != CURLE_OK)
+        return sftpFailure(closed, "Upload failed");
+    if (timed.lost != CURLE_OK)
+        return sftpFailure(timed, "Upload failed");
+    // A server that refused to close the file may not hold it.
+    _closeFailed = closed.status() != 0;
+    *marked = timed.status() == 0;
+    return CURLE_OK;
+}
+
+// Renames the temporary file over the file and reads the file's attributes
+// in the same exchange; where the server keeps the old file (OpenSSH's
+// does), it is removed and the rename asked again.
+CURLcode Session::sftpRenameOver(const std::string& from, const std::string& to, Held* held)
+{
+    _errorText[0] = 0;
+    const SftpChannel::Deadline deadline = deadlineFor(0);
+    const std::string renameFields = SftpPacket().text(from).text(to).bytes();
+    uint32_t renaming = _channel->send(sftpcode::Rename, renameFields);
+    uint32_t reading = _channel->send(sftpcode::Stat, pathPacket(to));
+    SftpChannel::Reply renamed = _channel->wait(renaming, deadline);
+    SftpChannel::Reply read = _channel->wait(reading, deadline);
+    if (renamed.lost == CURLE_OK && renamed.status() != 0) {
+        const uint32_t removing = _channel->send(sftpcode::Remove, pathPacket(to));
+        renaming = _channel->send(sftpcode::Rename, renameFields);
+        reading = _channel->send(sftpcode::Stat, pathPacket(to));
+        _channel->wait(removing, deadline);
+        renamed = _channel->wait(renaming, deadline);
+        read = _channel->wait(reading, deadline);
+    }
+    if (renamed.status() != 0) {
+        const CURLcode code = sftpFailure(renamed, "Attempt to rename failed");
+        return renamed.lost != CURLE_OK ? code : CURLE_QUOTE_ERROR;
+    }
+    if (read.lost != CURLE_OK)
+        return CURLE_OK;   // renamed; the attributes could not be read
+    if (read.type == sftpcode::Attrs) {
+        SftpReader reader(read.body);
+        const SftpAttributes attributes = reader.attributes();
+        *held = { true, true, std::max(attributes.size, 0LL), attributes.modified >= 0 ? std::to_string(attributes.modified) : std::string() };
+    } else if (codeOf(read.status()) == CURLE_REMOTE_FILE_NOT_FOUND) {
+        *held = Held { true, false, -1, std::string() };
+    }
+    return CURLE_OK;
+}
+
+// Whether the folder has fewer than the bytes free, as the server's
+// "statvfs@openssh.com" tells; false when it cannot tell.
+bool Session::sftpLacksRoom(const std::string& path, long long bytes)
+{
+    if (!_channel || !_channel->alive() || !_channel->offersStatvfs())
+        return false;
+    const SftpChannel::Reply reply = _channel->request(sftpcode::Extended, SftpPacket().text("statvfs@openssh.com").text(path).bytes(), deadlineFor(0));
+    if (reply.lost != CURLE_OK || reply.type != sftpcode::ExtendedReply)
+        return false;
+    SftpReader reader(reply.body);
+    reader.number64();   // f_bsize
+    const auto fragment = static_cast<long long>(reader.number64());
+    reader.number64();   // f_blocks
+    reader.number64();   // f_bfree
+    const auto available = static_cast<long long>(reader.number64());
+    return !reader.failed() && fragment > 0 && available * fragment < std::max(bytes, 1LL);
+}
+
+} // namespace ftptool

@@ -1,0 +1,439 @@
+#include "SftpChannel.h"
+
+#include "HostKeyCheck.h"
+#include "SftpPacket.h"
+#include "ToolSettings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ftptool {
+
+namespace {
+
+// The longest packet a server may send: OpenSSH's own bound.
+constexpr size_t LongestPacket = 256 * 1024 + 1024;
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsUntil(SftpChannel::Deadline deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 1000000));
+}
+
+// The key's type as libcurl numbers it, the numbers the known-hosts file
+// keeps.
+int curlKeyType(int type)
+{
+    switch (type) {
+    case LIBSSH2_HOSTKEY_TYPE_RSA: return CURLKHTYPE_RSA;
+    case LIBSSH2_HOSTKEY_TYPE_DSS: return CURLKHTYPE_DSS;
+    case LIBSSH2_HOSTKEY_TYPE_ECDSA_256:
+    case LIBSSH2_HOSTKEY_TYPE_ECDSA_384:
+    case LIBSSH2_HOSTKEY_TYPE_ECDSA_521: return CURLKHTYPE_ECDSA;
+    case LIBSSH2_HOSTKEY_TYPE_ED25519: return CURLKHTYPE_ED25519;
+    default: return CURLKHTYPE_UNKNOWN;
+    }
+}
+
+// Answers every prompt of a keyboard-interactive login with the password.
+void answerPrompts(const char*, int, const char*, int, int count, const LIBSSH2_USERAUTH_KBDINT_PROMPT*, LIBSSH2_USERAUTH_KBDINT_RESPONSE* responses, void**)
+{
+    for (int i = 0; i < count; ++i) {
+        responses[i].text = static_cast<char*>(std::malloc(password.size() + 1));
+        if (!responses[i].text)
+            continue;
+        std::memcpy(responses[i].text, password.c_str(), password.size() + 1);
+        responses[i].length = static_cast<unsigned int>(password.size());
+    }
+}
+
+std::string libssh2Words(LIBSSH2_SESSION* session)
+{
+    char* text = nullptr;
+    int length = 0;
+    const int code = libssh2_session_last_error(session, &text, &length, 0);
+    return std::to_string(code) + ", " + (text ? std::string(text, static_cast<size_t>(length)) : std::string());
+}
+
+} // namespace
+
+long SftpChannel::Reply::status() const
+{
+    if (lost != CURLE_OK || type != sftpcode::Status)
+        return -1;
+    SftpReader reader(body);
+    return reader.number();
+}
+
+std::shared_ptr<SftpChannel> SftpChannel::open(Refusal* refusal)
+{
+    std::shared_ptr<SftpChannel> channel(new SftpChannel());
+    if (!channel->start(refusal))
+        return nullptr;
+    channel->_driver = std::thread([raw = channel.get()] { raw->drive(); });
+    return channel;
+}
+
+bool SftpChannel::start(Refusal* refusal)
+{
+    const Deadline deadline = Clock::now() + std::chrono::seconds(std::min(30L, stallSeconds));
+    if (::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        refusal->code = CURLE_OUT_OF_MEMORY;
+        refusal->words = std::strerror(errno);
+        return false;
+    }
+    return connectSocket(refusal, deadline) && login(refusal, deadline) && startSubsystem(refusal, deadline);
+}
+
+bool SftpChannel::connectSocket(Refusal* refusal, Deadline deadline)
+{
+    std::string name;
+    std::string port;
+    addrinfo* found = hostAddresses(&name, &port);
+    if (!found) {
+        refusal->code = CURLE_COULDNT_RESOLVE_HOST;
+        refusal->words = "Could not resolve host: " + name;
+        return false;
+    }
+    std::string why = "Connection refused";
+    for (addrinfo* address = found; address && _socket < 0; address = address->ai_next) {
+        const int fd = ::socket(address->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        bool connected = ::connect(fd, address->ai_addr, address->ai_addrlen) == 0;
+        if (!connected && errno == EINPROGRESS) {
+            pollfd ready { fd, POLLOUT, 0 };
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (::poll(&ready, 1, millisecondsUntil(deadline)) <= 0) {
+                error = ETIMEDOUT;
+            } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+                error = errno;
+            }
+            connected = error == 0;
+            if (!connected)
+                why = std::strerror(error);
+        } else if (!connected) {
+            why = std::strerror(errno);
+        }
+        if (connected)
+            _socket = fd;
+        else
+            ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    if (_socket < 0) {
+        refusal->code = Clock::now() >= deadline ? CURLE_OPERATION_TIMEDOUT : CURLE_COULDNT_CONNECT;
+        refusal->words = "Failed to connect to " + name + " port " + port + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool SftpChannel::waitSocket(Deadline deadline)
+{
+    const int directions = _session ? libssh2_session_block_directions(_session) : 0;
+    short events = 0;
+    if (directions & LIBSSH2_SESSION_BLOCK_INBOUND)
+        events |= POLLIN;
+    if (directions & LIBSSH2_SESSION_BLOCK_OUTBOUND)
+        events |= POLLOUT;
+    if (!events)
+        events = POLLIN;
+    pollfd ready { _socket, events, 0 };
+    return ::poll(&ready, 1, millisecondsUntil(deadline)) > 0 || Clock::now() < deadline;
+}
+
+bool SftpChannel::login(Refusal* refusal, Deadline deadline)
+{
+    _session = libssh2_session_init_ex(nullptr, nullptr, nullptr, nullptr);
+    if (!_session) {
+        refusal->code = CURLE_FAILED_INIT;
+        refusal->words = "Failure establishing ssh session";
+        return false;
+    }
+    libssh2_session_set_blocking(_session, 0);
+    int result = 0;
+    while ((result = libssh2_session_handshake(_session, _socket)) == LIBSSH2_ERROR_EAGAIN && waitSocket(deadline)) { }
+    if (result != 0) {
+        refusal->code = result == LIBSSH2_ERROR_EAGAIN ? CURLE_OPERATION_TIMEDOUT : CURLE_FAILED_INIT;
+        refusal->words = "Failure establishing ssh session: " + libssh2Words(_session);
+        return false;
+    }
+    size_t length = 0;
+    int type = 0;
+    const char* key = libssh2_session_hostkey(_session, &length, &type);
+    if (!key || HostKeyCheck::check(curlKeyType(type), key, length, refusal->knownHostsTrouble) != CURLKHMATCH_OK) {
+        refusal->code = CURLE_PEER_FAILED_VERIFICATION;
+        refusal->words = curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION);
+        return false;
+    }
+    const auto userLength = static_cast<unsigned int>(user.size());
+    const char* methods = nullptr;
+    while (!(methods = libssh2_userauth_list(_session, user.c_str(), userLength)) && libssh2_session_last_errno(_session) == LIBSSH2_ERROR_EAGAIN
+        && waitSocket(deadline)) { }
+    if (!methods && libssh2_userauth_authenticated(_session))
+        return true;
+    const std::string offered = methods ? methods : "";
+    result = LIBSSH2_ERROR_AUTHENTICATION_FAILED;
+    if (offered.find("password") != std::string::npos) {
+        while ((result = libssh2_userauth_password_ex(_session, user.c_str(), userLength, password.c_str(), static_cast<unsigned int>(password.size()), nullptr))
+                == LIBSSH2_ERROR_EAGAIN
+            && waitSocket(deadline)) { }
+    }
+    if (result != 0 && offered.find("keyboard-interactive") != std::string::npos) {
+        while ((result = libssh2_userauth_keyboard_interactive_ex(_session, user.c_str(), userLength, answerPrompts)) == LIBSSH2_ERROR_EAGAIN && waitSocket(deadline)) { }
+    }
+    if (result != 0) {
+        refusal->code = result == LIBSSH2_ERROR_EAGAIN ? CURLE_OPERATION_TIMEDOUT : CURLE_LOGIN_DENIED;
+        refusal->words = "Authentication failure";
+        return false;
+    }
+    return true;
+}
+
+bool SftpChannel::startSubsystem(Refusal* refusal, Deadline deadline)
+{
+    const auto fail = [&](const std::string& what) {
+        refusal->code = Clock::now() >= deadline ? CURLE_OPERATION_TIMEDOUT : CURLE_SSH;
+        refusal->words = what + ": " + libssh2Words(_session);
+        return false;
+    };
+    while (!(_channel = libssh2_channel_open_session(_session)) && libssh2_session_last_errno(_session) == LIBSSH2_ERROR_EAGAIN && waitSocket(deadline)) { }
+    if (!_channel)
+        return fail("Failure initializing sftp session");
+    int result = 0;
+    while ((result = libssh2_channel_subsystem(_channel, "sftp")) == LIBSSH2_ERROR_EAGAIN && waitSocket(deadline)) { }
+    if (result != 0)
+        return fail("Failure initializing sftp session");
+    // INIT, version 3; the server answers VERSION and its extensions.
+    std::string frame = SftpPacket().number(5).bytes();
+    frame.push_back(static_cast<char>(sftpcode::Init));
+    frame += SftpPacket().number(3).bytes();
+    size_t sent = 0;
+    while (sent < frame.size()) {
+        const ssize_t wrote = libssh2_channel_write(_channel, frame.data() + sent, frame.size() - sent);
+        if (wrote >= 0)
+            sent += static_cast<size_t>(wrote);
+        else if (wrote != LIBSSH2_ERROR_EAGAIN || !waitSocket(deadline))
+            return fail("Failure initializing sftp session");
+    }
+    std::string version;
+    while (true) {
+        if (version.size() >= 4) {
+            SftpReader reader(version);
+            const uint32_t length = reader.number();
+            if (length > LongestPacket || length < 5)
+                return fail("Failure initializing sftp session");
+            if (version.size() >= 4 + length)
+                break;
+        }
+        char buffer[4096];
+        const ssize_t got = libssh2_channel_read(_channel, buffer, sizeof buffer);
+        if (got > 0)
+            version.append(buffer, static_cast<size_t>(got));
+        else if ((got != LIBSSH2_ERROR_EAGAIN && got != 0) || libssh2_channel_eof(_channel) || !waitSocket(deadline))
+            return fail("Failure initializing sftp session");
+    }
+    SftpReader reader(version);
+    const uint32_t length = reader.number();
+    if (static_cast<uint8_t>(version[4]) != sftpcode::Version)
+        return fail("Failure initializing sftp session");
+    const std::string fields = version.substr(5, length - 1);
+    SftpReader extensions(fields);
+    extensions.number();
+    while (!extensions.atEnd() && !extensions.failed()) {
+        const std::string name = extensions.text();
+        extensions.text();
+        if (name == "statvfs@openssh.com")
+            _offersStatvfs = true;
+    }
+    _incoming = version.substr(4 + length);
+    return true;
+}
+
+SftpChannel::~SftpChannel()
+{
+    {
+        const std::lock_guard<std::mutex> lock(_lock);
+        _stopping = true;
+    }
+    if (_wake[1] >= 0)
+        (void)!::write(_wake[1], "x", 1);
+    if (_driver.joinable())
+        _driver.join();
+    if (_session) {
+        // A server that no longer answers is not waited for long.
+        libssh2_session_set_timeout(_session, 2000);
+        libssh2_session_set_blocking(_session, 1);
+        if (_channel)
+            libssh2_channel_free(_channel);
+        libssh2_session_disconnect(_session, "done");
+        libssh2_session_free(_session);
+    }
+    if (_socket >= 0)
+        ::close(_socket);
+    for (const int fd : _wake)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+uint32_t SftpChannel::send(uint8_t type, const std::string& fields)
+{
+    uint32_t id = 0;
+    {
+        const std::lock_guard<std::mutex> lock(_lock);
+        id = _nextId++;
+        _pending.insert(id);
+        std::string frame = SftpPacket().number(static_cast<uint32_t>(fields.size() + 5)).bytes();
+        frame.push_back(static_cast<char>(type));
+        frame += SftpPacket().number(id).bytes();
+        frame += fields;
+        _outgoing += frame;
+    }
+    (void)!::write(_wake[1], "x", 1);
+    return id;
+}
+
+SftpChannel::Reply SftpChannel::wait(uint32_t id, Deadline deadline)
+{
+    std::unique_lock<std::mutex> lock(_lock);
+    _arrived.wait_until(lock, deadline, [&] { return _replies.contains(id) || _ended != CURLE_OK; });
+    Reply reply;
+    if (const auto found = _replies.find(id); found != _replies.end()) {
+        reply = std::move(found->second);
+        _replies.erase(found);
+    } else {
+        reply.lost = _ended != CURLE_OK ? _ended : CURLE_OPERATION_TIMEDOUT;
+    }
+    // A reply that comes after its time ran out is dropped.
+    _pending.erase(id);
+    return reply;
+}
+
+bool SftpChannel::alive() const
+{
+    const std::lock_guard<std::mutex> lock(_lock);
+    return _ended == CURLE_OK;
+}
+
+void SftpChannel::end(CURLcode why)
+{
+    const std::lock_guard<std::mutex> lock(_lock);
+    if (_ended == CURLE_OK)
+        _ended = why;
+    _arrived.notify_all();
+}
+
+// The driver's loop: what waits to go is written, what came is read and
+// handed out, and then it sleeps until the socket or a new request wakes it.
+void SftpChannel::drive()
+{
+    auto lastMoved = Clock::now();
+    std::string sending;
+    while (true) {
+        bool waiting = false;
+        {
+            const std::lock_guard<std::mutex> lock(_lock);
+            if (_stopping || _ended != CURLE_OK)
+                return;
+            sending += _outgoing;
+            _outgoing.clear();
+            waiting = !_pending.empty();
+        }
+        size_t sent = 0;
+        bool failed = false;
+        while (sent < sending.size()) {
+            const ssize_t wrote = libssh2_channel_write(_channel, sending.data() + sent, sending.size() - sent);
+            if (wrote > 0) {
+                sent += static_cast<size_t>(wrote);
+                lastMoved = Clock::now();
+            } else if (wrote != LIBSSH2_ERROR_EAGAIN) {
+                failed = wrote < 0;
+                break;
+            } else {
+                break;
+            }
+        }
+        sending.erase(0, sent);
+        size_t received = 0;
+        if (failed || !readIn(&received)) {
+            end(CURLE_SSH);
+            return;
+        }
+        if (received > 0 || !waiting)
+            lastMoved = Clock::now();
+        const int directions = libssh2_session_block_directions(_session);
+        pollfd ready[2] = { { _socket, POLLIN, 0 }, { _wake[0], POLLIN, 0 } };
+        if ((directions & LIBSSH2_SESSION_BLOCK_OUTBOUND) || !sending.empty())
+            ready[0].events |= POLLOUT;
+        // Every byte libssh2 held was read above: the loop sleeps until the
+        // server sends, the socket takes more, or a request is given (a
+        // second at most, to watch for a stall).
+        ::poll(ready, 2, 1000);
+        if (ready[1].revents & POLLIN) {
+            char drained[256];
+            while (::read(_wake[0], drained, sizeof drained) > 0) { }
+        }
+        if (waiting && Clock::now() - lastMoved > std::chrono::seconds(stallSeconds)) {
+            end(CURLE_OPERATION_TIMEDOUT);
+            return;
+        }
+    }
+}
+
+// Reads what the channel holds and hands out every whole reply, adding
+// the bytes read to `received`; false when the connection failed or ended.
+bool SftpChannel::readIn(size_t* received)
+{
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = libssh2_channel_read(_channel, buffer, sizeof buffer);
+        if (got == LIBSSH2_ERROR_EAGAIN)
+            break;
+        if (got < 0)
+            return false;
+        if (got == 0) {
+            if (libssh2_channel_eof(_channel))
+                return false;
+            break;
+        }
+        _incoming.append(buffer, static_cast<size_t>(got));
+        *received += static_cast<size_t>(got);
+    }
+    size_t at = 0;
+    while (_incoming.size() - at >= 4) {
+        SftpReader head(_incoming.substr(at, 4));
+        const uint32_t length = head.number();
+        if (length > LongestPacket || length < 5)
+            return false;
+        if (_incoming.size() - at < 4 + static_cast<size_t>(length))
+            break;
+        Reply reply;
+        reply.type = static_cast<uint8_t>(_incoming[at + 4]);
+        const std::string idBytes = _incoming.substr(at + 5, 4);
+        SftpReader idReader(idBytes);
+        const uint32_t id = idReader.number();
+        reply.body = _incoming.substr(at + 9, length - 5);
+        at += 4 + length;
+        const std::lock_guard<std::mutex> lock(_lock);
+        if (_pending.contains(id)) {
+            _replies[id] = std::move(reply);
+            _arrived.notify_all();
+        }
+    }
+    _incoming.erase(0, at);
+    return true;
+}
+
+} // namespace ftptool

@@ -1,0 +1,102 @@
+#pragma once
+
+// One SSH connection to the server and its "sftp" subsystem channel, with
+// the SFTP requests of the sessions that share it under way at once: each
+// request goes out with an id of its own as soon as it is given, and its
+// reply, whenever it comes, is handed to the one waiting for that id. A
+// thread of the channel's own drives the connection (libssh2, non-blocking)
+// from one poll over its socket: no request waits for another's reply.
+//
+// A connection that fails, or whose server stays silent the stall time
+// while requests are under way, ends every request waiting on it.
+
+#include <curl/curl.h>
+#include <libssh2.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace ftptool {
+
+class SftpChannel {
+public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    // A reply as it came: its type and what follows its id.
+    struct Reply {
+        // CURLE_OK when it came; else why not (the connection failed,
+        // CURLE_OPERATION_TIMEDOUT when the time given ran out).
+        CURLcode lost = CURLE_OK;
+        uint8_t type = 0;
+        std::string body;
+        // A status reply's code, its own words; -1 for another reply.
+        long status() const;
+    };
+
+    // Why a connection could not be opened: libcurl's code for it and the
+    // words, or the trouble with the known-hosts file (see HostKeyCheck).
+    struct Refusal {
+        CURLcode code = CURLE_OK;
+        std::string words;
+        std::string knownHostsTrouble;
+    };
+
+    // Connects to the run's host, checks its key, logs in and starts the
+    // subsystem; null, with the refusal, when any of it fails.
+    static std::shared_ptr<SftpChannel> open(Refusal* refusal);
+    ~SftpChannel();
+    SftpChannel(const SftpChannel&) = delete;
+    SftpChannel& operator=(const SftpChannel&) = delete;
+
+    // Sends a request (its type and the fields after its id) and answers
+    // its id; the reply waits for `wait`.
+    uint32_t send(uint8_t type, const std::string& fields);
+    // The reply to the request, once it came, or the failure.
+    Reply wait(uint32_t id, Deadline deadline);
+    Reply request(uint8_t type, const std::string& fields, Deadline deadline) { return wait(send(type, fields), deadline); }
+
+    bool alive() const;
+    // Whether the server offers the "statvfs@openssh.com" request.
+    bool offersStatvfs() const { return _offersStatvfs; }
+
+private:
+    SftpChannel() = default;
+    bool start(Refusal* refusal);
+    bool connectSocket(Refusal* refusal, Deadline deadline);
+    bool login(Refusal* refusal, Deadline deadline);
+    bool startSubsystem(Refusal* refusal, Deadline deadline);
+    // Waits until the socket can go on in the direction libssh2 waits
+    // for, up to the deadline.
+    bool waitSocket(Deadline deadline);
+    void drive();
+    bool readIn(size_t* received);
+    void end(CURLcode why);
+
+    int _socket = -1;
+    int _wake[2] = { -1, -1 };
+    LIBSSH2_SESSION* _session = nullptr;
+    LIBSSH2_CHANNEL* _channel = nullptr;
+    bool _offersStatvfs = false;
+
+    mutable std::mutex _lock;
+    std::condition_variable _arrived;
+    uint32_t _nextId = 1;
+    std::string _outgoing;
+    std::string _incoming;
+    // Requests waiting for their replies, and the replies come for them.
+    std::set<uint32_t> _pending;
+    std::map<uint32_t, Reply> _replies;
+    // Why the connection ended; CURLE_OK while it serves.
+    CURLcode _ended = CURLE_OK;
+    bool _stopping = false;
+    std::thread _driver;
+};
+
+} // namespace ftptool

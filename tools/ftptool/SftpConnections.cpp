@@ -1,0 +1,98 @@
+#include "SftpConnections.h"
+
+#include "publish/FtpToolProtocol.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace ftptool {
+
+namespace {
+
+struct Shared {
+    std::shared_ptr<SftpChannel> channel;
+    int sessions = 0;
+};
+
+std::mutex lock;
+std::vector<Shared> connections;
+int opening = 0;
+bool refused = false;
+int most = 0;
+
+// Adds a connection just opened, with its first session; under the lock.
+void keep(const std::shared_ptr<SftpChannel>& channel)
+{
+    connections.push_back({ channel, 1 });
+    most = std::max(most, static_cast<int>(connections.size()));
+}
+
+} // namespace
+
+std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refusal* refusal)
+{
+    std::unique_lock<std::mutex> held(lock);
+    if (first || (!refused && static_cast<int>(connections.size()) + opening < lq::ftptool::MostConnections)) {
+        ++opening;
+        held.unlock();
+        std::shared_ptr<SftpChannel> channel = SftpChannel::open(refusal);
+        held.lock();
+        --opening;
+        if (channel) {
+            keep(channel);
+            return channel;
+        }
+        if (first)
+            return nullptr;
+        // The server takes no more: the connections open serve the run.
+        refused = true;
+        std::fprintf(stderr, "ftptool: the server took no further connection: %s\n", refusal->words.c_str());
+    }
+    Shared* fewest = nullptr;
+    for (Shared& shared : connections)
+        if (shared.channel->alive() && shared.sessions < SessionsPerConnection && (!fewest || shared.sessions < fewest->sessions))
+            fewest = &shared;
+    if (!fewest) {
+        if (refusal->words.empty()) {
+            refusal->code = CURLE_COULDNT_CONNECT;
+            refusal->words = "No connection to share";
+        }
+        return nullptr;
+    }
+    ++fewest->sessions;
+    return fewest->channel;
+}
+
+std::shared_ptr<SftpChannel> SftpConnections::replace(const std::shared_ptr<SftpChannel>& failed, SftpChannel::Refusal* refusal)
+{
+    leave(failed);
+    std::shared_ptr<SftpChannel> channel = SftpChannel::open(refusal);
+    if (channel) {
+        const std::lock_guard<std::mutex> held(lock);
+        keep(channel);
+    }
+    return channel;
+}
+
+void SftpConnections::leave(const std::shared_ptr<SftpChannel>& channel)
+{
+    if (!channel)
+        return;
+    std::shared_ptr<SftpChannel> last;
+    const std::lock_guard<std::mutex> held(lock);
+    const auto found = std::find_if(connections.begin(), connections.end(), [&](const Shared& shared) { return shared.channel == channel; });
+    if (found != connections.end() && --found->sessions == 0) {
+        last = found->channel;
+        connections.erase(found);
+    }
+}
+
+int SftpConnections::mostOpen()
+{
+    const std::lock_guard<std::mutex> held(lock);
+    return most;
+}
+
+} // namespace ftptool
