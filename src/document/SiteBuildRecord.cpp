@@ -10,6 +10,7 @@
 #include "platform/ConfinedFolder.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "publish/DestinationRecords.h"
 #include "theme/XmlTheme.h"
 
 #include <QCryptographicHash>
@@ -96,13 +97,18 @@ bool isBelow(const QString& name, const QString& folder)
 
 // Whether the entry of the site folder is something a build does not read:
 // the generated site (and its builds waiting aside), what the generated
-// site's listing and this record keep, the lock, the snapshots, and the
-// saved copies of the trees, which the build takes from memory.
+// site's listing and this record keep, the records of the publications
+// (which every publication writes once its build is done), the lock, the
+// snapshots, and the saved copies of the trees, which the build takes from
+// memory.
 bool isLeftOut(const QString& name)
 {
     return isBelow(name, GeneratedSiteFolder::homepage()) || isBelow(name, GeneratedSiteFolder::lastBuild())
         || isBelow(name, GeneratedSiteFolder::newBuild()) || isBelow(name, QStringLiteral("revert"))
         || name == MyDocument::generatedSiteDigests || name == SiteBuildRecord::fileName() || name == BuildOutputs::fileName()
+        || isBelow(name, DestinationRecords::recordsFolder()) || name == DestinationRecords::earlierRecordName()
+        || name == DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export)
+        || name == DestinationRecords::temporariesName(DestinationRecords::Temporaries::Server)
         || name == SiteLock::lockName
         || (!name.contains(QLatin1Char('/')) && name.endsWith(QStringLiteral(".xmlbase")));
 }

@@ -84,7 +84,8 @@ XmlSlideshow::SlideValues XmlSlideshow::slideValues(XmlPhoto* photo)
 {
     SlideValues values;
     lq::Rect frameRect;
-    photo->loadBackstore(nullptr);
+    // Only the picture's size is needed here, not its pixels.
+    photo->loadPictureGeometry();
     calcPhotoRectFrameRectThumbRect(photo, frameRect, values.photoRect);
     values.sequence = photo->imageSeqNumber();
     values.y = lq::truncatedPixel(frameRect.y());

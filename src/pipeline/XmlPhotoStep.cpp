@@ -55,7 +55,7 @@ std::optional<QByteArray> XmlPhotoStep::photoInputs(XmlPhoto& photo, const QStri
     BuildOutputs::Inputs inputs = outputs->inputs(elementName());
     inputs.add(parameters).add(QByteArray(typeid(photo).name()));
     inputs.add(photo.parent() ? QByteArray(typeid(*photo.parent()).name()) : QByteArray());
-    inputs.add(photo.createXml()).add(static_cast<qint64>(photo.imageSeqNumber())).add(static_cast<qint64>(photo.showObjects()));
+    inputs.add(photo.picturesXml()).add(static_cast<qint64>(photo.imageSeqNumber())).add(static_cast<qint64>(photo.showObjects()));
     inputs.add(lq::sizeToString(lq::Size(photo.canvas()->thumbAspectX(), photo.canvas()->thumbAspectY())));
     XmlWatermark* watermark = photo.pageWatermark();
     inputs.add(watermark ? watermark->createXml() : QString());

@@ -146,6 +146,20 @@ bool pictureIsWhole(const QByteArray& bytes)
     return true;
 }
 
+QSize headerPixelSize(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QSize();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    if (!reader.canRead() || (reader.format() != "jpeg" && reader.format() != "png"))
+        return QSize();
+    return reader.size();
+}
+
 QImage decodeImageAtLeast(const QByteArray& bytes, const std::function<QSize(const QSize& full)>& least)
 {
     if (bytes.isEmpty())

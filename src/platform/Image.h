@@ -38,6 +38,11 @@ bool holdsPictureFormat(const QByteArray& bytes);
 // only this tells it. Bytes of any other format answer true.
 bool pictureIsWhole(const QByteArray& bytes);
 
+// The pixel size of the first image of a JPEG or PNG, as
+// decodeImageRepresentations decodes it, read from its header alone; invalid
+// for any other format and for a header that does not tell.
+QSize headerPixelSize(const QByteArray& bytes);
+
 // The first image the bytes hold, as decodeImageRepresentations gives it, but
 // for a picture that will only be used smaller: `least` tells, from the
 // picture's full size, the smallest size that must be kept. A JPEG whose width

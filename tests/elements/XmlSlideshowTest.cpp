@@ -8,6 +8,8 @@
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlPayPalCommon.h"
 #include "model/site/XmlPayPalData.h"
+#include "model/imaging/XmlCanvas.h"
+#include "model/imaging/XmlImage.h"
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
@@ -456,6 +458,45 @@ TEST_F(XmlSlideshowTest, SlideshowSetUpScriptWritesEscapedLabelsTimeoutAndOneSli
         EXPECT_EQ(calls[std::size_t(i)][0], photo(i)->imageSeqNumber());
         EXPECT_EQ(calls[std::size_t(i)][1], 0);
     }
+}
+
+// The slides' places come from the stored pictures' sizes, read from their
+// files' headers: a page is written without holding any photo's picture in
+// memory, and writes what it writes with every picture decoded and held,
+// also where a stored picture was replaced by one of another size or format.
+TEST_F(XmlSlideshowTest, SlidesArePlacedFromThePicturesSizesWithoutHoldingThePictures)
+{
+    addPhotos({ QSize(200, 100), QSize(50, 100), QSize(80, 60), QSize(120, 90) });
+    struct Replaced {
+        int photo;
+        QByteArray bytes;
+    };
+    const std::vector<Replaced> replaced {
+        { 1, jpegBytes(60, 140) },
+        { 2, encoded(solid(90, 30, Qt::red), "PNG") },
+        // A picture whose header tells no size the reader gives is decoded.
+        { 3, encoded(solid(70, 70, Qt::blue), "BMP") },
+    };
+    for (const Replaced& change : replaced)
+        writeAll(stored(photo(change.photo)->imageSeqNumber()), change.bytes);
+    slideshow->relayoutFlags(album.get(), 0);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(photo(i)->canvas()->image()->image().isNull()) << i;
+
+    const QString written = pass(PagePass::HeadScript);
+    ASSERT_EQ(addSlideCalls(written).size(), 4u) << qPrintable(written);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(photo(i)->canvas()->image()->image().isNull()) << i;
+        EXPECT_EQ(photo(i)->backstoreCount(), 0) << i;
+    }
+
+    for (int i = 0; i < 4; ++i)
+        photo(i)->loadBackstore(nullptr);
+    const QString held = pass(PagePass::HeadScript);
+    for (int i = 0; i < 4; ++i)
+        photo(i)->releaseBackstore(nullptr);
+    EXPECT_EQ(written, held);
+    EXPECT_EQ(photo(1)->canvas()->boundingRect(lq::Rect()).size, lq::Size(60, 140));
 }
 
 TEST_F(XmlSlideshowTest, BeforeAfterPairsRepeatTheLonePhotoAndSkipRolloverThirds)

@@ -232,6 +232,8 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
         { "the text of the page again, after the theme changed", [&] { notes->setContent(QStringLiteral("Last words")); },
             [&](const QString& name) { return name == notes->fileName(); }, [&] { return QSet<QString> { notes->fileName() }; },
             notesPage },
+        { "a photo's alternative text, which no picture of it shows", [&] { photos[1]->setAltText(QStringLiteral("A view")); },
+            topPage, [&] { return QSet<QString> { album->fileName() }; }, albumPage },
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);

@@ -207,6 +207,32 @@ TEST_F(PublisherTest, RetrySendsTheChangesOfTheLastPublicationWithoutABuild)
     EXPECT_TRUE(sender.status1().startsWith(QStringLiteral("Published 1 file"))) << sender.status1().toStdString();
 }
 
+// The record a publication keeps of what it sent is no input of the build:
+// once the site is published, publishing it again with nothing changed
+// makes nothing again, and the site on the destination stays as it was.
+TEST_F(PublisherTest, APublicationWithNothingChangedSinceTheLastBuildsNothing)
+{
+    const QString upToDate = QStringLiteral("The generated site is up to date: nothing was built again.");
+    const auto publishChanges = [&] {
+        sender.cancel();
+        ASSERT_TRUE(document.saveForPublication()) << document.lastError().toStdString();
+        publisher.publish(toFolder(true));
+        ASSERT_TRUE(waitForTheUploader()) << sender.status2().toStdString();
+        ASSERT_FALSE(sender.taskError()) << sender.status2().toStdString();
+    };
+    // The first builds settle what the templates hold (the fonts their pages use).
+    for (int i = 0; i < 4 && !sender.debugLog().contains(upToDate); ++i)
+        ASSERT_NO_FATAL_FAILURE(publishChanges());
+    const auto times = writeTimes(homepage());
+    ASSERT_FALSE(times.isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(publishChanges());
+    EXPECT_TRUE(sender.debugLog().contains(upToDate)) << sender.debugLog().toStdString();
+    EXPECT_EQ(writeTimes(homepage()), times) << "nothing was written";
+    EXPECT_EQ(filesBelow(destination()), filesBelow(homepage()));
+    EXPECT_TRUE(sameFiles(homepage(), destination()));
+}
+
 TEST_F(PublisherTest, RetryAfterTheSiteWasReadAgainGoesWhereItIsNowStored)
 {
     testservers::FTPServer server;

@@ -160,6 +160,17 @@ void XmlImage::setImage(const lq::GraphicsImage& image)
     });
 }
 
+void XmlImage::setPictureSize(const lq::Size& size)
+{
+    lq::modelFrame(this, "setPictureSize:", [&] {
+        const lq::Rect body(0, 0, size.width, size.height);
+        if (body == _objectBodyRect)
+            return;
+        _objectBodyRect = body;
+        docChanged();
+    });
+}
+
 void XmlImage::setReducedImage(const lq::GraphicsImage& image, const lq::Size& wholeSize)
 {
     lq::modelFrame(this, "setReducedImage:wholeSize:", [&] {

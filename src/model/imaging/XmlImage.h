@@ -47,6 +47,9 @@ public:
     // Sets the image and makes the body its whole rectangle. No image leaves
     // the body and the document's change mark as they were.
     void setImage(const lq::GraphicsImage& image);
+    // Makes the body the whole rectangle of a picture of the size, as
+    // setImage of it would, without holding any image.
+    void setPictureSize(const lq::Size& size);
     // Decodes the bytes into the image; bytes that are no image leave the
     // picture without one.
     void setImageData(const QByteArray& data);

@@ -18,6 +18,7 @@
 
 
 #include <cmath>
+#include <utility>
 
 using namespace lq::literals;
 
@@ -102,6 +103,18 @@ void XmlPhoto::appendAttributes(QString& xml)
         XmlBase::appendAttributes(xml);
         xml += QStringLiteral(" iseq=\"%1\" s=\"%2\" alt=\"%3\"")
                    .arg(QString::number(image_seq_number), QString::number(_showObjects ? 1 : 0), lq::escape(_altText));
+    });
+}
+
+QString XmlPhoto::picturesXml()
+{
+    return lq::modelFrame(this, "picturesXml", [&] {
+        struct Restored {
+            QString& field;
+            QString kept;
+            ~Restored() { field = std::move(kept); }
+        } alt { _altText, std::exchange(_altText, QString()) };
+        return createXml();
     });
 }
 
@@ -227,6 +240,25 @@ void XmlPhoto::loadBackstore(void*)
         // Reading the picture back is not an edit.
         SuppressedChanges quiet(*this);
         setPicture(picture);
+    });
+}
+
+void XmlPhoto::loadPictureGeometry()
+{
+    lq::modelFrame(this, "loadPictureGeometry", [&] {
+        if (!_canvas->image()->image().isNull())
+            return;
+        const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
+        const std::optional<QByteArray> bytes = folder ? folder->readFile(pictureName(), -1) : std::nullopt;
+        const QSize size = bytes ? lq::headerPixelSize(*bytes) : QSize();
+        if (!size.isValid() || size.isEmpty()) {
+            loadBackstore(nullptr);
+            releaseBackstore(nullptr);
+            return;
+        }
+        // Reading the picture's size back is not an edit.
+        SuppressedChanges quiet(*this);
+        _canvas->image()->setPictureSize(lq::Size(static_cast<float>(size.width()), static_cast<float>(size.height())));
     });
 }
 

@@ -102,6 +102,11 @@ public:
     // geometry in the whole picture's pixels. A later loadBackstore reads
     // the whole picture.
     void loadBackstoreForImages(const lq::Size& thumbnail, const lq::Size& slide = lq::Size());
+    // Gives the canvas the geometry of the stored picture, as holding it
+    // would, from the picture file's header alone: nothing is decoded and
+    // nothing stays held. A picture in memory already gives it; a file
+    // whose header does not tell its size is decoded, then let go.
+    void loadPictureGeometry();
     // How many holders need the picture in memory.
     int backstoreCount() const { return _backstore; }
     // A new picture from the photo editor: the internal images are deleted,
@@ -135,6 +140,10 @@ public:
     XmlWatermark* pageWatermark() const override;
     // The photo's rectangle on a 1.0 page, read only from 1.0 documents.
     const lq::Rect& legacyRect() const { return legacy1_0Rect; }
+
+    // The photo's XML but for its alternative text, which no picture of it
+    // shows: what the pictures made of it are made from.
+    QString picturesXml();
 
     // --- Files ------------------------------------------------------------------
     // "pictures/image<N>.jpg"; with all, also the three internal images
