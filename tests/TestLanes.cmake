@@ -58,7 +58,6 @@ set(LQ_TEST_SLOW
   "WholeRoadTest.ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt" 45
   "KilledChangeTest.AKilledSaveLeavesTheOldSiteOrTheNewOneWithItsSnapshot" 41
   "Roads/TemporaryNames.ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves/SFTP" 39
-  "CheckLayers.AnIncludeAgainstTheLayersFailsWithFileLineAndRule" 36
   "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Starter" 35
   "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Meadow" 33
   "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Paper" 33
