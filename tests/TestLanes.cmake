@@ -25,9 +25,11 @@
 # The plain lanes and the site lane run in LQ_TEST_SHARDS processes per
 # program (ctest's tests "unit.1-of-8", "site.core.1-of-8" and so on), each
 # with its share of the lane's tests, since there starting the program costs
-# more than most tests; the other lanes run a process per test
-# ("Suite.Test"). One more process per program runs
-# whatever suite the scan below did not see.
+# more than most tests; the other lanes run a process per suite (ctest's
+# test "Suite", whose output names each failing "Suite.Test"): the suite's
+# tests share the program's start and what it keeps for all of its tests.
+# One more process per program runs whatever suite the scan below did not
+# see.
 #
 # A suite name stands in one lane: a suite found in files of two lanes stops
 # the configuration, naming both files.
@@ -44,8 +46,9 @@ set(LQ_TEST_LANE_COST_servers 100)
 # they go before the lanes' single tests.
 set(LQ_TEST_SHARD_COST 1050)
 # The slowest single tests, with the seconds each took on two busy cores:
-# ctest starts them first of all, the longest first, so that no long test
-# starts near the end and holds one core while the other has nothing left.
+# ctest starts their suites first of all, the longest first (by the seconds
+# of their slow tests summed), so that no long suite starts near the end and
+# holds one core while the other has nothing left.
 # (Once ctest has times of its own, in Testing/Temporary/CTestCostData.txt,
 # it orders by those.)
 set(LQ_TEST_SLOW
@@ -55,7 +58,6 @@ set(LQ_TEST_SLOW
   "WholeRoadTest.ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt" 45
   "KilledChangeTest.AKilledSaveLeavesTheOldSiteOrTheNewOneWithItsSnapshot" 41
   "Roads/TemporaryNames.ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves/SFTP" 39
-  "CheckLayers.AnIncludeAgainstTheLayersFailsWithFileLineAndRule" 36
   "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Starter" 35
   "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Meadow" 33
   "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Paper" 33
@@ -149,6 +151,25 @@ function(lq_test_file_suites source out)
   set(${out} ${suites} PARENT_SCOPE)
 endfunction()
 
+# The cost ctest gives a suite's process: the lane's, or, where the suite
+# holds some of the slowest tests, their seconds summed above every lane's.
+function(lq_suite_cost suite lane_cost out)
+  set(cost ${lane_cost})
+  set(seconds 0)
+  set(slow ${LQ_TEST_SLOW})
+  while(slow)
+    list(POP_FRONT slow test test_seconds)
+    # Suite.Test, Prefix/Suite.Test/Parameter or Suite/Type.Test
+    if(test MATCHES "^([A-Za-z0-9_]+/)?${suite}[./]")
+      math(EXPR seconds "${seconds} + ${test_seconds}")
+    endif()
+  endwhile()
+  if(seconds GREATER 0)
+    math(EXPR cost "2000 + ${seconds}")
+  endif()
+  set(${out} ${cost} PARENT_SCOPE)
+endfunction()
+
 # Registers LQ_TEST_SHARDS tests "<name>.<n>-of-<shards>" under the label,
 # each running its share of the program's tests that the filter picks.
 function(lq_add_test_shards target name label filter)
@@ -197,7 +218,6 @@ function(lq_add_test_lanes target plain_lane)
 
   # A suite's tests: plain, parameterised (Prefix/Suite.Test/N) and typed (Suite/N.Test).
   set(known_filter)
-  set(label_text "")
   foreach(lane IN LISTS lanes)
     set(patterns)
     foreach(suite IN LISTS suites_of_${lane})
@@ -209,44 +229,25 @@ function(lq_add_test_lanes target plain_lane)
       lq_add_test_shards(${target} "site.${program}" site "${filter}")
       continue()
     endif()
-    string(MAKE_C_IDENTIFIER "lq_tests_${target}_${lane}" list_name)
-    gtest_discover_tests(${target}
-      TEST_FILTER "${filter}"
-      TEST_LIST ${list_name}
-      DISCOVERY_MODE PRE_TEST
-      # Listing the tests starts the program: on a busy machine that takes
-      # longer than the default five seconds.
-      DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     string(REPLACE "+" ";" labels "${lane}")
     # The long tests start first (ctest runs the costliest first while it has
     # no times of its own yet), so that the short ones fill the cores at the
     # end rather than one long test running alone.
-    set(cost 10)
+    set(lane_cost 10)
     foreach(label IN LISTS labels)
-      if(DEFINED LQ_TEST_LANE_COST_${label} AND LQ_TEST_LANE_COST_${label} GREATER cost)
-        set(cost ${LQ_TEST_LANE_COST_${label}})
+      if(DEFINED LQ_TEST_LANE_COST_${label} AND LQ_TEST_LANE_COST_${label} GREATER lane_cost)
+        set(lane_cost ${LQ_TEST_LANE_COST_${label}})
       endif()
     endforeach()
-    string(APPEND label_text "if(${list_name})\n  set_tests_properties(\${${list_name}} PROPERTIES LABELS \"${labels}\" COST ${cost})\nendif()\n")
+    # A process per suite: its tests share the program's start and what the
+    # program keeps for all of its tests (the headless browser), and each
+    # still sets up what it needs itself.
+    foreach(suite IN LISTS suites_of_${lane})
+      lq_suite_cost(${suite} ${lane_cost} cost)
+      add_test(NAME ${suite} COMMAND ${target} "--gtest_filter=${suite}.*:*/${suite}.*:${suite}/*")
+      set_tests_properties(${suite} PROPERTIES LABELS "${labels}" COST ${cost} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endforeach()
   endforeach()
-  # The slowest tests, wherever the program listed them, go first.
-  set(slow ${LQ_TEST_SLOW})
-  while(slow)
-    list(POP_FRONT slow test seconds)
-    math(EXPR cost "2000 + ${seconds}")
-    foreach(lane IN LISTS lanes)
-      if(lane STREQUAL "site")
-        continue()
-      endif()
-      string(MAKE_C_IDENTIFIER "lq_tests_${target}_${lane}" list_name)
-      string(APPEND label_text "list(FIND ${list_name} \"${test}\" found)\nif(NOT found EQUAL -1)\n"
-        "  set_tests_properties(\"${test}\" PROPERTIES COST ${cost})\nendif()\n")
-    endforeach()
-  endwhile()
-  set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_lanes.cmake")
-  file(WRITE "${label_script}" "${label_text}")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
 
   # The plain lane in a few processes, each running its share of the lane's
   # tests (gtest's shards): starting a test program costs more than most of

@@ -19,9 +19,10 @@ public:
     void startProcessor(const std::shared_ptr<XmlProcessor>& processor) override { queue.startProcessor(processor); }
     void startProcessorNext(const std::shared_ptr<XmlProcessor>& processor) override { queue.startProcessorNext(processor); }
     // Runs slices until the queue has nothing left. The wait ends when the
-    // queue does; its bound is wide, since a sanitized step that stretches a
-    // password takes many seconds on a busy machine.
-    void drain() { ASSERT_TRUE(processEventsUntil([&] { return queue.isIdle(); }, 180000)); }
+    // queue does; its limit only stops a queue that never ends, and leaves
+    // room for the sanitized tools a script runs (the password tool's
+    // stretching) on a machine whose every core is busy.
+    void drain() { ASSERT_TRUE(processEventsUntil([&] { return queue.isIdle(); }, 300000)); }
     ProcessorQueue queue { this };
 };
 

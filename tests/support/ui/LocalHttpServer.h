@@ -1,7 +1,9 @@
 #pragma once
 // python3's http.server on 127.0.0.1, serving a temporary folder on a port
-// the system picks; stopped when the object goes.
+// the system picks; stopped when the object goes. The system's interpreter
+// where there is one, else the first "python3" on the path.
 #include "support/EventLoop.h"
+#include "support/SystemPython.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +17,9 @@ public:
     LocalHttpServer()
     {
         _server.setProcessChannelMode(QProcess::MergedChannels);
-        _server.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
-                                                   QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), _root.path()});
+        const QString python = systemPython();
+        _server.start(python.isEmpty() ? QStringLiteral("python3") : python,
+            {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), _root.path()});
         static const QRegularExpression serving(QStringLiteral("port (\\d+)"));
         processEventsUntil([&] {
             _output += _server.readAll();
