@@ -63,8 +63,13 @@ public:
         Inputs& addPhotoFiles(const lq::ConfinedFolder& site, const XmlPhoto& photo);
         QByteArray result() const { return _digest.result(); }
 
+        // The algorithm of every digest of the record: page files are
+        // digested whole at every build, and BLAKE2b takes a few times less
+        // time than SHA-256 does.
+        static constexpr QCryptographicHash::Algorithm algorithm = QCryptographicHash::Blake2b_256;
+
     private:
-        QCryptographicHash _digest { QCryptographicHash::Sha256 };
+        QCryptographicHash _digest { algorithm };
     };
 
     // Starts a build of the site whose last build waits aside in `lastBuild`

@@ -96,7 +96,7 @@ void WrittenPages::finish(DocumentBase* document)
 
 QByteArray WrittenPages::commonDigest(DocumentBase& document)
 {
-    QCryptographicHash digest(QCryptographicHash::Sha256);
+    QCryptographicHash digest(BuildOutputs::Inputs::algorithm);
     XmlTheme* theme = document.theme();
     XmlRSS* feed = document.rss();
     XmlSite* site = document.site();
