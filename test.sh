@@ -30,15 +30,20 @@ tools/check-layers
 tools/check-disk-changes
 tools/check-text-formats
 
+# The sanitized build is clang's: clang compiles it faster than GCC, and
+# builds the fuzz targets beside the tests on the same core libraries
+# (LQ_FUZZ), so that the core is compiled once. (A build folder made earlier
+# by another compiler is configured afresh.)
 build_dir="${LQ_TEST_BUILD_DIR:-build/test}"
 phase configure
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLQ_SANITIZE=ON -DLQ_BUILD_TESTS=ON -DLQ_BUILD_BENCH=OFF
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=Debug -DLQ_SANITIZE=ON -DLQ_FUZZ=ON \
+  -DLQ_BUILD_TESTS=ON -DLQ_BUILD_BENCH=OFF
 phase build
 cmake --build "$build_dir" -j "${LQ_JOBS:-$(nproc)}"
 
 # --- Fuzzing -----------------------------------------------------------------
-# The fuzz targets (libFuzzer with AddressSanitizer and UBSan, built with
-# clang-16 in build/fuzz) run over their corpus as a regression test, then
+# The fuzz targets (libFuzzer with AddressSanitizer and UBSan, built above in
+# the test build) run over their corpus as a regression test, then
 # try LQ_FUZZ_RUNS new inputs each from the fixed seed LQ_FUZZ_SEED: a count,
 # not a time, so that the run tries the same inputs on any machine and gives
 # the same answer. LQ_FUZZ_SECONDS fuzzes each target for a time instead (at
@@ -50,9 +55,9 @@ fuzz_status=0
 if [ -n "${LQ_FUZZ_SECONDS:-}" ]; then
   fuzz_seconds="$LQ_FUZZ_SECONDS"
   if [ "$fuzz_seconds" -gt 60 ]; then fuzz_seconds=60; fi
-  LQ_FUZZ_SEED="${LQ_FUZZ_SEED:-1}" fuzz/run.sh "$fuzz_seconds" || fuzz_status=$?
+  LQ_FUZZ_BUILD_DIR="$build_dir" LQ_FUZZ_SEED="${LQ_FUZZ_SEED:-1}" fuzz/run.sh "$fuzz_seconds" || fuzz_status=$?
 else
-  LQ_FUZZ_SEED="${LQ_FUZZ_SEED:-1}" LQ_FUZZ_RUNS="${LQ_FUZZ_RUNS:-4000}" fuzz/run.sh 0 || fuzz_status=$?
+  LQ_FUZZ_BUILD_DIR="$build_dir" LQ_FUZZ_SEED="${LQ_FUZZ_SEED:-1}" LQ_FUZZ_RUNS="${LQ_FUZZ_RUNS:-4000}" fuzz/run.sh 0 || fuzz_status=$?
 fi
 # --- End of fuzzing ----------------------------------------------------------
 

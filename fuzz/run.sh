@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in their own build folder, writes the seed
+# UndefinedBehaviorSanitizer) in their own build folder (LQ_FUZZ_BUILD_DIR,
+# build/fuzz unless set; test.sh gives its test build, which holds them
+# already), writes the seed
 # corpus from the program's own writers, runs every target over its corpus
 # (the seeds and the committed inputs in fuzz/corpus/<target>) as a regression
 # test, then fuzzes each for SECONDS (0: the corpus only).
@@ -10,15 +12,15 @@
 # With LQ_FUZZ_RUNS=N each target tries N new inputs instead of fuzzing for a
 # time, from the seed LQ_FUZZ_SEED (1 unless set) and with Qt's hashing
 # fixed: the same inputs on any machine, however fast (test.sh runs so). What
-# such a run finds is kept apart (build/fuzz/found-<target>), so that the next
+# such a run finds is kept apart (<build folder>/found-<target>), so that the next
 # run starts from the same corpus.
 #
 # LQ_FUZZ_SEED fixes libFuzzer's seed for a run by time too; unset, every
 # such run draws its own.
 #
 # Targets: xml_reader codecs text zip_directory property_list rtf publish_address. New inputs found go to
-# build/fuzz/corpus/<target>; an input that breaks a property or crashes is
-# written as build/fuzz/crash-* and the script fails.
+# <build folder>/corpus/<target>; an input that breaks a property or crashes is
+# written as <build folder>/crash-* and the script fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,8 +31,12 @@ targets=("$@")
 build_dir="$(realpath -m "${LQ_FUZZ_BUILD_DIR:-build/fuzz}")"
 jobs="${LQ_FUZZ_BUILD_JOBS:-$(nproc)}"
 
-CC=clang-16 CXX=clang++-16 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
-  -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DLQ_FUZZ=ON -DLQ_BUILD_TESTS=OFF -DLQ_BUILD_BENCH=OFF
+# A build folder configured with the fuzz targets already (the sanitized
+# test build that test.sh makes, or this script's own) keeps its settings.
+if ! grep -qx 'LQ_FUZZ:BOOL=ON' "$build_dir/CMakeCache.txt" 2>/dev/null; then
+  CC=clang-16 CXX=clang++-16 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DLQ_FUZZ=ON -DLQ_BUILD_TESTS=OFF -DLQ_BUILD_BENCH=OFF
+fi
 cmake --build "$build_dir" -j "$jobs" --target lumenquill_fuzz
 
 export QT_QPA_PLATFORM=offscreen

@@ -210,7 +210,8 @@ const iPhoto::CaptionTable& iPhoto::captionTable(const QString& tool, const QStr
     if (_captionTable && _captionTable->tool == tool && _captionTable->mode == mode && _captionTable->dataSize == size
         && _captionTable->dataModified == modified)
         return *_captionTable;
-    CaptionTable& table = _captionTable.emplace();
+    _captionTable = CaptionTable{};
+    CaptionTable& table = *_captionTable;
     table.tool = tool;
     table.mode = mode;
     table.dataSize = size;
