@@ -89,12 +89,15 @@ protected:
     {
         bool sent = false;
         bool ended = false;
-        QObject::connect(bugs, &MyBugController::submitFinished, bugs, [&](bool ok) {
+        // The connection ends with this wait, so that a later submission
+        // never reaches these two.
+        const QMetaObject::Connection finished = QObject::connect(bugs, &MyBugController::submitFinished, bugs, [&](bool ok) {
             sent = ok;
             ended = true;
         });
         bugs->submit();
         EXPECT_TRUE(processEventsUntil([&] { return ended; }, 60000));
+        QObject::disconnect(finished);
         return sent;
     }
 
