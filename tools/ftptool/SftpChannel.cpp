@@ -415,7 +415,8 @@ bool SftpChannel::readIn(size_t* received)
     while (_incoming.size() - at >= 4) {
         SftpReader head(_incoming.substr(at, 4));
         const uint32_t length = head.number();
-        if (length > LongestPacket || length < 5)
+        // Every answer after the version holds its type and request id.
+        if (length > LongestPacket || length < 9)
             return false;
         if (_incoming.size() - at < 4 + static_cast<size_t>(length))
             break;
