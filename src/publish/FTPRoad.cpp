@@ -16,6 +16,7 @@
 #include "publish/XmlF.h"
 #include "publish/XmlLocation.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
@@ -62,8 +63,29 @@ bool FTPRoad::ftpCreateTask(const QString& module, const QString& folder, QStrin
         *why = QStringLiteral("The folder ") + folder + QStringLiteral(" does not exist");
         return false;
     }
-    tasksToDo.append({ module, tool, folder, QStringList() });
+    // The tool reads the files from the site's folder, which it is told
+    // first: it may have been started before the build made that folder.
+    QStringList escaped;
+    for (const QString& part : QDir::cleanPath(QFileInfo(folder).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        escaped.append(XmlD::addressSegment(part));
+    tasksToDo.append({ module, tool, QStringList { command(lq::ftptool::LocalFolder, escaped.join(QLatin1Char('/'))) } });
     return true;
+}
+
+QHash<QString, QString> FTPRoad::toolEnvironment()
+{
+    // SFTP host keys are trusted on first use and checked afterwards
+    // against the program's own known-hosts file.
+    QHash<QString, QString> environment { { QStringLiteral("NSUnbufferedIO"), QStringLiteral("YES") },
+        { QStringLiteral("LUMENQUILL_KNOWN_HOSTS"), lq::supportFolder() + QStringLiteral("/known_hosts") } };
+    environment.insert(lq::transferLimits().toolEnvironment());
+    return environment;
+}
+
+void FTPRoad::prepareToSend(const PublishRequest& request)
+{
+    if (request.location)
+        startToolAhead(lq::auxiliaryTool(request.location->ftpType() == 0 ? QStringLiteral("FTP") : QStringLiteral("SFTP")), toolEnvironment());
 }
 
 QString FTPRoad::ftpCommonCommands(XmlLocation* location)
@@ -330,13 +352,7 @@ void FTPRoad::ftpLaunchTask()
         _openItems.clear();
         _answeredItem.clear();
         _awaitingSession = false;
-        // SFTP host keys are trusted on first use and checked afterwards
-        // against the program's own known-hosts file.
-        QHash<QString, QString> environment { { QStringLiteral("NSUnbufferedIO"), QStringLiteral("YES") },
-            { QStringLiteral("LUMENQUILL_KNOWN_HOSTS"), lq::supportFolder() + QStringLiteral("/known_hosts") } };
-        // The bounds on stalls, on each transfer's whole time and on listings.
-        environment.insert(lq::transferLimits().toolEnvironment());
-        if (!startTool(next.toolPath, {}, next.rootPath, environment, [this](const QByteArray& bytes) { ftpHandleReturnedData(bytes); },
+        if (!startTool(next.toolPath, {}, QString(), toolEnvironment(), [this](const QByteArray& bytes) { ftpHandleReturnedData(bytes); },
                 [this](const QByteArray& bytes) { _panel.debug(QString::fromUtf8(bytes).trimmed()); },
                 [this](const lq::ProcessResult& result) { ftpTaskCompleted(result); })) {
             tasksToDo.clear();

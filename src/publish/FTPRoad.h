@@ -31,6 +31,8 @@ public:
     void send(const PublishRequest& request, const ChangeSet& changes) override;
     // Connects with the destination's settings and lists its base folder.
     void test(const PublishRequest& request) override;
+    // The tool of the request's protocol starts while the site is built.
+    void prepareToSend(const PublishRequest& request) override;
     // The Retry button: stops the tool and asks for the changes to be
     // published again.
     void retryFTP();
@@ -42,10 +44,12 @@ private:
     struct ToolTask {
         QString module;
         QString toolPath;
-        QString rootPath;
         QStringList commands;
     };
     bool ftpCreateTask(const QString& module, const QString& folder, QString* why);
+    // The tool's settings from the program: its known-hosts file and the
+    // bounds on stalls, on each transfer's whole time and on listings.
+    static QHash<QString, QString> toolEnvironment();
     // Queues the connection's commands; "" when done, else why a value
     // cannot be sent (nothing is queued then).
     QString ftpCommonCommands(XmlLocation* location);

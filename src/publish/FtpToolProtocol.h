@@ -35,6 +35,10 @@ inline constexpr std::string_view Password = "PASSWORD";
 inline constexpr std::string_view BaseDir = "BASEDIR";
 inline constexpr std::string_view BaseDirIsRoot = "BASEDIRISROOT";
 inline constexpr std::string_view Connect = "CONNECT";
+// "LOCALFOLDER <path>": the folder the files to send are read from, from
+// then on; an absolute path without its first "/", each component
+// URL-escaped. The tool may start before the folder is made.
+inline constexpr std::string_view LocalFolder = "LOCALFOLDER";
 inline constexpr std::string_view TrustKey = "TRUSTKEY";
 // "PUT <path> <temporary path>": both URL-escaped, below the base folder.
 inline constexpr std::string_view Put = "PUT";

@@ -97,6 +97,9 @@ void Publisher::buildThenSend(const PublishRequest& request)
         if (_builder)
             _builder->cancelBuild();
     });
+    // The transfer tool loads while the site builds.
+    if (UploadRoad* road = _uploader.roadFor(request.road))
+        road->prepareToSend(request);
     _builder->buildSite(
         [this, request, build] {
             if (build != _builds || !_uploader.isBuilding())

@@ -141,6 +141,7 @@ void SendController::buildEnded()
 void SendController::buildFailed(const QString& why)
 {
     buildEnded();
+    dropToolsAhead();
     // The build wrote why in the Activity log itself.
     ++_runLines;
     _taskError = true;
@@ -312,6 +313,12 @@ void SendController::take(UploadRoad* road)
 
 // --- The roads ----------------------------------------------------------------------
 
+void SendController::dropToolsAhead()
+{
+    for (const auto& [kind, road] : _roads)
+        road->dropToolAhead();
+}
+
 UploadRoad* SendController::roadFor(PublishRequest::Road road) const
 {
     for (const auto& [kind, taker] : _roads) {
@@ -398,6 +405,7 @@ void SendController::cancel()
             // Nothing of the build runs any more, and nothing is sent.
             const std::function<void()> stop = std::move(_cancelBuild);
             buildEnded();
+            dropToolsAhead();
             if (stop)
                 stop();
             showCancelled(QStringLiteral("Publication cancelled while the site was built: nothing was sent"));

@@ -148,6 +148,8 @@ private:
     PublishObserver::Ending ending() const;
     // Makes the road the one that owns the panel; another road's tool stops.
     void take(UploadRoad* road);
+    // The run ended before its send: no tool started for it is kept.
+    void dropToolsAhead();
 
     DocumentBase* _document;
     std::function<void()> _retryHandler;

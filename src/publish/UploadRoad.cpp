@@ -7,6 +7,8 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
 UploadRoad::UploadRoad(UploadPanel& panel)
     : _panel(panel)
 {
@@ -28,22 +30,44 @@ bool UploadRoad::startTool(const QString& program, const QStringList& arguments,
     std::function<void(const QByteArray&)> error, std::function<void(const lq::ProcessResult&)> ended)
 {
     _retired.clear();
-    task = std::make_unique<lq::ChildProcess>();
-    if (!workingFolder.isEmpty())
-        task->setWorkingFolder(workingFolder);
-    if (!environment.isEmpty())
-        task->setEnvironment(environment);
+    // What a tool started ahead said before its run took it comes first.
+    auto earlierOutput = std::make_shared<QByteArray>();
+    auto earlierError = std::make_shared<QByteArray>();
+    std::unique_ptr<lq::ChildProcess> ahead;
+    if (arguments.isEmpty() && workingFolder.isEmpty())
+        ahead = _ahead.take(program, environment, earlierOutput.get(), earlierError.get());
+    _ahead.drop();
+    const bool takenOver = ahead != nullptr;
+    if (takenOver) {
+        task = std::move(ahead);
+    } else {
+        task = std::make_unique<lq::ChildProcess>();
+        if (!workingFolder.isEmpty())
+            task->setWorkingFolder(workingFolder);
+        if (!environment.isEmpty())
+            task->setEnvironment(environment);
+    }
     const quint64 run = ++_runNumber;
-    if (output)
-        task->setOutputHandler([this, run, output = std::move(output)](const QByteArray& bytes) {
-            if (run == _runNumber)
-                output(bytes);
-        });
-    if (error)
-        task->setErrorHandler([this, run, error = std::move(error)](const QByteArray& bytes) {
-            if (run == _runNumber)
-                error(bytes);
-        });
+    const auto told = [this, run](const std::shared_ptr<QByteArray>& earlier, const std::function<void(const QByteArray&)>& handler) {
+        return [this, run, earlier, handler](const QByteArray& bytes) {
+            if (run != _runNumber)
+                return;
+            if (!earlier->isEmpty())
+                handler(std::exchange(*earlier, QByteArray()));
+            if (!bytes.isEmpty() && run == _runNumber)
+                handler(bytes);
+        };
+    };
+    if (output) {
+        task->setOutputHandler(told(earlierOutput, output));
+        if (!earlierOutput->isEmpty())
+            later([tell = told(earlierOutput, output)] { tell(QByteArray()); });
+    }
+    if (error) {
+        task->setErrorHandler(told(earlierError, error));
+        if (!earlierError->isEmpty())
+            later([tell = told(earlierError, error)] { tell(QByteArray()); });
+    }
     task->setFinishedHandler([this, run, ended = std::move(ended)](const lq::ProcessResult& result) {
         if (run != _runNumber)
             return;
@@ -56,7 +80,7 @@ bool UploadRoad::startTool(const QString& program, const QStringList& arguments,
             ended(result);
         });
     });
-    if (program.isEmpty() || !task->start(program, arguments)) {
+    if (!takenOver && (program.isEmpty() || !task->start(program, arguments))) {
         stopTool();
         return false;
     }

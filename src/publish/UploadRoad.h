@@ -4,6 +4,7 @@
 #include "publish/FileFailure.h"
 #include "publish/PublicationReport.h"
 #include "publish/PublishRequest.h"
+#include "publish/ToolStartedAhead.h"
 
 #include <QObject>
 #include <QSet>
@@ -93,17 +94,26 @@ public:
     virtual void cancel() = 0;
     // Stops the tool without a word: another road takes the panel.
     void abandon() { stopTool(); }
+    // The site is about to be built for a run of the request: a road may
+    // start its tool meanwhile, for the run to take over.
+    virtual void prepareToSend(const PublishRequest&) { }
+    // The run ends before its send: a tool started for it ends.
+    void dropToolAhead() { _ahead.drop(); }
     // The destination the next run publishes to: its record is the one read
     // and stored, whatever the site names meanwhile.
     void setRecordDestination(const PublishDestination& destination) { _recordDestination = destination; }
 
 protected:
     // Starts the helper tool; its handlers are called only while it is the
-    // current run, on the event loop. Answers whether it started.
+    // current run, on the event loop. Answers whether it started. A tool
+    // started ahead for the same program and environment (no arguments, no
+    // working folder) is taken over instead, with what it said so far.
     bool startTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
         const QHash<QString, QString>& environment, std::function<void(const QByteArray&)> output,
         std::function<void(const QByteArray&)> error, std::function<void(const lq::ProcessResult&)> ended);
     bool writeToTool(const QByteArray& bytes);
+    // Starts the tool the next startTool takes, while the site is built.
+    void startToolAhead(const QString& program, const QHash<QString, QString>& environment) { _ahead.start(program, environment); }
     void closeToolInput();
     // Stops the running tool; its handlers are not called any more.
     void stopTool();
@@ -177,6 +187,7 @@ private:
     QSet<QString> _sent;
     QSet<QString> _removed;
     std::unique_ptr<lq::ChildProcess> task;
+    ToolStartedAhead _ahead;
     // Stopped tools, destroyed on the next start (never inside their own handlers).
     std::vector<std::unique_ptr<lq::ChildProcess>> _retired;
     // Counts tool runs, so that the end of a stopped run is told from the current one.

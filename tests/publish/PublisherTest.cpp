@@ -16,6 +16,8 @@
 #include "support/TestFiles.h"
 #include "support/TestServers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -564,4 +566,97 @@ TEST_F(PublisherTest, APublicationLeavesOneLineInTheActivityLogAndItsFilesInTheD
     for (const QString& file : removed)
         EXPECT_TRUE(sender.debugLog().contains(QStringLiteral("removed ") + file)) << file.toStdString();
     EXPECT_FALSE(QFileInfo::exists(destination() + QLatin1Char('/') + goneFile));
+}
+
+namespace {
+
+// The program's running transfer tools of the given name (zombies aside).
+int runningTools(const QString& name)
+{
+    int count = 0;
+    const QString parent = QString::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...".
+        const QString line = QString::fromUtf8(stat.readAll());
+        const qsizetype close = line.lastIndexOf(QLatin1Char(')'));
+        const QStringList after = line.mid(close + 2).split(QLatin1Char(' '));
+        if (close > 0 && after.size() > 1 && line.mid(line.indexOf(QLatin1Char('(')) + 1, close - line.indexOf(QLatin1Char('(')) - 1) == name
+            && after.at(0) != QStringLiteral("Z") && after.at(1) == parent)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuild)
+{
+    Servers servers;
+    if (const QString why = servers.start(QStringLiteral("FTP")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    XmlLocation& where = *document.location();
+    servers.destine(QStringLiteral("FTP"), where, QStringLiteral("secret"));
+    const QString landing = servers.landing(QStringLiteral("FTP"));
+    const auto publishStepByStep = [&](bool changesOnly) {
+        // The last run's tool has ended.
+        ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("FTP")) == 0; }, 20000));
+        // One step a slice: the build is surely under way after the first.
+        qint64 now = 0;
+        document.queue().setClock([&now] { return now += 600; });
+        const qsizetype endings = reports.endings.size();
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), changesOnly));
+        EXPECT_TRUE(sender.isBuilding());
+        // The tool is there before the build ends.
+        EXPECT_EQ(runningTools(QStringLiteral("FTP")), 1);
+        document.queue().setClock({});
+        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+        EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    };
+
+    // The first build makes the site's folder after the tool started.
+    ASSERT_NO_FATAL_FAILURE(publishStepByStep(false));
+    EXPECT_EQ(filesBelow(landing), filesBelow(homepage()));
+    EXPECT_TRUE(sameFiles(homepage(), landing));
+
+    // Later builds set the last one aside while they make the new one: the
+    // tool reads the new one.
+    const auto removeLastPage = [&] {
+        const std::shared_ptr<XmlBase> last = document.webItems().value(document.webItems().size() - 1);
+        auto* page = dynamic_cast<XmlWebItem*>(last.get());
+        if (!page)
+            return QString();
+        const QString file = page->fileName();
+        page->parent()->removeChild(page);
+        return file;
+    };
+    const QString goneFile = removeLastPage();
+    ASSERT_FALSE(goneFile.isEmpty());
+    sender.cancel();
+    ASSERT_NO_FATAL_FAILURE(publishStepByStep(true));
+    EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
+    EXPECT_EQ(filesBelow(landing), filesBelow(homepage()));
+    EXPECT_TRUE(sameFiles(homepage(), landing));
+    sender.cancel();
+    EXPECT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("FTP")) == 0; }, 20000));
+
+    // A run stopped before its send leaves no tool behind: cancelled while
+    // the site is built, or with a build that fails.
+    ASSERT_FALSE(removeLastPage().isEmpty());
+    qint64 now = 0;
+    document.queue().setClock([&now] { return now += 600; });
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+    ASSERT_TRUE(sender.isBuilding());
+    EXPECT_EQ(runningTools(QStringLiteral("FTP")), 1);
+    sender.cancel();
+    document.queue().setClock({});
+    EXPECT_EQ(runningTools(QStringLiteral("FTP")), 0);
+    sender.cancel();
+
+    builder.failWith = QStringLiteral("The export stopped: No space left on device");
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+    EXPECT_EQ(observer.notes.last(), QStringLiteral("build failed: The export stopped: No space left on device"));
+    EXPECT_EQ(runningTools(QStringLiteral("FTP")), 0);
 }

@@ -17,6 +17,10 @@
 //   PASSWORD <password>
 //   BASEDIR <path>         the remote base folder, URL-escaped components
 //   BASEDIRISROOT          the base folder is absolute (else below the login folder)
+//   LOCALFOLDER <path>     the working folder from now on: the local site the
+//                          files are read from (an absolute path without its
+//                          first "/", URL-escaped components). The program
+//                          starts the tool while it still builds the site.
 //   CONNECT                logs in. Over SFTP, a server whose host key is
 //                          not known yet is not logged in to: the answer is
 //                          "-ERR 0 0 NEWHOSTKEY <type> <key>", with the key's
@@ -111,11 +115,14 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace ftptool;
 namespace protocol = lq::ftptool;
@@ -167,6 +174,18 @@ int main(int argc, char** argv)
                     reply(failure(CURLE_URL_MALFORMAT, "Refused folder: " + argument));
                 else
                     reply(answered(protocol::BaseDir));
+            } else if (verb == protocol::LocalFolder) {
+                std::vector<std::string> parts;
+                std::string folder;
+                if (splitPath(argument, &parts, false, true))
+                    for (const std::string& part : parts)
+                        folder += "/" + part;
+                if (folder.empty())
+                    reply(failure(CURLcode(0), "Refused local folder: " + argument));
+                else if (::chdir(folder.c_str()) != 0)
+                    reply(failure(CURLcode(0), "The folder " + folder + " cannot be read: " + std::strerror(errno)));
+                else
+                    reply(answered(protocol::LocalFolder));
             } else if (verb == protocol::BaseDirIsRoot) {
                 baseIsRoot = true;
                 reply(answered(protocol::BaseDirIsRoot));

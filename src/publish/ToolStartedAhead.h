@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+namespace lq {
+class ChildProcess;
+}
+
+// A transfer tool started while the site is still being built, so that its
+// own start (loading its libraries) overlaps the build. It holds what the
+// tool says until its run takes it over; a tool that ended meanwhile, or
+// was started for another program or environment, is not taken.
+class ToolStartedAhead {
+public:
+    ToolStartedAhead();
+    ~ToolStartedAhead();
+    ToolStartedAhead(const ToolStartedAhead&) = delete;
+    ToolStartedAhead& operator=(const ToolStartedAhead&) = delete;
+
+    // Starts the tool without arguments, in the program's own working folder.
+    void start(const QString& program, const QHash<QString, QString>& environment);
+    // The running tool, when it is the one asked for, with what it said so
+    // far; nothing otherwise. The tool is no longer held either way.
+    std::unique_ptr<lq::ChildProcess> take(const QString& program, const QHash<QString, QString>& environment,
+        QByteArray* output, QByteArray* error);
+    // Ends a tool no run took.
+    void drop();
+
+private:
+    std::unique_ptr<lq::ChildProcess> _process;
+    QString _program;
+    QHash<QString, QString> _environment;
+    QByteArray _output;
+    QByteArray _error;
+    bool _ended = false;
+};
