@@ -344,6 +344,16 @@ TEST_F(TemporaryFiles, AnSFTPServerThatSetsNoTimeStillHasEveryFileProvenAndTheOl
     expectTheOldFileOfTheSameSizeFound(QStringLiteral("notime"));
 }
 
+TEST_F(TemporaryFiles, AnFTPServerWithoutMLSTStillHasTheOldFileFound)
+{
+    // Its FEAT offers SIZE, MDTM and a digest, no MLST: each file is read
+    // back by SIZE and MDTM.
+    ftpServer.answers = QStringLiteral("digest");
+    if (!startServer(false))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    expectTheOldFileOfTheSameSizeFound(QString());
+}
+
 TEST_F(TemporaryFiles, AServerThatStoresATabAsAnUnderscoreIsANamedFailure)
 {
     if (!startServer(false))

@@ -436,7 +436,7 @@ public:
             "                renamed.add(last)\n"
             "                renaming.notify_all()\n"
             "    def pre_process_command(self, line, cmd, arg):\n"
-            "        if cmd not in ('RNTO', 'SIZE', 'MDTM', 'XSHA256'):\n"
+            "        if cmd not in ('RNTO', 'SIZE', 'MDTM', 'MLST', 'XSHA256'):\n"
             "            self.went_on()\n"
             "        return FTPHandler.pre_process_command(self, line, cmd, arg)\n"
             "    def on_disconnect(self):\n"
