@@ -38,16 +38,17 @@ std::string lowered(std::string text)
     return text;
 }
 
-// The lines of a reply, without their ends.
-std::vector<std::string> linesOf(const std::string& reply)
+} // namespace
+
+std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start < reply.size()) {
-        size_t end = reply.find('\n', start);
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
         if (end == std::string::npos)
-            end = reply.size();
-        std::string line = reply.substr(start, end - start);
+            end = text.size();
+        std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line);
@@ -55,8 +56,6 @@ std::vector<std::string> linesOf(const std::string& reply)
     }
     return lines;
 }
-
-} // namespace
 
 bool listsSizeAndTime(const std::string& features)
 {
