@@ -344,6 +344,55 @@ TEST_F(TemporaryFiles, AnSFTPServerThatSetsNoTimeStillHasEveryFileProvenAndTheOl
     expectTheOldFileOfTheSameSizeFound(QStringLiteral("notime"));
 }
 
+TEST_F(TemporaryFiles, AnFTPServerWithoutMLSTStillHasTheOldFileFound)
+{
+    // Its FEAT offers SIZE, MDTM and a digest, no MLST: each file is read
+    // back by SIZE and MDTM.
+    ftpServer.answers = QStringLiteral("digest");
+    if (!startServer(false))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    expectTheOldFileOfTheSameSizeFound(QString());
+}
+
+TEST_F(TemporaryFiles, AnFTPServerThatTellsNoTimeHasTheRenameProvenByTheTemporaryName)
+{
+    // No MLST, no MDTM: only the temporary name, asked about with the
+    // rename, tells whether the file was renamed into place.
+    ftpServer.answers = QStringLiteral("no time");
+    if (!startServer(false))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    const QString page = QStringLiteral("invoice.txt");
+    writeAll(folder + QStringLiteral("/files/") + page, "10.00 EUR due 2026-12-10");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    expectTheBuiltSite({});
+    EXPECT_EQ(leftoverRecord(), QString());
+
+    // Edited to the same size; the server answers the rename as done and
+    // keeps both files as they were.
+    writeAll(folder + QStringLiteral("/files/") + page, "12.50 EUR due 2027-01-31");
+    lieAbout(page, QStringLiteral("kept"));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().why,
+        QStringLiteral("The server said it stored \"invoice.txt\" but still holds the file it had under its name, not the file sent; it is sent again at "
+                       "the next publication."));
+    EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + page), "10.00 EUR due 2026-12-10");
+    // The temporary file it kept was removed.
+    EXPECT_EQ(filesBelow(serverFolder()), filesBelow(homepage()));
+    EXPECT_EQ(leftoverRecord(), QString());
+
+    lieAbout(QString(), QString());
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    expectTheBuiltSite({});
+    EXPECT_EQ(leftoverRecord(), QString());
+}
+
 TEST_F(TemporaryFiles, AServerThatStoresATabAsAnUnderscoreIsANamedFailure)
 {
     if (!startServer(false))

@@ -285,7 +285,9 @@ public:
     // and answers HASH with the file's digest under the algorithm chosen;
     // "xmd5" offers XMD5 and answers it with the file's MD5; "empty listing"
     // answers a listing (LIST, NLST, MLSD) of a folder that is not there as
-    // that of an empty folder, with 226, as vsftpd does.
+    // that of an empty folder, with 226, as vsftpd does; "no time" offers
+    // neither MLST nor MDTM in FEAT and refuses MDTM, as a server that
+    // tells no file's time.
     QString answers;
     // The most connections the server takes from one address at once, as
     // pyftpdlib's max_cons_per_ip (0: no bound); one more is answered 421
@@ -301,6 +303,7 @@ public:
 
     // Makes the server lie about every file of the name it is told to
     // rename to: "nothing" answers the rename as done and drops the file,
+    // "kept" answers it as done and keeps the file under its first name,
     // "elsewhere" stores it with its spaces made "_", "short" keeps only its
     // first half; "tab" stores, renames to and tells the size and time of
     // any name with its tabs made "_" (the name told is not read then);
@@ -356,6 +359,9 @@ public:
             "    algorithm = 'SHA-1'\n"
             "    offered = {'digest': ' XSHA256', 'hash': ' HASH SHA-1*;SHA-256;MD5', 'xmd5': ' XMD5'}\n"
             "    def ftp_FEAT(self, line):\n"
+            "        if answers == 'no time':\n"
+            "            self.push('211-Features supported:\\r\\n SIZE\\r\\n211 End FEAT.\\r\\n')\n"
+            "            return\n"
             "        if answers not in self.offered:\n"
             "            return FTPHandler.ftp_FEAT(self, line)\n"
             "        self.push('211-Features supported:\\r\\n' + self.offered[answers] + '\\r\\n SIZE\\r\\n MDTM\\r\\n211 End FEAT.\\r\\n')\n"
@@ -396,6 +402,8 @@ public:
             "    def ftp_SIZE(self, path):\n"
             "        return FTPHandler.ftp_SIZE(self, untabbed(path))\n"
             "    def ftp_MDTM(self, path):\n"
+            "        if answers == 'no time':\n"
+            "            return self.respond('502 Command \"MDTM\" not implemented.')\n"
             "        return FTPHandler.ftp_MDTM(self, untabbed(path))\n"
             "    def on_file_received(self, file):\n"
             "        lie, name = told()\n"
@@ -436,7 +444,7 @@ public:
             "                renamed.add(last)\n"
             "                renaming.notify_all()\n"
             "    def pre_process_command(self, line, cmd, arg):\n"
-            "        if cmd not in ('RNTO', 'SIZE', 'MDTM', 'XSHA256'):\n"
+            "        if cmd not in ('RNTO', 'SIZE', 'MDTM', 'MLST', 'XSHA256'):\n"
             "            self.went_on()\n"
             "        return FTPHandler.pre_process_command(self, line, cmd, arg)\n"
             "    def on_disconnect(self):\n"
@@ -450,6 +458,10 @@ public:
             "            return\n"
             "        lie, name = open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read().decode()\n"
             "        if lie and self._rnfr and os.path.basename(path) == name:\n"
+            "            if lie == 'kept':\n"
+            "                self._rnfr = None\n"
+            "                self.respond('250 Renaming ok.')\n"
+            "                return\n"
             "            if lie == 'nothing':\n"
             "                os.remove(self._rnfr)\n"
             "                self._rnfr = None\n"

@@ -1,6 +1,8 @@
 #include "ServerReplies.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace ftptool {
 
@@ -26,6 +28,69 @@ std::string messageOf(const std::string& reply)
     while (!last.empty() && last.back() == '\n')
         last.pop_back();
     return last.substr(last.rfind('\n') + 1);
+}
+
+namespace {
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool listsSizeAndTime(const std::string& features)
+{
+    for (const std::string& line : linesOf(features)) {
+        // " MLST type*;size*;modify*;" (RFC 3659): a feature line opens with a space.
+        const std::string words = lowered(line);
+        if (words.rfind(" mlst ", 0) != 0)
+            continue;
+        const std::string facts = ";" + words.substr(6) + ";";
+        return facts.find(";size*;") != std::string::npos && facts.find(";modify*;") != std::string::npos;
+    }
+    return false;
+}
+
+std::string factOf(const std::string& reply, const std::string& fact)
+{
+    for (const std::string& line : linesOf(reply)) {
+        if (line.empty() || line[0] != ' ')
+            continue;
+        // The facts end at the first space after them; the path follows.
+        const size_t end = line.find(' ', 1);
+        const std::string facts = line.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+        size_t start = 0;
+        while (start < facts.size()) {
+            size_t stop = facts.find(';', start);
+            if (stop == std::string::npos)
+                stop = facts.size();
+            const std::string item = facts.substr(start, stop - start);
+            const size_t equals = item.find('=');
+            if (equals != std::string::npos && lowered(item.substr(0, equals)) == lowered(fact))
+                return item.substr(equals + 1);
+            start = stop + 1;
+        }
+    }
+    return std::string();
 }
 
 } // namespace ftptool

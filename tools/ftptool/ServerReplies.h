@@ -4,6 +4,7 @@
 // "<code>-<text>" to "<code> <text>".
 
 #include <string>
+#include <vector>
 
 namespace ftptool {
 
@@ -14,5 +15,13 @@ bool replied(const std::string& line, char kind);
 // The message of a reply of one or several lines, as the server's own
 // words of a failure: the first line's, unless that one says nothing.
 std::string messageOf(const std::string& reply);
+// The lines of a text, without their ends ("\n" or "\r\n").
+std::vector<std::string> linesOf(const std::string& text);
+// Whether a FEAT reply offers MLST with a file's size and modification
+// time among the facts it gives unasked ("size*", "modify*").
+bool listsSizeAndTime(const std::string& features);
+// The value of a fact ("size", "modify") in a reply to MLST, whose facts
+// line opens with a space: "<name>=<value>;" each; "" when it holds none.
+std::string factOf(const std::string& reply, const std::string& fact);
 
 } // namespace ftptool

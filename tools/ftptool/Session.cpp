@@ -86,8 +86,6 @@ void Session::readHeaderLine(std::string line)
     } else if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0]))) {
         _serverLine = line;
     }
-    if (line.rfind("213 ", 0) == 0)
-        _sizeLine = line;
 }
 
 int Session::debugText(CURL*, curl_infotype type, char* data, size_t size, void* session)
@@ -129,20 +127,25 @@ std::string Session::absolutePath(const std::vector<std::string>& parts) const
     return absoluteOf(all);
 }
 
-// The last line of the reply to the command in the request that just ran;
-// "" when it was not sent.
-std::string Session::replyTo(const std::string& command) const
+// The lines of the reply to the command in the request that just ran; ""
+// when it was not sent.
+std::string Session::wholeReplyTo(const std::string& command) const
 {
     for (auto exchange = _exchanges.rbegin(); exchange != _exchanges.rend(); ++exchange) {
-        if (exchange->command != command)
-            continue;
-        std::string reply = exchange->reply;
-        while (!reply.empty() && reply.back() == '\n')
-            reply.pop_back();
-        const size_t last = reply.rfind('\n');
-        return last == std::string::npos ? reply : reply.substr(last + 1);
+        if (exchange->command == command)
+            return exchange->reply;
     }
     return std::string();
+}
+
+// The last line of the same.
+std::string Session::replyTo(const std::string& command) const
+{
+    std::string reply = wholeReplyTo(command);
+    while (!reply.empty() && reply.back() == '\n')
+        reply.pop_back();
+    const size_t last = reply.rfind('\n');
+    return last == std::string::npos ? reply : reply.substr(last + 1);
 }
 
 // Runs the request prepared on the session's handle to its end, and
@@ -210,7 +213,6 @@ void Session::prepare(const std::string& url)
     _errorText[0] = 0;
     _serverLine.clear();
     _firstLine.clear();
-    _sizeLine.clear();
     _exchanges.clear();
     _closeFailed = false;
     _controlSocket = -1;
@@ -290,6 +292,7 @@ std::string Session::connect()
         if (exchange.command == "FEAT")
             offered = exchange.reply;
     _digestCommand = chooseDigest(offered);
+    _listsFacts = listsSizeAndTime(offered);
     char* path = nullptr;
     if (curl_easy_getinfo(_curl, CURLINFO_FTP_ENTRY_PATH, &path) == CURLE_OK && path)
         _entryPath = path;

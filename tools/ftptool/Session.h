@@ -49,6 +49,9 @@ private:
         long long size = -1;    // -1: the server tells no size
         std::string time;       // its modification time as the server tells it; "" unknown
         bool temporaryKept = false;   // the temporary name still holds a file after the rename
+        // The temporary name was not asked about after the rename (the
+        // file's time told the rename was done).
+        bool temporaryUnasked = false;
     };
 
     // libcurl's callbacks, each handed the session.
@@ -62,6 +65,7 @@ private:
     std::string absoluteOf(const std::vector<std::string>& all) const;
     std::string absolutePath(const std::vector<std::string>& parts) const;
     std::string replyTo(const std::string& command) const;
+    std::string wholeReplyTo(const std::string& command) const;
 
     CURLcode perform();
     void prepare(const std::string& url);
@@ -95,8 +99,10 @@ private:
     bool nameTaken(const std::vector<std::string>& folder, const std::string& name);
 
     // SessionUpload.cpp
-    Held heldAfter();
-    CURLcode renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, Held* held);
+    std::vector<std::string> readingCommands(const std::string& path) const;
+    Held heldIn(const std::string& path) const;
+    CURLcode renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, bool askTemporary,
+        Held* held);
     void removeTemporary(const std::vector<std::string>& temporary);
     Held heldAtTemporary(const std::vector<std::string>& temporary);
     std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, long long size, Held held, const Held& before);
@@ -116,8 +122,6 @@ private:
     std::string _serverLine;
     // The first line of a reply of several lines, until its last line comes.
     std::string _firstLine;
-    // The last "213" reply of a request: the answer to SIZE.
-    std::string _sizeLine;
     // What libcurl tells of a request besides its result: the FTP commands
     // it sent, each with the lines of the reply to it.
     std::vector<CommandBatch::Exchange> _exchanges;
@@ -125,6 +129,8 @@ private:
     bool _closeFailed = false;
     // The digest command of the FTP server this session uses ("" for none).
     std::string _digestCommand;
+    // The FTP server tells a file's size and time in one reply, MLST's.
+    bool _listsFacts = false;
 };
 
 } // namespace ftptool

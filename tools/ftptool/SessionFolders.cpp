@@ -4,6 +4,7 @@
 
 #include "FolderNames.h"
 #include "RemoteNames.h"
+#include "ServerReplies.h"
 #include "ToolOutput.h"
 #include "ToolSettings.h"
 #include "publish/FtpToolProtocol.h"
@@ -69,14 +70,8 @@ bool Session::listNames(const std::vector<std::string>& folder, std::vector<std:
     }
     if (sftp)
         return true;
-    const std::string& text = listing.text;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string name = text.substr(start, end - start);
-        while (!name.empty() && (name.back() == '\r' || name.back() == '/'))
+    for (std::string name : linesOf(listing.text)) {
+        while (!name.empty() && name.back() == '/')
             name.pop_back();
         // Some servers list folders as paths.
         const size_t slash = name.rfind('/');
@@ -84,7 +79,6 @@ bool Session::listNames(const std::vector<std::string>& folder, std::vector<std:
             name = name.substr(slash + 1);
         if (!name.empty())
             names->push_back(name);
-        start = end + 1;
     }
     return true;
 }

@@ -52,13 +52,36 @@ void sayGone(const std::vector<std::string>& temporary)
 
 } // namespace
 
-// What the request that just ran told of the file: the SIZE reply among
-// its commands (FTP).
-Session::Held Session::heldAfter()
+// The commands that read what the server holds under a path (FTP): its
+// size and time, in MLST's one reply where the server gives both there.
+std::vector<std::string> Session::readingCommands(const std::string& path) const
+{
+    if (_listsFacts)
+        return { "*MLST " + path };
+    return { "*SIZE " + path, "*MDTM " + path };
+}
+
+// What the replies to those commands, in the request that just ran, told
+// of the path.
+Session::Held Session::heldIn(const std::string& path) const
 {
     Held held;
-    if (!_sizeLine.empty())
-        held = { true, true, std::strtoll(_sizeLine.c_str() + 4, nullptr, 10), std::string() };
+    if (_listsFacts) {
+        const std::string reply = wholeReplyTo("MLST " + path);
+        held.known = replied(reply, '2') || replied(reply, '5');
+        held.exists = replied(reply, '2');
+        const std::string size = factOf(reply, "size");
+        held.size = held.exists && !size.empty() ? std::strtoll(size.c_str(), nullptr, 10) : -1;
+        held.time = held.exists ? factOf(reply, "modify") : std::string();
+        return held;
+    }
+    const std::string size = replyTo("SIZE " + path);
+    held.known = replied(size, '2') || replied(size, '5');
+    held.exists = replied(size, '2');
+    held.size = held.exists ? std::strtoll(size.c_str() + 4, nullptr, 10) : -1;
+    const std::string time = replyTo("MDTM " + path);
+    if (replied(time, '2'))
+        held.time = time.substr(4);
     return held;
 }
 
@@ -66,8 +89,11 @@ Session::Held Session::heldAfter()
 // folder) and reads what the server then holds under the file's name, in
 // the same exchange: at once where the server replaces a file on rename,
 // else (OpenSSH's SFTP server does not) once the old file is gone. Folders
-// an address could not name are made first.
-CURLcode Session::renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, Held* held)
+// an address could not name are made first. Over FTP the temporary name is
+// asked about too when `askTemporary` says so (its time unknown, nothing
+// else can tell the rename was done).
+CURLcode Session::renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, bool askTemporary,
+    Held* held)
 {
     const std::string to = absolutePath(parts);
     if (sftp)
@@ -75,7 +101,11 @@ CURLcode Session::renameOver(const std::string& from, const std::vector<std::str
     std::vector<std::string> commands;
     for (const std::string& folder : folders)
         commands.push_back("*MKD " + folder);
-    const std::vector<std::string> rename { "RNFR " + from, "RNTO " + to, "*SIZE " + to, "*MDTM " + to, "*SIZE " + from };
+    std::vector<std::string> rename { "RNFR " + from, "RNTO " + to };
+    for (const std::string& command : readingCommands(to))
+        rename.push_back(command);
+    if (askTemporary)
+        rename.push_back("*SIZE " + from);
     std::vector<std::string> first = commands;
     first.insert(first.end(), rename.begin(), rename.end());
     CURLcode result = runFtpCommands(first);
@@ -86,20 +116,11 @@ CURLcode Session::renameOver(const std::string& from, const std::vector<std::str
     }
     if (result != CURLE_OK)
         return result;
-    *held = heldAfter();
-    {
-        // The replies to the commands after the rename: the file's size and
-        // time, and whether the temporary name is free again.
-        const std::string size = replyTo("SIZE " + to);
-        held->known = held->exists = replied(size, '2');
-        held->size = held->exists ? std::strtoll(size.c_str() + 4, nullptr, 10) : -1;
-        if (!held->exists && !replied(size, '5'))
-            held->known = false;
-        const std::string time = replyTo("MDTM " + to);
-        if (replied(time, '2'))
-            held->time = time.substr(4);
-        held->temporaryKept = replied(replyTo("SIZE " + from), '2');
-    }
+    // The replies to the commands after the rename: the file's size and
+    // time, and whether the temporary name is free again.
+    *held = heldIn(to);
+    held->temporaryKept = askTemporary && replied(replyTo("SIZE " + from), '2');
+    held->temporaryUnasked = !askTemporary;
     return CURLE_OK;
 }
 
@@ -114,19 +135,7 @@ void Session::removeTemporary(const std::vector<std::string>& temporary)
 // upload's own commands after the transfer, over SFTP by a request of its own.
 Session::Held Session::heldAtTemporary(const std::vector<std::string>& temporary)
 {
-    if (!sftp) {
-        const std::string path = absolutePath(temporary);
-        Held held;
-        const std::string size = replyTo("SIZE " + path);
-        held.known = replied(size, '2') || replied(size, '5');
-        held.exists = replied(size, '2');
-        held.size = held.exists ? std::strtoll(size.c_str() + 4, nullptr, 10) : -1;
-        const std::string time = replyTo("MDTM " + path);
-        if (replied(time, '2'))
-            held.time = time.substr(4);
-        return held;
-    }
-    return sftpHeld(absolutePath(temporary));
+    return sftp ? sftpHeld(absolutePath(temporary)) : heldIn(absolutePath(temporary));
 }
 
 // The answer to a PUT the server said it stored: "+OK PUT" when it holds
@@ -152,13 +161,16 @@ std::string Session::confirmStored(const std::vector<std::string>& parts, const 
         curl_off_t length = -1;
         curl_easy_getinfo(_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE)
-            held = { true, false, -1, std::string(), held.temporaryKept };
+            held = { true, false, -1, std::string(), held.temporaryKept, held.temporaryUnasked };
         else if (probe == CURLE_OK && length >= 0)
-            held = { true, true, static_cast<long long>(length), std::string(), held.temporaryKept };
+            held = { true, true, static_cast<long long>(length), std::string(), held.temporaryKept, held.temporaryUnasked };
     }
     // The old file, kept where the new one should be: the rename was not done.
     const bool otherFile = held.exists && (held.temporaryKept || (!held.time.empty() && !before.time.empty() && held.time != before.time));
     if (otherFile) {
+        // The temporary name was not asked about with the rename: it is now.
+        if (held.temporaryUnasked && runFtpCommands({ "*SIZE " + absolutePath(temporary) }) == CURLE_OK)
+            held.temporaryKept = replied(replyTo("SIZE " + absolutePath(temporary)), '2');
         if (held.temporaryKept)
             removeTemporary(temporary);
         else
@@ -291,7 +303,7 @@ std::string Session::put(const std::string& argument)
     // Over FTP commands sent together read back what arrived, and the
     // server's digest of it where it offers one.
     if (result == CURLE_OK && !sftp) {
-        std::vector<std::string> after { "*SIZE " + temporaryPath, "*MDTM " + temporaryPath };
+        std::vector<std::string> after = readingCommands(temporaryPath);
         if (!_digestCommand.empty())
             after.push_back("*" + _digestCommand + " " + temporaryPath);
         result = runFtpCommands(after);
@@ -321,7 +333,7 @@ std::string Session::put(const std::string& argument)
             }
         }
         Held held;
-        result = renameOver(temporaryPath, parts, unreachable, &held);
+        result = renameOver(temporaryPath, parts, unreachable, before.time.empty(), &held);
         if (result == CURLE_OK) {
             return confirmStored(parts, temporary, size, held, before);
         }

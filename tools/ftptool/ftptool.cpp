@@ -43,7 +43,9 @@
 //                          renamed over the file or removed. The file is
 //                          renamed over the old one only once it arrived
 //                          whole, and then its size on the server is read
-//                          back with the rename (over FTP SIZE, sent together
+//                          back with the rename (over FTP its size and time,
+//                          by MLST where the server's FEAT offers it with
+//                          both facts, else SIZE and MDTM, sent together
 //                          with RNFR and RNTO; over SFTP the file's
 //                          attributes, its time the second of its sending,
 //                          set on the temporary file in the upload's own
