@@ -312,14 +312,18 @@ CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& p
 }
 
 // Renames the temporary file over the file and reads the file's attributes
-// in the same exchange; where the server keeps the old file (OpenSSH's
-// does), it is removed and the rename asked again.
+// in the same exchange. Where the server offers it, the rename takes the
+// old file's place in one step, so that the name never goes without a
+// whole file; elsewhere, where the server keeps the old file (OpenSSH's
+// plain rename does), it is removed and the rename asked again.
 CURLcode Session::sftpRenameOver(const std::string& from, const std::string& to, Held* held)
 {
     _errorText[0] = 0;
     const SftpChannel::Deadline deadline = deadlineFor(0);
     const std::string renameFields = SftpPacket().text(from).text(to).bytes();
-    uint32_t renaming = _channel->send(sftpcode::Rename, renameFields);
+    const bool inOneStep = _channel->offersPosixRename();
+    uint32_t renaming = inOneStep ? _channel->send(sftpcode::Extended, SftpPacket().text("posix-rename@openssh.com").bytes() + renameFields)
+                                  : _channel->send(sftpcode::Rename, renameFields);
     uint32_t reading = _channel->send(sftpcode::Stat, pathPacket(to));
     SftpChannel::Reply renamed = _channel->wait(renaming, deadline);
     SftpChannel::Reply read = _channel->wait(reading, deadline);

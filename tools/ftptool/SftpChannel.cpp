@@ -299,6 +299,8 @@ bool SftpChannel::startSubsystem(Refusal* refusal, Deadline deadline)
         extensions.text();
         if (name == "statvfs@openssh.com")
             _offersStatvfs = true;
+        else if (name == "posix-rename@openssh.com")
+            _offersPosixRename = true;
     }
     _incoming = version.substr(4 + length);
     return true;

@@ -74,6 +74,9 @@ public:
     bool awaitsTrust() const { return _keyNew && !_driver.joinable(); }
     // Whether the server offers the "statvfs@openssh.com" request.
     bool offersStatvfs() const { return _offersStatvfs; }
+    // Whether the server offers the "posix-rename@openssh.com" request,
+    // a rename that takes the place of a file there in one step.
+    bool offersPosixRename() const { return _offersPosixRename; }
 
 private:
     SftpChannel() = default;
@@ -95,6 +98,7 @@ private:
     LIBSSH2_SESSION* _session = nullptr;
     LIBSSH2_CHANNEL* _channel = nullptr;
     bool _offersStatvfs = false;
+    bool _offersPosixRename = false;
     // The server's host key was one not known yet when it was checked.
     bool _keyNew = false;
 
