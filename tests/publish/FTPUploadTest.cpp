@@ -418,3 +418,66 @@ TEST_P(TransferUpload, AKnownHostsLineOfAnyLengthIsReadWholeAndATrustedKeyReplac
     EXPECT_EQ(QDir(QFileInfo(knownHosts()).path()).entryList({ QStringLiteral(".known_hosts.*") }, QDir::Hidden | QDir::Files), QStringList());
     EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
 }
+
+TEST_P(TransferUpload, ATrustedNewHostKeyLogsInOverTheConnectionThatShowedIt)
+{
+    if (!sftp())
+        GTEST_SKIP() << "host keys are an SFTP matter";
+    // The key is new: the connection that showed it waits for the user's
+    // word, and the login once trusted goes on over it.
+    QFile::remove(knownHosts());
+    site.write(QStringLiteral("index.html"), "home");
+    ToolSession tool(QStringLiteral("SFTP"), site.homepage(), knownHosts());
+    for (const QByteArray& line : { "HOST " + location->location().toUtf8(), "USERNAME " + location->username().toUtf8(), QByteArray("PASSWORD secret") })
+        tool.say(line);
+    const QString offered = tool.say("CONNECT");
+    ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR 0 0 NEWHOSTKEY ED25519 "))) << offered.toStdString();
+    EXPECT_EQ(tool.say("TRUSTKEY " + offered.section(QLatin1Char(' '), -1).toUtf8()), QStringLiteral("+OK TRUSTKEY"));
+    EXPECT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+    // One connection reached the key exchange (the server's start was
+    // checked by one that did not), and one login.
+    const QString log = sftpServer.log();
+    EXPECT_EQ(log.count(QStringLiteral("Connection from ")) - log.count(QStringLiteral("kex_exchange_identification: ")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Accepted password for ")), 1) << log.toStdString();
+    // The connection serves the run's files.
+    EXPECT_EQ(tool.say("PUT index.html .lq-00112233445566ff.tmp"), QStringLiteral("+GONE .lq-00112233445566ff.tmp"));
+    EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+ITEM PUT index.html"));
+    EXPECT_EQ(readAll(sftpServer.root() + QStringLiteral("/index.html")), QByteArray("home"));
+}
+
+TEST_P(TransferUpload, FilesGivenAtOnceEachFindASessionWhileFurtherConnectionsStillOpen)
+{
+    if (!sftp())
+        GTEST_SKIP() << "sessions sharing a connection are an SFTP matter";
+    // As many files as the tool has sessions, given at once: the sessions
+    // that find the first connection full while the others still open wait
+    // for those, and no session takes the server for one refusing more.
+    QDir().mkpath(serverRoot() + QStringLiteral("/www"));
+    testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftpServer.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
+    QByteArray commands = "HOST " + location->location().toUtf8() + "\nUSERNAME " + location->username().toUtf8() + "\nPASSWORD secret\nBASEDIR www\nCONNECT\n";
+    constexpr int files = 16;
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name = "f" + QByteArray::number(i) + ".txt";
+        site.write(QString::fromLatin1(name), "file " + QByteArray::number(i));
+        commands += "PUT " + name + " .lq-" + QByteArray::number(i, 16).rightJustified(16, '0') + ".tmp\n";
+    }
+    QProcess tool;
+    tool.setWorkingDirectory(site.homepage());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMENQUILL_KNOWN_HOSTS"), knownHosts());
+    tool.setProcessEnvironment(environment);
+    tool.start(QString::fromUtf8(LQ_TEST_LIBEXEC) + QStringLiteral("/SFTP"), {});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write(commands + "QUIT\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString replies = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(replies.count(QStringLiteral("\r\n+OK PUT\r\n")), files) << replies.toStdString() << errors.toStdString();
+    for (int i = 0; i < files; ++i)
+        EXPECT_EQ(readAll(serverRoot() + QStringLiteral("/www/f%1.txt").arg(i)), "file " + QByteArray::number(i));
+    EXPECT_FALSE(errors.contains(QStringLiteral("took no further connection"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("connections open at once: 4"))) << errors.toStdString();
+    EXPECT_EQ(sftpServer.log().count(QStringLiteral("Accepted password for ")), 4) << sftpServer.log().toStdString();
+    EXPECT_EQ(tool.exitCode(), 0);
+}

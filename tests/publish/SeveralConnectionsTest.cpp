@@ -186,6 +186,35 @@ TEST_P(SeveralConnections, AFileGivesWayToAFolderOfItsNameBeforeFilesGoIntoIt)
     EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/notes/deeper/note-7.txt")), QByteArray("note 7"));
 }
 
+TEST_P(SeveralConnections, AChangedFileTakesTheOldOnesPlaceInOneStep)
+{
+    if (!sftp())
+        GTEST_SKIP() << "a rename that replaces a file is asked of SFTP servers";
+    // The SFTP server logs each request on a file: the changed files are
+    // renamed over the old ones, which are never removed first, so that
+    // their names hold a whole file at every moment.
+    sftpServer.logsFiles = true;
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    addFiles(20);
+    const PublishObserver::Ending* ending = publish();
+    ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    addFiles(20, 1);
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
+    expectTheBuiltSiteWithout({});
+    const QString log = sftpServer.filesLog();
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("zz-%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        const QRegularExpression replaced(QStringLiteral("posix-rename old \"[^\"]*\\.lq-[0-9a-f]{16}\\.tmp\" new \"[^\"]*/") + name + QStringLiteral("\""));
+        EXPECT_EQ(log.count(replaced), 2) << name.toStdString() << log.toStdString();
+        EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("remove name \"[^\"]*/") + name + QStringLiteral("\""))))
+            << name.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, SeveralConnections, ::testing::Bool(), roadName);
 
 namespace {

@@ -563,8 +563,9 @@ public:
             runQuietly(QStringLiteral("/bin/chown"), { user + QLatin1Char(':'), b + QStringLiteral("/files.log") });
         }
         // The relay: SFTP packets from the client pass to the real server,
-        // except a rename (type 18) of the named file, which becomes a
-        // removal of its source (type 13) or a rename to another name, and
+        // except a rename (type 18, or the "posix-rename@openssh.com"
+        // request of type 200) of the named file, which becomes a removal
+        // of its source (type 13) or a rename to another name, and
         // a change of attributes (type 9) turned to a path that is not there.
         writeAll(b + QStringLiteral("/relay.py"),
             "import os, struct, subprocess, sys\n"
@@ -607,6 +608,16 @@ public:
             "            body = bytes([13]) + ident + packed(old)\n"
             "        elif base == name and 'elsewhere' in told:\n"
             "            body = bytes([18]) + ident + packed(old) + packed(folder + b'/' + base.replace(b' ', b'_')) + body[at:]\n"
+            "    if body[0] == 200 and lie and text(body, 5)[0] == b'posix-rename@openssh.com':\n"
+            "        ident = body[1:5]\n"
+            "        request, at = text(body, 5)\n"
+            "        old, at = text(body, at)\n"
+            "        new, at = text(body, at)\n"
+            "        folder, _, base = new.rpartition(b'/')\n"
+            "        if base == name and 'nothing' in told:\n"
+            "            body = bytes([13]) + ident + packed(old)\n"
+            "        elif base == name and 'elsewhere' in told:\n"
+            "            body = bytes([200]) + ident + packed(request) + packed(old) + packed(folder + b'/' + base.replace(b' ', b'_'))\n"
             "    if body[0] == 9 and 'notime' in told:\n"
             "        path, at = text(body, 5)\n"
             "        body = bytes([9]) + body[1:5] + packed(b'/no such file') + body[at:]\n"

@@ -20,9 +20,15 @@ namespace protocol = lq::ftptool;
 
 namespace {
 
-// Writes under way at once, and the bytes of each.
+// Writes under way at once.
 constexpr size_t WritesInFlight = 16;
-constexpr size_t WriteBytes = 32768;
+// The bytes of an SSH channel packet every server takes (OpenSSH's own
+// size): a write with its fields fills one, rather than spilling a few
+// bytes into a second packet of their own.
+constexpr size_t PacketBytes = 32768;
+// A write's fields besides its handle's bytes and its data: length, type,
+// id, the handle's length, offset and the data's length.
+constexpr size_t WriteFields = 4 + 1 + 4 + 4 + 8 + 4;
 
 // A status's words, as libcurl words them.
 const char* statusWords(long status)
@@ -75,17 +81,24 @@ std::string Session::sftpConnect()
     if (!(knownHosts && *knownHosts))
         return failure(CURLE_SSH, "No known-hosts file to check the server's host key against");
     HostKeyCheck::forgetOffer();
+    // A connection whose host key was new waits, not shared, in the
+    // session that asked for it; this login may go on over it.
+    std::shared_ptr<SftpChannel> awaitingTrust;
+    if (_channel && _channel->awaitsTrust())
+        awaitingTrust = std::move(_channel);
     SftpConnections::leave(_channel);
     _channel.reset();
     _connected = false;
     SftpChannel::Refusal refusal;
-    _channel = SftpConnections::join(_first, &refusal);
+    _channel = SftpConnections::join(_first, &refusal, std::move(awaitingTrust));
     if (!_channel) {
         if (!refusal.knownHostsTrouble.empty())
             return failure(CURLE_OK, refusal.knownHostsTrouble);
         const std::string offered = HostKeyCheck::offered();
-        if (!offered.empty())
+        if (!offered.empty()) {
+            _channel = std::move(refusal.awaitingTrust);
             return failure(CURLcode(0), std::string(protocol::NewHostKey) + " " + offered);
+        }
         // A failed key exchange fails the start.
         if (refusal.code == CURLE_FAILED_INIT && HostKeyCheck::offersOnlyNewRsa())
             return failure(CURLcode(0), std::string(protocol::RsaOnly));
@@ -245,7 +258,8 @@ CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& p
     long long offset = 0;
     long long acknowledged = 0;
     CURLcode result = CURLE_OK;
-    std::string chunk(WriteBytes, '\0');
+    const size_t writeBytes = PacketBytes - WriteFields - std::min(handle.size(), PacketBytes / 2);
+    std::string chunk(writeBytes, '\0');
     const auto answerOldest = [&] {
         const SftpChannel::Reply reply = _channel->wait(writes.front().first, deadline);
         if (reply.status() != 0 && result == CURLE_OK) {
@@ -257,10 +271,12 @@ CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& p
         }
         acknowledged += writes.front().second;
         writes.pop_front();
-        showProgress(size, acknowledged);
+        // The file's end is told by its answer.
+        if (acknowledged < size)
+            showProgress(size, acknowledged);
     };
     while (result == CURLE_OK && offset < size) {
-        const size_t read = std::fread(chunk.data(), 1, static_cast<size_t>(std::min<long long>(WriteBytes, size - offset)), file);
+        const size_t read = std::fread(chunk.data(), 1, static_cast<size_t>(std::min<long long>(static_cast<long long>(writeBytes), size - offset)), file);
         if (read == 0) {
             result = CURLE_READ_ERROR;
             std::snprintf(_errorText, sizeof _errorText, "The file could not be read");
@@ -296,14 +312,18 @@ CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& p
 }
 
 // Renames the temporary file over the file and reads the file's attributes
-// in the same exchange; where the server keeps the old file (OpenSSH's
-// does), it is removed and the rename asked again.
+// in the same exchange. Where the server offers it, the rename takes the
+// old file's place in one step, so that the name never goes without a
+// whole file; elsewhere, where the server keeps the old file (OpenSSH's
+// plain rename does), it is removed and the rename asked again.
 CURLcode Session::sftpRenameOver(const std::string& from, const std::string& to, Held* held)
 {
     _errorText[0] = 0;
     const SftpChannel::Deadline deadline = deadlineFor(0);
     const std::string renameFields = SftpPacket().text(from).text(to).bytes();
-    uint32_t renaming = _channel->send(sftpcode::Rename, renameFields);
+    const bool inOneStep = _channel->offersPosixRename();
+    uint32_t renaming = inOneStep ? _channel->send(sftpcode::Extended, SftpPacket().text("posix-rename@openssh.com").bytes() + renameFields)
+                                  : _channel->send(sftpcode::Rename, renameFields);
     uint32_t reading = _channel->send(sftpcode::Stat, pathPacket(to));
     SftpChannel::Reply renamed = _channel->wait(renaming, deadline);
     SftpChannel::Reply read = _channel->wait(reading, deadline);

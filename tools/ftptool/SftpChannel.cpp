@@ -75,11 +75,35 @@ long SftpChannel::Reply::status() const
     return reader.number();
 }
 
-std::shared_ptr<SftpChannel> SftpChannel::open(Refusal* refusal)
+std::shared_ptr<SftpChannel> SftpChannel::open(Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust)
 {
-    std::shared_ptr<SftpChannel> channel(new SftpChannel());
-    if (!channel->start(refusal))
-        return nullptr;
+    std::shared_ptr<SftpChannel> channel;
+    if (awaitingTrust) {
+        const Deadline deadline = Clock::now() + std::chrono::seconds(std::min(30L, stallSeconds));
+        if (!awaitingTrust->checkKey(refusal)) {
+            if (awaitingTrust->_keyNew)
+                refusal->awaitingTrust = std::move(awaitingTrust);
+            return nullptr;
+        }
+        if (awaitingTrust->login(refusal, deadline) && awaitingTrust->startSubsystem(refusal, deadline)) {
+            channel = std::move(awaitingTrust);
+        } else {
+            *refusal = Refusal();
+            awaitingTrust.reset();
+        }
+    }
+    if (!channel) {
+        channel.reset(new SftpChannel());
+        if (!channel->start(refusal)) {
+            if (channel->_keyNew)
+                refusal->awaitingTrust = std::move(channel);
+            return nullptr;
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> lock(channel->_lock);
+        channel->_ended = CURLE_OK;
+    }
     channel->_driver = std::thread([raw = channel.get()] { raw->drive(); });
     return channel;
 }
@@ -92,7 +116,8 @@ bool SftpChannel::start(Refusal* refusal)
         refusal->words = std::strerror(errno);
         return false;
     }
-    return connectSocket(refusal, deadline) && login(refusal, deadline) && startSubsystem(refusal, deadline);
+    return connectSocket(refusal, deadline) && handshake(refusal, deadline) && checkKey(refusal) && login(refusal, deadline)
+        && startSubsystem(refusal, deadline);
 }
 
 bool SftpChannel::connectSocket(Refusal* refusal, Deadline deadline)
@@ -154,7 +179,7 @@ bool SftpChannel::waitSocket(Deadline deadline)
     return ::poll(&ready, 1, millisecondsUntil(deadline)) > 0 || Clock::now() < deadline;
 }
 
-bool SftpChannel::login(Refusal* refusal, Deadline deadline)
+bool SftpChannel::handshake(Refusal* refusal, Deadline deadline)
 {
     _session = libssh2_session_init_ex(nullptr, nullptr, nullptr, nullptr);
     if (!_session) {
@@ -170,14 +195,31 @@ bool SftpChannel::login(Refusal* refusal, Deadline deadline)
         refusal->words = "Failure establishing ssh session: " + libssh2Words(_session);
         return false;
     }
+    return true;
+}
+
+// Holds the server's host key against the known ones; a key not known yet
+// leaves the connection waiting, serving nothing, for the user's word.
+bool SftpChannel::checkKey(Refusal* refusal)
+{
     size_t length = 0;
     int type = 0;
     const char* key = libssh2_session_hostkey(_session, &length, &type);
+    _keyNew = false;
     if (!key || HostKeyCheck::check(curlKeyType(type), key, length, refusal->knownHostsTrouble) != CURLKHMATCH_OK) {
+        _keyNew = key && refusal->knownHostsTrouble.empty() && !HostKeyCheck::offered().empty();
         refusal->code = CURLE_PEER_FAILED_VERIFICATION;
         refusal->words = curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION);
+        const std::lock_guard<std::mutex> lock(_lock);
+        _ended = CURLE_PEER_FAILED_VERIFICATION;
         return false;
     }
+    return true;
+}
+
+bool SftpChannel::login(Refusal* refusal, Deadline deadline)
+{
+    int result = 0;
     const auto userLength = static_cast<unsigned int>(user.size());
     const char* methods = nullptr;
     while (!(methods = libssh2_userauth_list(_session, user.c_str(), userLength)) && libssh2_session_last_errno(_session) == LIBSSH2_ERROR_EAGAIN
@@ -257,6 +299,8 @@ bool SftpChannel::startSubsystem(Refusal* refusal, Deadline deadline)
         extensions.text();
         if (name == "statvfs@openssh.com")
             _offersStatvfs = true;
+        else if (name == "posix-rename@openssh.com")
+            _offersPosixRename = true;
     }
     _incoming = version.substr(4 + length);
     return true;
@@ -291,24 +335,35 @@ SftpChannel::~SftpChannel()
 uint32_t SftpChannel::send(uint8_t type, const std::string& fields)
 {
     uint32_t id = 0;
+    bool wake = false;
     {
         const std::lock_guard<std::mutex> lock(_lock);
         id = _nextId++;
         _pending.insert(id);
-        std::string frame = SftpPacket().number(static_cast<uint32_t>(fields.size() + 5)).bytes();
-        frame.push_back(static_cast<char>(type));
-        frame += SftpPacket().number(id).bytes();
-        frame += fields;
-        _outgoing += frame;
+        SftpPacket head;
+        head.number(static_cast<uint32_t>(fields.size() + 5));
+        _outgoing += head.bytes();
+        _outgoing.push_back(static_cast<char>(type));
+        _outgoing += SftpPacket().number(id).bytes();
+        _outgoing += fields;
+        // A driver awake takes the request on its next round by itself.
+        wake = _asleep;
+        _asleep = false;
     }
-    (void)!::write(_wake[1], "x", 1);
+    if (wake)
+        (void)!::write(_wake[1], "x", 1);
     return id;
 }
 
 SftpChannel::Reply SftpChannel::wait(uint32_t id, Deadline deadline)
 {
     std::unique_lock<std::mutex> lock(_lock);
-    _arrived.wait_until(lock, deadline, [&] { return _replies.contains(id) || _ended != CURLE_OK; });
+    if (!_replies.contains(id) && _ended == CURLE_OK) {
+        std::condition_variable arrived;
+        _waiters[id] = &arrived;
+        arrived.wait_until(lock, deadline, [&] { return _replies.contains(id) || _ended != CURLE_OK; });
+        _waiters.erase(id);
+    }
     Reply reply;
     if (const auto found = _replies.find(id); found != _replies.end()) {
         reply = std::move(found->second);
@@ -332,7 +387,8 @@ void SftpChannel::end(CURLcode why)
     const std::lock_guard<std::mutex> lock(_lock);
     if (_ended == CURLE_OK)
         _ended = why;
-    _arrived.notify_all();
+    for (const auto& [id, waiter] : _waiters)
+        waiter->notify_one();
 }
 
 // The driver's loop: what waits to go is written, what came is read and
@@ -379,8 +435,21 @@ void SftpChannel::drive()
             ready[0].events |= POLLOUT;
         // Every byte libssh2 held was read above: the loop sleeps until the
         // server sends, the socket takes more, or a request is given (a
-        // second at most, to watch for a stall).
-        ::poll(ready, 2, 1000);
+        // second at most, to watch for a stall). A request given since the
+        // round began is taken at once.
+        int sleep = 1000;
+        {
+            const std::lock_guard<std::mutex> lock(_lock);
+            if (_outgoing.empty())
+                _asleep = true;
+            else
+                sleep = 0;
+        }
+        ::poll(ready, 2, sleep);
+        {
+            const std::lock_guard<std::mutex> lock(_lock);
+            _asleep = false;
+        }
         if (ready[1].revents & POLLIN) {
             char drained[256];
             while (::read(_wake[0], drained, sizeof drained) > 0) { }
@@ -430,7 +499,8 @@ bool SftpChannel::readIn(size_t* received)
         const std::lock_guard<std::mutex> lock(_lock);
         if (_pending.contains(id)) {
             _replies[id] = std::move(reply);
-            _arrived.notify_all();
+            if (const auto waiter = _waiters.find(id); waiter != _waiters.end())
+                waiter->second->notify_one();
         }
     }
     _incoming.erase(0, at);

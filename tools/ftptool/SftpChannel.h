@@ -46,11 +46,18 @@ public:
         CURLcode code = CURLE_OK;
         std::string words;
         std::string knownHostsTrouble;
+        // The connection, when the server's host key was one not known yet:
+        // held before the login, it serves no request, and a login once the
+        // user trusted the key may go on over it instead of connecting anew.
+        std::shared_ptr<SftpChannel> awaitingTrust;
     };
 
     // Connects to the run's host, checks its key, logs in and starts the
-    // subsystem; null, with the refusal, when any of it fails.
-    static std::shared_ptr<SftpChannel> open(Refusal* refusal);
+    // subsystem; null, with the refusal, when any of it fails. A connection
+    // held for the key's trust is gone on with when given: its key checked
+    // again, then the login and the subsystem; the check failing again holds
+    // it again, and a connection the server dropped meanwhile is made anew.
+    static std::shared_ptr<SftpChannel> open(Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust = nullptr);
     ~SftpChannel();
     SftpChannel(const SftpChannel&) = delete;
     SftpChannel& operator=(const SftpChannel&) = delete;
@@ -63,13 +70,20 @@ public:
     Reply request(uint8_t type, const std::string& fields, Deadline deadline) { return wait(send(type, fields), deadline); }
 
     bool alive() const;
+    // Whether the connection is held for the trust of its host key.
+    bool awaitsTrust() const { return _keyNew && !_driver.joinable(); }
     // Whether the server offers the "statvfs@openssh.com" request.
     bool offersStatvfs() const { return _offersStatvfs; }
+    // Whether the server offers the "posix-rename@openssh.com" request,
+    // a rename that takes the place of a file there in one step.
+    bool offersPosixRename() const { return _offersPosixRename; }
 
 private:
     SftpChannel() = default;
     bool start(Refusal* refusal);
     bool connectSocket(Refusal* refusal, Deadline deadline);
+    bool handshake(Refusal* refusal, Deadline deadline);
+    bool checkKey(Refusal* refusal);
     bool login(Refusal* refusal, Deadline deadline);
     bool startSubsystem(Refusal* refusal, Deadline deadline);
     // Waits until the socket can go on in the direction libssh2 waits
@@ -84,15 +98,21 @@ private:
     LIBSSH2_SESSION* _session = nullptr;
     LIBSSH2_CHANNEL* _channel = nullptr;
     bool _offersStatvfs = false;
+    bool _offersPosixRename = false;
+    // The server's host key was one not known yet when it was checked.
+    bool _keyNew = false;
 
     mutable std::mutex _lock;
-    std::condition_variable _arrived;
     uint32_t _nextId = 1;
     std::string _outgoing;
     std::string _incoming;
     // Requests waiting for their replies, and the replies come for them.
     std::set<uint32_t> _pending;
     std::map<uint32_t, Reply> _replies;
+    // Who waits for which reply now: only that one is woken when it comes.
+    std::map<uint32_t, std::condition_variable*> _waiters;
+    // The driver sleeps in its poll: a new request wakes it.
+    bool _asleep = false;
     // Why the connection ended; CURLE_OK while it serves.
     CURLcode _ended = CURLE_OK;
     bool _stopping = false;

@@ -3,6 +3,7 @@
 #include "publish/FtpToolProtocol.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -17,6 +18,9 @@ struct Shared {
 };
 
 std::mutex lock;
+// Told when a connection being opened is open or refused, and when a
+// session leaves one.
+std::condition_variable settled;
 std::vector<Shared> connections;
 int opening = 0;
 bool refused = false;
@@ -31,38 +35,46 @@ void keep(const std::shared_ptr<SftpChannel>& channel)
 
 } // namespace
 
-std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refusal* refusal)
+std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust)
 {
     std::unique_lock<std::mutex> held(lock);
-    if (first || (!refused && static_cast<int>(connections.size()) + opening < lq::ftptool::MostConnections)) {
-        ++opening;
-        held.unlock();
-        std::shared_ptr<SftpChannel> channel = SftpChannel::open(refusal);
-        held.lock();
-        --opening;
-        if (channel) {
-            keep(channel);
-            return channel;
+    while (true) {
+        if (first || (!refused && static_cast<int>(connections.size()) + opening < lq::ftptool::MostConnections)) {
+            ++opening;
+            held.unlock();
+            std::shared_ptr<SftpChannel> channel = SftpChannel::open(refusal, first ? std::move(awaitingTrust) : nullptr);
+            held.lock();
+            --opening;
+            settled.notify_all();
+            if (channel) {
+                keep(channel);
+                return channel;
+            }
+            if (first)
+                return nullptr;
+            // The server takes no more: the connections open serve the run.
+            refused = true;
+            std::fprintf(stderr, "ftptool: the server took no further connection: %s\n", refusal->words.c_str());
         }
-        if (first)
-            return nullptr;
-        // The server takes no more: the connections open serve the run.
-        refused = true;
-        std::fprintf(stderr, "ftptool: the server took no further connection: %s\n", refusal->words.c_str());
-    }
-    Shared* fewest = nullptr;
-    for (Shared& shared : connections)
-        if (shared.channel->alive() && shared.sessions < SessionsPerConnection && (!fewest || shared.sessions < fewest->sessions))
-            fewest = &shared;
-    if (!fewest) {
-        if (refusal->words.empty()) {
-            refusal->code = CURLE_COULDNT_CONNECT;
-            refusal->words = "No connection to share";
+        Shared* fewest = nullptr;
+        for (Shared& shared : connections)
+            if (shared.channel->alive() && shared.sessions < SessionsPerConnection && (!fewest || shared.sessions < fewest->sessions))
+                fewest = &shared;
+        if (fewest) {
+            ++fewest->sessions;
+            return fewest->channel;
         }
-        return nullptr;
+        // The connections open are full while others are still being
+        // opened: the session waits for one of those, or for the refusal.
+        if (opening == 0)
+            break;
+        settled.wait(held);
     }
-    ++fewest->sessions;
-    return fewest->channel;
+    if (refusal->words.empty()) {
+        refusal->code = CURLE_COULDNT_CONNECT;
+        refusal->words = "No connection to share";
+    }
+    return nullptr;
 }
 
 std::shared_ptr<SftpChannel> SftpConnections::replace(const std::shared_ptr<SftpChannel>& failed, SftpChannel::Refusal* refusal)
@@ -87,6 +99,7 @@ void SftpConnections::leave(const std::shared_ptr<SftpChannel>& channel)
         last = found->channel;
         connections.erase(found);
     }
+    settled.notify_all();
 }
 
 int SftpConnections::mostOpen()

@@ -20,9 +20,10 @@ public:
     static constexpr int SessionsPerConnection = 4;
 
     // A connection for a session: a new one for the first session (the
-    // login the program asked for), else a new one or a share of one open.
+    // login the program asked for, over the connection held for the host
+    // key's trust when there is one), else a new one or a share of one open.
     // Null, with the refusal, when there is none.
-    static std::shared_ptr<SftpChannel> join(bool first, SftpChannel::Refusal* refusal);
+    static std::shared_ptr<SftpChannel> join(bool first, SftpChannel::Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust = nullptr);
     // A new connection in place of one that failed, for the session that
     // had it.
     static std::shared_ptr<SftpChannel> replace(const std::shared_ptr<SftpChannel>& failed, SftpChannel::Refusal* refusal);
