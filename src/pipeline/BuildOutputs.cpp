@@ -125,6 +125,7 @@ void BuildOutputs::abandon()
     _next.clear();
     _kept.clear();
     _writers.clear();
+    _copies.clear();
 }
 
 BuildOutputs::Inputs BuildOutputs::inputs(const QString& step) const
@@ -239,6 +240,66 @@ bool BuildOutputs::writeImageAside(const QByteArray& inputs, const QString& name
 bool BuildOutputs::keeps(const QString& name) const
 {
     return _kept.contains(name);
+}
+
+bool BuildOutputs::isTakenOverFile(const QString& name, const lq::ConfinedFolder::Status& status) const
+{
+    const auto kept = _kept.constFind(name);
+    return kept != _kept.cend() && !kept->isEmpty() && stateText(status) == *kept;
+}
+
+bool BuildOutputs::copySiteFiles(const QString& files, QString* error)
+{
+    if (!_site)
+        return false;
+    const std::optional<QList<lq::ConfinedFolder::Entry>> entries = _site->list(files, error, true);
+    if (!entries)
+        return false;
+    // Folders take their permissions once they are filled, as a copy gives them.
+    std::vector<std::pair<QString, mode_t>> folders { { generatedFolder, _site->status(files).mode } };
+    if (!_site->makeFolder(generatedFolder, error))
+        return false;
+    for (const lq::ConfinedFolder::Entry& entry : *entries) {
+        const QString source = files + QLatin1Char('/') + entry.name;
+        const QString target = generatedFolder + QLatin1Char('/') + entry.name;
+        if (entry.kind == Kind::Folder) {
+            const lq::ConfinedFolder::Status status = _site->status(source);
+            if (status.kind != Kind::Folder)
+                continue;
+            if (!_site->makeFolder(target, error))
+                return false;
+            folders.emplace_back(target, status.mode);
+            continue;
+        }
+        // Links, pipes and devices are left out, as a copy leaves them.
+        if (entry.kind != Kind::File)
+            continue;
+        const QByteArray inputs = this->inputs(QStringLiteral("files")).addFile(*_site, source).result();
+        if (takeOver(inputs)) {
+            _copies.insert(entry.name, { inputs, QByteArray() });
+            continue;
+        }
+        if (!_site->copyTo(source, *_site, target, error))
+            return false;
+        noteMade(inputs, { target });
+        _copies.insert(entry.name, { inputs, stateText(_site->status(target)) });
+    }
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
+        if (!_site->setMode(folder->first, folder->second & 0777, error))
+            return false;
+    return true;
+}
+
+void BuildOutputs::forgetOverwrittenCopies()
+{
+    if (!_site)
+        return;
+    for (auto copy = _copies.cbegin(); copy != _copies.cend(); ++copy) {
+        const lq::ConfinedFolder::Status now = _site->status(generatedFolder + QLatin1Char('/') + copy.key());
+        const bool untouched = copy->state.isEmpty() ? !now.exists() && _kept.contains(copy.key()) : stateText(now) == copy->state;
+        if (!untouched)
+            _next.remove(copy->inputs);
+    }
 }
 
 QString BuildOutputs::placeOf(const QString& name) const

@@ -650,6 +650,11 @@ bool ConfinedFolder::copyOut(const QString& name, const QString& targetPath, QSt
 
 bool ConfinedFolder::sync(const QString& name, QString* error) const
 {
+    return sync(name, {}, error);
+}
+
+bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, QString* error) const
+{
     const FileDescriptor top = resolve(name, fileReading, 0, error, QStringLiteral("cannot write to the disk "));
     if (!top.isValid())
         return false;
@@ -659,9 +664,12 @@ bool ConfinedFolder::sync(const QString& name, QString* error) const
             return fail(error, QStringLiteral("cannot write ") + pathOf(name) + QStringLiteral(" to the disk: ") + systemReason(errno));
         return true;
     }
+    const auto wanted = [&](const QByteArray& path, const struct stat& status) {
+        return S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && (!fileWanted || fileWanted(decoded(path), statusOf(status))));
+    };
     // First every file's writing is started, then each is waited for.
-    walkTree(top.get(), [](int folder, const QByteArray& entry, const QByteArray&, const struct stat& status) {
-        if (!S_ISREG(status.st_mode))
+    walkTree(top.get(), [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
+        if (!S_ISREG(status.st_mode) || !wanted(path, status))
             return;
         const int file = ::openat(folder, entry.constData(), fileReading);
         if (file >= 0) {
@@ -671,7 +679,7 @@ bool ConfinedFolder::sync(const QString& name, QString* error) const
     });
     QString failure;
     walkTree(top.get(), [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
-        if (!failure.isEmpty() || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
+        if (!failure.isEmpty() || !wanted(path, status))
             return;
         const int file = ::openat(folder, entry.constData(), S_ISDIR(status.st_mode) ? folderReading : fileReading);
         if (file < 0)
