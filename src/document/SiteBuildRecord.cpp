@@ -125,7 +125,7 @@ QByteArray treeDigest(const lq::ConfinedFolder& site, const QString& folder, Kee
     for (const lq::ConfinedFolder::Entry& entry : *entries) {
         const QString name = folder.isEmpty() ? entry.name : folder + QLatin1Char('/') + entry.name;
         if (keep(name))
-            addState(digest, entry.name, site.status(name));
+            addState(digest, entry.name, entry.status);
     }
     return digest.result();
 }

@@ -58,8 +58,13 @@ BuildOutputs::Inputs& BuildOutputs::Inputs::add(const QByteArray& value)
 
 BuildOutputs::Inputs& BuildOutputs::Inputs::addFile(const lq::ConfinedFolder& site, const QString& name)
 {
+    return addFile(name, site.status(name));
+}
+
+BuildOutputs::Inputs& BuildOutputs::Inputs::addFile(const QString& name, const lq::ConfinedFolder::Status& status)
+{
     add(name);
-    return add(stateText(site.status(name)));
+    return add(stateText(status));
 }
 
 BuildOutputs::Inputs& BuildOutputs::Inputs::addPhotoFiles(const lq::ConfinedFolder& site, const XmlPhoto& photo)
@@ -263,18 +268,15 @@ bool BuildOutputs::copySiteFiles(const QString& files, QString* error)
         const QString source = files + QLatin1Char('/') + entry.name;
         const QString target = generatedFolder + QLatin1Char('/') + entry.name;
         if (entry.kind == Kind::Folder) {
-            const lq::ConfinedFolder::Status status = _site->status(source);
-            if (status.kind != Kind::Folder)
-                continue;
             if (!_site->makeFolder(target, error))
                 return false;
-            folders.emplace_back(target, status.mode);
+            folders.emplace_back(target, entry.status.mode);
             continue;
         }
         // Links, pipes and devices are left out, as a copy leaves them.
         if (entry.kind != Kind::File)
             continue;
-        const QByteArray inputs = this->inputs(QStringLiteral("files")).addFile(*_site, source).result();
+        const QByteArray inputs = this->inputs(QStringLiteral("files")).addFile(source, entry.status).result();
         if (takeOver(inputs)) {
             _copies.insert(entry.name, { inputs, QByteArray() });
             continue;

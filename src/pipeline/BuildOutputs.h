@@ -57,6 +57,8 @@ public:
         Inputs& add(qint64 value) { return add(QByteArray::number(value)); }
         // The state on disk of the file below the site folder (or that there is none).
         Inputs& addFile(const lq::ConfinedFolder& site, const QString& name);
+        // The state on disk of the file of the name, as its status tells it.
+        Inputs& addFile(const QString& name, const lq::ConfinedFolder::Status& status);
         // The state on disk of the photo's picture, thumbnail, full-size
         // picture and icon.
         Inputs& addPhotoFiles(const lq::ConfinedFolder& site, const XmlPhoto& photo);

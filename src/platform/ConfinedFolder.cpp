@@ -244,12 +244,12 @@ std::optional<QList<ConfinedFolder::Entry>> ConfinedFolder::list(const QString& 
         for (const QByteArray& entry : *names) {
             struct stat status {};
             if (statAt(folder.get(), entry.constData(), status) == 0)
-                entries.append({ decoded(entry), kindOf(status.st_mode) });
+                entries.append({ decoded(entry), kindOf(status.st_mode), statusOf(status) });
         }
         return entries;
     }
     walkTree(folder.get(), [&](int, const QByteArray&, const QByteArray& path, const struct stat& status) {
-        entries.append({ decoded(path), kindOf(status.st_mode) });
+        entries.append({ decoded(path), kindOf(status.st_mode), statusOf(status) });
     });
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return entries;

@@ -67,6 +67,8 @@ public:
     struct Entry {
         QString name;
         Kind kind = Kind::Missing;
+        // What status() answered for it as it was listed.
+        Status status;
     };
 
     // How a rename treats what is at the new name.
