@@ -143,6 +143,12 @@ private:
     };
     // The step of the inputs wrote the outputs (their states not known yet).
     void noteWriter(const QByteArray& inputs, const std::vector<Output>& outputs);
+    // Keeps the last build's outputs of the inputs as this build's.
+    void keep(const QByteArray& inputs, const std::vector<Output>& outputs);
+    // The state of every entry below the folder (a name below the site
+    // folder; "" for all but plain files), by its name below it, read in
+    // one walk.
+    QHash<QString, QByteArray> statesBelow(const QString& folder) const;
     // A single line of the record: the inputs, the state and the name.
     static QByteArray line(const QByteArray& inputs, const Output& output);
 
