@@ -275,7 +275,9 @@ bool BuildOutputs::copySiteFiles(const QString& files, QString* error)
         const QString source = files + QLatin1Char('/') + entry.name;
         const QString target = generatedFolder + QLatin1Char('/') + entry.name;
         if (entry.kind == Kind::Folder) {
-            if (!_site->makeFolder(target, error))
+            // A folder whose files cannot be read fails the copy, as it
+            // fails a copy of the whole folder.
+            if (!_site->list(source, error) || !_site->makeFolder(target, error))
                 return false;
             folders.emplace_back(target, entry.status.mode);
             continue;
