@@ -48,7 +48,11 @@ void ExportPreparation::beginFreshBuild()
             if (entry.kind == lq::ConfinedFolder::Kind::Link)
                 _document.queue().addActivityString(QStringLiteral("not published: ") + site->pathOf(QStringLiteral("files/") + entry.name)
                     + QStringLiteral(" is a link, which is never followed"));
-        if (!site->copyTo(QStringLiteral("files"), *site, QStringLiteral("homepage"), &why))
+        // A file that did not change since the last build copied it is
+        // taken over from that build, not copied and compared again.
+        const bool copied = _outputs.isBuilding() ? _outputs.copySiteFiles(QStringLiteral("files"), &why)
+                                                  : site->copyTo(QStringLiteral("files"), *site, QStringLiteral("homepage"), &why);
+        if (!copied)
             failBuildWith(QStringLiteral("error copying the site's files: ") + why);
     } else if (files.kind == lq::ConfinedFolder::Kind::Link) {
         failBuildWith(QStringLiteral("error copying the site's files: ") + site->pathOf(QStringLiteral("files"))
@@ -113,15 +117,23 @@ bool ExportPreparation::finishBuild()
                 failBuildWith(QStringLiteral("error copying the home page to index.html: ") + why);
         }
     }
+    _outputs.forgetOverwrittenCopies();
     // The files this build made with the same bytes as the last build stay
     // the files they were, so that listing the site need not read them again.
     QString why;
     if (site && !GeneratedSiteFolder(*site).settle(&why, [this](const QString& name) { return _outputs.keeps(name); }))
         failBuildWith(QStringLiteral("error putting the generated site in place: ") + why);
-    // The generated files were written without forcing each to the
-    // disk; the whole site goes there once, before it is published.
+    // The generated files were written without forcing each to the disk;
+    // they go there once, before the build is recorded or published. The
+    // files taken over untouched went there before the record that let
+    // them be taken over was written; every other file goes now, a file
+    // made again with the bytes it had too (a build killed before this
+    // point may have left it in place unforced).
     why.clear();
-    if (site && !site->sync(QStringLiteral("homepage"), &why))
+    const auto unforced = [this](const QString& name, const lq::ConfinedFolder::Status& status) {
+        return !_outputs.isTakenOverFile(name, status);
+    };
+    if (site && !site->sync(QStringLiteral("homepage"), unforced, &why))
         failBuildWith(QStringLiteral("error writing the generated site to the disk: ") + why);
     _document.queue().setBuildOutputs(nullptr);
     if (!buildMayBePublished()) {

@@ -4,7 +4,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/Log.h"
 
-#include <QSet>
+#include <QMap>
 
 #include <cerrno>
 #include <cstring>
@@ -21,16 +21,17 @@ QString below(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
-// The names in the folder; nothing when it cannot be read.
-std::optional<QStringList> namesIn(const lq::ConfinedFolder& site, const QString& folder)
+// The entries of the folder by name, with their status as listed; nothing
+// when it cannot be read.
+std::optional<QMap<QString, lq::ConfinedFolder::Status>> entriesIn(const lq::ConfinedFolder& site, const QString& folder)
 {
     const std::optional<QList<lq::ConfinedFolder::Entry>> entries = site.list(folder);
     if (!entries)
         return std::nullopt;
-    QStringList names;
+    QMap<QString, lq::ConfinedFolder::Status> found;
     for (const lq::ConfinedFolder::Entry& entry : *entries)
-        names.append(entry.name);
-    return names;
+        found.insert(entry.name, entry.status);
+    return found;
 }
 
 // Whether a plain file lies anywhere below the folder (links not entered),
@@ -48,7 +49,7 @@ Contents contentsOf(const lq::ConfinedFolder& site, const QString& folder)
         if (entry.kind != Kind::File)
             continue;
         contents.holdsAFile = true;
-        contents.bytes += site.status(below(folder, entry.name)).size;
+        contents.bytes += entry.status.size;
     }
     return contents;
 }
@@ -119,20 +120,21 @@ bool mayStay(const lq::ConfinedFolder& site, const QString& newName, const lq::C
 bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& last, QString* error, const QString& prefix,
     const std::function<bool(const QString&)>& kept)
 {
-    const std::optional<QStringList> freshNames = namesIn(site, fresh);
-    const std::optional<QStringList> lastNames = namesIn(site, last);
-    if (!freshNames || !lastNames) {
+    const std::optional<QMap<QString, lq::ConfinedFolder::Status>> freshEntries = entriesIn(site, fresh);
+    const std::optional<QMap<QString, lq::ConfinedFolder::Status>> lastEntries = entriesIn(site, last);
+    if (!freshEntries || !lastEntries) {
         if (error)
-            *error = QStringLiteral("cannot read the folder ") + site.pathOf(freshNames ? last : fresh);
+            *error = QStringLiteral("cannot read the folder ") + site.pathOf(freshEntries ? last : fresh);
         return false;
     }
-    for (const QString& name : *freshNames) {
+    for (auto entry = freshEntries->cbegin(); entry != freshEntries->cend(); ++entry) {
+        const QString& name = entry.key();
         const QString newName = below(fresh, name);
         const QString oldName = below(last, name);
-        const lq::ConfinedFolder::Status newEntry = site.status(newName);
+        const lq::ConfinedFolder::Status& newEntry = entry.value();
         if (!newEntry.exists())
             continue;
-        const lq::ConfinedFolder::Status oldEntry = site.status(oldName);
+        const lq::ConfinedFolder::Status oldEntry = lastEntries->value(name);
         if (newEntry.kind == Kind::Folder && oldEntry.kind == Kind::Folder) {
             if (newEntry.mode != oldEntry.mode && !site.setMode(oldName, newEntry.mode, error))
                 return false;
@@ -149,9 +151,8 @@ bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& la
         if (!site.rename(newName, oldName, lq::ConfinedFolder::Replace::Always, error))
             return false;
     }
-    const QSet<QString> made(freshNames->cbegin(), freshNames->cend());
-    for (const QString& name : *lastNames)
-        if (!made.contains(name) && !(kept && kept(prefix + name)) && !site.remove(below(last, name), error))
+    for (auto entry = lastEntries->cbegin(); entry != lastEntries->cend(); ++entry)
+        if (!freshEntries->contains(entry.key()) && !(kept && kept(prefix + entry.key())) && !site.remove(below(last, entry.key()), error))
             return false;
     return true;
 }

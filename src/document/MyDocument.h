@@ -320,6 +320,10 @@ private:
     // measured width, a font record made on first use), which is no edit.
     // Not after a revert, nor after a save whose version could not be made.
     bool _savedHasVersion = false;
+    // The folder whose four document files a save of this session last
+    // forced onto the disk: there, a save leaves a file whose bytes it would
+    // not change as it is.
+    QString _durablySavedFolder;
     SiteLock _lock;
     ExportPreparation _exportPreparation { *this };
 };

@@ -128,10 +128,31 @@ bool MyDocument::save(const QString& folderPath, const QString& comment, const T
         QList<QByteArray> texts;
         for (XmlBase* tree : trees)
             texts.append(tree->createXml().toUtf8());
-        SiteJournal change(site, SiteJournal::saveStagingPrefix);
-        if (!change.begin(&why))
-            return fail(QStringLiteral("could not save document: ") + why);
+        // Where this document forced its files onto the disk before, a file
+        // that would be written with the bytes it holds is left as it is.
+        const bool keepsUnchanged = folder == _durablySavedFolder;
+        const bool versionIsSaved = _versionIsSavedFiles && folder == fileName();
+        QList<QByteArray> saved;
         for (qsizetype i = 0; i < trees.size(); ++i)
+            saved.append(keepsUnchanged || (versionIsSaved && i < 2) ? savedText(site, lq::documentfolder::documentFiles[i]) : QByteArray());
+        QList<qsizetype> changed;
+        for (qsizetype i = 0; i < trees.size(); ++i)
+            if (!keepsUnchanged || saved[i] != texts[i])
+                changed.append(i);
+        QString snapshotWhy;
+        DocumentSnapshots snapshots(*this);
+        const QByteArray versioned = textsDigest(texts[0], texts[1]);
+        if (versionIsSaved)
+            _versionedTexts = textsDigest(saved[0], saved[1]);
+        // What a build fills in by itself on a site nobody edited since its
+        // version makes no version of its own.
+        const bool edited = isDocumentEdited() || !_savedHasVersion || folder != fileName();
+        const bool wanted = !versionOnlyIfChanged || bringing || (versioned != _versionedTexts && edited);
+        SiteJournal change(site, SiteJournal::saveStagingPrefix);
+        const bool changes = !changed.isEmpty() || bringing || wanted;
+        if (changes && !change.begin(&why))
+            return fail(QStringLiteral("could not save document: ") + why);
+        for (const qsizetype i : changed)
             if (!change.stageFile(lq::documentfolder::documentFiles[i], texts[i], &why))
                 return fail(QStringLiteral("could not save document: ") + why);
         // A theme's pictures and files come as new files of the same change.
@@ -143,20 +164,12 @@ bool MyDocument::save(const QString& folderPath, const QString& comment, const T
             if (kept)
                 *kept = *left;
         }
-        QString snapshotWhy;
-        DocumentSnapshots snapshots(*this);
-        const QByteArray versioned = textsDigest(texts[0], texts[1]);
-        if (_versionIsSavedFiles && folder == fileName())
-            _versionedTexts = textsDigest(savedText(site, QStringLiteral("site.xmlbase")), savedText(site, QStringLiteral("theme.xmlbase")));
-        // What a build fills in by itself on a site nobody edited since its
-        // version makes no version of its own.
-        const bool edited = isDocumentEdited() || !_savedHasVersion || folder != fileName();
-        const bool wanted = !versionOnlyIfChanged || bringing || (versioned != _versionedTexts && edited);
         const bool snapshot = !wanted
             || snapshots.stageSnapshot(change, texts[0], texts[1], comment,
                 bringing ? incoming + QStringLiteral("/bitmaps2") : QString(), snapshotWhy);
-        if (!change.commit(&why))
+        if (changes && !change.commit(&why))
             return fail(QStringLiteral("could not save document: ") + why);
+        _durablySavedFolder = folder;
 
         snapshots.pruneBitmaps();
         clearChangeCount();

@@ -17,6 +17,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -114,19 +116,32 @@ bool isLeftOut(const QString& name)
 }
 
 // The digest of the state of every entry below the folder that `keep` takes,
-// or an empty digest when the folder cannot be listed.
+// in the order of their names, or an empty digest when the folder cannot be
+// listed. A folder `keep` leaves out is not entered: nothing below it counts.
 template <typename Keep>
 QByteArray treeDigest(const lq::ConfinedFolder& site, const QString& folder, Keep keep)
 {
-    const std::optional<QList<lq::ConfinedFolder::Entry>> entries = site.list(folder, nullptr, true);
-    if (!entries)
+    const auto below = [&folder](const QString& name) { return folder.isEmpty() ? name : folder + QLatin1Char('/') + name; };
+    const std::optional<QList<lq::ConfinedFolder::Entry>> top = site.list(folder);
+    if (!top)
         return QByteArray();
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    for (const lq::ConfinedFolder::Entry& entry : *entries) {
-        const QString name = folder.isEmpty() ? entry.name : folder + QLatin1Char('/') + entry.name;
-        if (keep(name))
-            addState(digest, entry.name, site.status(name));
+    QList<lq::ConfinedFolder::Entry> kept;
+    QList<lq::ConfinedFolder::Entry> waiting = *top;
+    constexpr int deepest = 256;
+    while (!waiting.isEmpty()) {
+        const lq::ConfinedFolder::Entry entry = waiting.takeLast();
+        if (!keep(below(entry.name)))
+            continue;
+        kept.append(entry);
+        if (entry.kind != Kind::Folder || entry.name.count(QLatin1Char('/')) >= deepest)
+            continue;
+        for (const lq::ConfinedFolder::Entry& inner : site.list(below(entry.name)).value_or(QList<lq::ConfinedFolder::Entry>()))
+            waiting.append({ entry.name + QLatin1Char('/') + inner.name, inner.kind, inner.status });
     }
+    std::sort(kept.begin(), kept.end(), [](const lq::ConfinedFolder::Entry& a, const lq::ConfinedFolder::Entry& b) { return a.name < b.name; });
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const lq::ConfinedFolder::Entry& entry : kept)
+        addState(digest, entry.name, entry.status);
     return digest.result();
 }
 

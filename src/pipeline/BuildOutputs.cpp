@@ -58,8 +58,13 @@ BuildOutputs::Inputs& BuildOutputs::Inputs::add(const QByteArray& value)
 
 BuildOutputs::Inputs& BuildOutputs::Inputs::addFile(const lq::ConfinedFolder& site, const QString& name)
 {
+    return addFile(name, site.status(name));
+}
+
+BuildOutputs::Inputs& BuildOutputs::Inputs::addFile(const QString& name, const lq::ConfinedFolder::Status& status)
+{
     add(name);
-    return add(stateText(site.status(name)));
+    return add(stateText(status));
 }
 
 BuildOutputs::Inputs& BuildOutputs::Inputs::addPhotoFiles(const lq::ConfinedFolder& site, const XmlPhoto& photo)
@@ -125,6 +130,7 @@ void BuildOutputs::abandon()
     _next.clear();
     _kept.clear();
     _writers.clear();
+    _copies.clear();
 }
 
 BuildOutputs::Inputs BuildOutputs::inputs(const QString& step) const
@@ -155,15 +161,20 @@ bool BuildOutputs::takeOver(const QByteArray& inputs)
             lq::log(QStringLiteral("The last build's ") + output.name + QStringLiteral(" is made again: ") + why);
             return false;
         }
-        _kept.insert(output.name, output.state);
     }
-    std::vector<Output> taken;
-    for (const Output& output : *found)
-        taken.push_back({ output.name, QByteArray() });
-    noteWriter(inputs, taken);
-    for (const Output& output : *found)
-        _takenOver.append(output.name);
+    keep(inputs, *found);
     return true;
+}
+
+void BuildOutputs::keep(const QByteArray& inputs, const std::vector<Output>& outputs)
+{
+    std::vector<Output> taken;
+    for (const Output& output : outputs) {
+        _kept.insert(output.name, output.state);
+        taken.push_back({ output.name, QByteArray() });
+        _takenOver.append(output.name);
+    }
+    noteWriter(inputs, taken);
 }
 
 void BuildOutputs::noteMade(const QByteArray& inputs, const QStringList& names)
@@ -241,6 +252,82 @@ bool BuildOutputs::keeps(const QString& name) const
     return _kept.contains(name);
 }
 
+bool BuildOutputs::isTakenOverFile(const QString& name, const lq::ConfinedFolder::Status& status) const
+{
+    const auto kept = _kept.constFind(name);
+    return kept != _kept.cend() && !kept->isEmpty() && stateText(status) == *kept;
+}
+
+bool BuildOutputs::copySiteFiles(const QString& files, QString* error)
+{
+    if (!_site)
+        return false;
+    const std::optional<QList<lq::ConfinedFolder::Entry>> entries = _site->list(files, error, true);
+    if (!entries)
+        return false;
+    // Folders take their permissions once they are filled, as a copy gives them.
+    std::vector<std::pair<QString, mode_t>> folders { { generatedFolder, _site->status(files).mode } };
+    if (!_site->makeFolder(generatedFolder, error))
+        return false;
+    // The state of each file of the last build, read in one walk.
+    const QHash<QString, QByteArray> last = statesBelow(_lastBuild);
+    for (const lq::ConfinedFolder::Entry& entry : *entries) {
+        const QString source = files + QLatin1Char('/') + entry.name;
+        const QString target = generatedFolder + QLatin1Char('/') + entry.name;
+        if (entry.kind == Kind::Folder) {
+            // A folder whose files cannot be read fails the copy, as it
+            // fails a copy of the whole folder.
+            if (!_site->list(source, error) || !_site->makeFolder(target, error))
+                return false;
+            folders.emplace_back(target, entry.status.mode);
+            continue;
+        }
+        // Links, pipes and devices are left out, as a copy leaves them.
+        if (entry.kind != Kind::File)
+            continue;
+        const QByteArray inputs = this->inputs(QStringLiteral("files")).addFile(source, entry.status).result();
+        // Nothing is in the new build yet, and the copy's folder is made:
+        // an unchanged copy is simply kept.
+        const auto found = _last.constFind(inputs);
+        if (found != _last.cend() && found->size() == 1 && found->front().name == entry.name
+            && found->front().state == last.value(entry.name)) {
+            keep(inputs, *found);
+            _copies.insert(entry.name, { inputs, QByteArray() });
+            continue;
+        }
+        if (!_site->copyTo(source, *_site, target, error))
+            return false;
+        noteMade(inputs, { target });
+        _copies.insert(entry.name, { inputs, stateText(_site->status(target)) });
+    }
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
+        if (!_site->setMode(folder->first, folder->second & 0777, error))
+            return false;
+    return true;
+}
+
+QHash<QString, QByteArray> BuildOutputs::statesBelow(const QString& folder) const
+{
+    QHash<QString, QByteArray> states;
+    for (const lq::ConfinedFolder::Entry& entry : _site->list(folder, nullptr, true).value_or(QList<lq::ConfinedFolder::Entry>()))
+        states.insert(entry.name, stateText(entry.status));
+    return states;
+}
+
+void BuildOutputs::forgetOverwrittenCopies()
+{
+    if (!_site || _copies.isEmpty())
+        return;
+    const QHash<QString, QByteArray> placed = statesBelow(generatedFolder);
+    for (auto copy = _copies.cbegin(); copy != _copies.cend(); ++copy) {
+        // A copy kept from the last build has nothing under its name in this one.
+        const bool untouched = copy->state.isEmpty() ? !placed.contains(copy.key()) && _kept.contains(copy.key())
+                                                     : placed.value(copy.key()) == copy->state;
+        if (!untouched)
+            _next.remove(copy->inputs);
+    }
+}
+
 QString BuildOutputs::placeOf(const QString& name) const
 {
     const QString below = belowGenerated(name);
@@ -265,13 +352,14 @@ bool BuildOutputs::record(QString* error)
     if (!_site)
         return true;
     QByteArray text = recordHeading;
+    const QHash<QString, QByteArray> placed = statesBelow(generatedFolder);
     for (auto it = _next.cbegin(); it != _next.cend(); ++it) {
         // Each output with its state in place; an entry one of whose
         // outputs is gone is left out.
         QByteArray lines;
         bool whole = !it->empty();
         for (const Output& output : *it) {
-            const QByteArray state = stateText(_site->status(generatedFolder + QLatin1Char('/') + output.name));
+            const QByteArray state = placed.value(output.name);
             whole = whole && !state.isEmpty();
             lines += line(it.key(), { output.name, state });
         }

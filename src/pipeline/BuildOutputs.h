@@ -15,9 +15,8 @@
 #include <memory>
 #include <vector>
 
-namespace lq {
-class ConfinedFolder;
-}
+#include "platform/ConfinedFolder.h"
+
 class XmlPhoto;
 
 // What each output of the last build (a page file, a slide, a thumbnail, a
@@ -58,6 +57,8 @@ public:
         Inputs& add(qint64 value) { return add(QByteArray::number(value)); }
         // The state on disk of the file below the site folder (or that there is none).
         Inputs& addFile(const lq::ConfinedFolder& site, const QString& name);
+        // The state on disk of the file of the name, as its status tells it.
+        Inputs& addFile(const QString& name, const lq::ConfinedFolder::Status& status);
         // The state on disk of the photo's picture, thumbnail, full-size
         // picture and icon.
         Inputs& addPhotoFiles(const lq::ConfinedFolder& site, const XmlPhoto& photo);
@@ -89,6 +90,20 @@ public:
     bool takeOver(const QByteArray& inputs);
     // Whether the output (a name below "homepage") was taken over.
     bool keeps(const QString& name) const;
+    // Whether the file of that status is the very output (a name below
+    // "homepage") the build took over, as the record found it: forced onto
+    // the disk before that record was written.
+    bool isTakenOverFile(const QString& name, const lq::ConfinedFolder::Status& status) const;
+    // Copies the site's own files (the folder "files", with its folders)
+    // into "homepage", as a copy of the whole folder would: each file whose
+    // state on disk is what it was when the last build copied it is taken
+    // over from that build instead, the others are copied and noted as made
+    // from their source's state. False (and why) at the first that cannot be.
+    bool copySiteFiles(const QString& files, QString* error = nullptr);
+    // Before the build is put in place: a copy of a site file that
+    // something of the build wrote over, or put a file in place of, since
+    // is no output of its source's any more, and is not recorded.
+    void forgetOverwrittenCopies();
     // Where the file of the name below the site folder is while the build
     // runs: in the last build's folder when it was taken over.
     QString placeOf(const QString& name) const;
@@ -128,6 +143,12 @@ private:
     };
     // The step of the inputs wrote the outputs (their states not known yet).
     void noteWriter(const QByteArray& inputs, const std::vector<Output>& outputs);
+    // Keeps the last build's outputs of the inputs as this build's.
+    void keep(const QByteArray& inputs, const std::vector<Output>& outputs);
+    // The state of every entry below the folder (a name below the site
+    // folder; "" for all but plain files), by its name below it, read in
+    // one walk.
+    QHash<QString, QByteArray> statesBelow(const QString& folder) const;
     // A single line of the record: the inputs, the state and the name.
     static QByteArray line(const QByteArray& inputs, const Output& output);
 
@@ -143,6 +164,13 @@ private:
     QHash<QString, QByteArray> _writers;
     QStringList _made;
     QStringList _takenOver;
+    // The copies of the site's files this build made (with their state as
+    // copied) or took over (with no state), by their names below "homepage".
+    struct Copy {
+        QByteArray inputs;
+        QByteArray state;
+    };
+    QHash<QString, Copy> _copies;
     // The images being written aside, and the failures of those written.
     QMutex _lock;
     QWaitCondition _written;

@@ -1,5 +1,6 @@
 #include "pipeline/XmlCopy.h"
 
+#include "pipeline/BuildOutputs.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/Resources.h"
@@ -90,8 +91,9 @@ bool XmlCopy::run()
             reportFailure(QStringLiteral("error copying file:") + _filename + QStringLiteral(": no such support file"));
             return false;
         }
-        // What is there already stays; a link there is never written through.
-        if (folder->status(name).exists())
+        // What is there already stays (a file of the site's own the build
+        // took over from the last one too); a link there is never written through.
+        if (folder->status(_outputs ? _outputs->placeOf(name) : name).exists())
             return false;
         if (!folder->copyIn(source, name, &why))
             reportFailure(QStringLiteral("error copying file:") + _filename + QStringLiteral(": ") + why);

@@ -244,12 +244,12 @@ std::optional<QList<ConfinedFolder::Entry>> ConfinedFolder::list(const QString& 
         for (const QByteArray& entry : *names) {
             struct stat status {};
             if (statAt(folder.get(), entry.constData(), status) == 0)
-                entries.append({ decoded(entry), kindOf(status.st_mode) });
+                entries.append({ decoded(entry), kindOf(status.st_mode), statusOf(status) });
         }
         return entries;
     }
     walkTree(folder.get(), [&](int, const QByteArray&, const QByteArray& path, const struct stat& status) {
-        entries.append({ decoded(path), kindOf(status.st_mode) });
+        entries.append({ decoded(path), kindOf(status.st_mode), statusOf(status) });
     });
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return entries;
@@ -650,6 +650,11 @@ bool ConfinedFolder::copyOut(const QString& name, const QString& targetPath, QSt
 
 bool ConfinedFolder::sync(const QString& name, QString* error) const
 {
+    return sync(name, {}, error);
+}
+
+bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, QString* error) const
+{
     const FileDescriptor top = resolve(name, fileReading, 0, error, QStringLiteral("cannot write to the disk "));
     if (!top.isValid())
         return false;
@@ -659,9 +664,12 @@ bool ConfinedFolder::sync(const QString& name, QString* error) const
             return fail(error, QStringLiteral("cannot write ") + pathOf(name) + QStringLiteral(" to the disk: ") + systemReason(errno));
         return true;
     }
+    const auto wanted = [&](const QByteArray& path, const struct stat& status) {
+        return S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && (!fileWanted || fileWanted(decoded(path), statusOf(status))));
+    };
     // First every file's writing is started, then each is waited for.
-    walkTree(top.get(), [](int folder, const QByteArray& entry, const QByteArray&, const struct stat& status) {
-        if (!S_ISREG(status.st_mode))
+    walkTree(top.get(), [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
+        if (!S_ISREG(status.st_mode) || !wanted(path, status))
             return;
         const int file = ::openat(folder, entry.constData(), fileReading);
         if (file >= 0) {
@@ -671,7 +679,7 @@ bool ConfinedFolder::sync(const QString& name, QString* error) const
     });
     QString failure;
     walkTree(top.get(), [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
-        if (!failure.isEmpty() || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
+        if (!failure.isEmpty() || !wanted(path, status))
             return;
         const int file = ::openat(folder, entry.constData(), S_ISDIR(status.st_mode) ? folderReading : fileReading);
         if (file < 0)

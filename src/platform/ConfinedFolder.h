@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,8 @@ public:
     struct Entry {
         QString name;
         Kind kind = Kind::Missing;
+        // What status() answered for it as it was listed.
+        Status status;
     };
 
     // How a rename treats what is at the new name.
@@ -188,6 +191,10 @@ public:
     // there ("" for the whole root), onto the disk: each file's writing is
     // started before the first is waited for.
     bool sync(const QString& name = QString(), QString* error = nullptr) const;
+    // The same for a tree, but of its files only those that `fileWanted`
+    // takes (by their path below the name and their status); every folder
+    // of the tree is forced, the files' entries with them.
+    bool sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, QString* error = nullptr) const;
     // Forces the folder's entries (new, renamed and removed names) onto the disk.
     void syncFolder(const QString& name = QString()) const;
 

@@ -260,6 +260,45 @@ TEST_F(MyDocumentTest, AFailedSaveAnswersNoAndKeepsTheOldFilesWhole)
     QDir(folder + QStringLiteral("/location.xmlbase")).removeRecursively();
 }
 
+// A save writes only the files whose bytes change; the others stay the
+// very files they were. A file changed on the disk meanwhile is written
+// again, and a save that changes nothing leaves the folder as it was.
+TEST_F(MyDocumentTest, ASaveWritesOnlyTheFilesWhoseBytesChange)
+{
+    makeNew();
+    const auto filesOnDisk = [&] {
+        QMap<QString, QPair<qint64, qint64>> files;
+        for (const QString& name : fourSiteFiles)
+            files.insert(name, writeTimes(folder).value(name));
+        return files;
+    };
+    const QMap<QString, QPair<qint64, qint64>> made = filesOnDisk();
+
+    document.site()->setDisableImageWell(0);
+    ASSERT_TRUE(document.saveForPublication()) << document.lastError().toStdString();
+    const QMap<QString, QPair<qint64, qint64>> saved = filesOnDisk();
+    for (const QString& name : fourSiteFiles)
+        EXPECT_EQ(saved.value(name) != made.value(name), name == QStringLiteral("site.xmlbase")) << name.toStdString();
+    EXPECT_TRUE(readAll(folder + QStringLiteral("/site.xmlbase")).contains("disableImageWell=\"0\""));
+
+    // Nothing changed: nothing is written, nothing is left behind.
+    const QStringList versions = snapshots(folder);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(document.saveForPublication()) << document.lastError().toStdString();
+    EXPECT_EQ(filesOnDisk(), saved);
+    EXPECT_EQ(snapshots(folder), versions);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+
+    // Another program changed a file: the save puts the document's bytes back.
+    const QByteArray theme = readAll(folder + QStringLiteral("/theme.xmlbase"));
+    writeAll(folder + QStringLiteral("/theme.xmlbase"), "changed elsewhere");
+    ASSERT_TRUE(document.saveForPublication()) << document.lastError().toStdString();
+    EXPECT_EQ(readAll(folder + QStringLiteral("/theme.xmlbase")), theme);
+    const QMap<QString, QPair<qint64, qint64>> after = filesOnDisk();
+    for (const QString& name : { QStringLiteral("site.xmlbase"), QStringLiteral("location.xmlbase"), QStringLiteral("rss.xmlbase") })
+        EXPECT_EQ(after.value(name), saved.value(name)) << name.toStdString();
+}
+
 TEST_F(MyDocumentTest, ASaveOntoAReadOnlyFolderAnswersNo)
 {
     makeNew();

@@ -160,6 +160,7 @@ protected:
             ASSERT_NE(photos.back(), nullptr);
         }
         writeAll(at + QStringLiteral("/files/a.txt"), "my own file\n");
+        writeAll(at + QStringLiteral("/files/notes/b.txt"), "my file in a folder\n");
     }
 
     // The published picture of the photo ("slide", "thumb", "image"), below "homepage".
@@ -213,7 +214,19 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
     const auto topPage = [](const QString& name) { return name.endsWith(QStringLiteral(".html")) && !name.contains(QLatin1Char('/')); };
     XmlStyleSheet* notesTemplate = notes->getTemplate().get();
     ASSERT_NE(notesTemplate, nullptr);
+    const auto only = [](const QString& name) { return [name](const QString& other) { return other == name; }; };
+    const auto just = [](const QString& name) { return [name] { return QSet<QString> { name }; }; };
     const std::vector<Change> changes {
+        { "a file of the user's given other bytes", [&] { writeAll(folder + QStringLiteral("/files/a.txt"), "my own file, changed\n"); },
+            only(QStringLiteral("a.txt")), just(QStringLiteral("a.txt")), {} },
+        { "a file of the user's in a folder given other bytes",
+            [&] { writeAll(folder + QStringLiteral("/files/notes/b.txt"), "my file in a folder, changed\n"); },
+            only(QStringLiteral("notes/b.txt")), just(QStringLiteral("notes/b.txt")), {} },
+        // Every page copies the program's script unless a file is there
+        // already: the user's own stays, in the builds after it too.
+        { "a file of the user's in place of the script every page copies",
+            [&] { writeAll(folder + QStringLiteral("/files/lumenquill.js"), "// my own script\n"); }, only(QStringLiteral("lumenquill.js")),
+            just(QStringLiteral("lumenquill.js")), {} },
         { "a page's text", [&] { notes->setContent(QStringLiteral("Other words")); },
             [&](const QString& name) { return name == notesFile; }, [&] { return QSet<QString> { notesFile }; }, notesPage },
         { "a page's title, which every page's navigation shows", [&] { notes->setName(QStringLiteral("Journal")); }, topPage,
@@ -255,6 +268,9 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
             EXPECT_NE(bytes.value(name), bytesBefore.value(name)) << name.toStdString();
         }
         EXPECT_FALSE(document.exportPreparation().outputs().takenOver().isEmpty());
+        // The user's files that did not change are taken over, not copied again.
+        for (const QString& name : { QStringLiteral("a.txt"), QStringLiteral("notes/b.txt") })
+            EXPECT_EQ(document.exportPreparation().outputs().takenOver().contains(name), !change.mayChange(name)) << name.toStdString();
         EXPECT_EQ(wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
         // Built again without a change, nothing is written.
         const auto built = writeTimes(homepage());

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using lq::ConfinedFolder;
 
 namespace {
@@ -199,8 +201,14 @@ TEST_F(ConfinedFolderTest, TreesAreRemovedAndCopiedWithoutFollowingTheirLinks)
     const auto listed = folder->list(QStringLiteral("tree"), &why, true);
     ASSERT_TRUE(listed) << why.toStdString();
     QStringList names;
-    for (const ConfinedFolder::Entry& entry : *listed)
+    for (const ConfinedFolder::Entry& entry : *listed) {
         names << entry.name + (entry.kind == ConfinedFolder::Kind::Link ? QStringLiteral(" (link)") : QString());
+        // Each with the status the entry has on its own.
+        const ConfinedFolder::Status status = folder->status(QStringLiteral("tree/") + entry.name);
+        EXPECT_EQ(entry.status.kind, entry.kind) << entry.name.toStdString();
+        EXPECT_EQ(std::tuple(entry.status.inode, entry.status.size, entry.status.mode, entry.status.changedNanoseconds),
+            std::tuple(status.inode, status.size, status.mode, status.changedNanoseconds)) << entry.name.toStdString();
+    }
     EXPECT_EQ(names, QStringList({ QStringLiteral("dangling (link)"), QStringLiteral("one.txt"), QStringLiteral("secret (link)"),
                          QStringLiteral("sub"), QStringLiteral("sub/fifo"), QStringLiteral("sub/out (link)"), QStringLiteral("sub/two.txt") }));
 
@@ -258,6 +266,13 @@ TEST_F(ConfinedFolderTest, AWriteReplacesItsFileWholeOrLeavesItAsItWas)
     EXPECT_EQ(readAll(folder->pathOf(QStringLiteral("a/other.html"))), "private");
     EXPECT_TRUE(folder->sync(QStringLiteral("a/other.html"), &why)) << why.toStdString();
     EXPECT_TRUE(folder->sync(QString(), &why)) << why.toStdString();
+    // A tree's files are each offered to the caller, who picks those to force.
+    QMap<QString, qint64> offered;
+    EXPECT_TRUE(folder->sync(QStringLiteral("a"), [&](const QString& name, const ConfinedFolder::Status& status) {
+        offered.insert(name, status.size);
+        return name == QStringLiteral("other.html");
+    }, &why)) << why.toStdString();
+    EXPECT_EQ(offered, (QMap<QString, qint64> { { QStringLiteral("b/c/page.html"), 5 }, { QStringLiteral("other.html"), 7 } }));
     // Only the written entries are there: no temporary file is left.
     EXPECT_EQ(folder->names(QStringLiteral("a"), true),
         QStringList({ QStringLiteral("b"), QStringLiteral("b/c"), QStringLiteral("b/c/page.html"), QStringLiteral("other.html") }));
