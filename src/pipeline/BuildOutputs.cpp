@@ -132,7 +132,7 @@ BuildOutputs::Inputs BuildOutputs::inputs(const QString& step) const
     return Inputs(_run, step);
 }
 
-bool BuildOutputs::takeOver(const QByteArray& inputs)
+bool BuildOutputs::canTakeOver(const QByteArray& inputs) const
 {
     if (!_site)
         return false;
@@ -143,6 +143,14 @@ bool BuildOutputs::takeOver(const QByteArray& inputs)
         if (_kept.value(output.name) != output.state
             && stateText(_site->status(_lastBuild + QLatin1Char('/') + output.name)) != output.state)
             return false;
+    return true;
+}
+
+bool BuildOutputs::takeOver(const QByteArray& inputs)
+{
+    if (!canTakeOver(inputs))
+        return false;
+    const auto found = _last.constFind(inputs);
     // The outputs stay where they are, untouched (their state on disk, and
     // the digests kept for it, stay valid), and are put in place with the
     // rest of the last build; whatever the new build holds under their

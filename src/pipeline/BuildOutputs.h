@@ -87,6 +87,8 @@ public:
     // (GeneratedSiteFolder::settle); false when there are none or any of
     // them is no longer what the record found (the step then makes them all).
     bool takeOver(const QByteArray& inputs);
+    // Whether takeOver would take outputs over now.
+    bool canTakeOver(const QByteArray& inputs) const;
     // Whether the output (a name below "homepage") was taken over.
     bool keeps(const QString& name) const;
     // Where the file of the name below the site folder is while the build
