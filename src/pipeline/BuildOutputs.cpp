@@ -17,7 +17,7 @@ namespace {
 
 using Kind = lq::ConfinedFolder::Kind;
 
-const QByteArray recordHeading = QByteArrayLiteral("lumenquill build outputs 2\n");
+const QByteArray recordHeading = QByteArrayLiteral("lumenquill build outputs 3\n");
 const QString generatedFolder = QStringLiteral("homepage");
 
 // The name below "homepage" of a name below the site folder; "" for one outside it.

@@ -38,7 +38,7 @@ QString scriptPart(const QString& script, qsizetype from, qsizetype to)
 namespace lq {
 
 std::shared_ptr<XmlProcessor> processorWithPageFiles(const QString& script, const std::vector<XmlStyleSheet::PageFile>& files,
-    bool readAhead, const std::vector<QByteArray>& madeFrom, const PageFileNotes& notes)
+    bool readAhead, const std::vector<QByteArray>& contentDigests, const std::vector<QByteArray>& madeFrom, const PageFileNotes& notes)
 {
     return lq::classFrame("processorWithPageFiles", [&]() -> std::shared_ptr<XmlProcessor> {
         if (files.empty())
@@ -61,6 +61,8 @@ std::shared_ptr<XmlProcessor> processorWithPageFiles(const QString& script, cons
                 step->appendContentAsRead(file.html);
             else if (!file.html.isNull())
                 step->appendContentReadAhead(file.html);
+            if (readAhead && i < contentDigests.size() && i >= madeFrom.size())
+                step->setContentDigest(contentDigests[i]);
             if (i < notes.size())
                 step->noteInputsIn(notes[i]);
             // Then the steps written after it, up to the next page file.
@@ -121,8 +123,11 @@ void readPageFilesAhead(PageScript& page)
 {
     if (page.filesReadAhead)
         return;
-    for (XmlStyleSheet::PageFile& file : page.files)
+    page.fileDigests.clear();
+    for (XmlStyleSheet::PageFile& file : page.files) {
         file.html = XmlTextFormat::contentAsRead(file.html).value_or(QString());
+        page.fileDigests.push_back(XmlCreate::contentDigest(file.html.toUtf8()));
+    }
     page.filesReadAhead = true;
 }
 
@@ -133,7 +138,7 @@ void queueHTMLScript(XmlSite& site, const PageScript& page, const PageFileNotes&
         return;
     // The page is written before the next one is made: a site of many
     // pages never holds more than one page's script.
-    document->startProcessorNext(processorWithPageFiles(page.script, page.files, page.filesReadAhead, page.filesMadeFrom, notes));
+    document->startProcessorNext(processorWithPageFiles(page.script, page.files, page.filesReadAhead, page.fileDigests, page.filesMadeFrom, notes));
 }
 
 } // namespace lq

@@ -188,6 +188,7 @@ lq::PageFileNotes WrittenPages::noteWritten(const QString& page, const QByteArra
     Written written { inputs, script, {}, false };
     written.script.script.squeeze();
     written.script.filesReadAhead = false;
+    written.script.fileDigests.clear();
     for (XmlStyleSheet::PageFile& file : written.script.files) {
         file.html = QString();
         written.notes.push_back(std::make_shared<QByteArray>());

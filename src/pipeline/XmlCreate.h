@@ -38,6 +38,13 @@ public:
     // In a build: once the step has written its file or taken it over, the
     // note holds the digest the file was made from.
     void noteInputsIn(std::shared_ptr<QByteArray> note) { _inputsNote = std::move(note); }
+    // The digest (contentDigest) of the content the step is given with it,
+    // worked out on the core that wrote the content, so that the step need
+    // not go through the whole text again to know what its file is made from.
+    void setContentDigest(QByteArray digest) { _contentDigest = std::move(digest); }
+    // The digest of the bytes a step writes, which is what its file is made
+    // from besides its name.
+    static QByteArray contentDigest(const QByteArray& bytes);
 
     // Writes the content as UTF-8; answers false. A failed or refused write is
     // reported in the Activity log.
@@ -64,5 +71,6 @@ private:
     void noteInputs(const QByteArray& inputs);
 
     QByteArray _takenFrom;
+    QByteArray _contentDigest;
     std::shared_ptr<QByteArray> _inputsNote;
 };
