@@ -125,6 +125,7 @@ void BuildOutputs::abandon()
     _next.clear();
     _kept.clear();
     _writers.clear();
+    _supportFiles.clear();
 }
 
 BuildOutputs::Inputs BuildOutputs::inputs(const QString& step) const
@@ -242,6 +243,12 @@ bool BuildOutputs::writeImageAside(const QByteArray& inputs, const QString& name
         noteWriter(inputs, { { below, QByteArray() } });
     }
     return true;
+}
+
+void BuildOutputs::noteSupportFileInPlace(const QString& name)
+{
+    if (_site)
+        _supportFiles.insert(name);
 }
 
 bool BuildOutputs::keeps(const QString& name) const

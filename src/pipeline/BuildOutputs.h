@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -91,6 +92,11 @@ public:
     bool canTakeOver(const QByteArray& inputs) const;
     // Whether the output (a name below "homepage") was taken over.
     bool keeps(const QString& name) const;
+    // Whether a support file (a name below the site folder that every page
+    // copies, XmlCopy) is already in place in this build; it stays there
+    // until the build ends.
+    bool supportFileInPlace(const QString& name) const { return _supportFiles.contains(name); }
+    void noteSupportFileInPlace(const QString& name);
     // Where the file of the name below the site folder is while the build
     // runs: in the last build's folder when it was taken over.
     QString placeOf(const QString& name) const;
@@ -145,6 +151,7 @@ private:
     QHash<QString, QByteArray> _writers;
     QStringList _made;
     QStringList _takenOver;
+    QSet<QString> _supportFiles;
     // The images being written aside, and the failures of those written.
     QMutex _lock;
     QWaitCondition _written;

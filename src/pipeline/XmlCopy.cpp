@@ -1,5 +1,6 @@
 #include "pipeline/XmlCopy.h"
 
+#include "pipeline/BuildOutputs.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/Resources.h"
@@ -78,6 +79,11 @@ bool XmlCopy::run()
     return lq::modelFrame(this, "run", [&] {
         QString why;
         const QString name = targetName(why);
+        // Every page copies the same few files: in a build, one already put
+        // in place stays there.
+        BuildOutputs* outputs = _outputs && _outputs->isBuilding() ? _outputs : nullptr;
+        if (outputs && !name.isEmpty() && outputs->supportFileInPlace(name))
+            return false;
         const std::shared_ptr<lq::ConfinedFolder> folder = name.isEmpty() ? nullptr : siteFolder(why);
         if (!folder) {
             reportFailure(QStringLiteral("error copying file:") + _filename + QStringLiteral(": ") + why);
@@ -91,10 +97,12 @@ bool XmlCopy::run()
             return false;
         }
         // What is there already stays; a link there is never written through.
-        if (folder->status(name).exists())
+        if (folder->status(name).exists() || folder->copyIn(source, name, &why)) {
+            if (outputs)
+                outputs->noteSupportFileInPlace(name);
             return false;
-        if (!folder->copyIn(source, name, &why))
-            reportFailure(QStringLiteral("error copying file:") + _filename + QStringLiteral(": ") + why);
+        }
+        reportFailure(QStringLiteral("error copying file:") + _filename + QStringLiteral(": ") + why);
         return false;
     });
 }
