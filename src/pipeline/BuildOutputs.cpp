@@ -175,7 +175,7 @@ bool BuildOutputs::takeOver(const QByteArray& inputs)
     return true;
 }
 
-void BuildOutputs::noteMade(const QByteArray& inputs, const QStringList& names)
+void BuildOutputs::noteMade(const QByteArray& inputs, const QStringList& names, bool written)
 {
     if (!_site)
         return;
@@ -190,7 +190,7 @@ void BuildOutputs::noteMade(const QByteArray& inputs, const QStringList& names)
         _kept.remove(below);
         claimed.push_back({ below, QByteArray() });
         // What the step did not write it does not make from these inputs.
-        if (_site->isFile(name))
+        if (written || _site->isFile(name))
             made.push_back(claimed.back());
     }
     noteWriter(inputs, claimed);

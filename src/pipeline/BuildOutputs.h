@@ -102,7 +102,8 @@ public:
     QString placeOf(const QString& name) const;
     // The step made the files (names below the site folder; those outside
     // "homepage" are not outputs) from the inputs.
-    void noteMade(const QByteArray& inputs, const QStringList& names);
+    // With `written`, the step has just written each of them whole as a file.
+    void noteMade(const QByteArray& inputs, const QStringList& names, bool written = false);
     // In a build: encodes the image (a PNG, or a JPEG at the factor, by the
     // name's extension) and writes it whole to the name below the site
     // folder on another core, as lq::saveImageInRootFolder would, and notes

@@ -120,7 +120,7 @@ bool XmlCreate::run()
         if (!folder->writeNewFile(name, bytes, &why, &existed) && (!existed || !folder->writeFileAtomically(name, bytes, &why)))
             reportFailure(QStringLiteral("error saving file:") + _filename + QStringLiteral(": ") + why);
         else if (outputs) {
-            outputs->noteMade(inputs, { name });
+            outputs->noteMade(inputs, { name }, true);
             noteInputs(inputs);
         }
         return false;
