@@ -176,7 +176,8 @@ QByteArray SiteBuildRecord::runDigest() const
 
 QByteArray SiteBuildRecord::modelDigest() const
 {
-    QCryptographicHash digest(QCryptographicHash::Sha256);
+    // The whole site's text goes through it twice a build.
+    QCryptographicHash digest(BuildOutputs::Inputs::algorithm);
     addValue(digest, runDigest());
     XmlSite* site = _document.site();
     XmlTheme* theme = _document.theme();

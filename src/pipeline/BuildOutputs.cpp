@@ -17,7 +17,7 @@ namespace {
 
 using Kind = lq::ConfinedFolder::Kind;
 
-const QByteArray recordHeading = QByteArrayLiteral("lumenquill build outputs 2\n");
+const QByteArray recordHeading = QByteArrayLiteral("lumenquill build outputs 3\n");
 const QString generatedFolder = QStringLiteral("homepage");
 
 // The name below "homepage" of a name below the site folder; "" for one outside it.
@@ -131,6 +131,7 @@ void BuildOutputs::abandon()
     _kept.clear();
     _writers.clear();
     _copies.clear();
+    _supportFiles.clear();
 }
 
 BuildOutputs::Inputs BuildOutputs::inputs(const QString& step) const
@@ -138,7 +139,7 @@ BuildOutputs::Inputs BuildOutputs::inputs(const QString& step) const
     return Inputs(_run, step);
 }
 
-bool BuildOutputs::takeOver(const QByteArray& inputs)
+bool BuildOutputs::canTakeOver(const QByteArray& inputs) const
 {
     if (!_site)
         return false;
@@ -149,6 +150,14 @@ bool BuildOutputs::takeOver(const QByteArray& inputs)
         if (_kept.value(output.name) != output.state
             && stateText(_site->status(_lastBuild + QLatin1Char('/') + output.name)) != output.state)
             return false;
+    return true;
+}
+
+bool BuildOutputs::takeOver(const QByteArray& inputs)
+{
+    if (!canTakeOver(inputs))
+        return false;
+    const auto found = _last.constFind(inputs);
     // The outputs stay where they are, untouched (their state on disk, and
     // the digests kept for it, stay valid), and are put in place with the
     // rest of the last build; whatever the new build holds under their
@@ -177,7 +186,7 @@ void BuildOutputs::keep(const QByteArray& inputs, const std::vector<Output>& out
     noteWriter(inputs, taken);
 }
 
-void BuildOutputs::noteMade(const QByteArray& inputs, const QStringList& names)
+void BuildOutputs::noteMade(const QByteArray& inputs, const QStringList& names, bool written)
 {
     if (!_site)
         return;
@@ -192,7 +201,7 @@ void BuildOutputs::noteMade(const QByteArray& inputs, const QStringList& names)
         _kept.remove(below);
         claimed.push_back({ below, QByteArray() });
         // What the step did not write it does not make from these inputs.
-        if (_site->isFile(name))
+        if (written || _site->isFile(name))
             made.push_back(claimed.back());
     }
     noteWriter(inputs, claimed);
@@ -245,6 +254,12 @@ bool BuildOutputs::writeImageAside(const QByteArray& inputs, const QString& name
         noteWriter(inputs, { { below, QByteArray() } });
     }
     return true;
+}
+
+void BuildOutputs::noteSupportFileInPlace(const QString& name)
+{
+    if (_site)
+        _supportFiles.insert(name);
 }
 
 bool BuildOutputs::keeps(const QString& name) const

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -88,6 +89,8 @@ public:
     // (GeneratedSiteFolder::settle); false when there are none or any of
     // them is no longer what the record found (the step then makes them all).
     bool takeOver(const QByteArray& inputs);
+    // Whether takeOver would take outputs over now.
+    bool canTakeOver(const QByteArray& inputs) const;
     // Whether the output (a name below "homepage") was taken over.
     bool keeps(const QString& name) const;
     // Whether the file of that status is the very output (a name below
@@ -104,12 +107,18 @@ public:
     // something of the build wrote over, or put a file in place of, since
     // is no output of its source's any more, and is not recorded.
     void forgetOverwrittenCopies();
+    // Whether a support file (a name below the site folder that every page
+    // copies, XmlCopy) is already in place in this build; it stays there
+    // until the build ends.
+    bool supportFileInPlace(const QString& name) const { return _supportFiles.contains(name); }
+    void noteSupportFileInPlace(const QString& name);
     // Where the file of the name below the site folder is while the build
     // runs: in the last build's folder when it was taken over.
     QString placeOf(const QString& name) const;
     // The step made the files (names below the site folder; those outside
     // "homepage" are not outputs) from the inputs.
-    void noteMade(const QByteArray& inputs, const QStringList& names);
+    // With `written`, the step has just written each of them whole as a file.
+    void noteMade(const QByteArray& inputs, const QStringList& names, bool written = false);
     // In a build: encodes the image (a PNG, or a JPEG at the factor, by the
     // name's extension) and writes it whole to the name below the site
     // folder on another core, as lq::saveImageInRootFolder would, and notes
@@ -171,6 +180,7 @@ private:
         QByteArray state;
     };
     QHash<QString, Copy> _copies;
+    QSet<QString> _supportFiles;
     // The images being written aside, and the failures of those written.
     QMutex _lock;
     QWaitCondition _written;

@@ -37,8 +37,8 @@ QString scriptPart(const QString& script, qsizetype from, qsizetype to)
 
 namespace lq {
 
-std::shared_ptr<XmlProcessor> processorWithPageFiles(
-    const QString& script, const std::vector<XmlStyleSheet::PageFile>& files, bool readAhead)
+std::shared_ptr<XmlProcessor> processorWithPageFiles(const QString& script, const std::vector<XmlStyleSheet::PageFile>& files,
+    bool readAhead, const std::vector<QByteArray>& contentDigests, const std::vector<QByteArray>& madeFrom, const PageFileNotes& notes)
 {
     return lq::classFrame("processorWithPageFiles", [&]() -> std::shared_ptr<XmlProcessor> {
         if (files.empty())
@@ -55,10 +55,16 @@ std::shared_ptr<XmlProcessor> processorWithPageFiles(
                 processor->addChild(step);
             }
             step->readAttributes(file.attributes);
-            if (!readAhead)
+            if (i < madeFrom.size())
+                step->takeOverFrom(madeFrom[i]);
+            else if (!readAhead)
                 step->appendContentAsRead(file.html);
             else if (!file.html.isNull())
                 step->appendContentReadAhead(file.html);
+            if (readAhead && i < contentDigests.size() && i >= madeFrom.size())
+                step->setContentDigest(contentDigests[i]);
+            if (i < notes.size())
+                step->noteInputsIn(notes[i]);
             // Then the steps written after it, up to the next page file.
             const qsizetype to = i + 1 < files.size() ? files[i + 1].at : script.size();
             lq::Scanner scanner(scriptPart(script, file.at, to));
@@ -117,19 +123,22 @@ void readPageFilesAhead(PageScript& page)
 {
     if (page.filesReadAhead)
         return;
-    for (XmlStyleSheet::PageFile& file : page.files)
+    page.fileDigests.clear();
+    for (XmlStyleSheet::PageFile& file : page.files) {
         file.html = XmlTextFormat::contentAsRead(file.html).value_or(QString());
+        page.fileDigests.push_back(XmlCreate::contentDigest(file.html.toUtf8()));
+    }
     page.filesReadAhead = true;
 }
 
-void queueHTMLScript(XmlSite& site, const PageScript& page)
+void queueHTMLScript(XmlSite& site, const PageScript& page, const PageFileNotes& notes)
 {
     DocumentBase* document = site.document();
     if (page.script.isEmpty() || !document)
         return;
     // The page is written before the next one is made: a site of many
     // pages never holds more than one page's script.
-    document->startProcessorNext(processorWithPageFiles(page.script, page.files, page.filesReadAhead));
+    document->startProcessorNext(processorWithPageFiles(page.script, page.files, page.filesReadAhead, page.fileDigests, page.filesMadeFrom, notes));
 }
 
 } // namespace lq

@@ -2,6 +2,7 @@
 
 #include "templates/XmlStyleSheet.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -27,22 +28,39 @@ struct PageScript {
     // Whether each file's text is already what its step takes in
     // (readPageFilesAhead): then a null text is a step that takes in nothing.
     bool filesReadAhead = false;
+    // Once read ahead: the digest of the bytes each file's step writes
+    // (XmlCreate::contentDigest), worked out with them.
+    std::vector<QByteArray> fileDigests;
+    // Of a script a build of this session wrote before: the digest each page
+    // file was made from (BuildOutputs). Each file's step takes over the
+    // file the last build made from it, and the files' texts are null.
+    std::vector<QByteArray> filesMadeFrom;
 };
+// Where each page file's step of a queued script notes the digest its file
+// was made from, once it has written it or taken it over in a build.
+using PageFileNotes = std::vector<std::shared_ptr<QByteArray>>;
 PageScript writeHTMLScript(XmlSite& site, const QString& pageUUID, const QString& sheetUUID);
 // Works out, wherever the script was written, what each page file's step
-// will take in of its text (XmlTextFormat::contentAsRead), so that the thread that
-// queues the script does not look through the page's text again.
+// will take in of its text (XmlTextFormat::contentAsRead) and the digest of
+// the bytes it writes, so that the thread that queues and runs the script
+// does not go through the page's text again.
 void readPageFilesAhead(PageScript& page);
 // Queues the script to run next on the site's document (nothing for an
 // empty one), so that each page is written and released before the next is
-// made.
-void queueHTMLScript(XmlSite& site, const PageScript& page);
+// made; each page file's step notes what it made its file from in the note
+// at its place in `notes`, when there is one.
+void queueHTMLScript(XmlSite& site, const PageScript& page, const PageFileNotes& notes = {});
 // The processor of a script whose page files were kept out of its text
 // (XmlStyleSheet::genHTMLForPageViewPageFiles): the same steps as reading the
 // script with the page files' steps written where they stand, those steps
 // made directly from their attribute text and the file's text.
-// With `readAhead`, each file's text is what readPageFilesAhead left of it.
-std::shared_ptr<XmlProcessor> processorWithPageFiles(
-    const QString& script, const std::vector<XmlStyleSheet::PageFile>& files, bool readAhead = false);
+// With `readAhead`, each file's text is what readPageFilesAhead left of it,
+// and the digest at its place in `contentDigests` that of its bytes.
+// A file with a digest at its place in `madeFrom` takes over the file the
+// last build made from it instead; each file's step notes what it made its
+// file from in the note at its place in `notes`, when there is one.
+std::shared_ptr<XmlProcessor> processorWithPageFiles(const QString& script, const std::vector<XmlStyleSheet::PageFile>& files,
+    bool readAhead = false, const std::vector<QByteArray>& contentDigests = {}, const std::vector<QByteArray>& madeFrom = {},
+    const PageFileNotes& notes = {});
 
 } // namespace lq

@@ -55,7 +55,8 @@ void createProcessor(XmlSite& site, BuildOutputs* outputs)
                 const std::shared_ptr<XmlStyleSheet> sheet = page->getTemplate();
                 const auto step = XmlHTMLProcessor::createForAlbumWithTemplate(page->UUID(), sheet ? sheet->UUID() : QString());
                 processor->addChild(step);
-                if (before && before->knows(step->album()) && before->wroteFrom(step->album(), before->inputs(site, step->album(), step->sheet(), true)))
+                if (before && before->knows(step->album())
+                    && before->canReuse(step->album(), before->inputs(site, step->album(), step->sheet(), true), *outputs))
                     continue;
                 steps.push_back(step);
                 written.push_back({ step->album(), step->sheet() });

@@ -16,6 +16,8 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // The element as its XML text has it, but that a page (and what it holds)
@@ -84,9 +86,9 @@ void WrittenPages::finish(DocumentBase* document)
     // they are written from changed while the build ran.
     const bool same = document && !_changed && !_startCommon.isEmpty() && commonDigest(*document) == _startCommon;
     QHash<QString, Written> kept;
-    for (auto it = _next.cbegin(); it != _next.cend(); ++it) {
-        if (same || it->reused)
-            kept.insert(it.key(), *it);
+    for (auto it = _next.begin(); it != _next.end(); ++it) {
+        if (it->reused || (same && it->settle()))
+            kept.insert(it.key(), std::move(*it));
         else if (const auto last = _kept.constFind(it.key()); last != _kept.cend())
             kept.insert(it.key(), *last);
     }
@@ -144,52 +146,54 @@ QByteArray WrittenPages::inputs(XmlSite& site, const QString& page, const QStrin
     return digest.result();
 }
 
-bool WrittenPages::wroteFrom(const QString& page, const QByteArray& inputs) const
+bool WrittenPages::canReuse(const QString& page, const QByteArray& inputs, const BuildOutputs& outputs) const
 {
     const auto found = _kept.constFind(page);
-    return !inputs.isEmpty() && found != _kept.cend() && found->inputs == inputs;
+    if (inputs.isEmpty() || found == _kept.cend() || found->inputs != inputs)
+        return false;
+    const std::vector<QByteArray>& madeFrom = found->script.filesMadeFrom;
+    return std::all_of(madeFrom.cbegin(), madeFrom.cend(), [&](const QByteArray& file) { return outputs.canTakeOver(file); });
 }
 
-std::optional<lq::PageScript> WrittenPages::writtenBefore(const QString& page, const QByteArray& inputs)
+std::optional<lq::PageScript> WrittenPages::writtenBefore(const QString& page, const QByteArray& inputs, const BuildOutputs& outputs)
 {
-    if (!wroteFrom(page, inputs))
+    if (!canReuse(page, inputs, outputs))
         return std::nullopt;
     Written reused = *_kept.constFind(page);
     reused.reused = true;
     _next.insert(page, reused);
     ++_reused;
-    return unpack(reused);
+    return reused.script;
 }
 
-WrittenPages::Written WrittenPages::pack(const QByteArray& inputs, const lq::PageScript& script)
+bool WrittenPages::Written::settle()
 {
-    Written written { inputs, script, {}, false };
-    written.script.script.squeeze();
-    for (XmlStyleSheet::PageFile& file : written.script.files) {
-        QByteArray packed = file.html.isNull() ? QByteArray() : qCompress(file.html.toUtf8(), 1);
-        // The packing leaves the room of the whole text behind it.
-        packed.squeeze();
-        written.packed.push_back(std::move(packed));
-        file.html = QString();
+    if (notes.size() != script.files.size())
+        return false;
+    script.filesMadeFrom.clear();
+    for (const std::shared_ptr<QByteArray>& note : notes) {
+        if (note->isEmpty())
+            return false;
+        script.filesMadeFrom.push_back(*note);
     }
-    return written;
+    notes.clear();
+    return true;
 }
 
-lq::PageScript WrittenPages::unpack(const Written& written)
-{
-    lq::PageScript script = written.script;
-    for (std::size_t i = 0; i < script.files.size() && i < written.packed.size(); ++i)
-        if (!written.packed[i].isNull()) {
-            // An empty text stays a text (a null one takes in nothing).
-            const QString html = QString::fromUtf8(qUncompress(written.packed[i]));
-            script.files[i].html = html.isEmpty() ? QStringLiteral("") : html;
-        }
-    return script;
-}
-
-void WrittenPages::noteWritten(const QString& page, const QByteArray& inputs, const lq::PageScript& script)
+lq::PageFileNotes WrittenPages::noteWritten(const QString& page, const QByteArray& inputs, const lq::PageScript& script)
 {
     _written.append(page);
-    if (_building && !inputs.isEmpty() && !script.script.isEmpty())
-        _next.insert(page, pack(inputs, script));
+    if (!_building || inputs.isEmpty() || script.script.isEmpty())
+        return {};
+    Written written { inputs, script, {}, false };
+    written.script.script.squeeze();
+    written.script.filesReadAhead = false;
+    written.script.fileDigests.clear();
+    for (XmlStyleSheet::PageFile& file : written.script.files) {
+        file.html = QString();
+        written.notes.push_back(std::make_shared<QByteArray>());
+    }
+    const lq::PageFileNotes notes = written.notes;
+    _next.insert(page, std::move(written));
+    return notes;
 }

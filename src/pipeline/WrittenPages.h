@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class BuildOutputs;
 class DocumentBase;
 class XmlSite;
 class XmlTheme;
@@ -19,7 +20,10 @@ class XmlTheme;
 // queues the script of a page whose inputs did not change instead of writing
 // it again. The steps of a script queued again run as they always do: each
 // takes over the outputs it made from the same inputs at the last build or
-// makes them anew (BuildOutputs), so what is on disk never counts here.
+// makes them anew (BuildOutputs); but of its page files only the digest each
+// was made from is kept, not their text (a page's menu of every page makes
+// it large), so their steps can only take over the last build's files: a
+// script is reused only while every one of them can be taken over.
 //
 // A page's script is written from the page's own tree, the pictures its
 // photos read (their state on disk), its template, the whole theme (but the
@@ -54,12 +58,16 @@ public:
     QByteArray inputs(XmlSite& site, const QString& page, const QString& sheet, bool fresh);
     // Whether a script of the page is kept at all.
     bool knows(const QString& page) const { return _kept.contains(page); }
-    // Whether a script of the page was written from the inputs.
-    bool wroteFrom(const QString& page, const QByteArray& inputs) const;
-    // The script written for the page from the same inputs, or nothing.
-    std::optional<lq::PageScript> writtenBefore(const QString& page, const QByteArray& inputs);
-    // The page's script was written now from the inputs.
-    void noteWritten(const QString& page, const QByteArray& inputs, const lq::PageScript& script);
+    // Whether a script of the page was written from the inputs, and the
+    // files it made can be taken over in the build of `outputs`.
+    bool canReuse(const QString& page, const QByteArray& inputs, const BuildOutputs& outputs) const;
+    // The script written for the page from the same inputs, its page files
+    // taken over from the last build (see canReuse), or nothing.
+    std::optional<lq::PageScript> writtenBefore(const QString& page, const QByteArray& inputs, const BuildOutputs& outputs);
+    // The page's script was written now from the inputs: the notes where its
+    // page files' steps are to note what they make their files from (none
+    // when the script is not kept).
+    lq::PageFileNotes noteWritten(const QString& page, const QByteArray& inputs, const lq::PageScript& script);
 
     // The theme's XML without the width each template's last layout left:
     // a page lays itself out before anything reads it, so no output
@@ -72,17 +80,19 @@ public:
     const QStringList& written() const { return _written; }
 
 private:
-    // A script kept: the page files' text packed (a page's menu makes it
-    // large and much the same from page to page).
+    // A script kept: its page files without their text, each with the
+    // digest it was made from (a page's menu makes a page file large).
     struct Written {
         QByteArray inputs;
         lq::PageScript script;
-        std::vector<QByteArray> packed;
+        // While the build that wrote the script runs: where its page files'
+        // steps note what they made their files from.
+        lq::PageFileNotes notes;
         // Taken from the last build rather than written in this one.
         bool reused = false;
+        // Takes the notes into the script; false when a page file was not made.
+        bool settle();
     };
-    static Written pack(const QByteArray& inputs, const lq::PageScript& script);
-    static lq::PageScript unpack(const Written& written);
     // The digest of the theme, the feed and the site's outline.
     static QByteArray commonDigest(DocumentBase& document);
     bool refreshCommon(DocumentBase& document);

@@ -79,6 +79,11 @@ bool XmlCopy::run()
     return lq::modelFrame(this, "run", [&] {
         QString why;
         const QString name = targetName(why);
+        // Every page copies the same few files: in a build, one already put
+        // in place stays there.
+        BuildOutputs* outputs = _outputs && _outputs->isBuilding() ? _outputs : nullptr;
+        if (outputs && !name.isEmpty() && outputs->supportFileInPlace(name))
+            return false;
         const std::shared_ptr<lq::ConfinedFolder> folder = name.isEmpty() ? nullptr : siteFolder(why);
         if (!folder) {
             reportFailure(QStringLiteral("error copying file:") + _filename + QStringLiteral(": ") + why);
@@ -93,10 +98,12 @@ bool XmlCopy::run()
         }
         // What is there already stays (a file of the site's own the build
         // took over from the last one too); a link there is never written through.
-        if (folder->status(_outputs ? _outputs->placeOf(name) : name).exists())
+        if (folder->status(_outputs ? _outputs->placeOf(name) : name).exists() || folder->copyIn(source, name, &why)) {
+            if (outputs)
+                outputs->noteSupportFileInPlace(name);
             return false;
-        if (!folder->copyIn(source, name, &why))
-            reportFailure(QStringLiteral("error copying file:") + _filename + QStringLiteral(": ") + why);
+        }
+        reportFailure(QStringLiteral("error copying file:") + _filename + QStringLiteral(": ") + why);
         return false;
     });
 }

@@ -6,6 +6,8 @@
 #include "platform/Escaping.h"
 #include "platform/ExceptionFrame.h"
 
+#include <QCryptographicHash>
+
 
 namespace {
 
@@ -92,22 +94,56 @@ bool XmlCreate::run()
             reportFailure(QStringLiteral("error saving file:") + _filename + QStringLiteral(": ") + why);
             return false;
         }
+        BuildOutputs* outputs = _outputs && _outputs->isBuilding() ? _outputs : nullptr;
+        if (!_takenFrom.isEmpty()) {
+            takeOverLastFile(outputs);
+            return false;
+        }
         // A build starts its site afresh: most files are new and are written
         // in one go; one already there is replaced whole or not at all. A
         // link on the way, or in the file's place, is never written through.
-        const QByteArray bytes = content().toUtf8();
         // The file the last build wrote with the same bytes is taken over.
-        BuildOutputs* outputs = _outputs && _outputs->isBuilding() ? _outputs : nullptr;
-        const QByteArray inputs = outputs ? outputs->inputs(elementName()).add(name).add(bytes).result() : QByteArray();
-        if (outputs && outputs->takeOver(inputs))
-            return false;
+        QByteArray bytes;
+        QByteArray inputs;
+        if (outputs) {
+            if (_contentDigest.isEmpty())
+                bytes = content().toUtf8();
+            inputs = outputs->inputs(elementName()).add(name).add(_contentDigest.isEmpty() ? contentDigest(bytes) : _contentDigest).result();
+            if (outputs->takeOver(inputs)) {
+                noteInputs(inputs);
+                return false;
+            }
+        }
+        if (bytes.isEmpty())
+            bytes = content().toUtf8();
         bool existed = false;
         if (!folder->writeNewFile(name, bytes, &why, &existed) && (!existed || !folder->writeFileAtomically(name, bytes, &why)))
             reportFailure(QStringLiteral("error saving file:") + _filename + QStringLiteral(": ") + why);
-        else if (outputs)
-            outputs->noteMade(inputs, { name });
+        else if (outputs) {
+            outputs->noteMade(inputs, { name }, true);
+            noteInputs(inputs);
+        }
         return false;
     });
+}
+
+QByteArray XmlCreate::contentDigest(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, BuildOutputs::Inputs::algorithm);
+}
+
+void XmlCreate::takeOverLastFile(BuildOutputs* outputs)
+{
+    if (outputs && outputs->takeOver(_takenFrom))
+        noteInputs(_takenFrom);
+    else
+        reportFailure(QStringLiteral("error saving file:") + _filename + QStringLiteral(": the last build's file changed while the build ran"));
+}
+
+void XmlCreate::noteInputs(const QByteArray& inputs)
+{
+    if (_inputsNote)
+        *_inputsNote = inputs;
 }
 
 QString XmlCreate::statusMessage()

@@ -2,6 +2,10 @@
 
 #include "pipeline/XmlRun.h"
 
+#include <QByteArray>
+
+#include <memory>
+
 namespace lq {
 class ConfinedFolder;
 }
@@ -27,6 +31,21 @@ public:
     const QString& filename() const { return _filename; }
     void setFilename(const QString& filename) { _filename = filename; }
 
+    // In a build: the step takes over the file the last build made from the
+    // digest (BuildOutputs) instead of writing its content, and fails when
+    // that file can no longer be taken over.
+    void takeOverFrom(const QByteArray& inputs) { _takenFrom = inputs; }
+    // In a build: once the step has written its file or taken it over, the
+    // note holds the digest the file was made from.
+    void noteInputsIn(std::shared_ptr<QByteArray> note) { _inputsNote = std::move(note); }
+    // The digest (contentDigest) of the content the step is given with it,
+    // worked out on the core that wrote the content, so that the step need
+    // not go through the whole text again to know what its file is made from.
+    void setContentDigest(QByteArray digest) { _contentDigest = std::move(digest); }
+    // The digest of the bytes a step writes, which is what its file is made
+    // from besides its name.
+    static QByteArray contentDigest(const QByteArray& bytes);
+
     // Writes the content as UTF-8; answers false. A failed or refused write is
     // reported in the Activity log.
     bool run() override;
@@ -45,4 +64,13 @@ protected:
 
     QString _dir = QStringLiteral("");
     QString _filename = QStringLiteral("");
+
+private:
+    // Takes over the file made from `_takenFrom`; false (reported) when it cannot.
+    void takeOverLastFile(BuildOutputs* outputs);
+    void noteInputs(const QByteArray& inputs);
+
+    QByteArray _takenFrom;
+    QByteArray _contentDigest;
+    std::shared_ptr<QByteArray> _inputsNote;
 };

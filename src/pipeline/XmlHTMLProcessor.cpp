@@ -31,7 +31,7 @@ bool XmlHTMLProcessor::run()
         const bool known = pages && pages->knows(_album);
         const QByteArray inputs = pages ? pages->inputs(*site, _album, _sheet, known) : QByteArray();
         if (known) {
-            if (const std::optional<lq::PageScript> before = pages->writtenBefore(_album, inputs)) {
+            if (const std::optional<lq::PageScript> before = pages->writtenBefore(_album, inputs, *_outputs)) {
                 lq::queueHTMLScript(*site, *before);
                 return false;
             }
@@ -40,9 +40,8 @@ bool XmlHTMLProcessor::run()
         const bool madeAhead = _maker && _maker->takeMadeAhead(*site, _index, _album, _sheet, page);
         if (!madeAhead)
             page = lq::writeHTMLScript(*site, _album, _sheet);
-        if (pages)
-            pages->noteWritten(_album, inputs, page);
-        lq::queueHTMLScript(*site, page);
+        const lq::PageFileNotes notes = pages ? pages->noteWritten(_album, inputs, page) : lq::PageFileNotes();
+        lq::queueHTMLScript(*site, page, notes);
         if (_maker && !madeAhead)
             _maker->notePageMadeHere(*site, _index);
         return false;

@@ -247,6 +247,10 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
             notesPage },
         { "a photo's alternative text, which no picture of it shows", [&] { photos[1]->setAltText(QStringLiteral("A view")); },
             topPage, [&] { return QSet<QString> { album->fileName() }; }, albumPage },
+        // A page whose file of the last build can no longer be taken over
+        // as it was is written again.
+        { "a page's file of the last build changed by hand", [&] { writeAll(homepage(notes->fileName()), "changed by hand\n"); },
+            [&](const QString& name) { return name == notes->fileName(); }, [] { return QSet<QString>(); }, notesPage },
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);

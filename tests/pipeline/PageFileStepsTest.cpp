@@ -109,6 +109,15 @@ TEST(PageFileStepsTest, HostileTextAndNamesGiveTheStepsReadingGives)
         const auto readAhead = lq::processorWithPageFiles(ahead.script, ahead.files, ahead.filesReadAhead);
         ASSERT_NE(readAhead, nullptr);
         expectSameSteps(*readAhead, *read);
+        // What the files' texts were read ahead with is the digest of the
+        // bytes each page file's step writes.
+        ASSERT_EQ(ahead.fileDigests.size(), files.size());
+        std::size_t file = 0;
+        for (const XmlBasePtr& child : read->children())
+            if (auto* step = XmlCreate::cast(child.get()); step && step->elementName() == QStringLiteral("QZcreate")
+                && step->filename() != QStringLiteral("iefix.css") && file < files.size())
+                EXPECT_EQ(XmlCreate::contentDigest(step->content().toUtf8()), ahead.fileDigests[file++]);
+        EXPECT_EQ(file, files.size());
     }
 }
 

@@ -5,10 +5,12 @@
 // and progress after every step; an edit made between two time slices
 // reaches every page written after it, as it does without threads.
 #include "document/DocumentSiteBuilder.h"
+#include "document/ExportPreparation.h"
 #include "document/MyDocument.h"
 #include "model/feed/XmlRSSItem.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlPhoto.h"
+#include "pipeline/BuildOutputs.h"
 #include "pipeline/PageMaker.h"
 #include "pipeline/ProcessorQueue.h"
 
@@ -254,4 +256,50 @@ TEST_F(PageMakerTest, ACancelledBuildEndsItsThreadsAndTheNextBuildIsWhole)
     EXPECT_EQ(again.files.keys(), alone.files.keys());
     for (auto it = alone.files.begin(); it != alone.files.end(); ++it)
         EXPECT_TRUE(again.files.value(it.key()) == it.value()) << it.key().toStdString();
+}
+
+// A change no page shows (what the feed tells of an item) writes every page
+// again, on other cores too; each page file comes out with the bytes it had,
+// and the file the last build made of them on the main thread is taken over,
+// not made again.
+TEST_F(PageMakerTest, PagesWrittenAheadTakeOverTheFilesTheLastBuildMadeOfTheSameBytes)
+{
+    {
+        // The last build's page files are those the main thread wrote.
+        BuildThreads none(0);
+        for (int i = 0; i < 4; ++i)
+            exportSite();
+    }
+    BuildThreads three(3);
+    XmlRSSItem* item = nullptr;
+    for (const XmlBasePtr& child : document.rss()->children())
+        if (auto* found = dynamic_cast<XmlRSSItem*>(child.get()))
+            item = found;
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(page(QStringLiteral("Private")));
+    const QString protectedFile = page(QStringLiteral("Private"))->fileName();
+    // Threads that are slow to take their copy leave the pages to the main
+    // thread; the rounds go on until some were written ahead.
+    int madeAhead = 0;
+    for (int round = 0; round < 3 && madeAhead == 0; ++round) {
+        SCOPED_TRACE(round);
+        const QMap<QString, QByteArray> bytes = generated();
+        item->setDescription(QStringLiteral("Told anew, round %1").arg(round));
+        const int madeBefore = lq::PageMaker::pagesMadeAheadInAll();
+        const Export again = exportSite();
+        madeAhead = lq::PageMaker::pagesMadeAheadInAll() - madeBefore;
+        const QStringList made = document.exportPreparation().outputs().made();
+        EXPECT_GT(document.exportPreparation().outputs().pages().written().size(), 40);
+        int pages = 0;
+        for (auto it = bytes.begin(); it != bytes.end(); ++it) {
+            if (!it.key().endsWith(QStringLiteral(".html")))
+                continue;
+            ++pages;
+            EXPECT_TRUE(again.files.value(it.key()) == it.value()) << it.key().toStdString();
+            // A protected page's file is the one its protecting step makes.
+            EXPECT_TRUE(!made.contains(it.key()) || it.key() == protectedFile) << it.key().toStdString() << " was made again";
+        }
+        EXPECT_GT(pages, 40);
+    }
+    EXPECT_GT(madeAhead, 0) << "no page was written ahead";
 }
