@@ -203,19 +203,24 @@ void BuildOutputs::noteWriter(const QByteArray& inputs, const std::vector<Output
 
 bool BuildOutputs::writeImageAside(const QByteArray& inputs, const QString& name, const QImage& image, double jpegFactor)
 {
+    return makeImageAside(inputs, name, [image] { return image; }, jpegFactor);
+}
+
+bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QString& name, std::function<QImage()> make, double jpegFactor)
+{
     if (!_site)
         return false;
     {
         // A few images wait for a core at most, so that the pictures of a
-        // large site are never all held at once.
+        // large site are never all held (or decoded) at once.
         QMutexLocker locked(&_lock);
         while (_pending >= 2 * _pool.maxThreadCount())
             _written.wait(&_lock);
         ++_pending;
     }
-    _pool.start([this, site = _site, name, image, jpegFactor] {
+    _pool.start([this, site = _site, name, make = std::move(make), jpegFactor] {
         QString why;
-        const QByteArray bytes = lq::imageFileData(image, name, jpegFactor);
+        const QByteArray bytes = lq::imageFileData(make(), name, jpegFactor);
         const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
         bool written = !bytes.isEmpty();
         if (!written)

@@ -12,6 +12,7 @@
 
 #include "pipeline/WrittenPages.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,9 @@ public:
     // written on every core, a few ahead of the steps at most. False
     // outside a build (the caller then writes it itself).
     bool writeImageAside(const QByteArray& inputs, const QString& name, const QImage& image, double jpegFactor);
+    // The same for an image made on that core too: `make` runs there, and
+    // must reach no element of the model.
+    bool makeImageAside(const QByteArray& inputs, const QString& name, std::function<QImage()> make, double jpegFactor);
     // Waits until every image written aside is on the disk; the lines of
     // those that could not be written (each fails the build).
     QStringList finishWrites();

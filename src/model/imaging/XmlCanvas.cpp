@@ -361,6 +361,27 @@ lq::Rect XmlCanvas::boundingRect(const lq::Rect& rect)
     });
 }
 
+std::optional<DetachedCanvasImage> XmlCanvas::detachedImageWithLimitWidthAndLimitHeight(int limitW, int limitH)
+{
+    return lq::modelFrame(this, "detachedImageWithLimitWidth:andLimitHeight:", [&]() -> std::optional<DetachedCanvasImage> {
+        for (const XmlBasePtr& child : _drawObjects->children())
+            if (XmlDrawObject::cast(child.get()))
+                return std::nullopt;
+        const XmlWatermark* page = pageWatermark();
+        if (!_watermark->drawsNothing() || (page && !page->drawsNothing()))
+            return std::nullopt;
+        const lq::Rect b = boundingRect(lq::Rect());
+        int w = 0;
+        int h = 0;
+        if (b.width() <= 0 || b.height() <= 0 || !limitedSize(b, limitW, limitH, w, h) || w <= 0 || h <= 0)
+            return std::nullopt;
+        std::optional<lq::Colour> background;
+        if (fillBackground() == 1)
+            background = _backgroundColor;
+        return DetachedCanvasImage(w, h, b, background, _image->drawing());
+    });
+}
+
 XmlDrawObject* XmlCanvas::objectAtPoint(const lq::Point& point)
 {
     return lq::modelFrame(this, "objectAtPoint:", [&]() -> XmlDrawObject* {

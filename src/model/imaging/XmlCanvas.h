@@ -1,9 +1,11 @@
 #pragma once
 
+#include "model/imaging/DetachedCanvasImage.h"
 #include "model/imaging/XmlDraw.h"
 #include "platform/Colour.h"
 
 #include <memory>
+#include <optional>
 
 class CanvasHolder;
 class XmlDrawObject;
@@ -86,6 +88,10 @@ public:
     // The picture (grown by 10 on every side for its drop shadow) united
     // with every callout; the watermarks learn the result as their frame.
     lq::Rect boundingRect(const lq::Rect& rect) override;
+    // makeImageWithLimitWidthAndLimitHeight as a drawing apart from the
+    // model, for a canvas that draws its picture alone (no callouts, no
+    // watermark); nothing for any other canvas, or one without bounds.
+    std::optional<DetachedCanvasImage> detachedImageWithLimitWidthAndLimitHeight(int limitW, int limitH);
     // The bottom-most callout whose body, or the 10 x 10 square around whose
     // anchor or tail, holds the point; nothing when none does.
     XmlDrawObject* objectAtPoint(const lq::Point& point);

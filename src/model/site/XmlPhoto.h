@@ -6,6 +6,9 @@
 #include "platform/ImageFiles.h"
 #include "platform/graphics/GraphicsImage.h"
 
+#include <optional>
+
+class DetachedCanvasImage;
 class XmlCanvas;
 class XmlCaption;
 class XmlPayPalData;
@@ -206,6 +209,12 @@ public:
     void createSlideImage(const lq::Size& size);
     // The image createSlideImage writes.
     lq::GraphicsImage slideImage(const lq::Size& size);
+    // The same image as a drawing to make on any thread: the stored
+    // picture's bytes with all the drawing takes from the photo, the photo
+    // left as slideImage leaves it. Nothing when the canvas draws more than
+    // its picture or the stored file is not the picture the canvas knows
+    // (slideImage then makes it).
+    std::optional<DetachedCanvasImage> detachedSlideImage(const lq::Size& size);
     // "homepage/pictures/<prefix><N>.<extension>", below the document folder.
     QString publishedName(const QString& prefix, const QString& extension) const;
     // An edit of the photo is kept: the internal images are made again.

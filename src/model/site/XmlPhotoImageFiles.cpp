@@ -5,6 +5,7 @@
 #include "model/site/XmlPhoto.h"
 
 #include "model/site/PhotoFrame.h"
+#include "model/imaging/DetachedCanvasImage.h"
 #include "model/imaging/XmlCanvas.h"
 #include "model/imaging/XmlImage.h"
 #include "model/core/ModelSettings.h"
@@ -17,6 +18,7 @@
 #include "platform/Exception.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/FileHelpers.h"
+#include "platform/Image.h"
 #include "platform/ValueStrings.h"
 #include "platform/graphics/GraphicsContext.h"
 
@@ -367,6 +369,36 @@ lq::GraphicsImage XmlPhoto::slideImage(const lq::Size& size)
     return lq::modelFrame(this, "slideImage:", [&] {
         ImagesBackstore held(*this, lq::Size(), size);
         return _canvas->makeImageWithLimitWidthAndLimitHeight(static_cast<int>(size.width), static_cast<int>(size.height));
+    });
+}
+
+std::optional<DetachedCanvasImage> XmlPhoto::detachedSlideImage(const lq::Size& size)
+{
+    return lq::modelFrame(this, "detachedSlideImage:", [&]() -> std::optional<DetachedCanvasImage> {
+        const int limitW = static_cast<int>(size.width);
+        const int limitH = static_cast<int>(size.height);
+        std::optional<DetachedCanvasImage> slide;
+        XmlImage& picture = *_canvas->image();
+        if (!picture.image().isNull()) {
+            slide = _canvas->detachedImageWithLimitWidthAndLimitHeight(limitW, limitH);
+        } else {
+            // Only the picture the canvas knows keeps the drawing's geometry once it is decoded.
+            const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
+            std::optional<QByteArray> bytes = folder ? folder->readFile(pictureName(), -1) : std::nullopt;
+            const QSize stored = bytes ? lq::headerPixelSize(*bytes) : QSize();
+            if (!stored.isValid()
+                || picture.storedBodyRect() != lq::Rect(0, 0, static_cast<float>(stored.width()), static_cast<float>(stored.height())))
+                return std::nullopt;
+            slide = _canvas->detachedImageWithLimitWidthAndLimitHeight(limitW, limitH);
+            if (slide)
+                slide->setStoredPicture(std::move(*bytes), scaleOfImages(lq::Size(), size));
+        }
+        if (slide) {
+            // What slideImage leaves: the picture is not held after the image is made.
+            ++_backstore;
+            releaseBackstore(nullptr);
+        }
+        return slide;
     });
 }
 
