@@ -21,6 +21,7 @@
 #include "pipeline/XmlProcessor.h"
 #include "templates/XmlStyleSheet.h"
 #include "platform/Escaping.h"
+#include "platform/ValueStrings.h"
 
 #include "support/EventLoop.h"
 #include "support/SiteBuildRun.h"
@@ -152,6 +153,8 @@ struct SlideCase {
     const char* extension;
     std::function<void(XmlPhoto&)> change;
     bool detached = true;
+    // Whether its thumbnail is drawn apart.
+    bool thumbnailDetached = true;
 };
 
 std::vector<SlideCase> slideCases()
@@ -186,7 +189,8 @@ std::vector<SlideCase> slideCases()
             false },
         { "stored file replaced", jpeg, "jpg",
             [](XmlPhoto& photo) { writeAll(photo.rootDir() + QLatin1Char('/') + photo.pictureName(), encoded(slidePicture(320, 200), "JPG")); },
-            false },
+            false, false },
+        { "shown with its callouts", jpeg, "jpg", [](XmlPhoto& photo) { photo.setShowObjects(true); }, true, false },
     };
 }
 
@@ -255,26 +259,67 @@ protected:
     // a build.
     void expectTheSlidesTheStepsWriteInTurn()
     {
-        QMap<QString, QByteArray> built;
+        QStringList slides;
         for (const std::shared_ptr<XmlPhoto>& photo : photos)
-            built.insert(pictureOf(*photo, "slide"), readAll(homepage(pictureOf(*photo, "slide"))));
+            slides.append(QStringLiteral("homepage/") + pictureOf(*photo, "slide"));
+        expectTheStepsWriteInTurn(QStringLiteral("QZcreateSlide"), slides);
+    }
+
+    // The files of the names (below the site folder) the last build wrote
+    // are the bytes the album page's own steps of the element name write,
+    // one a photo, when the queue runs them in turn outside a build; `before`
+    // runs once the files are gone.
+    void expectTheStepsWriteInTurn(const QString& step, const QStringList& names, const std::function<void()>& before = {})
+    {
+        QMap<QString, QByteArray> built;
+        for (const QString& name : names)
+            built.insert(name, readAll(folder + QLatin1Char('/') + name));
         const lq::PageScript page = lq::writeHTMLScript(site(), album->UUID(), album->getTemplate()->UUID());
         QString steps;
-        const QRegularExpression slideStep(QStringLiteral("<QZcreateSlide [^>]*/>"));
-        for (auto it = slideStep.globalMatch(page.script); it.hasNext();)
+        const QRegularExpression stepText(QLatin1Char('<') + step + QStringLiteral(" [^>]*/>"));
+        for (auto it = stepText.globalMatch(page.script); it.hasNext();)
             steps += it.next().captured(0);
-        ASSERT_EQ(steps.count(QStringLiteral("<QZcreateSlide")), static_cast<int>(photos.size()));
+        ASSERT_EQ(steps.count(QLatin1Char('<') + step), static_cast<int>(photos.size()));
         for (const QString& name : built.keys())
-            ASSERT_TRUE(QFile::remove(homepage(name)));
+            ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + name)) << name.toStdString();
+        if (before)
+            before();
         document.startProcessor(XmlProcessor::createWithScript(
             QStringLiteral("<QZprocessor rootDir=\"") + lq::escape(folder) + QStringLiteral("\">") + steps + QStringLiteral("</QZprocessor>")));
         runQueue();
         EXPECT_EQ(document.queue().failedSteps(), 0);
         for (auto it = built.cbegin(); it != built.cend(); ++it) {
             EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
-            EXPECT_EQ(readAll(homepage(it.key())), it.value()) << it.key().toStdString();
+            EXPECT_EQ(readAll(folder + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
         }
     }
+
+    // Gives every photo a thumbnail shape no album shows, so that the next
+    // run of the album page's steps makes each thumbnail again.
+    void reshapeThumbnails()
+    {
+        for (const std::shared_ptr<XmlPhoto>& photo : photos) {
+            photo->canvas()->setThumbAspectX(unshownAspect.width);
+            photo->canvas()->setThumbAspectY(unshownAspect.height);
+        }
+    }
+
+    // The thumbnails of the photos the last build wrote, published and in
+    // "temp", are the bytes the album page's own web image steps write in
+    // turn outside a build, each thumbnail made again.
+    void expectTheThumbnailsTheStepsWriteInTurn()
+    {
+        QStringList thumbnails;
+        for (const std::shared_ptr<XmlPhoto>& photo : photos) {
+            thumbnails.append(QStringLiteral("homepage/") + pictureOf(*photo, "thumb"));
+            thumbnails.append(XmlPhoto::thumbnailName(photo->imageSeqNumber()));
+            EXPECT_NE(lq::Size(photo->canvas()->thumbAspectX(), photo->canvas()->thumbAspectY()), unshownAspect)
+                << "the build made the thumbnail of the album's shape";
+        }
+        expectTheStepsWriteInTurn(QStringLiteral("QZcreateWebImage"), thumbnails, [this] { reshapeThumbnails(); });
+    }
+
+    static inline const lq::Size unshownAspect { 7, 5 };
 
     std::shared_ptr<XmlAlbum> notes;
     std::shared_ptr<XmlAlbum> album;
@@ -466,4 +511,62 @@ TEST_F(BuildOutputsTest, SlidesOfEveryKindOfPhotoAreTheBytesOfSlidesWrittenInTur
     }
     build(document);
     expectTheSlidesTheStepsWriteInTurn();
+}
+
+// A thumbnail drawn apart from the model, on a thread of its own, is the
+// thumbnail the photo makes when its shape changes, and drawing it leaves
+// the photo as making it leaves it; a thumbnail that shows the callouts, or
+// a stored file that is not the picture the canvas knows, is made by the
+// photo.
+TEST_F(BuildOutputsTest, AThumbnailDrawnApartIsTheThumbnailThePhotoMakes)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    PictureLimits limits(700, 700);
+    const lq::Size size(150, 100);
+    for (const SlideCase& with : slideCases()) {
+        SCOPED_TRACE(with.name);
+        std::shared_ptr<XmlPhoto> photo = import(with);
+        ASSERT_NE(photo, nullptr);
+        ASSERT_NO_FATAL_FAILURE(with.change(*photo));
+        photo->canvas()->setThumbAspectX(unshownAspect.width);
+        photo->canvas()->setThumbAspectY(unshownAspect.height);
+
+        std::optional<DetachedCanvasImage> thumbnail = photo->detachedThumbnail(size);
+        ASSERT_EQ(thumbnail.has_value(), with.thumbnailDetached);
+        EXPECT_EQ(photo->canvas()->thumbAspectX(), size.width);
+        EXPECT_EQ(photo->canvas()->thumbAspectY(), size.height);
+        const int holds = photo->backstoreCount();
+        const bool inMemory = !photo->canvas()->image()->image().isNull();
+        photo->resizeThumbnail(lq::sizeToString(size));
+        const QImage byPhoto = photo->thumbnail().toQImage();
+        ASSERT_FALSE(byPhoto.isNull());
+        EXPECT_EQ(photo->backstoreCount(), holds) << "left as making it leaves it";
+        EXPECT_EQ(!photo->canvas()->image()->image().isNull(), inMemory);
+        if (!thumbnail)
+            continue;
+        const QImage apart = std::async(std::launch::async, [&] { return thumbnail->draw().toQImage(); }).get();
+        EXPECT_EQ(apart.size(), byPhoto.size());
+        EXPECT_TRUE(apart == byPhoto) << "the same pixels";
+    }
+}
+
+// A build that changes the shape of the thumbnails of photos of every kind
+// writes them, published and in "temp", as the steps write them in turn;
+// the photos keep the thumbnails the build made.
+TEST_F(BuildOutputsTest, ThumbnailsOfEveryKindOfPhotoAreTheBytesOfThumbnailsWrittenInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    PictureLimits limits(700, 700);
+    for (const SlideCase& with : slideCases()) {
+        photos.push_back(import(with));
+        ASSERT_NE(photos.back(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(with.change(*photos.back()));
+    }
+    reshapeThumbnails();
+    build(document);
+    for (const std::shared_ptr<XmlPhoto>& photo : photos) {
+        const QImage kept = photo->thumbnail().toQImage();
+        EXPECT_EQ(kept.size(), QSize(static_cast<int>(photo->canvas()->thumbAspectX()), static_cast<int>(photo->canvas()->thumbAspectY())));
+    }
+    expectTheThumbnailsTheStepsWriteInTurn();
 }

@@ -17,6 +17,15 @@ DetachedCanvasImage::DetachedCanvasImage(int width, int height, const lq::Rect& 
 {
 }
 
+DetachedCanvasImage DetachedCanvasImage::thumbnail(const lq::Size& size, const lq::Rect& source, const lq::Colour& background,
+                                                   PictureDrawing picture, const PictureDrawing::Filter& filter)
+{
+    DetachedCanvasImage image(static_cast<int>(size.width), static_cast<int>(size.height), lq::Rect(lq::Point(), size), background,
+                              std::move(picture));
+    image._thumbnail = Thumbnail { size, source, filter };
+    return image;
+}
+
 void DetachedCanvasImage::setStoredPicture(QByteArray bytes, double scale)
 {
     _stored = std::move(bytes);
@@ -30,6 +39,22 @@ lq::GraphicsImage DetachedCanvasImage::draw() const
         QSize whole;
         const lq::GraphicsImage decoded = decodeStoredPicture(_stored, picture.whole.size, _scale, &whole);
         picture.setPicture(decoded, lq::Size(static_cast<float>(whole.width()), static_cast<float>(whole.height())));
+    }
+    if (_thumbnail) {
+        lq::GraphicsImage image = lq::GraphicsImage::withSize(_thumbnail->size);
+        if (image.isNull())
+            return image;
+        {
+            lq::GraphicsImage::Focus focus(image);
+            lq::GraphicsContext::SavedState saved;
+            lq::GraphicsContext& context = focus.context();
+            context.setImageInterpolation(lq::ImageInterpolation::High);
+            context.setColor(_background.value_or(lq::Colour::white()));
+            context.fillRect(_bounds);
+            picture.drawPart(_thumbnail->source, _bounds, _thumbnail->filter);
+            context.setImageInterpolation(lq::ImageInterpolation::Default);
+        }
+        return image;
     }
     return XmlDraw::imageOfDrawing(_width, _height, _bounds, [&] {
         lq::GraphicsContext* context = lq::GraphicsContext::current();

@@ -20,6 +20,12 @@ public:
     // the background colour (when given) and the picture drawn over it.
     DetachedCanvasImage(int width, int height, const lq::Rect& bounds, const std::optional<lq::Colour>& background,
                         PictureDrawing picture);
+    // A thumbnail of the size filled with the background colour, the part of
+    // the picture under `source` (in the picture's pixels) drawn over it
+    // through the filter, as XmlCanvas::createThumbnailWithSize draws a
+    // thumbnail of the picture alone.
+    static DetachedCanvasImage thumbnail(const lq::Size& size, const lq::Rect& source, const lq::Colour& background,
+                                         PictureDrawing picture, const PictureDrawing::Filter& filter);
 
     // The picture is drawn from the stored bytes, decoded for images at most
     // `scale` of its size (see decodeStoredPicture); they must hold the
@@ -41,6 +47,13 @@ private:
     lq::Rect _bounds;
     std::optional<lq::Colour> _background;
     PictureDrawing _picture;
+    // A thumbnail's part of the picture and filter, when it is one.
+    struct Thumbnail {
+        lq::Size size;
+        lq::Rect source;
+        PictureDrawing::Filter filter;
+    };
+    std::optional<Thumbnail> _thumbnail;
     QByteArray _stored;
     double _scale = 1.0;
 };

@@ -79,3 +79,18 @@ void PictureDrawing::draw() const
     }
     context->restoreGraphicsState();
 }
+
+void PictureDrawing::drawPart(const lq::Rect& source, const lq::Rect& destination, const Filter& filter) const
+{
+    const lq::Rect area = imageRectForRect(source, picture, wholeSize);
+    if (const std::optional<lq::BitmapImageRep> rep = picture.bitmapRepresentation()) {
+        if (rep->bitsPerPixel == 32 || rep->bitsPerPixel == 24) {
+            if (XmlImage::drawFilteredPixels(*rep, area, destination, filter.highboost, filter.brightness, filter.contrast,
+                                             filter.saturation))
+                return;
+        } else {
+            lq::log(QStringLiteral("bits per pixel: %1").arg(rep->bitsPerPixel));
+        }
+    }
+    picture.drawInRect(destination.integral(), area, lq::CompositingOperation::SourceOver, 1.0f);
+}

@@ -52,4 +52,8 @@ public:
 
     // Draws into the current graphics context (nothing when none is current).
     void draw() const;
+    // Draws the part of the picture under `source` (in the picture's pixels)
+    // into `destination` through the filter, the way a thumbnail of the
+    // picture alone is drawn: into the current graphics context.
+    void drawPart(const lq::Rect& source, const lq::Rect& destination, const Filter& filter) const;
 };

@@ -137,6 +137,10 @@ public:
     void drawThumbNailWithWidthImageOnly(const lq::Rect& dest, int W, bool imageOnly);
     // A thumbnail of the size; nothing for a size or bounds without area.
     lq::GraphicsImage createThumbnailWithSize(const lq::Size& size);
+    // createThumbnailWithSize as a drawing apart from the model, for a
+    // thumbnail of the picture alone; nothing for any other (or one that
+    // would make nothing or fail).
+    std::optional<DetachedCanvasImage> detachedThumbnailWithSize(const lq::Size& size);
     // Draws the bounding rectangle of the picture into (0, 0, size).
     void drawIconImageBoundingImageOnly(const lq::Size& size, const lq::Rect& bounding, bool imageOnly);
     // The whole picture fitted into the size, proportions kept (edges
@@ -162,6 +166,8 @@ private:
     bool thumbnailOfImageOnly() const;
     // The frame width a thumbnail is worked out from (see calcThumbnailWithWidth).
     int thumbnailFrameWidth() const;
+    // The filters a thumbnail of the picture alone is drawn through.
+    PictureDrawing::Filter thumbnailFilter() const;
 
     // Made in this order: the list, the picture, the watermark.
     std::shared_ptr<XmlDrawObjects> _drawObjects;

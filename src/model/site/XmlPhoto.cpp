@@ -279,6 +279,7 @@ void XmlPhoto::releaseBackstore(void*)
 void XmlPhoto::setNewImage(const lq::GraphicsImage& image)
 {
     lq::modelFrame(this, "setNewImage:", [&] {
+        settleThumbnail();
         deleteFiles();
         QString why;
         if (!lq::saveImageInRootFolder(*this, image.toQImage(), pictureName(), storedPictureCompression, &why)) {
@@ -446,6 +447,7 @@ void XmlPhoto::listOfFilesToCopyAll(QStringList& files, bool all)
 void XmlPhoto::deleteFiles()
 {
     lq::modelFrame(this, "deleteFiles", [&] {
+        settleThumbnail();
         DocumentBase* document = myDocument();
         if (!document || !document->site())
             return;
