@@ -321,6 +321,49 @@ protected:
 
     static inline const lq::Size unshownAspect { 7, 5 };
 
+    // Imports a photo of each case, changed as the case says.
+    void importEveryCase()
+    {
+        for (const SlideCase& with : slideCases()) {
+            photos.push_back(import(with));
+            ASSERT_NE(photos.back(), nullptr);
+            ASSERT_NO_FATAL_FAILURE(with.change(*photos.back()));
+        }
+    }
+
+    // For a photo of each case: `apart` answers an image to draw apart
+    // exactly when the case's `detached` says so; drawn on a thread of its
+    // own it is the image `inTurn` then makes, and answering it leaves the
+    // photo as making the image in turn leaves it.
+    void expectEveryCaseDrawnApartAsInTurn(const std::function<std::optional<DetachedCanvasImage>(XmlPhoto&)>& apart,
+                                           const std::function<QImage(XmlPhoto&)>& inTurn, bool SlideCase::*detached)
+    {
+        for (const SlideCase& with : slideCases()) {
+            SCOPED_TRACE(with.name);
+            std::shared_ptr<XmlPhoto> photo = import(with);
+            ASSERT_NE(photo, nullptr);
+            ASSERT_NO_FATAL_FAILURE(with.change(*photo));
+            const bool held = QLatin1String(with.name) == QLatin1String("held in memory");
+            EXPECT_EQ(photo->canvas()->image()->image().isNull(), !held) << "only a photo held keeps its picture in memory";
+            photo->canvas()->setThumbAspectX(unshownAspect.width);
+            photo->canvas()->setThumbAspectY(unshownAspect.height);
+
+            std::optional<DetachedCanvasImage> image = apart(*photo);
+            ASSERT_EQ(image.has_value(), with.*detached);
+            const int holds = photo->backstoreCount();
+            const bool inMemory = !photo->canvas()->image()->image().isNull();
+            const QImage made = inTurn(*photo);
+            ASSERT_FALSE(made.isNull());
+            EXPECT_EQ(photo->backstoreCount(), holds) << "left as making it leaves it";
+            EXPECT_EQ(!photo->canvas()->image()->image().isNull(), inMemory);
+            if (!image)
+                continue;
+            const QImage drawn = std::async(std::launch::async, [&] { return image->draw().toQImage(); }).get();
+            EXPECT_EQ(drawn.size(), made.size());
+            EXPECT_TRUE(drawn == made) << "the same pixels";
+        }
+    }
+
     std::shared_ptr<XmlAlbum> notes;
     std::shared_ptr<XmlAlbum> album;
     std::vector<std::shared_ptr<XmlPhoto>> photos;
@@ -474,28 +517,8 @@ TEST_F(BuildOutputsTest, ASlideDrawnApartIsTheSlideTheCanvasDraws)
     // The build's images under limits below the largest picture.
     PictureLimits limits(700, 700);
     const lq::Size size(300, 300);
-    for (const SlideCase& with : slideCases()) {
-        SCOPED_TRACE(with.name);
-        std::shared_ptr<XmlPhoto> photo = import(with);
-        ASSERT_NE(photo, nullptr);
-        ASSERT_NO_FATAL_FAILURE(with.change(*photo));
-        const bool held = QLatin1String(with.name) == QLatin1String("held in memory");
-        EXPECT_EQ(photo->canvas()->image()->image().isNull(), !held) << "only a photo held keeps its picture in memory";
-
-        std::optional<DetachedCanvasImage> slide = photo->detachedSlideImage(size);
-        ASSERT_EQ(slide.has_value(), with.detached);
-        const int holds = photo->backstoreCount();
-        const bool inMemory = !photo->canvas()->image()->image().isNull();
-        const QImage byCanvas = photo->slideImage(size).toQImage();
-        ASSERT_FALSE(byCanvas.isNull());
-        EXPECT_EQ(photo->backstoreCount(), holds) << "left as drawing it leaves it";
-        EXPECT_EQ(!photo->canvas()->image()->image().isNull(), inMemory);
-        if (!slide)
-            continue;
-        const QImage apart = std::async(std::launch::async, [&] { return slide->draw().toQImage(); }).get();
-        EXPECT_EQ(apart.size(), byCanvas.size());
-        EXPECT_TRUE(apart == byCanvas) << "the same pixels";
-    }
+    expectEveryCaseDrawnApartAsInTurn([&](XmlPhoto& photo) { return photo.detachedSlideImage(size); },
+                                      [&](XmlPhoto& photo) { return photo.slideImage(size).toQImage(); }, &SlideCase::detached);
 }
 
 // A build writes the slides of photos of every kind as the steps write them
@@ -504,11 +527,7 @@ TEST_F(BuildOutputsTest, SlidesOfEveryKindOfPhotoAreTheBytesOfSlidesWrittenInTur
 {
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
     PictureLimits limits(700, 700);
-    for (const SlideCase& with : slideCases()) {
-        photos.push_back(import(with));
-        ASSERT_NE(photos.back(), nullptr);
-        ASSERT_NO_FATAL_FAILURE(with.change(*photos.back()));
-    }
+    ASSERT_NO_FATAL_FAILURE(importEveryCase());
     build(document);
     expectTheSlidesTheStepsWriteInTurn();
 }
@@ -523,31 +542,17 @@ TEST_F(BuildOutputsTest, AThumbnailDrawnApartIsTheThumbnailThePhotoMakes)
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
     PictureLimits limits(700, 700);
     const lq::Size size(150, 100);
-    for (const SlideCase& with : slideCases()) {
-        SCOPED_TRACE(with.name);
-        std::shared_ptr<XmlPhoto> photo = import(with);
-        ASSERT_NE(photo, nullptr);
-        ASSERT_NO_FATAL_FAILURE(with.change(*photo));
-        photo->canvas()->setThumbAspectX(unshownAspect.width);
-        photo->canvas()->setThumbAspectY(unshownAspect.height);
-
-        std::optional<DetachedCanvasImage> thumbnail = photo->detachedThumbnail(size);
-        ASSERT_EQ(thumbnail.has_value(), with.thumbnailDetached);
-        EXPECT_EQ(photo->canvas()->thumbAspectX(), size.width);
-        EXPECT_EQ(photo->canvas()->thumbAspectY(), size.height);
-        const int holds = photo->backstoreCount();
-        const bool inMemory = !photo->canvas()->image()->image().isNull();
-        photo->resizeThumbnail(lq::sizeToString(size));
-        const QImage byPhoto = photo->thumbnail().toQImage();
-        ASSERT_FALSE(byPhoto.isNull());
-        EXPECT_EQ(photo->backstoreCount(), holds) << "left as making it leaves it";
-        EXPECT_EQ(!photo->canvas()->image()->image().isNull(), inMemory);
-        if (!thumbnail)
-            continue;
-        const QImage apart = std::async(std::launch::async, [&] { return thumbnail->draw().toQImage(); }).get();
-        EXPECT_EQ(apart.size(), byPhoto.size());
-        EXPECT_TRUE(apart == byPhoto) << "the same pixels";
-    }
+    expectEveryCaseDrawnApartAsInTurn(
+        [&](XmlPhoto& photo) {
+            std::optional<DetachedCanvasImage> thumbnail = photo.detachedThumbnail(size);
+            EXPECT_EQ(lq::Size(photo.canvas()->thumbAspectX(), photo.canvas()->thumbAspectY()), size) << "the new shape at once";
+            return thumbnail;
+        },
+        [&](XmlPhoto& photo) {
+            photo.resizeThumbnail(lq::sizeToString(size));
+            return photo.thumbnail().toQImage();
+        },
+        &SlideCase::thumbnailDetached);
 }
 
 // A build that changes the shape of the thumbnails of photos of every kind
@@ -557,11 +562,7 @@ TEST_F(BuildOutputsTest, ThumbnailsOfEveryKindOfPhotoAreTheBytesOfThumbnailsWrit
 {
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
     PictureLimits limits(700, 700);
-    for (const SlideCase& with : slideCases()) {
-        photos.push_back(import(with));
-        ASSERT_NE(photos.back(), nullptr);
-        ASSERT_NO_FATAL_FAILURE(with.change(*photos.back()));
-    }
+    ASSERT_NO_FATAL_FAILURE(importEveryCase());
     reshapeThumbnails();
     build(document);
     for (const std::shared_ptr<XmlPhoto>& photo : photos) {
