@@ -223,35 +223,63 @@ void BuildOutputs::noteWriter(const QByteArray& inputs, const std::vector<Output
 
 bool BuildOutputs::writeImageAside(const QByteArray& inputs, const QString& name, const QImage& image, double jpegFactor)
 {
-    if (!_site)
+    return makeImageAside(inputs, name, [image] { return image; }, jpegFactor);
+}
+
+bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QString& name, std::function<QImage()> make, double jpegFactor)
+{
+    return makeImageAside(inputs, QStringList { name }, std::move(make), jpegFactor, {});
+}
+
+bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& names, std::function<QImage()> make,
+                                  double jpegFactor, std::function<void()> done)
+{
+    if (!_site || names.isEmpty())
         return false;
     {
         // A few images wait for a core at most, so that the pictures of a
-        // large site are never all held at once.
+        // large site are never all held (or decoded) at once.
         QMutexLocker locked(&_lock);
         while (_pending >= 2 * _pool.maxThreadCount())
             _written.wait(&_lock);
         ++_pending;
     }
-    _pool.start([this, site = _site, name, image, jpegFactor] {
+    _pool.start([this, site = _site, names, make = std::move(make), jpegFactor, done = std::move(done)] {
         QString why;
-        const QByteArray bytes = lq::imageFileData(image, name, jpegFactor);
-        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+        // The bytes follow the first name's extension.
+        const QByteArray bytes = lq::imageFileData(make(), names.first(), jpegFactor);
         bool written = !bytes.isEmpty();
         if (!written)
             why = QStringLiteral("the picture cannot be encoded");
-        written = written && (slash <= 0 || site->makeFolder(name.left(slash), &why)) && site->writeFileAtomically(name, bytes, &why);
+        QString failed = names.first();
+        for (const QString& name : names) {
+            const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+            written = written && (slash <= 0 || site->makeFolder(name.left(slash), &why)) && site->writeFileAtomically(name, bytes, &why);
+            if (!written) {
+                failed = name;
+                break;
+            }
+        }
+        if (done)
+            done();
         QMutexLocker locked(&_lock);
         if (!written)
-            _writeFailures.append(QStringLiteral("cannot write ") + site->pathOf(name) + QStringLiteral(": ") + why);
+            _writeFailures.append(QStringLiteral("cannot write ") + site->pathOf(failed) + QStringLiteral(": ") + why);
         --_pending;
         _written.wakeAll();
     });
-    const QString below = belowGenerated(name);
-    if (!below.isEmpty()) {
+    // What the step noted before stays noted with what it writes here.
+    std::vector<Output> noted = _next.value(inputs);
+    for (const QString& name : names) {
+        const QString below = belowGenerated(name);
+        if (below.isEmpty())
+            continue;
         _made.append(below);
         _kept.remove(below);
         noteWriter(inputs, { { below, QByteArray() } });
+        std::erase_if(noted, [&](const Output& output) { return output.name == below; });
+        noted.push_back({ below, QByteArray() });
+        _next[inputs] = noted;
     }
     return true;
 }

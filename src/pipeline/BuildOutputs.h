@@ -13,6 +13,7 @@
 
 #include "pipeline/WrittenPages.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -126,6 +127,14 @@ public:
     // written on every core, a few ahead of the steps at most. False
     // outside a build (the caller then writes it itself).
     bool writeImageAside(const QByteArray& inputs, const QString& name, const QImage& image, double jpegFactor);
+    // The same for an image made on that core too: `make` runs there, and
+    // must reach no element of the model.
+    bool makeImageAside(const QByteArray& inputs, const QString& name, std::function<QImage()> make, double jpegFactor);
+    // The same for an image written whole to each of the names (the same
+    // bytes; the outputs among them noted with what the step noted before);
+    // `done` runs on that core once the image is written, or could not be.
+    bool makeImageAside(const QByteArray& inputs, const QStringList& names, std::function<QImage()> make, double jpegFactor,
+                        std::function<void()> done);
     // Waits until every image written aside is on the disk; the lines of
     // those that could not be written (each fails the build).
     QStringList finishWrites();

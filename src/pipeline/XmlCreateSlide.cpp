@@ -1,6 +1,7 @@
 #include "pipeline/XmlCreateSlide.h"
 
 #include "model/core/ModelSettings.h"
+#include "model/imaging/DetachedCanvasImage.h"
 #include "model/site/XmlPhoto.h"
 #include "pipeline/BuildOutputs.h"
 #include "platform/ExceptionFrame.h"
@@ -44,14 +45,24 @@ bool XmlCreateSlide::run()
         const std::optional<QByteArray> inputs = photoInputs(*photo, lq::sizeToString(_size));
         if (takeOverOutputs(inputs))
             return false;
-        // In a build the slide is encoded and written on another core.
+        // In a build the slide is drawn (its picture decoded), encoded and
+        // written on another core; only a slide drawn with more than the
+        // picture is drawn here.
         const QString name = photo->publishedName(QStringLiteral("slide"), QStringLiteral("jpg"));
-        if (inputs && buildOutputs()->writeImageAside(*inputs, name, photo->slideImage(_size).toQImage(), ModelSettings::shared().jpegFactor(0.0f)))
+        if (inputs && makeAside(*photo, *inputs, name))
             return false;
         photo->createSlideImage(_size);
         noteOutputs(inputs, { name });
         return false;
     });
+}
+
+bool XmlCreateSlide::makeAside(XmlPhoto& photo, const QByteArray& inputs, const QString& name)
+{
+    const double jpegFactor = ModelSettings::shared().jpegFactor(0.0f);
+    if (std::optional<DetachedCanvasImage> slide = photo.detachedSlideImage(_size))
+        return buildOutputs()->makeImageAside(inputs, name, [slide = std::move(*slide)] { return slide.draw().toQImage(); }, jpegFactor);
+    return buildOutputs()->writeImageAside(inputs, name, photo.slideImage(_size).toQImage(), jpegFactor);
 }
 
 QString XmlCreateSlide::activityLine(XmlPhoto& photo) const

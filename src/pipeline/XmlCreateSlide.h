@@ -26,5 +26,9 @@ protected:
     QString activityLine(XmlPhoto& photo) const override;
 
 private:
+    // In a build: makes the photo's slide to the name on another core, as
+    // made from the inputs; false outside a build.
+    bool makeAside(XmlPhoto& photo, const QByteArray& inputs, const QString& name);
+
     lq::Size _size;
 };

@@ -1,5 +1,8 @@
 #include "pipeline/XmlCreateWebImage.h"
 
+#include "model/core/ModelSettings.h"
+#include "model/imaging/DetachedCanvasImage.h"
+#include "pipeline/BuildOutputs.h"
 #include "pipeline/BuildSteps.h"
 #include "platform/ValueStrings.h"
 #include "templates/XmlPictureFrame.h"
@@ -7,6 +10,9 @@
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlPhotoRep.h"
 #include "platform/ExceptionFrame.h"
+
+#include <future>
+#include <memory>
 
 XmlCreateWebImage::XmlCreateWebImage(Key key)
     : XmlPhotoStep(key)
@@ -65,10 +71,42 @@ bool XmlCreateWebImage::run()
             && (!thumbnail || _thumbSize == lq::Size(photo->canvas()->thumbAspectX(), photo->canvas()->thumbAspectY()));
         if (!frame && changesNothing && takeOverOutputs(inputs))
             return false;
+        // In a build a thumbnail of another shape is drawn (its picture
+        // decoded), encoded and written on another core.
+        if (inputs && !frame && thumbnail && !XmlPhotoRep::cast(photo) && !changesNothing) {
+            photo->createWebImageFullSizeFrameFrameRectThumbRect(lq::Size(), _fullSize != 0, nullptr, _frameRect, _thumbRect);
+            if (makeThumbnailAside(*photo, *inputs, outputs))
+                return false;
+            photo->resizeThumbnail(lq::sizeToString(_thumbSize));
+            photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, false, nullptr, _frameRect, _thumbRect);
+            noteOutputs(inputs, outputs);
+            return false;
+        }
         photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, _fullSize != 0, frame, _frameRect, _thumbRect);
         noteOutputs(inputs, outputs);
         return false;
     });
+}
+
+bool XmlCreateWebImage::makeThumbnailAside(XmlPhoto& photo, const QByteArray& inputs, const QStringList& outputs)
+{
+    std::optional<DetachedCanvasImage> drawing = photo.detachedThumbnail(_thumbSize);
+    if (!drawing)
+        return false;
+    // The web image is noted first; the thumbnail joins it once handed to the core.
+    noteOutputs(inputs, outputs.mid(0, outputs.size() - 1));
+    auto made = std::make_shared<std::promise<lq::GraphicsImage>>();
+    std::shared_future<lq::GraphicsImage> thumbnail = made->get_future().share();
+    auto image = std::make_shared<lq::GraphicsImage>();
+    const QStringList names { XmlPhoto::thumbnailName(photo.imageSeqNumber()), outputs.last() };
+    const auto draw = [drawing = std::move(*drawing), image] {
+        *image = drawing.draw();
+        return image->toQImage();
+    };
+    buildOutputs()->makeImageAside(inputs, names, draw, ModelSettings::shared().jpegFactor(0.0f),
+                                   [made, image] { made->set_value(*image); });
+    photo.thumbnailMadeAside(std::move(thumbnail));
+    return true;
 }
 
 QString XmlCreateWebImage::activityLine(XmlPhoto& photo) const

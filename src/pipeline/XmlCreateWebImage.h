@@ -31,6 +31,12 @@ protected:
     QString activityLine(XmlPhoto& photo) const override;
 
 private:
+    // In a build: the photo's thumbnail of the step's size is drawn, encoded
+    // and written (to "temp" and as the last of the outputs) on another core,
+    // after the outputs before it are noted; false when the thumbnail cannot
+    // be drawn apart from the photo (nothing is then noted or written).
+    bool makeThumbnailAside(XmlPhoto& photo, const QByteArray& inputs, const QStringList& outputs);
+
     lq::Size _thumbSize;
     int _fullSize = 0;
     QString _frame;

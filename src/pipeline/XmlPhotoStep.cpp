@@ -52,6 +52,8 @@ std::optional<QByteArray> XmlPhotoStep::photoInputs(XmlPhoto& photo, const QStri
     const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(photo);
     if (!folder)
         return std::nullopt;
+    // A thumbnail still being written is part of the state on disk the inputs name.
+    photo.settleThumbnail();
     BuildOutputs::Inputs inputs = outputs->inputs(elementName());
     inputs.add(parameters).add(QByteArray(typeid(photo).name()));
     inputs.add(photo.parent() ? QByteArray(typeid(*photo.parent()).name()) : QByteArray());

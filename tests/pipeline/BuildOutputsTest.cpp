@@ -3,21 +3,30 @@
 // picture's slide and thumbnail are made again, and everything else stays
 // the file it was. After every build the generated site is what a whole
 // build makes of the same site in a fresh folder, and a build killed midway
-// leaves nothing that a later build takes as current.
+// leaves nothing that a later build takes as current. The slides a build
+// draws on every core from the stored pictures' bytes are the images the
+// photos' canvases draw.
 #include "document/ExportPreparation.h"
 #include "document/GeneratedSiteFolder.h"
 #include "document/MyDocument.h"
 #include "document/SiteBuildRecord.h"
+#include "model/imaging/DetachedCanvasImage.h"
+#include "model/imaging/XmlCanvas.h"
+#include "model/imaging/XmlImage.h"
+#include "model/imaging/XmlShape.h"
+#include "model/imaging/XmlWatermark.h"
 #include "model/site/XmlPhoto.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/PageScripts.h"
 #include "pipeline/XmlProcessor.h"
 #include "templates/XmlStyleSheet.h"
 #include "platform/Escaping.h"
+#include "platform/ValueStrings.h"
 
 #include "support/EventLoop.h"
 #include "support/SiteBuildRun.h"
 #include "support/SiteHelperProcess.h"
+#include "support/SiteInDocument.h"
 #include "support/StarterSite.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
@@ -25,12 +34,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 
 
 #include <functional>
+#include <future>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +133,67 @@ QMap<QString, QByteArray> wholeBuildOf(MyDocument& on, const QString& folder, co
     return filesBelow(fresh + QStringLiteral("/homepage"));
 }
 
+// A photo-like picture: colours that change across it, so that any
+// difference in scaling shows; `alpha` makes its lower half fade out.
+QImage slidePicture(int w, int h, bool alpha = false)
+{
+    QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = alpha && y > h / 2 ? 255 * (h - y) / (h - h / 2) : 255;
+            image.setPixel(x, y, qRgba((x * 255) / w, (y * 255) / h, ((x + y) * 7) % 256, a));
+        }
+    return image;
+}
+
+// A photo as the photo has it, and whether its slide is drawn apart.
+struct SlideCase {
+    const char* name;
+    QByteArray bytes;
+    const char* extension;
+    std::function<void(XmlPhoto&)> change;
+    bool detached = true;
+    // Whether its thumbnail is drawn apart.
+    bool thumbnailDetached = true;
+};
+
+std::vector<SlideCase> slideCases()
+{
+    const QByteArray jpeg = encoded(slidePicture(640, 480), "JPG");
+    return {
+        { "jpeg", jpeg, "jpg", [](XmlPhoto&) {} },
+        { "png with transparent parts", encoded(slidePicture(500, 400, true), "PNG"), "png", [](XmlPhoto&) {} },
+        { "turned", jpeg, "jpg",
+            [](XmlPhoto& photo) {
+                photo.turnPicture(90);
+                // As it is once the site is opened again: only the turned picture stored.
+                photo.releaseBackstore(nullptr);
+            } },
+        { "cropped", jpeg, "jpg", [](XmlPhoto& photo) { photo.canvas()->image()->setCrop(lq::Rect(30, 20, 300, 410)); } },
+        { "masked, bordered, shadowed", jpeg, "jpg",
+            [](XmlPhoto& photo) {
+                XmlImage& picture = *photo.canvas()->image();
+                picture.shape()->setShape(XmlShape::ShapeKind::Oval);
+                picture.setBorderWidth(9);
+                picture.setBorderColor(lq::Colour(1, 0, 0));
+                picture.setDropShadow(true);
+            } },
+        { "held in memory", jpeg, "jpg", [](XmlPhoto& photo) { photo.loadBackstore(nullptr); } },
+        // Larger than the limits of the build's images: decoded at half its size.
+        { "decoded reduced", encoded(slidePicture(1600, 1200), "JPG"), "jpg", [](XmlPhoto&) {} },
+        { "watermarked", jpeg, "jpg",
+            [](XmlPhoto& photo) {
+                photo.canvas()->watermark()->setContent(QStringLiteral("Mine"));
+                photo.canvas()->watermark()->setPlacement(1);
+            },
+            false },
+        { "stored file replaced", jpeg, "jpg",
+            [](XmlPhoto& photo) { writeAll(photo.rootDir() + QLatin1Char('/') + photo.pictureName(), encoded(slidePicture(320, 200), "JPG")); },
+            false, false },
+        { "shown with its callouts", jpeg, "jpg", [](XmlPhoto& photo) { photo.setShowObjects(true); }, true, false },
+    };
+}
+
 class BuildOutputsTest : public StarterSiteTest {
 protected:
     BuildOutputsTest()
@@ -169,9 +243,132 @@ protected:
         return photo.publishedName(QLatin1String(prefix), QStringLiteral("jpg")).mid(QStringLiteral("homepage/").size());
     }
 
+    // A photo of the case on the album page, imported under limits that
+    // keep every picture whole.
+    std::shared_ptr<XmlPhoto> import(const SlideCase& with)
+    {
+        PictureLimits importing(2000, 2000);
+        const QString source = work.filePath(QStringLiteral("case%1.%2").arg(++imports).arg(QLatin1String(with.extension)));
+        writeAll(source, with.bytes);
+        std::shared_ptr<XmlPhoto> photo = album->importPhotoIndexCaption(source, -1, QString::fromLatin1(with.name));
+        EXPECT_NE(photo, nullptr) << with.name;
+        return photo;
+    }
+
+    // The slides of the photos the last build wrote are the bytes the album
+    // page's own slide steps write when the queue runs them in turn outside
+    // a build.
+    void expectTheSlidesTheStepsWriteInTurn()
+    {
+        QStringList slides;
+        for (const std::shared_ptr<XmlPhoto>& photo : photos)
+            slides.append(QStringLiteral("homepage/") + pictureOf(*photo, "slide"));
+        expectTheStepsWriteInTurn(QStringLiteral("QZcreateSlide"), slides);
+    }
+
+    // The files of the names (below the site folder) the last build wrote
+    // are the bytes the album page's own steps of the element name write,
+    // one a photo, when the queue runs them in turn outside a build; `before`
+    // runs once the files are gone.
+    void expectTheStepsWriteInTurn(const QString& step, const QStringList& names, const std::function<void()>& before = {})
+    {
+        QMap<QString, QByteArray> built;
+        for (const QString& name : names)
+            built.insert(name, readAll(folder + QLatin1Char('/') + name));
+        const lq::PageScript page = lq::writeHTMLScript(site(), album->UUID(), album->getTemplate()->UUID());
+        QString steps;
+        const QRegularExpression stepText(QLatin1Char('<') + step + QStringLiteral(" [^>]*/>"));
+        for (auto it = stepText.globalMatch(page.script); it.hasNext();)
+            steps += it.next().captured(0);
+        ASSERT_EQ(steps.count(QLatin1Char('<') + step), static_cast<int>(photos.size()));
+        for (const QString& name : built.keys())
+            ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + name)) << name.toStdString();
+        if (before)
+            before();
+        document.startProcessor(XmlProcessor::createWithScript(
+            QStringLiteral("<QZprocessor rootDir=\"") + lq::escape(folder) + QStringLiteral("\">") + steps + QStringLiteral("</QZprocessor>")));
+        runQueue();
+        EXPECT_EQ(document.queue().failedSteps(), 0);
+        for (auto it = built.cbegin(); it != built.cend(); ++it) {
+            EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+            EXPECT_EQ(readAll(folder + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+
+    // Gives every photo a thumbnail shape no album shows, so that the next
+    // run of the album page's steps makes each thumbnail again.
+    void reshapeThumbnails()
+    {
+        for (const std::shared_ptr<XmlPhoto>& photo : photos) {
+            photo->canvas()->setThumbAspectX(unshownAspect.width);
+            photo->canvas()->setThumbAspectY(unshownAspect.height);
+        }
+    }
+
+    // The thumbnails of the photos the last build wrote, published and in
+    // "temp", are the bytes the album page's own web image steps write in
+    // turn outside a build, each thumbnail made again.
+    void expectTheThumbnailsTheStepsWriteInTurn()
+    {
+        QStringList thumbnails;
+        for (const std::shared_ptr<XmlPhoto>& photo : photos) {
+            thumbnails.append(QStringLiteral("homepage/") + pictureOf(*photo, "thumb"));
+            thumbnails.append(XmlPhoto::thumbnailName(photo->imageSeqNumber()));
+            EXPECT_NE(lq::Size(photo->canvas()->thumbAspectX(), photo->canvas()->thumbAspectY()), unshownAspect)
+                << "the build made the thumbnail of the album's shape";
+        }
+        expectTheStepsWriteInTurn(QStringLiteral("QZcreateWebImage"), thumbnails, [this] { reshapeThumbnails(); });
+    }
+
+    static inline const lq::Size unshownAspect { 7, 5 };
+
+    // Imports a photo of each case, changed as the case says.
+    void importEveryCase()
+    {
+        for (const SlideCase& with : slideCases()) {
+            photos.push_back(import(with));
+            ASSERT_NE(photos.back(), nullptr);
+            ASSERT_NO_FATAL_FAILURE(with.change(*photos.back()));
+        }
+    }
+
+    // For a photo of each case: `apart` answers an image to draw apart
+    // exactly when the case's `detached` says so; drawn on a thread of its
+    // own it is the image `inTurn` then makes, and answering it leaves the
+    // photo as making the image in turn leaves it.
+    void expectEveryCaseDrawnApartAsInTurn(const std::function<std::optional<DetachedCanvasImage>(XmlPhoto&)>& apart,
+                                           const std::function<QImage(XmlPhoto&)>& inTurn, bool SlideCase::*detached)
+    {
+        for (const SlideCase& with : slideCases()) {
+            SCOPED_TRACE(with.name);
+            std::shared_ptr<XmlPhoto> photo = import(with);
+            ASSERT_NE(photo, nullptr);
+            ASSERT_NO_FATAL_FAILURE(with.change(*photo));
+            const bool held = QLatin1String(with.name) == QLatin1String("held in memory");
+            EXPECT_EQ(photo->canvas()->image()->image().isNull(), !held) << "only a photo held keeps its picture in memory";
+            photo->canvas()->setThumbAspectX(unshownAspect.width);
+            photo->canvas()->setThumbAspectY(unshownAspect.height);
+
+            std::optional<DetachedCanvasImage> image = apart(*photo);
+            ASSERT_EQ(image.has_value(), with.*detached);
+            const int holds = photo->backstoreCount();
+            const bool inMemory = !photo->canvas()->image()->image().isNull();
+            const QImage made = inTurn(*photo);
+            ASSERT_FALSE(made.isNull());
+            EXPECT_EQ(photo->backstoreCount(), holds) << "left as making it leaves it";
+            EXPECT_EQ(!photo->canvas()->image()->image().isNull(), inMemory);
+            if (!image)
+                continue;
+            const QImage drawn = std::async(std::launch::async, [&] { return image->draw().toQImage(); }).get();
+            EXPECT_EQ(drawn.size(), made.size());
+            EXPECT_TRUE(drawn == made) << "the same pixels";
+        }
+    }
+
     std::shared_ptr<XmlAlbum> notes;
     std::shared_ptr<XmlAlbum> album;
     std::vector<std::shared_ptr<XmlPhoto>> photos;
+    int imports = 0;
 };
 
 } // namespace
@@ -327,24 +524,70 @@ TEST_F(BuildOutputsTest, SlidesWrittenOnEveryCoreAreTheBytesOfSlidesWrittenInTur
 {
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
     build(document);
-    QMap<QString, QByteArray> built;
-    for (const std::shared_ptr<XmlPhoto>& photo : photos)
-        built.insert(pictureOf(*photo, "slide"), readAll(homepage(pictureOf(*photo, "slide"))));
-    // The page's own slide steps, run in turn by the queue outside a build.
-    const lq::PageScript page = lq::writeHTMLScript(site(), album->UUID(), album->getTemplate()->UUID());
-    QString steps;
-    const QRegularExpression slideStep(QStringLiteral("<QZcreateSlide [^>]*/>"));
-    for (auto it = slideStep.globalMatch(page.script); it.hasNext();)
-        steps += it.next().captured(0);
-    ASSERT_EQ(steps.count(QStringLiteral("<QZcreateSlide")), static_cast<int>(photos.size()));
-    for (const QString& name : built.keys())
-        ASSERT_TRUE(QFile::remove(homepage(name)));
-    document.startProcessor(XmlProcessor::createWithScript(
-        QStringLiteral("<QZprocessor rootDir=\"") + lq::escape(folder) + QStringLiteral("\">") + steps + QStringLiteral("</QZprocessor>")));
-    runQueue();
-    EXPECT_EQ(document.queue().failedSteps(), 0);
-    for (auto it = built.cbegin(); it != built.cend(); ++it) {
-        EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
-        EXPECT_EQ(readAll(homepage(it.key())), it.value()) << it.key().toStdString();
+    expectTheSlidesTheStepsWriteInTurn();
+}
+
+// A slide drawn apart from the model, on a thread of its own, is the image
+// the photo's canvas draws, and drawing it leaves the photo as the canvas's
+// drawing leaves it; a canvas that draws more than its picture, or a stored
+// file that is not the picture the canvas knows, is drawn by the canvas.
+TEST_F(BuildOutputsTest, ASlideDrawnApartIsTheSlideTheCanvasDraws)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    // The build's images under limits below the largest picture.
+    PictureLimits limits(700, 700);
+    const lq::Size size(300, 300);
+    expectEveryCaseDrawnApartAsInTurn([&](XmlPhoto& photo) { return photo.detachedSlideImage(size); },
+                                      [&](XmlPhoto& photo) { return photo.slideImage(size).toQImage(); }, &SlideCase::detached);
+}
+
+// A build writes the slides of photos of every kind as the steps write them
+// in turn.
+TEST_F(BuildOutputsTest, SlidesOfEveryKindOfPhotoAreTheBytesOfSlidesWrittenInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    PictureLimits limits(700, 700);
+    ASSERT_NO_FATAL_FAILURE(importEveryCase());
+    build(document);
+    expectTheSlidesTheStepsWriteInTurn();
+}
+
+// A thumbnail drawn apart from the model, on a thread of its own, is the
+// thumbnail the photo makes when its shape changes, and drawing it leaves
+// the photo as making it leaves it; a thumbnail that shows the callouts, or
+// a stored file that is not the picture the canvas knows, is made by the
+// photo.
+TEST_F(BuildOutputsTest, AThumbnailDrawnApartIsTheThumbnailThePhotoMakes)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    PictureLimits limits(700, 700);
+    const lq::Size size(150, 100);
+    expectEveryCaseDrawnApartAsInTurn(
+        [&](XmlPhoto& photo) {
+            std::optional<DetachedCanvasImage> thumbnail = photo.detachedThumbnail(size);
+            EXPECT_EQ(lq::Size(photo.canvas()->thumbAspectX(), photo.canvas()->thumbAspectY()), size) << "the new shape at once";
+            return thumbnail;
+        },
+        [&](XmlPhoto& photo) {
+            photo.resizeThumbnail(lq::sizeToString(size));
+            return photo.thumbnail().toQImage();
+        },
+        &SlideCase::thumbnailDetached);
+}
+
+// A build that changes the shape of the thumbnails of photos of every kind
+// writes them, published and in "temp", as the steps write them in turn;
+// the photos keep the thumbnails the build made.
+TEST_F(BuildOutputsTest, ThumbnailsOfEveryKindOfPhotoAreTheBytesOfThumbnailsWrittenInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    PictureLimits limits(700, 700);
+    ASSERT_NO_FATAL_FAILURE(importEveryCase());
+    reshapeThumbnails();
+    build(document);
+    for (const std::shared_ptr<XmlPhoto>& photo : photos) {
+        const QImage kept = photo->thumbnail().toQImage();
+        EXPECT_EQ(kept.size(), QSize(static_cast<int>(photo->canvas()->thumbAspectX()), static_cast<int>(photo->canvas()->thumbAspectY())));
     }
+    expectTheThumbnailsTheStepsWriteInTurn();
 }

@@ -361,6 +361,27 @@ lq::Rect XmlCanvas::boundingRect(const lq::Rect& rect)
     });
 }
 
+std::optional<DetachedCanvasImage> XmlCanvas::detachedImageWithLimitWidthAndLimitHeight(int limitW, int limitH)
+{
+    return lq::modelFrame(this, "detachedImageWithLimitWidth:andLimitHeight:", [&]() -> std::optional<DetachedCanvasImage> {
+        for (const XmlBasePtr& child : _drawObjects->children())
+            if (XmlDrawObject::cast(child.get()))
+                return std::nullopt;
+        const XmlWatermark* page = pageWatermark();
+        if (!_watermark->drawsNothing() || (page && !page->drawsNothing()))
+            return std::nullopt;
+        const lq::Rect b = boundingRect(lq::Rect());
+        int w = 0;
+        int h = 0;
+        if (b.width() <= 0 || b.height() <= 0 || !limitedSize(b, limitW, limitH, w, h) || w <= 0 || h <= 0)
+            return std::nullopt;
+        std::optional<lq::Colour> background;
+        if (fillBackground() == 1)
+            background = _backgroundColor;
+        return DetachedCanvasImage(w, h, b, background, _image->drawing());
+    });
+}
+
 XmlDrawObject* XmlCanvas::objectAtPoint(const lq::Point& point)
 {
     return lq::modelFrame(this, "objectAtPoint:", [&]() -> XmlDrawObject* {
@@ -416,19 +437,8 @@ void XmlCanvas::drawThumbNailWithWidthImageOnly(const lq::Rect& dest, int W, boo
         context->setColor(_backgroundColor);
         context->fillRect(dest);
 
-        const lq::GraphicsImage picture = _image->image();
         if (imageOnly) {
-            if (const std::optional<lq::BitmapImageRep> rep = picture.bitmapRepresentation()) {
-                if (rep->bitsPerPixel == 32 || rep->bitsPerPixel == 24) {
-                    if (XmlImage::drawFilteredPixels(*rep, _image->imageRectForRect(frame.integral()), dest, _highboost,
-                                                     _brightness, _contrast, _saturation))
-                        return;
-                } else {
-                    lq::log(QStringLiteral("bits per pixel: %1").arg(rep->bitsPerPixel));
-                }
-            }
-            picture.drawInRect(dest.integral(), _image->imageRectForRect(frame.integral()), lq::CompositingOperation::SourceOver,
-                               1.0f);
+            _image->drawing().drawPart(frame.integral(), dest, thumbnailFilter());
             return;
         }
         context->clipToRect(dest);
@@ -456,6 +466,27 @@ lq::GraphicsImage XmlCanvas::createThumbnailWithSize(const lq::Size& size)
             drawThumbNailWithWidthImageOnly(lq::Rect(lq::Point(), size), thumbnailFrameWidth(), imageOnly);
         }
         return thumbnail;
+    });
+}
+
+PictureDrawing::Filter XmlCanvas::thumbnailFilter() const
+{
+    return PictureDrawing::Filter { _highboost, _brightness, _contrast, _saturation };
+}
+
+std::optional<DetachedCanvasImage> XmlCanvas::detachedThumbnailWithSize(const lq::Size& size)
+{
+    return lq::modelFrame(this, "detachedThumbnailWithSize:", [&]() -> std::optional<DetachedCanvasImage> {
+        // Only a thumbnail of the picture alone draws nothing but the picture.
+        if (size.width <= 0 || size.height <= 0 || !thumbnailOfImageOnly() || _thumbAspectY == 0)
+            return std::nullopt;
+        const lq::Rect bounds = boundingRect(lq::Rect());
+        if (bounds.width() <= 0 || bounds.height() <= 0)
+            return std::nullopt;
+        const lq::Rect frame = calcThumbnailWithWidth(_image->boundingRect(lq::Rect()), thumbnailFrameWidth());
+        if (frame.width() == 0)
+            return std::nullopt;
+        return DetachedCanvasImage::thumbnail(size, frame.integral(), _backgroundColor, _image->drawing(), thumbnailFilter());
     });
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "model/imaging/DetachedCanvasImage.h"
 #include "model/imaging/XmlDraw.h"
 #include "platform/Colour.h"
 
 #include <memory>
+#include <optional>
 
 class CanvasHolder;
 class XmlDrawObject;
@@ -86,6 +88,10 @@ public:
     // The picture (grown by 10 on every side for its drop shadow) united
     // with every callout; the watermarks learn the result as their frame.
     lq::Rect boundingRect(const lq::Rect& rect) override;
+    // makeImageWithLimitWidthAndLimitHeight as a drawing apart from the
+    // model, for a canvas that draws its picture alone (no callouts, no
+    // watermark); nothing for any other canvas, or one without bounds.
+    std::optional<DetachedCanvasImage> detachedImageWithLimitWidthAndLimitHeight(int limitW, int limitH);
     // The bottom-most callout whose body, or the 10 x 10 square around whose
     // anchor or tail, holds the point; nothing when none does.
     XmlDrawObject* objectAtPoint(const lq::Point& point);
@@ -131,6 +137,10 @@ public:
     void drawThumbNailWithWidthImageOnly(const lq::Rect& dest, int W, bool imageOnly);
     // A thumbnail of the size; nothing for a size or bounds without area.
     lq::GraphicsImage createThumbnailWithSize(const lq::Size& size);
+    // createThumbnailWithSize as a drawing apart from the model, for a
+    // thumbnail of the picture alone; nothing for any other (or one that
+    // would make nothing or fail).
+    std::optional<DetachedCanvasImage> detachedThumbnailWithSize(const lq::Size& size);
     // Draws the bounding rectangle of the picture into (0, 0, size).
     void drawIconImageBoundingImageOnly(const lq::Size& size, const lq::Rect& bounding, bool imageOnly);
     // The whole picture fitted into the size, proportions kept (edges
@@ -156,6 +166,8 @@ private:
     bool thumbnailOfImageOnly() const;
     // The frame width a thumbnail is worked out from (see calcThumbnailWithWidth).
     int thumbnailFrameWidth() const;
+    // The filters a thumbnail of the picture alone is drawn through.
+    PictureDrawing::Filter thumbnailFilter() const;
 
     // Made in this order: the list, the picture, the watermark.
     std::shared_ptr<XmlDrawObjects> _drawObjects;

@@ -53,18 +53,23 @@ lq::GraphicsImage XmlDraw::makeImageWithWidthAndHeight(int w, int h)
         const lq::Rect b = boundingRect(lq::Rect());
         if (w <= 0 || h <= 0 || b.width() <= 0 || b.height() <= 0)
             return lq::GraphicsImage();
-        lq::GraphicsImage image = lq::GraphicsImage::withSize(lq::Size(static_cast<float>(w), static_cast<float>(h)));
-        if (image.isNull())
-            return image;
-        {
-            lq::GraphicsImage::Focus focus(image);
-            lq::GraphicsContext::SavedState saved;
-            focus.context().concat(QTransform::fromTranslate(-b.x(), -b.y())
-                                   * QTransform::fromScale(w / static_cast<double>(b.width()), h / static_cast<double>(b.height())));
-            draw();
-        }
-        return image;
+        return imageOfDrawing(w, h, b, [this] { draw(); });
     });
+}
+
+lq::GraphicsImage XmlDraw::imageOfDrawing(int w, int h, const lq::Rect& b, const std::function<void()>& drawing)
+{
+    lq::GraphicsImage image = lq::GraphicsImage::withSize(lq::Size(static_cast<float>(w), static_cast<float>(h)));
+    if (image.isNull())
+        return image;
+    {
+        lq::GraphicsImage::Focus focus(image);
+        lq::GraphicsContext::SavedState saved;
+        focus.context().concat(QTransform::fromTranslate(-b.x(), -b.y())
+                               * QTransform::fromScale(w / static_cast<double>(b.width()), h / static_cast<double>(b.height())));
+        drawing();
+    }
+    return image;
 }
 
 lq::GraphicsImage XmlDraw::makeImage()

@@ -4,6 +4,8 @@
 #include "platform/Geometry.h"
 #include "platform/graphics/GraphicsImage.h"
 
+#include <functional>
+
 // The base of everything on a photo's canvas that draws itself. Drawing goes
 // into the current graphics context in canvas coordinates (y grows downward).
 //
@@ -31,6 +33,9 @@ public:
     // --- Fixed size: b mapped onto w x h, scaled separately in x and y ----------
     void drawImageWithWidthAndHeightAtPoint(int w, int h, const lq::Point& p);
     lq::GraphicsImage makeImageWithWidthAndHeight(int w, int h);
+    // A new image of w x h with the bounds b mapped onto it, the drawing made
+    // into it (on any thread: it reaches no element itself).
+    static lq::GraphicsImage imageOfDrawing(int w, int h, const lq::Rect& b, const std::function<void()>& drawing);
     // At b's size, the fractions cut off.
     lq::GraphicsImage makeImage();
 
@@ -50,9 +55,11 @@ public:
     // without bounds.
     double scaleOfImageWithLimitWidthAndLimitHeight(int limitW, int limitH);
 
-private:
+protected:
     // The limited size of the bounds; false when there are no bounds.
     bool limitedSize(const lq::Rect& b, int limitW, int limitH, int& w, int& h) const;
+
+private:
     // The fitted size of the bounds in the box.
     static void fittedSize(const lq::Rect& b, int maxW, int maxH, int& w, int& h);
 };

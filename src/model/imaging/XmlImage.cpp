@@ -7,19 +7,14 @@
 #include "platform/Exception.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/Image.h"
-#include "platform/Log.h"
 #include "platform/Strings.h"
 #include "platform/ValueStrings.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/graphics/Shadow.h"
 
 using namespace lq::literals;
 
 namespace {
-
-// The shadow under a masked picture.
-const lq::Shadow pictureShadow(10.0f, lq::Colour::black(), lq::Size(5.0f, -5.0f));
 
 // Frees the bitmaps of one filtered drawing, whatever way it ends.
 struct Bitmaps {
@@ -192,11 +187,7 @@ bool XmlImage::isReduced() const
 
 lq::Rect XmlImage::imageRectForRect(const lq::Rect& rect) const
 {
-    if (!isReduced())
-        return rect;
-    const float sx = static_cast<float>(_image.pixelsWide()) / _wholeSize.width;
-    const float sy = static_cast<float>(_image.pixelsHigh()) / _wholeSize.height;
-    return lq::Rect(rect.x() * sx, rect.y() * sy, rect.width() * sx, rect.height() * sy);
+    return PictureDrawing::imageRectForRect(rect, _image, _wholeSize);
 }
 
 void XmlImage::setImageData(const QByteArray& data)
@@ -279,70 +270,46 @@ void XmlImage::reset()
 void XmlImage::draw()
 {
     lq::modelFrame(this, "draw", [&] {
-        lq::GraphicsContext* context = lq::GraphicsContext::current();
-        if (!context)
-            return;
-        const lq::GraphicsImage picture = image();
+        if (lq::GraphicsContext::current())
+            drawing().draw();
+    });
+}
 
+PictureDrawing XmlImage::drawing()
+{
+    return lq::modelFrame(this, "drawing", [&] {
+        PictureDrawing drawing;
+        drawing.picture = image();
+        drawing.wholeSize = isReduced() ? _wholeSize : lq::Size();
+        drawing.whole = _objectBodyRect;
         if (_fillBkgnd) {
-            context->setColor(backgroundColor());
-            context->fillRect(boundingRect(lq::Rect()));
+            drawing.fill = backgroundColor();
+            drawing.fillRect = boundingRect(lq::Rect());
         }
-        if (_showCrop) {
-            const lq::Rect whole = _objectBodyRect.integral();
-            picture.drawInRect(whole, imageRectForRect(whole), lq::CompositingOperation::SourceOver, 0.4f);
-        }
-
+        drawing.showCrop = _showCrop;
         const lq::Rect r = bodyRect();
-        context->setImageInterpolation(lq::ImageInterpolation::High);
-        context->saveGraphicsState();
-
+        drawing.body = r;
         // The shape is built with y growing upwards; mirrored onto r it
         // stands upright in the y-down context.
-        std::optional<lq::BezierPath> outline;
         if (_useShape && _shape)
-            outline = _shape->makePathWithWidthAndHeight(static_cast<int>(r.width()), static_cast<int>(r.height()));
-        if (outline) {
-            outline->transformUsingAffineTransform(QTransform::fromScale(1, -1)
-                                                   * QTransform::fromTranslate(r.x(), r.y() + r.height()));
-            if (_dropShadow) {
-                context->saveGraphicsState();
-                context->setShadow(pictureShadow);
-                context->setColor(backgroundColor());
-                outline->fill();
-                context->restoreGraphicsState();
-            }
-            outline->addClip();
-        }
-
-        bool drawn = false;
+            drawing.outline = _shape->makePathWithWidthAndHeight(static_cast<int>(r.width()), static_cast<int>(r.height()));
+        if (drawing.outline)
+            drawing.outline->transformUsingAffineTransform(QTransform::fromScale(1, -1)
+                                                           * QTransform::fromTranslate(r.x(), r.y() + r.height()));
+        drawing.dropShadow = _dropShadow;
+        drawing.shadowFill = backgroundColor();
+        drawing.borderWidth = _borderWidth;
+        drawing.borderColor = _borderColor;
         // Only a picture in a canvas is drawn through filters; the picture of
         // a theme's background image never is.
         const XmlCanvas* canvas = XmlCanvas::cast(parent());
         if (canvas && canvas->useFilter()) {
             DocumentBase* document = myDocument();
-            if (document && document->testMode()) {
-                if (const std::optional<lq::BitmapImageRep> rep = picture.bitmapRepresentation()) {
-                    if (rep->bitsPerPixel == 32 || rep->bitsPerPixel == 24)
-                        drawn = drawFilteredPixels(*rep, imageRectForRect(r), r, canvas->highboost(), canvas->brightness(),
-                                                   canvas->contrast(), canvas->saturation());
-                    else
-                        lq::log(QStringLiteral("bits per pixel: %1").arg(rep->bitsPerPixel));
-                }
-            }
+            if (document && document->testMode())
+                drawing.filter = PictureDrawing::Filter { canvas->highboost(), canvas->brightness(), canvas->contrast(),
+                                                          canvas->saturation() };
         }
-        if (!drawn)
-            picture.drawInRect(r.integral(), imageRectForRect(r.integral()), lq::CompositingOperation::SourceOver, 1.0f);
-
-        if (outline && _borderWidth != 0) {
-            // The clip is still in force: only the inner half of the line shows.
-            context->setColor(_borderColor);
-            outline->setLineWidth(static_cast<float>(_borderWidth));
-            outline->setLineCapStyle(lq::BezierPath::LineCap::Square);
-            outline->stroke();
-        }
-
-        context->restoreGraphicsState();
+        return drawing;
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/imaging/PictureDrawing.h"
 #include "model/imaging/XmlDrawObject.h"
 #include "platform/Colour.h"
 #include "platform/Geometry.h"
@@ -104,6 +105,8 @@ public:
     // Draws the picture into the current graphics context (nothing when none
     // is current).
     void draw() override;
+    // What draw() draws, taken from the element as it is now.
+    PictureDrawing drawing();
 
     // --- Image operations -----------------------------------------------------
     // A new image of exactly the size.

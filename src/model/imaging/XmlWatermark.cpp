@@ -174,11 +174,16 @@ lq::Rect XmlWatermark::boundingRect(const lq::Rect& rect)
     });
 }
 
+bool XmlWatermark::drawsNothing() const
+{
+    return content().isEmpty() || _placement <= 0 || _placement > 9;
+}
+
 void XmlWatermark::draw()
 {
     lq::modelFrame(this, "draw", [&] {
         lq::GraphicsContext* context = lq::GraphicsContext::current();
-        if (!context || content().isEmpty() || _placement <= 0 || _placement > 9)
+        if (!context || drawsNothing())
             return;
         auto storage = std::make_shared<lq::StyledText>();
         bool any = false;

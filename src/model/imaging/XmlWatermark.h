@@ -55,6 +55,8 @@ public:
     // The font size the text is drawn at in the current frame.
     float drawingTextSize() const;
     void draw() override;
+    // Whether draw() draws nothing whatever the frame: no text or no placement.
+    bool drawsNothing() const;
 
     // The layout manager shared by all watermarks, with one container of
     // 1.0e6 x 1.0e6 points.

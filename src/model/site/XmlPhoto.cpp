@@ -1,6 +1,7 @@
 #include "model/site/XmlPhoto.h"
 
 #include "model/core/ElementFiles.h"
+#include "model/imaging/DetachedCanvasImage.h"
 #include "model/imaging/XmlCanvas.h"
 #include "model/imaging/XmlImage.h"
 #include "model/core/DocumentBase.h"
@@ -278,6 +279,7 @@ void XmlPhoto::releaseBackstore(void*)
 void XmlPhoto::setNewImage(const lq::GraphicsImage& image)
 {
     lq::modelFrame(this, "setNewImage:", [&] {
+        settleThumbnail();
         deleteFiles();
         QString why;
         if (!lq::saveImageInRootFolder(*this, image.toQImage(), pictureName(), storedPictureCompression, &why)) {
@@ -351,19 +353,7 @@ lq::GraphicsImage XmlPhoto::storedPictureAtScale(const QString& name, const lq::
         const std::optional<QByteArray> bytes = folder ? folder->readFile(name, -1) : std::nullopt;
         if (!bytes)
             return lq::GraphicsImage();
-        QSize full;
-        QImage picture = lq::decodeImageAtLeast(*bytes, [&](const QSize& fileSize) {
-            full = fileSize;
-            // A file of another size than the picture the canvas knows is not
-            // the picture the scale was worked out for: it is read whole.
-            if (fileSize != QSize(static_cast<int>(size.width), static_cast<int>(size.height)) || !(scale > 0) || scale >= 1)
-                return fileSize;
-            return QSize(static_cast<int>(std::ceil(fileSize.width() * scale)), static_cast<int>(std::ceil(fileSize.height() * scale)));
-        });
-        if (picture.isNull())
-            return lq::GraphicsImage();
-        *whole = full.isValid() ? full : picture.size();
-        return lq::GraphicsImage(lq::atPixelSize(std::move(picture)));
+        return DetachedCanvasImage::decodeStoredPicture(*bytes, size, scale, whole);
     });
 }
 
@@ -457,6 +447,7 @@ void XmlPhoto::listOfFilesToCopyAll(QStringList& files, bool all)
 void XmlPhoto::deleteFiles()
 {
     lq::modelFrame(this, "deleteFiles", [&] {
+        settleThumbnail();
         DocumentBase* document = myDocument();
         if (!document || !document->site())
             return;

@@ -6,6 +6,11 @@
 #include "platform/ImageFiles.h"
 #include "platform/graphics/GraphicsImage.h"
 
+#include <functional>
+#include <future>
+#include <optional>
+
+class DetachedCanvasImage;
 class XmlCanvas;
 class XmlCaption;
 class XmlPayPalData;
@@ -181,6 +186,19 @@ public:
     // re-make. No change of the document: the album showing the photo
     // decides the shape.
     void resizeThumbnail(const QString& size);
+    // resizeThumbnail with the thumbnail left to draw on any thread: the
+    // aspect becomes the size and the drawing is answered (the stored
+    // picture's bytes with all the drawing takes from the photo); whoever
+    // draws it writes it and hands it over with thumbnailMadeAside. Nothing
+    // when the thumbnail shows more than the picture or the stored file is
+    // not the picture the canvas knows (resizeThumbnail then makes it).
+    std::optional<DetachedCanvasImage> detachedThumbnail(const lq::Size& size);
+    // The thumbnail being made (and written to "temp") on another thread:
+    // every use of the thumbnail or its file waits for it and keeps it.
+    void thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail);
+    // Waits for the thumbnail being made on another thread, if any, and
+    // keeps it.
+    void settleThumbnail();
     // Asks the next drawing of the thumbnail to make it again at once.
     void forceRedraw() { ++_forceRedraw; }
     bool pendingResize() const { return _pendingResize; }
@@ -206,6 +224,12 @@ public:
     void createSlideImage(const lq::Size& size);
     // The image createSlideImage writes.
     lq::GraphicsImage slideImage(const lq::Size& size);
+    // The same image as a drawing to make on any thread: the stored
+    // picture's bytes with all the drawing takes from the photo, the photo
+    // left as slideImage leaves it. Nothing when the canvas draws more than
+    // its picture or the stored file is not the picture the canvas knows
+    // (slideImage then makes it).
+    std::optional<DetachedCanvasImage> detachedSlideImage(const lq::Size& size);
     // "homepage/pictures/<prefix><N>.<extension>", below the document folder.
     QString publishedName(const QString& prefix, const QString& extension) const;
     // An edit of the photo is kept: the internal images are made again.
@@ -249,6 +273,12 @@ protected:
     void setPicture(const lq::GraphicsImage& image);
     // The document folder joined with the relative path.
     QString inDocument(const QString& relative);
+    // An image to draw on any thread (answered by `detach`) with what it
+    // needs of the stored picture, decoded for images of the sizes; the photo
+    // left as making the image in turn leaves it. Nothing when `detach`
+    // answers nothing or the stored file is not the picture the canvas knows.
+    std::optional<DetachedCanvasImage> detachedImage(const std::function<std::optional<DetachedCanvasImage>()>& detach,
+                                                     const lq::Size& thumbnail, const lq::Size& slide);
     // The application's picture limits; a limit start-up has not set counts as 1024.
     static lq::Size pictureLimit();
     // The photo's document has a site.
@@ -259,6 +289,8 @@ protected:
     // The thumbnail and icon kept in memory once made.
     lq::GraphicsImage _thumbnail;
     lq::GraphicsImage _iconImage;
+    // The thumbnail being made on another thread (see thumbnailMadeAside).
+    std::shared_future<lq::GraphicsImage> _thumbnailAside;
     QString _altText = QStringLiteral("");
     int image_seq_number = 0;
     int _backstore = 0;

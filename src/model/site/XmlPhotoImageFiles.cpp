@@ -5,6 +5,7 @@
 #include "model/site/XmlPhoto.h"
 
 #include "model/site/PhotoFrame.h"
+#include "model/imaging/DetachedCanvasImage.h"
 #include "model/imaging/XmlCanvas.h"
 #include "model/imaging/XmlImage.h"
 #include "model/core/ModelSettings.h"
@@ -17,6 +18,7 @@
 #include "platform/Exception.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/FileHelpers.h"
+#include "platform/Image.h"
 #include "platform/ValueStrings.h"
 #include "platform/graphics/GraphicsContext.h"
 
@@ -161,6 +163,7 @@ double XmlPhoto::scaleOfImages(const lq::Size& thumbnail, const lq::Size& slide)
 void XmlPhoto::createInternalImages()
 {
     lq::modelFrame(this, "createInternalImages", [&] {
+        settleThumbnail();
         ImagesBackstore held(*this, lq::Size(_canvas->thumbAspectX(), _canvas->thumbAspectY()));
         _thumbnail = lq::GraphicsImage();
         _iconImage = lq::GraphicsImage();
@@ -181,6 +184,7 @@ void XmlPhoto::createInternalImages()
 lq::GraphicsImage XmlPhoto::thumbnail()
 {
     return lq::modelFrame(this, "thumbnail", [&]() -> lq::GraphicsImage {
+        settleThumbnail();
         if (!_thumbnail.isNull())
             return _thumbnail;
         if (inSiteDocument()) {
@@ -211,6 +215,7 @@ QImage XmlPhoto::iconImage()
 void XmlPhoto::resizeThumbnail(const QString& text)
 {
     lq::modelFrame(this, "resizeThumbnail:", [&] {
+        settleThumbnail();
         const lq::Size size = lq::stringToSize(text);
         // The shape follows the album that shows the photo: working it out
         // (for a build, a preview, the layout) is no edit of the user's, and
@@ -233,6 +238,7 @@ std::optional<lq::Size> XmlPhoto::drawThumbNailAtFrameFrameRect(const lq::Rect& 
                                                                 const lq::Rect& frameRect)
 {
     return lq::modelFrame(this, "drawThumbNailAt:frame:frameRect:", [&]() -> std::optional<lq::Size> {
+        settleThumbnail();
         if (_pendingResize)
             return std::nullopt;
         if (frame)
@@ -306,6 +312,7 @@ void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thu
                                                              const lq::Rect& frameRect, const lq::Rect& thumbRect)
 {
     lq::modelFrame(this, "createWebImage:fullSize:frame:frameRect:thumbRect:", [&] {
+        settleThumbnail();
         // Every file is reached through the document folder's gateway.
         const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
         // An internal image older than the stored picture shows the picture
@@ -368,6 +375,75 @@ lq::GraphicsImage XmlPhoto::slideImage(const lq::Size& size)
         ImagesBackstore held(*this, lq::Size(), size);
         return _canvas->makeImageWithLimitWidthAndLimitHeight(static_cast<int>(size.width), static_cast<int>(size.height));
     });
+}
+
+std::optional<DetachedCanvasImage> XmlPhoto::detachedSlideImage(const lq::Size& size)
+{
+    return lq::modelFrame(this, "detachedSlideImage:", [&] {
+        return detachedImage(
+            [&] { return _canvas->detachedImageWithLimitWidthAndLimitHeight(static_cast<int>(size.width), static_cast<int>(size.height)); },
+            lq::Size(), size);
+    });
+}
+
+std::optional<DetachedCanvasImage> XmlPhoto::detachedThumbnail(const lq::Size& size)
+{
+    return lq::modelFrame(this, "detachedThumbnail:", [&]() -> std::optional<DetachedCanvasImage> {
+        settleThumbnail();
+        // The shape follows the album, as resizeThumbnail sets it.
+        const SuppressedChanges quiet(*this);
+        _canvas->setThumbAspectX(size.width);
+        _canvas->setThumbAspectY(size.height);
+        std::optional<DetachedCanvasImage> thumbnail
+            = detachedImage([&] { return _canvas->detachedThumbnailWithSize(size); }, size, lq::Size());
+        if (thumbnail)
+            _pendingResize = false;
+        return thumbnail;
+    });
+}
+
+void XmlPhoto::thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail)
+{
+    lq::modelFrame(this, "thumbnailMadeAside:", [&] {
+        settleThumbnail();
+        _thumbnail = lq::GraphicsImage();
+        _thumbnailAside = std::move(thumbnail);
+    });
+}
+
+void XmlPhoto::settleThumbnail()
+{
+    if (!_thumbnailAside.valid())
+        return;
+    const std::shared_future<lq::GraphicsImage> made = std::exchange(_thumbnailAside, {});
+    _thumbnail = made.get();
+}
+
+std::optional<DetachedCanvasImage> XmlPhoto::detachedImage(const std::function<std::optional<DetachedCanvasImage>()>& detach,
+                                                           const lq::Size& thumbnail, const lq::Size& slide)
+{
+    std::optional<DetachedCanvasImage> image;
+    XmlImage& picture = *_canvas->image();
+    if (!picture.image().isNull()) {
+        image = detach();
+    } else {
+        // Only the picture the canvas knows keeps the drawing's geometry once it is decoded.
+        const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
+        std::optional<QByteArray> bytes = folder ? folder->readFile(pictureName(), -1) : std::nullopt;
+        const QSize stored = bytes ? lq::headerPixelSize(*bytes) : QSize();
+        if (!stored.isValid()
+            || picture.storedBodyRect() != lq::Rect(0, 0, static_cast<float>(stored.width()), static_cast<float>(stored.height())))
+            return std::nullopt;
+        image = detach();
+        if (image)
+            image->setStoredPicture(std::move(*bytes), scaleOfImages(thumbnail, slide));
+    }
+    if (image) {
+        // What making the image in turn leaves: the picture is not held after it is made.
+        ++_backstore;
+        releaseBackstore(nullptr);
+    }
+    return image;
 }
 
 void XmlPhoto::createSlideImage(const lq::Size& size)

@@ -1,0 +1,85 @@
+#include "model/imaging/DetachedCanvasImage.h"
+
+#include "model/imaging/XmlDraw.h"
+#include "platform/Image.h"
+#include "platform/graphics/GraphicsContext.h"
+
+#include <cmath>
+#include <utility>
+
+DetachedCanvasImage::DetachedCanvasImage(int width, int height, const lq::Rect& bounds,
+                                         const std::optional<lq::Colour>& background, PictureDrawing picture)
+    : _width(width)
+    , _height(height)
+    , _bounds(bounds)
+    , _background(background)
+    , _picture(std::move(picture))
+{
+}
+
+DetachedCanvasImage DetachedCanvasImage::thumbnail(const lq::Size& size, const lq::Rect& source, const lq::Colour& background,
+                                                   PictureDrawing picture, const PictureDrawing::Filter& filter)
+{
+    DetachedCanvasImage image(static_cast<int>(size.width), static_cast<int>(size.height), lq::Rect(lq::Point(), size), background,
+                              std::move(picture));
+    image._thumbnail = Thumbnail { size, source, filter };
+    return image;
+}
+
+void DetachedCanvasImage::setStoredPicture(QByteArray bytes, double scale)
+{
+    _stored = std::move(bytes);
+    _scale = scale;
+}
+
+lq::GraphicsImage DetachedCanvasImage::draw() const
+{
+    PictureDrawing picture = _picture;
+    if (!_stored.isEmpty()) {
+        QSize whole;
+        const lq::GraphicsImage decoded = decodeStoredPicture(_stored, picture.whole.size, _scale, &whole);
+        picture.setPicture(decoded, lq::Size(static_cast<float>(whole.width()), static_cast<float>(whole.height())));
+    }
+    if (_thumbnail) {
+        lq::GraphicsImage image = lq::GraphicsImage::withSize(_thumbnail->size);
+        if (image.isNull())
+            return image;
+        {
+            lq::GraphicsImage::Focus focus(image);
+            lq::GraphicsContext::SavedState saved;
+            lq::GraphicsContext& context = focus.context();
+            context.setImageInterpolation(lq::ImageInterpolation::High);
+            context.setColor(_background.value_or(lq::Colour::white()));
+            context.fillRect(_bounds);
+            picture.drawPart(_thumbnail->source, _bounds, _thumbnail->filter);
+            context.setImageInterpolation(lq::ImageInterpolation::Default);
+        }
+        return image;
+    }
+    return XmlDraw::imageOfDrawing(_width, _height, _bounds, [&] {
+        lq::GraphicsContext* context = lq::GraphicsContext::current();
+        if (context && _background) {
+            context->setColor(*_background);
+            context->fillRect(_bounds);
+        }
+        picture.draw();
+    });
+}
+
+lq::GraphicsImage DetachedCanvasImage::decodeStoredPicture(const QByteArray& bytes, const lq::Size& known, double scale,
+                                                            QSize* whole)
+{
+    QSize full;
+    QImage picture = lq::decodeImageAtLeast(bytes, [&](const QSize& fileSize) {
+        full = fileSize;
+        // A file of another size than the picture the canvas knows is not
+        // the picture the scale was worked out for: it is read whole.
+        if (fileSize != QSize(static_cast<int>(known.width), static_cast<int>(known.height)) || !(scale > 0) || scale >= 1)
+            return fileSize;
+        return QSize(static_cast<int>(std::ceil(fileSize.width() * scale)), static_cast<int>(std::ceil(fileSize.height() * scale)));
+    });
+    if (picture.isNull())
+        return lq::GraphicsImage();
+    *whole = full.isValid() ? full : picture.size();
+    return lq::GraphicsImage(lq::atPixelSize(std::move(picture)));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/imaging/PictureDrawing.h"
+
+#include <QByteArray>
+#include <QSize>
+
+#include <optional>
+
+// An image of a canvas that draws its picture alone (no callouts, no
+// watermark), made apart from the model: the canvas works out on the main
+// thread everything its drawing takes from its elements
+// (XmlCanvas::detachedImageWithLimitWidthAndLimitHeight), and draw() makes
+// the image on any thread, decoding the stored picture there when the canvas
+// does not hold it. The pixels are those the canvas draws itself once its
+// picture is loaded the way a photo loads it for the build's images.
+class DetachedCanvasImage {
+public:
+    // An image of width x height with the bounds mapped onto it, filled with
+    // the background colour (when given) and the picture drawn over it.
+    DetachedCanvasImage(int width, int height, const lq::Rect& bounds, const std::optional<lq::Colour>& background,
+                        PictureDrawing picture);
+    // A thumbnail of the size filled with the background colour, the part of
+    // the picture under `source` (in the picture's pixels) drawn over it
+    // through the filter, as XmlCanvas::createThumbnailWithSize draws a
+    // thumbnail of the picture alone.
+    static DetachedCanvasImage thumbnail(const lq::Size& size, const lq::Rect& source, const lq::Colour& background,
+                                         PictureDrawing picture, const PictureDrawing::Filter& filter);
+
+    // The picture is drawn from the stored bytes, decoded for images at most
+    // `scale` of its size (see decodeStoredPicture); they must hold the
+    // whole picture the drawing was worked out for.
+    void setStoredPicture(QByteArray bytes, double scale);
+
+    lq::GraphicsImage draw() const;
+
+    // The stored picture of the bytes, for images at most `scale` of the
+    // picture of the size the canvas knows: a JPEG of that size is decoded at
+    // the smallest fraction still large enough (lq::decodeImageAtLeast), a
+    // file of another size whole. `whole` receives the size of the whole
+    // picture. No image when nothing decodes.
+    static lq::GraphicsImage decodeStoredPicture(const QByteArray& bytes, const lq::Size& known, double scale, QSize* whole);
+
+private:
+    int _width;
+    int _height;
+    lq::Rect _bounds;
+    std::optional<lq::Colour> _background;
+    PictureDrawing _picture;
+    // A thumbnail's part of the picture and filter, when it is one.
+    struct Thumbnail {
+        lq::Size size;
+        lq::Rect source;
+        PictureDrawing::Filter filter;
+    };
+    std::optional<Thumbnail> _thumbnail;
+    QByteArray _stored;
+    double _scale = 1.0;
+};
