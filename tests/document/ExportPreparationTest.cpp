@@ -187,9 +187,13 @@ TEST_F(ExportPreparationTest, ACancelledBuildGoesNoFurtherAndHomepageIsAlwaysMad
     EXPECT_TRUE(QFileInfo(homepage(QStringLiteral("pictures"))).isDir()) << "made even without the user's files";
     EXPECT_TRUE(QFileInfo(homepage(QStringLiteral("bitmaps"))).isDir());
     ASSERT_FALSE(document.queue().processors().isEmpty());
-    // A few steps run, then the build is cancelled: no script of it runs any more.
+    // A few steps run (one a slice, however fast the machine), then the
+    // build is cancelled: no script of it runs any more.
+    qint64 now = 0;
+    document.queue().setClock([&now] { return now += 600; });
     for (int slice = 0; slice < 2; ++slice)
         document.queue().processor();
+    document.queue().setClock({});
     ASSERT_FALSE(build.ended);
     build.cancel();
     EXPECT_TRUE(build.ended);
