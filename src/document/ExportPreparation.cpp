@@ -7,6 +7,8 @@
 #include "platform/ConfinedFolder.h"
 #include "platform/Log.h"
 
+#include <utility>
+
 ExportPreparation::ExportPreparation(MyDocument& document)
     : _document(document)
 {
@@ -30,6 +32,10 @@ void ExportPreparation::beginFreshBuild()
     // has is not left behind to be published again. The last build waits
     // aside until the new one is whole (finishBuild). A "homepage" that is a
     // link goes as the link it is; a "files" that is one is not copied.
+    // Whatever fails to reach the disk from now on is told when the build
+    // is forced there (finishBuild); without a watch, its files are forced
+    // one by one.
+    _writes = site->watchWrites();
     // The last build stops counting as current before anything of it changes.
     QString why;
     if (!_record.beginBuild(&why))
@@ -133,7 +139,8 @@ bool ExportPreparation::finishBuild()
     const auto unforced = [this](const QString& name, const lq::ConfinedFolder::Status& status) {
         return !_outputs.isTakenOverFile(name, status);
     };
-    if (site && !site->sync(QStringLiteral("homepage"), unforced, &why))
+    const lq::ConfinedFolder::WriteWatch writes = std::exchange(_writes, {});
+    if (site && !site->sync(QStringLiteral("homepage"), unforced, writes, &why))
         failBuildWith(QStringLiteral("error writing the generated site to the disk: ") + why);
     _document.queue().setBuildOutputs(nullptr);
     if (!buildMayBePublished()) {
@@ -152,6 +159,7 @@ bool ExportPreparation::finishBuild()
 
 void ExportPreparation::abandonBuild()
 {
+    _writes = {};
     _document.queue().setBuildOutputs(nullptr);
     _outputs.abandon();
 }

@@ -2,6 +2,7 @@
 
 #include "document/SiteBuildRecord.h"
 #include "pipeline/BuildOutputs.h"
+#include "platform/ConfinedFolder.h"
 
 #include <QString>
 
@@ -63,6 +64,9 @@ private:
     MyDocument& _document;
     SiteBuildRecord _record { _document };
     BuildOutputs _outputs;
+    // Set as a fresh build starts, before it writes anything; the end of the
+    // build forces its files to the disk through it.
+    lq::ConfinedFolder::WriteWatch _writes;
     int _buildFailures = 0;
     QString _firstBuildFailure;
 };

@@ -655,20 +655,19 @@ bool ConfinedFolder::sync(const QString& name, QString* error) const
 
 bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, QString* error) const
 {
-    const FileDescriptor top = resolve(name, fileReading, 0, error, QStringLiteral("cannot write to the disk "));
-    if (!top.isValid())
-        return false;
-    struct stat status {};
-    if (::fstat(top.get(), &status) == 0 && S_ISREG(status.st_mode)) {
-        if (::fdatasync(top.get()) != 0 && errno != EINVAL)
-            return fail(error, QStringLiteral("cannot write ") + pathOf(name) + QStringLiteral(" to the disk: ") + systemReason(errno));
-        return true;
-    }
-    const auto wanted = [&](const QByteArray& path, const struct stat& status) {
-        return S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && (!fileWanted || fileWanted(decoded(path), statusOf(status))));
-    };
-    // First every file's writing is started, then each is waited for.
-    walkTree(top.get(), [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
+    return sync(name, fileWanted, WriteWatch(), error);
+}
+
+namespace {
+
+using EntryWanted = std::function<bool(const QByteArray& path, const struct stat& status)>;
+
+// Forces the wanted files and folders of the tree, then the tree's own
+// folder, onto the disk one by one: every file's writing is started before
+// the first is waited for. Answers the first failure, or "".
+QString forceOneByOne(int top, const EntryWanted& wanted)
+{
+    walkTree(top, [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
         if (!S_ISREG(status.st_mode) || !wanted(path, status))
             return;
         const int file = ::openat(folder, entry.constData(), fileReading);
@@ -678,7 +677,7 @@ bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QS
         }
     });
     QString failure;
-    walkTree(top.get(), [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
+    walkTree(top, [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
         if (!failure.isEmpty() || !wanted(path, status))
             return;
         const int file = ::openat(folder, entry.constData(), S_ISDIR(status.st_mode) ? folderReading : fileReading);
@@ -688,11 +687,71 @@ bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QS
             failure = decoded(path) + QStringLiteral(": ") + systemReason(errno);
         ::close(file);
     });
-    if (failure.isEmpty() && ::fsync(top.get()) != 0 && errno != EINVAL)
+    if (failure.isEmpty() && ::fsync(top) != 0 && errno != EINVAL)
         failure = systemReason(errno);
-    if (!failure.isEmpty())
-        return fail(error, QStringLiteral("cannot write ") + pathOf(name) + QStringLiteral(" to the disk: ") + failure);
-    return true;
+    return failure;
+}
+
+} // namespace
+
+ConfinedFolder::WriteWatch ConfinedFolder::watchWrites(const QString& name, QString* error) const
+{
+    WriteWatch watch;
+    FileDescriptor folder = resolve(name, folderReading, 0, error, QStringLiteral("cannot watch the writing to the disk of "));
+    struct stat status {};
+    if (!folder.isValid())
+        return watch;
+    if (::fstat(folder.get(), &status) != 0) {
+        fail(error, QStringLiteral("cannot watch the writing to the disk of ") + pathOf(name) + QStringLiteral(": ") + systemReason(errno));
+        return watch;
+    }
+    // The descriptor is opened now: the file system reports through it the
+    // failures that happen from this moment on.
+    watch._folder = std::move(folder);
+    watch._device = status.st_dev;
+    return watch;
+}
+
+bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, const WriteWatch& watch,
+    QString* error) const
+{
+    const FileDescriptor top = resolve(name, fileReading, 0, error, QStringLiteral("cannot write to the disk "));
+    if (!top.isValid())
+        return false;
+    const QString doing = QStringLiteral("cannot write ") + pathOf(name) + QStringLiteral(" to the disk: ");
+    struct stat status {};
+    const bool known = ::fstat(top.get(), &status) == 0;
+    if (known && S_ISREG(status.st_mode)) {
+        if (::fdatasync(top.get()) != 0 && errno != EINVAL)
+            return fail(error, doing + systemReason(errno));
+        return true;
+    }
+    const EntryWanted wanted = [&](const QByteArray& path, const struct stat& status) {
+        return S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && (!fileWanted || fileWanted(decoded(path), statusOf(status))));
+    };
+    // Many files on the watched file system go to the disk in one call;
+    // the kernel then answers for every one of them, failures included.
+    if (watch.isSet() && known && status.st_dev == watch._device) {
+        int together = 0;
+        bool elsewhere = false;
+        walkTree(top.get(), [&](int, const QByteArray&, const QByteArray& path, const struct stat& status) {
+            if (status.st_dev != watch._device)
+                elsewhere = elsewhere || wanted(path, status);
+            else if (S_ISREG(status.st_mode) && wanted(path, status))
+                ++together;
+        });
+        if (together > filesForcedOneByOne) {
+            if (::syncfs(watch._folder.get()) != 0)
+                return fail(error, doing + systemReason(errno));
+            const QString failure = elsewhere ? forceOneByOne(top.get(), [&](const QByteArray& path, const struct stat& status) {
+                return status.st_dev != watch._device && wanted(path, status);
+            })
+                                              : QString();
+            return failure.isEmpty() || fail(error, doing + failure);
+        }
+    }
+    const QString failure = forceOneByOne(top.get(), wanted);
+    return failure.isEmpty() || fail(error, doing + failure);
 }
 
 void ConfinedFolder::syncFolder(const QString& name) const

@@ -198,6 +198,34 @@ public:
     // Forces the folder's entries (new, renamed and removed names) onto the disk.
     void syncFolder(const QString& name = QString()) const;
 
+    // A watch on the writing to the disk of the file system that holds a
+    // folder, set before files are written there to be forced together
+    // later: the file system tells through it of every write to the disk
+    // that failed there after the watch was set, whoever's file it was.
+    class WriteWatch {
+    public:
+        WriteWatch() = default;
+        bool isSet() const { return _folder.isValid(); }
+
+    private:
+        friend class ConfinedFolder;
+        FileDescriptor _folder;
+        dev_t _device = 0;
+    };
+    // Past this many files to force, sync() with a watch forces the whole
+    // file system in one call rather than the files one by one.
+    static constexpr int filesForcedOneByOne = 32;
+    // Sets a watch on the file system of the folder at the name ("" for
+    // the root); an unset one, with the reason, when it cannot be opened.
+    WriteWatch watchWrites(const QString& name = QString(), QString* error = nullptr) const;
+    // sync() of a tree whose files were written after the watch was set:
+    // when more than filesForcedOneByOne of its files are to be forced, the
+    // file system they share with the watched folder is forced in one call,
+    // which fails when any writing to the disk failed there since the watch
+    // was set; a few files, and those on another file system, go one by one.
+    bool sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, const WriteWatch& watch,
+        QString* error) const;
+
     // --- Sub-folders --------------------------------------------------------------
     // The folder at the name as a root of its own, opened through this one.
     std::shared_ptr<ConfinedFolder> folder(const QString& name, QString* error = nullptr) const;

@@ -1,15 +1,19 @@
 // A site document on a disk that runs full: a save or a revert answers no
 // with the system's reason and keeps the saved files whole; a build with steps that
-// could not write their files never reaches the publishing.
+// could not write their files never reaches the publishing, nor one whose
+// files failed on their way to the disk.
 #include "document/MyDocument.h"
+#include "document/SiteBuildRecord.h"
 #include "model/feed/XmlRSS.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
 #include "pipeline/ProcessorQueue.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/FileHelpers.h"
 #include "platform/Zip.h"
+#include "support/LoopFilesystem.h"
 #include "support/SiteBuildRun.h"
 #include "support/SmallFilesystem.h"
 #include "support/TestFiles.h"
@@ -165,4 +169,42 @@ TEST(NewDocumentOnAFullDisk, LeavesNoFolderAndTellsWhy)
     EXPECT_FALSE(document.newDocumentFromArchive(other, archive));
     EXPECT_TRUE(document.lastError().contains(QStringLiteral("the starter site cannot be read"))) << document.lastError().toStdString();
     EXPECT_FALSE(QFileInfo::exists(other));
+}
+
+TEST(BuildOnAFailingDisk, FilesThatFailOnTheirWayToTheDiskFailTheBuildAndLeaveNoRecord)
+{
+    // The site's file system takes every write, but its disk is full: the
+    // pages and copies of a build fail only when they are forced to the
+    // disk at its end. Enough of them change that they go there together.
+    LoopFilesystem disk(96 * 1024 * 1024);
+    LQ_REQUIRE_MOUNTED(disk);
+    qputenv("LUMENQUILL_LIBEXEC", QByteArray(LQ_TEST_LIBEXEC));
+    const QString folder = disk.filePath(QStringLiteral("Site.lqxl"));
+    MyDocument document;
+    ASSERT_TRUE(document.newDocument(folder)) << document.lastError().toStdString();
+    // The first builds of a new site settle what its templates hold, each
+    // changing the site; then a build is recorded as current.
+    for (int i = 0; i < 4 && !document.exportPreparation().siteIsUpToDate(); ++i) {
+        SiteBuildRun settling(document);
+        ASSERT_TRUE(settling.wait()) << document.activityText().toStdString();
+    }
+    ASSERT_TRUE(document.exportPreparation().siteIsUpToDate());
+
+    // The user's own files change: the next build copies each anew.
+    const int files = lq::ConfinedFolder::filesForcedOneByOne + 16;
+    for (int i = 0; i < files; ++i)
+        writeAll(folder + QStringLiteral("/files/data/file%1.bin").arg(i), QByteArray(48 * 1024, char('a' + i % 26)));
+    ::sync();
+    disk.diskFullLeaving(256 * 1024);
+    SiteBuildRun failing(document);
+    EXPECT_FALSE(failing.wait()) << "files that never reached the disk must not be published";
+    EXPECT_TRUE(failing.ended);
+    const QString activity = document.activityText();
+    const QString told = QStringLiteral("error writing the generated site to the disk: cannot write ") + folder
+        + QStringLiteral("/homepage to the disk: ");
+    EXPECT_TRUE(activity.contains(told)) << activity.toStdString();
+    EXPECT_TRUE(document.lastError().contains(QStringLiteral("nothing was published"))) << document.lastError().toStdString();
+    // No record claims the generated site as current.
+    EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + SiteBuildRecord::fileName()));
+    EXPECT_FALSE(document.exportPreparation().siteIsUpToDate());
 }

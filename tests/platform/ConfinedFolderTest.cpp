@@ -4,6 +4,7 @@
 // copied without following the links in them.
 #include "platform/ConfinedFolder.h"
 #include "platform/Process.h"
+#include "support/LoopFilesystem.h"
 #include "support/OutsideTree.h"
 #include "support/Printers.h"
 #include "support/SmallFilesystem.h"
@@ -294,6 +295,57 @@ TEST_F(ConfinedFolderTest, AFullDiskFailsTheWriteAndKeepsTheOldFile)
     EXPECT_FALSE(folder->writeNewFile(QStringLiteral("pictures/image2.jpg"), QByteArray(64 * 1024, 'x'), &why));
     EXPECT_FALSE(folder->copyIn(disk.filePath(QStringLiteral(".filler")), QStringLiteral("pictures/filler"), &why));
     EXPECT_EQ(folder->names(QStringLiteral("pictures")), QStringList { QStringLiteral("image1.jpg") });
+}
+
+TEST_F(ConfinedFolderTest, FilesThatFailOnTheirWayToTheDiskFailTheirSync)
+{
+    // The files are written after the watch is set, on a file system whose
+    // disk is full below it: each write succeeds, its writing to the disk
+    // fails. A few files are forced one by one, and the failure names the
+    // first that failed; many are forced with their whole file system in
+    // one call, and the failure is told for the tree. With room on the
+    // disk, both go through.
+    struct Case {
+        const char* what;
+        int files;
+        bool room;
+        const char* told; // in the failure, after "cannot write <root>/pages to the disk: "
+    };
+    const Case cases[] = {
+        { "a few files", 4, false, "page" },
+        { "many files", ConfinedFolder::filesForcedOneByOne + 8, false, "" },
+        { "a few files with room", 4, true, nullptr },
+        { "many files with room", ConfinedFolder::filesForcedOneByOne + 8, true, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopFilesystem disk(64 * 1024 * 1024);
+        LQ_REQUIRE_MOUNTED(disk);
+        QString why;
+        const auto folder = ConfinedFolder::open(disk.path(), &why);
+        ASSERT_NE(folder, nullptr) << why.toStdString();
+        ASSERT_TRUE(folder->makeFolder(QStringLiteral("pages"), &why)) << why.toStdString();
+        ASSERT_TRUE(folder->sync(QString(), &why)) << why.toStdString();
+        if (!c.room)
+            disk.diskFullLeaving(64 * 1024);
+        const ConfinedFolder::WriteWatch watch = folder->watchWrites(QString(), &why);
+        ASSERT_TRUE(watch.isSet()) << why.toStdString();
+        for (int i = 0; i < c.files; ++i)
+            ASSERT_TRUE(folder->writeNewFile(QStringLiteral("pages/page%1.html").arg(i), QByteArray(64 * 1024, char('a' + i % 26)), &why))
+                << why.toStdString();
+        const bool synced = folder->sync(QStringLiteral("pages"), {}, watch, &why);
+        if (!c.told) {
+            EXPECT_TRUE(synced) << why.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(synced);
+        const QString heading = QStringLiteral("cannot write ") + folder->pathOf(QStringLiteral("pages")) + QStringLiteral(" to the disk: ");
+        ASSERT_TRUE(why.startsWith(heading)) << why.toStdString();
+        const QString reason = why.mid(heading.size());
+        EXPECT_EQ(reason.startsWith(QStringLiteral("page")), *c.told != 0) << why.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("Input/output error")) || reason.contains(QStringLiteral("No space left on device")))
+            << why.toStdString();
+    }
 }
 
 TEST_F(ConfinedFolderTest, AFolderSwappedForALinkMeanwhileLeadsNothingOutside)
