@@ -4,6 +4,7 @@
 // number of click areas, and elapsed time in milliseconds.
 
 #include "model/core/DocumentBase.h"
+#include "model/site/XmlSite.h"
 
 #include <QElapsedTimer>
 
@@ -17,6 +18,7 @@ public:
     void falseAlarm(bool) override {}
     bool testMode() override { return false; }
     XmlSite* site() override { return siteRoot; }
+    QString siteText() override { return siteRoot ? siteRoot->createXml() : QString(); }
     XmlStyleSheet* defaultTemplate() override { return nullptr; }
     PageTemplate* defaultPageTemplate() override { return nullptr; }
     void layoutDidContentEditing() override {}

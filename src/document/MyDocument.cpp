@@ -77,6 +77,7 @@ void MyDocument::release()
         _theme->setDocument(nullptr);
     _site.reset();
     _theme.reset();
+    _siteText.forget();
 }
 
 // --- What the model asks -----------------------------------------------------------
@@ -89,6 +90,11 @@ void MyDocument::updateChangeCount(int changeKind)
     ++_changeCount;
     if (_edited)
         _edited(true);
+}
+
+QString MyDocument::siteText()
+{
+    return _site ? _siteText.of(*_site, *this) : QString();
 }
 
 void MyDocument::falseAlarm(bool suppress)

@@ -2,6 +2,7 @@
 
 #include "document/ExportPreparation.h"
 #include "document/SiteLock.h"
+#include "document/SiteText.h"
 #include "pipeline/ProcessorQueue.h"
 #include "model/core/DocumentBase.h"
 #include "publish/PublishDestination.h"
@@ -61,6 +62,7 @@ public:
     std::optional<quint64> changesSeen() const override { return _changesSeen; }
     bool testMode() override { return _testMode; }
     XmlSite* site() override { return _site.get(); }
+    QString siteText() override;
     XmlStyleSheet* defaultTemplate() override;
     PageTemplate* defaultPageTemplate() override;
     void layoutDidContentEditing() override;
@@ -286,6 +288,7 @@ private:
     static QByteArray textsDigest(const QByteArray& site, const QByteArray& theme);
 
     std::shared_ptr<XmlSite> _site;
+    SiteText _siteText;
     std::shared_ptr<XmlTheme> _theme;
     std::shared_ptr<XmlLocation> _location;
     std::shared_ptr<XmlRSS> _rss;

@@ -176,13 +176,13 @@ QByteArray SiteBuildRecord::runDigest() const
 
 QByteArray SiteBuildRecord::modelDigest() const
 {
-    // The whole site's text goes through it twice a build.
+    // The site's text is the document's own, made once while the site does not change.
     QCryptographicHash digest(BuildOutputs::Inputs::algorithm);
     addValue(digest, runDigest());
     XmlSite* site = _document.site();
     XmlTheme* theme = _document.theme();
     XmlRSS* feed = _document.rss();
-    addValue(digest, site ? site->createXml() : QString());
+    addValue(digest, site ? _document.siteText() : QString());
     // A build that leaves another page last laid out makes the same site.
     addValue(digest, theme ? WrittenPages::themeText(*theme) : QString());
     addValue(digest, feed ? feed->createXml() : QString());

@@ -79,7 +79,7 @@ SiteCopy::Snapshot SiteCopy::take(DocumentBase& document)
     if (!site || !theme)
         return snapshot;
     snapshot.rootDir = site->rootDir();
-    snapshot.site = site->createXml();
+    snapshot.site = document.siteText();
     snapshot.theme = theme->createXml();
     snapshot.feed = feed ? feed->createXml() : QString();
     snapshot.siteElements = identitiesOf(site);
@@ -142,6 +142,11 @@ void SiteCopy::falseAlarm(bool suppress)
 XmlSite* SiteCopy::site()
 {
     return dynamic_cast<XmlSite*>(_site.get());
+}
+
+QString SiteCopy::siteText()
+{
+    return _site ? _site->createXml() : QString();
 }
 
 XmlStyleSheet* SiteCopy::defaultTemplate()

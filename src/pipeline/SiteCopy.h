@@ -59,6 +59,7 @@ public:
     void falseAlarm(bool suppress) override;
     bool testMode() override { return _testMode; }
     XmlSite* site() override;
+    QString siteText() override;
     XmlStyleSheet* defaultTemplate() override;
     PageTemplate* defaultPageTemplate() override;
     void layoutDidContentEditing() override { _disturbed = true; }

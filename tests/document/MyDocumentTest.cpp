@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -588,4 +590,41 @@ TEST_F(MyDocumentTest, TheVersionListKeepsEditedCommentsAndLeavesOtherFilesOnDis
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/revert/notes.txt")));
     EXPECT_EQ(lq::zipComment(versions.pathAtRow(20)).trimmed(), QStringLiteral("keep"));
     EXPECT_EQ(snapshots(folder).size(), 22); // 21 snapshots and the notes
+}
+
+// The site's text, which a build takes several times over, is always the
+// text of the site as it is at that moment: after every change of its
+// tree, and after the tree is replaced.
+TEST_F(MyDocumentTest, TheSiteTextIsTheSiteAsItIsNow)
+{
+    qputenv("LUMENQUILL_LIBEXEC", QByteArray(LQ_TEST_LIBEXEC));
+    ASSERT_TRUE(document.newDocument(folder)) << document.lastError().toStdString();
+    const QString first = folder + QStringLiteral("/revert/") + snapshots(folder).first();
+    std::shared_ptr<XmlAlbum> added;
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool changesText = true;
+    };
+    const Change changes[] = {
+        { "a page added",
+            [&] {
+                added = XmlAlbum::create();
+                document.site()->homepage()->addChild(added);
+                added->newDocument();
+            } },
+        { "the page renamed", [&] { added->setName(QStringLiteral("Renamed page")); } },
+        { "a setting of the site", [&] { document.site()->setDisableImageWell(document.site()->disableImageWell() ? 0 : 1); } },
+        { "the page removed", [&] { document.site()->homepage()->removeChild(added.get()); } },
+        { "the site saved", [&] { ASSERT_TRUE(document.writeWithBackupToFile(folder)) << document.lastError().toStdString(); }, false },
+        { "the site replaced by its first snapshot", [&] { ASSERT_TRUE(document.revertFromFile(first)) << document.lastError().toStdString(); } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        ASSERT_EQ(document.siteText(), document.site()->createXml());
+        const QString before = document.siteText();
+        change.make();
+        EXPECT_EQ(document.siteText(), document.site()->createXml());
+        EXPECT_EQ(document.siteText() != before, change.changesText);
+    }
 }

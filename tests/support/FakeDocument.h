@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/DocumentBase.h"
+#include "model/site/XmlSite.h"
 #include "templates/XmlStyleSheet.h"
 
 #include <QStringList>
@@ -21,6 +22,7 @@ public:
     void falseAlarm(bool suppress) override { suppressed += suppress ? 1 : -1; }
     bool testMode() override { return inTestMode; }
     XmlSite* site() override { return siteRoot; }
+    QString siteText() override { return siteRoot ? siteRoot->createXml() : QString(); }
     XmlStyleSheet* defaultTemplate() override { return firstTemplate; }
     PageTemplate* defaultPageTemplate() override { return firstTemplate; }
     void layoutDidContentEditing() override { ++contentEditingEnded; }

@@ -59,6 +59,11 @@ public:
     // in them changed. Nothing from a document that does not keep it.
     virtual std::optional<quint64> changesSeen() const { return std::nullopt; }
 
+    // The text of the site's tree (XmlBase::createXml of site()), or "" while
+    // there is none. A document that keeps a count of its changes may hand
+    // the same text again until the count moves.
+    virtual QString siteText() = 0;
+
     // YES while the document's pages are shown as they will be published (the
     // content or preview tab), NO while the page layout is being edited.
     // Pictures show their colour filters only then.
