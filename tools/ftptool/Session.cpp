@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <poll.h>
+
 namespace ftptool {
 
 namespace protocol = lq::ftptool;
@@ -324,6 +326,15 @@ CURLcode Session::runCommandsAt(const std::string& address, const std::vector<st
 // command not to be ignored failed.
 CURLcode Session::runFtpCommands(const std::vector<std::string>& commands)
 {
+    // No reply is owed on a connection between requests: one that can be
+    // read holds what the server said unasked (closing it after a long
+    // wait, as while the site was built). A request of libcurl's then
+    // finds it closed and logs in again.
+    if (_controlSocket >= 0) {
+        pollfd ready { _controlSocket, POLLIN, 0 };
+        if (::poll(&ready, 1, 0) != 0)
+            _controlSocket = -1;
+    }
     if (_controlSocket < 0)
         return runCommandsAt(addressOf({}, true), commands);
     std::vector<std::string> sent;
