@@ -31,7 +31,8 @@
 namespace {
 
 // The document's own build, counted; a reason given to `failWith` makes
-// the next build fail with it, as a build that could not write does.
+// the next build fail with it, as a build that could not write does. While
+// `hold` is set, a build begins only once `release` is called.
 class CountedBuilder : public SiteBuilder {
 public:
     explicit CountedBuilder(MyDocument& document)
@@ -48,16 +49,34 @@ public:
             failed(failWith);
             return;
         }
+        if (hold) {
+            _held = [this, then = std::move(then), failed = std::move(failed), stepLines = std::move(stepLines)] {
+                _built.buildSite(then, failed, stepLines);
+            };
+            return;
+        }
         _built.buildSite(std::move(then), std::move(failed), std::move(stepLines));
     }
-    void cancelBuild() override { _built.cancelBuild(); }
-    bool isBuilding() const override { return _built.isBuilding(); }
+    void cancelBuild() override
+    {
+        _held = nullptr;
+        _built.cancelBuild();
+    }
+    bool isBuilding() const override { return _held || _built.isBuilding(); }
+    void release()
+    {
+        hold = false;
+        if (std::function<void()> begin = std::exchange(_held, nullptr))
+            begin();
+    }
 
     int builds = 0;
     QString failWith;
+    bool hold = false;
 
 private:
     DocumentSiteBuilder _built;
+    std::function<void()> _held;
 };
 
 // What the publisher told its observer.
@@ -659,4 +678,63 @@ TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuil
     publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
     EXPECT_EQ(observer.notes.last(), QStringLiteral("build failed: The export stopped: No space left on device"));
     EXPECT_EQ(runningTools(QStringLiteral("FTP")), 0);
+}
+
+TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServersAnswerAtTheSend)
+{
+    Servers servers;
+    if (const QString why = servers.start(QStringLiteral("FTP")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    XmlLocation& where = *document.location();
+    const auto logged = [&](const QString& words) { return servers.ftp.log().count(words); };
+    struct Case {
+        const char* password;
+        const char* serverLogs;
+        PublishObserver::Outcome outcome;
+    };
+    const Case cases[] = {
+        { "wrong", "failed login.", PublishObserver::Outcome::Failed },
+        { "secret", "logged in.", PublishObserver::Outcome::Published },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.password);
+        servers.destine(QStringLiteral("FTP"), where, QString::fromLatin1(run.password));
+        const QString serverLogs = QString::fromLatin1(run.serverLogs);
+        const qsizetype before = logged(serverLogs);
+        const qsizetype endings = reports.endings.size();
+        builder.hold = true;
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+        ASSERT_TRUE(sender.isBuilding());
+        // The server has the log-in while the build has not even begun,
+        // and nothing of its answer is told yet.
+        ASSERT_TRUE(processEventsUntil([&] { return logged(serverLogs) > before; }, 20000)) << servers.ftp.log().toStdString();
+        EXPECT_EQ(reports.endings.size(), endings);
+        EXPECT_FALSE(sender.taskError());
+        builder.release();
+        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+        const PublishObserver::Ending& end = reports.endings.last();
+        EXPECT_EQ(end.outcome, run.outcome) << reports.story().toStdString();
+        if (run.outcome == PublishObserver::Outcome::Published) {
+            EXPECT_TRUE(sameFiles(homepage(), servers.landing(QStringLiteral("FTP"))));
+        } else {
+            EXPECT_TRUE(end.detail.startsWith(QStringLiteral("The server refused the user name or password."))) << end.detail.toStdString();
+            EXPECT_TRUE(filesBelow(servers.landing(QStringLiteral("FTP"))).isEmpty());
+        }
+        sender.cancel();
+        ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("FTP")) == 0; }, 20000));
+    }
+
+    // Cancel while the build waits ends the tool that logged in, and its
+    // connection with it.
+    servers.destine(QStringLiteral("FTP"), where, QStringLiteral("secret"));
+    const qsizetype loggedIn = logged(QStringLiteral("logged in."));
+    const qsizetype closed = logged(QStringLiteral("FTP session closed"));
+    builder.hold = true;
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("logged in.")) > loggedIn; }, 20000));
+    sender.cancel();
+    builder.hold = false;
+    EXPECT_EQ(runningTools(QStringLiteral("FTP")), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("FTP session closed")) > closed; }, 20000)) << servers.ftp.log().toStdString();
+    EXPECT_FALSE(sender.isBuilding());
 }
