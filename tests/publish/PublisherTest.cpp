@@ -738,3 +738,63 @@ TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServers
     EXPECT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("FTP session closed")) > closed; }, 20000)) << servers.ftp.log().toStdString();
     EXPECT_FALSE(sender.isBuilding());
 }
+
+namespace {
+
+// The connections to a port of 127.0.0.1 that the server keeps open
+// (established, as its side of each sees it).
+int openConnectionsTo(int port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    int count = 0;
+    const QString local = QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+        // "sl local_address rem_address st ...": 01 is established.
+        if (fields.size() > 3 && fields.at(1) == local && fields.at(3) == QStringLiteral("01"))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend)
+{
+    Servers servers;
+    // The server closes a connection that said nothing for a second.
+    servers.ftp.answers = QStringLiteral("idle");
+    if (const QString why = servers.start(QStringLiteral("FTP")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    XmlLocation& where = *document.location();
+    servers.destine(QStringLiteral("FTP"), where, QStringLiteral("secret"));
+    const QString landing = servers.landing(QStringLiteral("FTP"));
+    const qsizetype first = reports.endings.size();
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+    ASSERT_TRUE(reports.waitForEnding(first)) << reports.story().toStdString();
+    ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    sender.cancel();
+
+    // The next run removes a page first, on the connection logged in to
+    // while the build waited, which the server has closed by then.
+    const std::shared_ptr<XmlBase> last = document.webItems().value(document.webItems().size() - 1);
+    auto* page = dynamic_cast<XmlWebItem*>(last.get());
+    ASSERT_TRUE(page);
+    const QString goneFile = page->fileName();
+    page->parent()->removeChild(page);
+    const auto logged = [&](const QString& words) { return servers.ftp.log().count(words); };
+    const qsizetype loggedIn = logged(QStringLiteral("logged in."));
+    const qsizetype endings = reports.endings.size();
+    builder.hold = true;
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("logged in.")) > loggedIn; }, 20000)) << servers.ftp.log().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return openConnectionsTo(servers.ftp.port) == 0; }, 20000));
+    builder.release();
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
+    EXPECT_EQ(filesBelow(landing), filesBelow(homepage()));
+    EXPECT_TRUE(sameFiles(homepage(), landing));
+}
