@@ -64,7 +64,7 @@ bool FTPRoad::ftpCreateTask(const QString& module, const QString& folder, QStrin
         return false;
     }
     // The tool reads the files from the site's folder, which it is told
-    // first: it may have been started before the build made that folder.
+    // once logged in: it may have been started before the build made that folder.
     QStringList escaped;
     for (const QString& part : QDir::cleanPath(QFileInfo(folder).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts))
         escaped.append(XmlD::addressSegment(part));
@@ -84,11 +84,38 @@ QHash<QString, QString> FTPRoad::toolEnvironment()
 
 void FTPRoad::prepareToSend(const PublishRequest& request)
 {
-    if (request.location)
-        startToolAhead(lq::auxiliaryTool(request.location->ftpType() == 0 ? QStringLiteral("FTP") : QStringLiteral("SFTP")), toolEnvironment());
+    if (!request.location)
+        return;
+    // The tool logs in while the site is built; what the server answered
+    // waits for the send, which tells a failure as it would have met it.
+    QStringList login;
+    if (!connectionCommands(request.location, &login).isEmpty())
+        login.clear();
+    startToolAhead(lq::auxiliaryTool(request.location->ftpType() == 0 ? QStringLiteral("FTP") : QStringLiteral("SFTP")), toolEnvironment(),
+        linesOf(login));
+}
+
+QByteArray FTPRoad::linesOf(const QStringList& commands)
+{
+    QByteArray lines;
+    for (const QString& line : commands)
+        lines += line.toUtf8() + '\n';
+    return lines;
 }
 
 QString FTPRoad::ftpCommonCommands(XmlLocation* location)
+{
+    QStringList login;
+    if (QString refusal = connectionCommands(location, &login); !refusal.isEmpty())
+        return refusal;
+    // They open the run, written with the tool's start.
+    ToolTask& task = tasksToDo.last();
+    task.commands = login + task.commands;
+    task.firstCommands = login.size();
+    return QString();
+}
+
+QString FTPRoad::connectionCommands(XmlLocation* location, QStringList* commands)
 {
     const QString host = lq::takenLineValue(location->transferHost());
     const QString user = lq::takenLineValue(location->username());
@@ -99,10 +126,9 @@ QString FTPRoad::ftpCommonCommands(XmlLocation* location)
         if (const QString refusal = lq::lineValueRefusal(what, value); !refusal.isEmpty())
             return refusal;
     }
-    QStringList& commands = tasksToDo.last().commands;
-    commands.append(command(lq::ftptool::Host, host));
-    commands.append(command(lq::ftptool::Username, user));
-    commands.append(command(lq::ftptool::Password, password));
+    commands->append(command(lq::ftptool::Host, host));
+    commands->append(command(lq::ftptool::Username, user));
+    commands->append(command(lq::ftptool::Password, password));
     // The folder's names travel URL-escaped: no character of theirs can end the line.
     QStringList escaped;
     const QString base = ftpStripVornSlashes(folder);
@@ -110,10 +136,10 @@ QString FTPRoad::ftpCommonCommands(XmlLocation* location)
         for (const QString& part : base.split(QLatin1Char('/')))
             escaped.append(XmlD::addressSegment(part));
     }
-    commands.append(command(lq::ftptool::BaseDir, escaped.join(QLatin1Char('/'))));
+    commands->append(command(lq::ftptool::BaseDir, escaped.join(QLatin1Char('/'))));
     if (folder.startsWith(QLatin1Char('/')))
-        commands.append(command(lq::ftptool::BaseDirIsRoot));
-    commands.append(command(lq::ftptool::Connect));
+        commands->append(command(lq::ftptool::BaseDirIsRoot));
+    commands->append(command(lq::ftptool::Connect));
     return QString();
 }
 
@@ -352,9 +378,11 @@ void FTPRoad::ftpLaunchTask()
         _openItems.clear();
         _answeredItem.clear();
         _awaitingSession = false;
-        if (!startTool(next.toolPath, {}, QString(), toolEnvironment(), [this](const QByteArray& bytes) { ftpHandleReturnedData(bytes); },
+        _writtenAtStart = next.firstCommands;
+        if (!startTool(
+                next.toolPath, {}, QString(), toolEnvironment(), [this](const QByteArray& bytes) { ftpHandleReturnedData(bytes); },
                 [this](const QByteArray& bytes) { _panel.debug(QString::fromUtf8(bytes).trimmed()); },
-                [this](const lq::ProcessResult& result) { ftpTaskCompleted(result); })) {
+                [this](const lq::ProcessResult& result) { ftpTaskCompleted(result); }, linesOf(next.commands.mid(0, next.firstCommands)))) {
             tasksToDo.clear();
             ftpFail(QStringLiteral("The transfer tool could not be started"));
         }
@@ -539,7 +567,12 @@ void FTPRoad::ftpDoCommand()
                 _awaitingSession = true;
                 _quitSent = _quitSent || verb == word(lq::ftptool::Quit);
             }
-            writeToTool(entry.toUtf8() + '\n');
+            // The run's first commands went with the tool's start: their
+            // answers come in turn all the same.
+            if (_writtenAtStart > 0)
+                --_writtenAtStart;
+            else
+                writeToTool(entry.toUtf8() + '\n');
         }
     });
 }

@@ -45,14 +45,23 @@ private:
         QString module;
         QString toolPath;
         QStringList commands;
+        // How many commands at the head of the list (the log-in) are
+        // written with the tool's start, or were written to the tool
+        // started ahead of the run.
+        qsizetype firstCommands = 0;
     };
     bool ftpCreateTask(const QString& module, const QString& folder, QString* why);
     // The tool's settings from the program: its known-hosts file and the
     // bounds on stalls, on each transfer's whole time and on listings.
     static QHash<QString, QString> toolEnvironment();
-    // Queues the connection's commands; "" when done, else why a value
-    // cannot be sent (nothing is queued then).
+    // Puts the connection's commands at the head of the task's; "" when
+    // done, else why a value cannot be sent (nothing is queued then).
     QString ftpCommonCommands(XmlLocation* location);
+    // The commands that log in to the location (HOST … CONNECT); "" when
+    // made, else why a value cannot be sent.
+    static QString connectionCommands(XmlLocation* location, QStringList* commands);
+    // The commands as the tool reads them, a line each.
+    static QByteArray linesOf(const QStringList& commands);
     // Why the entry cannot go over this road (a name that leads out of the
     // folder, a line end over FTP), or "" when it can.
     QString refusalOf(const DigestEntry& entry) const;
@@ -137,6 +146,9 @@ private:
     QString _answeredItem;
     // A command of the whole run was written and is not answered yet.
     bool _awaitingSession = false;
+    // The commands at the head of the task still to be taken as written:
+    // they went to the tool with its start.
+    qsizetype _writtenAtStart = 0;
     // The command the tool answers next, and the plain path of its file.
     QString _pendingVerb;
     QString _pendingPath;

@@ -11,9 +11,10 @@ class ChildProcess;
 }
 
 // A transfer tool started while the site is still being built, so that its
-// own start (loading its libraries) overlaps the build. It holds what the
-// tool says until its run takes it over; a tool that ended meanwhile, or
-// was started for another program or environment, is not taken.
+// own start (loading its libraries) and the first commands written to it
+// (such as its log-in) overlap the build. It holds what the tool says until
+// its run takes it over; a tool that ended meanwhile, or was started for
+// another program, environment or first commands, is not taken.
 class ToolStartedAhead {
 public:
     ToolStartedAhead();
@@ -21,11 +22,13 @@ public:
     ToolStartedAhead(const ToolStartedAhead&) = delete;
     ToolStartedAhead& operator=(const ToolStartedAhead&) = delete;
 
-    // Starts the tool without arguments, in the program's own working folder.
-    void start(const QString& program, const QHash<QString, QString>& environment);
-    // The running tool, when it is the one asked for, with what it said so
-    // far; nothing otherwise. The tool is no longer held either way.
-    std::unique_ptr<lq::ChildProcess> take(const QString& program, const QHash<QString, QString>& environment,
+    // Starts the tool without arguments, in the program's own working
+    // folder, and writes the input to it at once.
+    void start(const QString& program, const QHash<QString, QString>& environment, const QByteArray& input);
+    // The running tool, when it is the one asked for (the same program,
+    // environment and input), with what it said so far; nothing otherwise.
+    // The tool is no longer held either way.
+    std::unique_ptr<lq::ChildProcess> take(const QString& program, const QHash<QString, QString>& environment, const QByteArray& input,
         QByteArray* output, QByteArray* error);
     // Ends a tool no run took.
     void drop();
@@ -34,6 +37,7 @@ private:
     std::unique_ptr<lq::ChildProcess> _process;
     QString _program;
     QHash<QString, QString> _environment;
+    QByteArray _input;
     QByteArray _output;
     QByteArray _error;
     bool _ended = false;

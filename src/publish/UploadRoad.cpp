@@ -27,7 +27,7 @@ void UploadRoad::later(std::function<void()> step)
 
 bool UploadRoad::startTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
     const QHash<QString, QString>& environment, std::function<void(const QByteArray&)> output,
-    std::function<void(const QByteArray&)> error, std::function<void(const lq::ProcessResult&)> ended)
+    std::function<void(const QByteArray&)> error, std::function<void(const lq::ProcessResult&)> ended, const QByteArray& firstInput)
 {
     _retired.clear();
     // What a tool started ahead said before its run took it comes first.
@@ -35,7 +35,7 @@ bool UploadRoad::startTool(const QString& program, const QStringList& arguments,
     auto earlierError = std::make_shared<QByteArray>();
     std::unique_ptr<lq::ChildProcess> ahead;
     if (arguments.isEmpty() && workingFolder.isEmpty())
-        ahead = _ahead.take(program, environment, earlierOutput.get(), earlierError.get());
+        ahead = _ahead.take(program, environment, firstInput, earlierOutput.get(), earlierError.get());
     _ahead.drop();
     const bool takenOver = ahead != nullptr;
     if (takenOver) {
@@ -80,7 +80,7 @@ bool UploadRoad::startTool(const QString& program, const QStringList& arguments,
             ended(result);
         });
     });
-    if (!takenOver && (program.isEmpty() || !task->start(program, arguments))) {
+    if (!takenOver && (program.isEmpty() || !task->start(program, arguments) || (!firstInput.isEmpty() && !task->write(firstInput)))) {
         stopTool();
         return false;
     }

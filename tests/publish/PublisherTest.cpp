@@ -31,7 +31,8 @@
 namespace {
 
 // The document's own build, counted; a reason given to `failWith` makes
-// the next build fail with it, as a build that could not write does.
+// the next build fail with it, as a build that could not write does. While
+// `hold` is set, a build begins only once `release` is called.
 class CountedBuilder : public SiteBuilder {
 public:
     explicit CountedBuilder(MyDocument& document)
@@ -48,16 +49,34 @@ public:
             failed(failWith);
             return;
         }
+        if (hold) {
+            _held = [this, then = std::move(then), failed = std::move(failed), stepLines = std::move(stepLines)] {
+                _built.buildSite(then, failed, stepLines);
+            };
+            return;
+        }
         _built.buildSite(std::move(then), std::move(failed), std::move(stepLines));
     }
-    void cancelBuild() override { _built.cancelBuild(); }
-    bool isBuilding() const override { return _built.isBuilding(); }
+    void cancelBuild() override
+    {
+        _held = nullptr;
+        _built.cancelBuild();
+    }
+    bool isBuilding() const override { return _held || _built.isBuilding(); }
+    void release()
+    {
+        hold = false;
+        if (std::function<void()> begin = std::exchange(_held, nullptr))
+            begin();
+    }
 
     int builds = 0;
     QString failWith;
+    bool hold = false;
 
 private:
     DocumentSiteBuilder _built;
+    std::function<void()> _held;
 };
 
 // What the publisher told its observer.
@@ -659,4 +678,123 @@ TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuil
     publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
     EXPECT_EQ(observer.notes.last(), QStringLiteral("build failed: The export stopped: No space left on device"));
     EXPECT_EQ(runningTools(QStringLiteral("FTP")), 0);
+}
+
+TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServersAnswerAtTheSend)
+{
+    Servers servers;
+    if (const QString why = servers.start(QStringLiteral("FTP")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    XmlLocation& where = *document.location();
+    const auto logged = [&](const QString& words) { return servers.ftp.log().count(words); };
+    struct Case {
+        const char* password;
+        const char* serverLogs;
+        PublishObserver::Outcome outcome;
+    };
+    const Case cases[] = {
+        { "wrong", "failed login.", PublishObserver::Outcome::Failed },
+        { "secret", "logged in.", PublishObserver::Outcome::Published },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.password);
+        servers.destine(QStringLiteral("FTP"), where, QString::fromLatin1(run.password));
+        const QString serverLogs = QString::fromLatin1(run.serverLogs);
+        const qsizetype before = logged(serverLogs);
+        const qsizetype endings = reports.endings.size();
+        builder.hold = true;
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+        ASSERT_TRUE(sender.isBuilding());
+        // The server has the log-in while the build has not even begun,
+        // and nothing of its answer is told yet.
+        ASSERT_TRUE(processEventsUntil([&] { return logged(serverLogs) > before; }, 20000)) << servers.ftp.log().toStdString();
+        EXPECT_EQ(reports.endings.size(), endings);
+        EXPECT_FALSE(sender.taskError());
+        builder.release();
+        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+        const PublishObserver::Ending& end = reports.endings.last();
+        EXPECT_EQ(end.outcome, run.outcome) << reports.story().toStdString();
+        if (run.outcome == PublishObserver::Outcome::Published) {
+            EXPECT_TRUE(sameFiles(homepage(), servers.landing(QStringLiteral("FTP"))));
+        } else {
+            EXPECT_TRUE(end.detail.startsWith(QStringLiteral("The server refused the user name or password."))) << end.detail.toStdString();
+            EXPECT_TRUE(filesBelow(servers.landing(QStringLiteral("FTP"))).isEmpty());
+        }
+        sender.cancel();
+        ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("FTP")) == 0; }, 20000));
+    }
+
+    // Cancel while the build waits ends the tool that logged in, and its
+    // connection with it.
+    servers.destine(QStringLiteral("FTP"), where, QStringLiteral("secret"));
+    const qsizetype loggedIn = logged(QStringLiteral("logged in."));
+    const qsizetype closed = logged(QStringLiteral("FTP session closed"));
+    builder.hold = true;
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("logged in.")) > loggedIn; }, 20000));
+    sender.cancel();
+    builder.hold = false;
+    EXPECT_EQ(runningTools(QStringLiteral("FTP")), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("FTP session closed")) > closed; }, 20000)) << servers.ftp.log().toStdString();
+    EXPECT_FALSE(sender.isBuilding());
+}
+
+namespace {
+
+// The connections to a port of 127.0.0.1 that the server keeps open
+// (established, as its side of each sees it).
+int openConnectionsTo(int port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    int count = 0;
+    const QString local = QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+        // "sl local_address rem_address st ...": 01 is established.
+        if (fields.size() > 3 && fields.at(1) == local && fields.at(3) == QStringLiteral("01"))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend)
+{
+    Servers servers;
+    // The server closes a connection that said nothing for a second.
+    servers.ftp.answers = QStringLiteral("idle");
+    if (const QString why = servers.start(QStringLiteral("FTP")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    XmlLocation& where = *document.location();
+    servers.destine(QStringLiteral("FTP"), where, QStringLiteral("secret"));
+    const QString landing = servers.landing(QStringLiteral("FTP"));
+    const qsizetype first = reports.endings.size();
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+    ASSERT_TRUE(reports.waitForEnding(first)) << reports.story().toStdString();
+    ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    sender.cancel();
+
+    // The next run removes a page first, on the connection logged in to
+    // while the build waited, which the server has closed by then.
+    const std::shared_ptr<XmlBase> last = document.webItems().value(document.webItems().size() - 1);
+    auto* page = dynamic_cast<XmlWebItem*>(last.get());
+    ASSERT_TRUE(page);
+    const QString goneFile = page->fileName();
+    page->parent()->removeChild(page);
+    const auto logged = [&](const QString& words) { return servers.ftp.log().count(words); };
+    const qsizetype loggedIn = logged(QStringLiteral("logged in."));
+    const qsizetype endings = reports.endings.size();
+    builder.hold = true;
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("logged in.")) > loggedIn; }, 20000)) << servers.ftp.log().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return openConnectionsTo(servers.ftp.port) == 0; }, 20000));
+    builder.release();
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
+    EXPECT_EQ(filesBelow(landing), filesBelow(homepage()));
+    EXPECT_TRUE(sameFiles(homepage(), landing));
 }

@@ -287,7 +287,8 @@ public:
     // answers a listing (LIST, NLST, MLSD) of a folder that is not there as
     // that of an empty folder, with 226, as vsftpd does; "no time" offers
     // neither MLST nor MDTM in FEAT and refuses MDTM, as a server that
-    // tells no file's time.
+    // tells no file's time; "idle" closes a control connection that sent
+    // nothing for a second, with 421.
     QString answers;
     // The most connections the server takes from one address at once, as
     // pyftpdlib's max_cons_per_ip (0: no bound); one more is answered 421
@@ -444,6 +445,7 @@ public:
             "                renamed.add(last)\n"
             "                renaming.notify_all()\n"
             "    def pre_process_command(self, line, cmd, arg):\n"
+            "        self.last_heard = time.monotonic()\n"
             "        if cmd not in ('RNTO', 'SIZE', 'MDTM', 'MLST', 'XSHA256'):\n"
             "            self.went_on()\n"
             "        return FTPHandler.pre_process_command(self, line, cmd, arg)\n"
@@ -474,6 +476,21 @@ public:
             "        return FTPHandler.ftp_RNTO(self, path)\n"
             "Handler.authorizer = auth\n"
             "Handler.auth_failed_timeout = 0.1\n"
+            "import time\n"
+            "def close_when_idle(self):\n"
+            "    if not self.connected:\n"
+            "        return\n"
+            "    if time.monotonic() - self.last_heard < 1 or self.data_channel is not None:\n"
+            "        self.ioloop.call_later(0.1, self.close_when_idle)\n"
+            "        return\n"
+            "    self.log('Idle connection closed.')\n"
+            "    self.respond('421 Control connection timed out.')\n"
+            "    self.close_when_done()\n"
+            "def on_login_watched(self, username):\n"
+            "    self.ioloop.call_later(0.1, self.close_when_idle)\n"
+            "if answers == 'idle':\n"
+            "    Handler.close_when_idle = close_when_idle\n"
+            "    Handler.on_login = on_login_watched\n"
             "logging.basicConfig(level=logging.INFO, stream=sys.stderr)\n"
             "from pyftpdlib.servers import ThreadedFTPServer\n"
             "server = (ThreadedFTPServer if held else FTPServer)(('127.0.0.1', port), Handler)\n"

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <poll.h>
+
 namespace ftptool {
 
 namespace protocol = lq::ftptool;
@@ -207,8 +209,28 @@ CURLcode Session::perform()
     return result;
 }
 
+// Whether the control connection libcurl keeps between requests can take
+// commands. It owes no reply then: one that can be read holds what the
+// server said unasked, as when it closes a connection left idle while the
+// site was built. libcurl would take that for the reply to its next
+// command; the connection is let go instead, and the next request logs in
+// again.
+bool Session::keptConnectionServes()
+{
+    if (_controlSocket < 0)
+        return false;
+    pollfd ready { _controlSocket, POLLIN, 0 };
+    if (::poll(&ready, 1, 0) == 0)
+        return true;
+    _controlSocket = -1;
+    curl_multi_cleanup(_multi);
+    _multi = curl_multi_init();
+    return false;
+}
+
 void Session::prepare(const std::string& url)
 {
+    keptConnectionServes();
     curl_easy_reset(_curl);
     _errorText[0] = 0;
     _serverLine.clear();
@@ -324,7 +346,7 @@ CURLcode Session::runCommandsAt(const std::string& address, const std::vector<st
 // command not to be ignored failed.
 CURLcode Session::runFtpCommands(const std::vector<std::string>& commands)
 {
-    if (_controlSocket < 0)
+    if (!keptConnectionServes())
         return runCommandsAt(addressOf({}, true), commands);
     std::vector<std::string> sent;
     for (const std::string& command : commands)

@@ -68,6 +68,7 @@ private:
     std::string wholeReplyTo(const std::string& command) const;
 
     CURLcode perform();
+    bool keptConnectionServes();
     void prepare(const std::string& url);
     // The answer to a failed request: "-ERR <libcurl code> <reply> <words>".
     std::string failure(CURLcode code);

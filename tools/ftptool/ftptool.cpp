@@ -92,7 +92,10 @@
 // the order kept). Every other command is answered once the files before it
 // are. Each FTP connection's requests run in libcurl's multi interface,
 // driven by a loop of the tool's own that waits only on the sockets
-// libcurl waits on (see perform): no step waits on a timer. Over SFTP the
+// libcurl waits on (see perform): no step waits on a timer. A connection
+// the server closed while it waited for commands (as one logged in while
+// the program still built the site) is let go, and the next request logs
+// in again. Over SFTP the
 // tool speaks the protocol itself over a libssh2 channel: several sessions
 // share each connection, every request goes out at once with its own id,
 // and one thread a connection drives it from one poll.
