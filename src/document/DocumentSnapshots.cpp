@@ -122,10 +122,10 @@ bool DocumentSnapshots::stageSnapshot(SiteJournal& change, const QByteArray& sit
         done = folder.copyOut(picture, contents + QStringLiteral("/bitmaps2/") + picture.section(QLatin1Char('/'), -1), &why);
     }
     const QString archive = packing.filePath(QStringLiteral("snapshot.qvzip"));
-    done = done && lq::zipAdd(archive, contents, QStringLiteral("site.xmlbase"), false);
-    done = done && lq::zipAdd(archive, contents, QStringLiteral("theme.xmlbase"), false);
-    done = done && lq::zipAdd(archive, contents, QStringLiteral("bitmaps2"), true);
-    done = done && lq::zipAdd(archive, contents, sequenceMember, false);
+    // One run of the packing tool for all of it: each run costs a process.
+    done = done
+        && lq::zipAdd(archive, contents,
+            { QStringLiteral("site.xmlbase"), QStringLiteral("theme.xmlbase"), QStringLiteral("bitmaps2"), sequenceMember }, true);
     done = done && lq::setZipComment(archive, comment);
     // A snapshot is its owner's alone: it holds page passwords.
     done = done && change.stageCopy(archive, QStringLiteral("snapshot.qvzip"), &why)

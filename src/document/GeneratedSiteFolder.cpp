@@ -34,24 +34,33 @@ std::optional<QMap<QString, lq::ConfinedFolder::Status>> entriesIn(const lq::Con
     return found;
 }
 
-// Whether a plain file lies anywhere below the folder (links not entered),
-// and the bytes of all of them.
-struct Contents {
-    bool holdsAFile = false;
-    qint64 bytes = 0;
-};
-
-Contents contentsOf(const lq::ConfinedFolder& site, const QString& folder)
+// The bytes of all the plain files below the folder (links not entered).
+qint64 bytesBelow(const lq::ConfinedFolder& site, const QString& folder)
 {
-    Contents contents;
+    qint64 bytes = 0;
     const std::optional<QList<lq::ConfinedFolder::Entry>> entries = site.list(folder, nullptr, true);
-    for (const lq::ConfinedFolder::Entry& entry : entries.value_or(QList<lq::ConfinedFolder::Entry>())) {
-        if (entry.kind != Kind::File)
-            continue;
-        contents.holdsAFile = true;
-        contents.bytes += entry.status.size;
+    for (const lq::ConfinedFolder::Entry& entry : entries.value_or(QList<lq::ConfinedFolder::Entry>()))
+        if (entry.kind == Kind::File)
+            bytes += entry.status.size;
+    return bytes;
+}
+
+// Whether a plain file lies anywhere below the folder (links not entered):
+// the folders are listed one by one, nearest first, until one holds a file
+// (a generated site holds its pages at the top).
+bool holdsAFile(const lq::ConfinedFolder& site, const QString& folder)
+{
+    QStringList waiting { folder };
+    while (!waiting.isEmpty()) {
+        const QString next = waiting.takeFirst();
+        for (const lq::ConfinedFolder::Entry& entry : site.list(next).value_or(QList<lq::ConfinedFolder::Entry>())) {
+            if (entry.kind == Kind::File)
+                return true;
+            if (entry.kind == Kind::Folder)
+                waiting.append(below(next, entry.name));
+        }
     }
-    return contents;
+    return false;
 }
 
 // Whether the disk holding the site has room for a build of that size
@@ -187,7 +196,7 @@ bool GeneratedSiteFolder::setAside(QString* error)
         lq::log(QStringLiteral("The last build's leftovers stay: ") + why);
     const lq::ConfinedFolder::Status home = _site.status(homepage());
     if (home.kind == Kind::Folder && _site.status(lastBuild()).kind == Kind::Missing
-        && roomBeside(_site, contentsOf(_site, homepage()).bytes)) {
+        && roomBeside(_site, bytesBelow(_site, homepage()))) {
         if (_site.makeFolder(QStringLiteral("temp"), &why)
             && _site.rename(homepage(), lastBuild(), lq::ConfinedFolder::Replace::Never, &why))
             return true;
@@ -202,7 +211,7 @@ bool GeneratedSiteFolder::settle(QString* error, const std::function<bool(const 
     if (last.kind == Kind::Missing)
         return true;
     // With nothing worth keeping (the first build of a site), the new build simply stays.
-    if (last.kind != Kind::Folder || _site.status(homepage()).kind != Kind::Folder || !contentsOf(_site, lastBuild()).holdsAFile)
+    if (last.kind != Kind::Folder || _site.status(homepage()).kind != Kind::Folder || !holdsAFile(_site, lastBuild()))
         return _site.remove(lastBuild(), error);
     QString why;
     _site.remove(newBuild(), &why);

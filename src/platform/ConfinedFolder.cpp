@@ -58,7 +58,9 @@ ConfinedFolder::Status statusOf(const struct stat& status)
     answer.kind = kindOf(status.st_mode);
     answer.size = status.st_size;
     answer.mode = status.st_mode & 07777;
-    answer.modified = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000);
+    // In UTC: a time in the local zone asks the C library for the zone of
+    // every entry listed (a look at /etc/localtime each time).
+    answer.modified = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
     answer.modifiedNanoseconds = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     answer.changedNanoseconds = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
     answer.device = status.st_dev;

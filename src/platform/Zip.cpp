@@ -326,18 +326,25 @@ private:
 
 bool zipAdd(const QString& archive, const QString& rootDir, const QString& member, bool recursive)
 {
+    return zipAdd(archive, rootDir, QStringList { member }, recursive);
+}
+
+bool zipAdd(const QString& archive, const QString& rootDir, const QStringList& members, bool recursive)
+{
     // The names are worked out here, without following a link, and handed
     // to the tool one a line: a link is left out (it could point at a
     // private file, or back up the tree without end), and the tool neither
     // recurses, nor reads names as options or wildcards. -y stores a link
     // that appears meanwhile as a link, never the file it points at.
-    const QFileInfo entry(rootDir + QLatin1Char('/') + member);
-    if (!entry.exists() && !entry.isSymLink()) {
-        logZipFailure(QStringLiteral("nothing to add at ") + entry.filePath());
-        return false;
-    }
     QStringList names;
-    addUnlinkedNames(rootDir, member, recursive, names);
+    for (const QString& member : members) {
+        const QFileInfo entry(rootDir + QLatin1Char('/') + member);
+        if (!entry.exists() && !entry.isSymLink()) {
+            logZipFailure(QStringLiteral("nothing to add at ") + entry.filePath());
+            return false;
+        }
+        addUnlinkedNames(rootDir, member, recursive, names);
+    }
     if (names.isEmpty())
         return true;
     QByteArray list;

@@ -58,6 +58,9 @@ QString unsafeZipMemberSize(const ZipMember& member);
 // below it, is left out, so that no file it points at is packed and no loop
 // grows the archive. A member that is missing fails.
 bool zipAdd(const QString& archive, const QString& rootDir, const QString& member, bool recursive);
+// The same for several members, added in one run of the tool in the order
+// given (the archive as adding them one after the other would make it).
+bool zipAdd(const QString& archive, const QString& rootDir, const QStringList& members, bool recursive);
 
 // Unpacks the archive into the folder, replacing files of the same names, and
 // answers the paths of the unpacked files relative to the folder, in the

@@ -18,6 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +168,46 @@ TEST_F(GeneratedSiteFolderTest, TheFirstBuildStaysAsItWasMade)
     EXPECT_EQ(diskState(home(QStringLiteral("index.html"))), made);
     EXPECT_EQ(describeFolder(home()), QStringList { QStringLiteral("index.html 644 index") });
     EXPECT_FALSE(QFileInfo::exists(lastBuild()));
+}
+
+// Whether the last build is worth keeping is told by a plain file anywhere
+// in it, however deep; folders and links alone make it a first build, which
+// stays as it was made.
+TEST_F(GeneratedSiteFolderTest, ALastBuildIsKeptWhenAFileLiesAnywhereInIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> lastBuild;
+        bool kept;
+    };
+    const QString deep = QStringLiteral("pictures/a/b/c/x.jpg");
+    const std::vector<Case> cases {
+        { "a file deep in folders only", [&] { writeAll(home(deep), "deep"); }, true },
+        { "folders and a link to a file elsewhere",
+            [&] {
+                ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("pictures/a/b"))));
+                writeAll(dir.filePath(QStringLiteral("elsewhere.jpg")), "elsewhere");
+                ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere.jpg")), home(QStringLiteral("pictures/a/b/x.jpg"))));
+            },
+            false },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        ASSERT_TRUE(gateway->remove(QStringLiteral("homepage")));
+        each.lastBuild();
+        const DiskState before = diskState(home(deep));
+        folder->setAside();
+        writeAll(home(deep), "deep");
+        const DiskState made = diskState(home(deep));
+        ASSERT_TRUE(folder->settle());
+        EXPECT_EQ(describeFolder(home()), (QStringList { QStringLiteral("pictures/ 755"), QStringLiteral("pictures/a/ 755"),
+                                              QStringLiteral("pictures/a/b/ 755"), QStringLiteral("pictures/a/b/c/ 755"),
+                                              QStringLiteral("pictures/a/b/c/x.jpg 644 deep") }));
+        // Kept: the file with the same bytes stays the very file it was.
+        EXPECT_EQ(diskState(home(deep)), each.kept ? before : made);
+        EXPECT_FALSE(QFileInfo::exists(lastBuild()));
+        EXPECT_FALSE(QFileInfo::exists(newBuild()));
+    }
 }
 
 // A build stopped before it was whole leaves the last whole build aside:

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -429,3 +430,34 @@ TEST_F(ConfinedFolderTest, ToolsAreHandedWhatTheGatewayOpened)
 }
 
 } // namespace
+
+// The status of an entry, listed or asked for, tells the file's own time of
+// its last change, whatever the time zone: later files compare later.
+TEST_F(ConfinedFolderTest, AnEntrysStatusTellsTheTimeOfItsLastChange)
+{
+    const auto root = makeRoot(QStringLiteral("times"));
+    ASSERT_TRUE(root);
+    writeAll(root->path() + QStringLiteral("/real/older.txt"), "older");
+    writeAll(root->path() + QStringLiteral("/real/newer.txt"), "newer");
+    const auto setTime = [&](const char* name, qint64 seconds) {
+        const struct timespec times[2] = { { seconds, 0 }, { seconds, 250000000 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(root->path() + QStringLiteral("/real/") + QLatin1String(name)).constData(),
+                      times, AT_SYMLINK_NOFOLLOW),
+            0);
+    };
+    setTime("older.txt", 1'600'000'000);
+    setTime("newer.txt", 1'700'000'000);
+
+    const ConfinedFolder::Status older = root->status(QStringLiteral("real/older.txt"));
+    const ConfinedFolder::Status newer = root->status(QStringLiteral("real/newer.txt"));
+    EXPECT_EQ(older.modified.toMSecsSinceEpoch(), 1'600'000'000'250LL);
+    EXPECT_EQ(older.modified, QFileInfo(root->path() + QStringLiteral("/real/older.txt")).lastModified());
+    EXPECT_EQ(older.modifiedNanoseconds, 1'600'000'000'250'000'000LL);
+    EXPECT_LT(older.modified, newer.modified);
+    EXPECT_TRUE(root->modificationTime(QStringLiteral("real/newer.txt")) > root->modificationTime(QStringLiteral("real/older.txt")));
+    const std::optional<QList<ConfinedFolder::Entry>> listed = root->list(QStringLiteral("real"));
+    ASSERT_TRUE(listed);
+    for (const ConfinedFolder::Entry& entry : *listed)
+        if (entry.name == QStringLiteral("newer.txt"))
+            EXPECT_EQ(entry.status.modified, newer.modified);
+}

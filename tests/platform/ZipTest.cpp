@@ -141,6 +141,37 @@ TEST_F(Zip, MembersArePathsBelowTheFolder)
     EXPECT_EQ(readAll(target() + QStringLiteral("/a.txt")), QByteArray("a, changed"));
 }
 
+// Several members go in with one run of the tool, in the order given, as
+// adding them one after the other puts them; one that is missing fails the
+// whole run and adds nothing.
+TEST_F(Zip, SeveralMembersAreAddedInTheOrderGiven)
+{
+    writeAll(source() + QStringLiteral("/site.xmlbase"), elementFile("site"));
+    writeAll(source() + QStringLiteral("/theme.xmlbase"), elementFile("theme"));
+    writeAll(source() + QStringLiteral("/bitmaps2/b2.png"), "b2");
+    writeAll(source() + QStringLiteral("/bitmaps2/b1.png"), "b1");
+    writeAll(source() + QStringLiteral("/sequence-3"), "");
+    const QStringList given { QStringLiteral("theme.xmlbase"), QStringLiteral("site.xmlbase"), QStringLiteral("bitmaps2"),
+        QStringLiteral("sequence-3") };
+
+    const QString together = path(QStringLiteral("together.qvzip"));
+    ASSERT_TRUE(lq::zipAdd(together, source(), given, true));
+    const QString apart = path(QStringLiteral("apart.qvzip"));
+    for (const QString& member : given)
+        ASSERT_TRUE(lq::zipAdd(apart, source(), member, true));
+    EXPECT_EQ(members(together), (QStringList { QStringLiteral("theme.xmlbase"), QStringLiteral("site.xmlbase"),
+                                     QStringLiteral("bitmaps2/"), QStringLiteral("bitmaps2/b1.png"), QStringLiteral("bitmaps2/b2.png"),
+                                     QStringLiteral("sequence-3") }));
+    EXPECT_EQ(members(together), members(apart));
+    ASSERT_TRUE(lq::unzipElementTrees(together, target()).has_value());
+    EXPECT_EQ(readAll(target() + QStringLiteral("/bitmaps2/b2.png")), QByteArray("b2"));
+    EXPECT_EQ(readAll(target() + QStringLiteral("/site.xmlbase")), elementFile("site"));
+
+    const QString refused = path(QStringLiteral("refused.qvzip"));
+    EXPECT_FALSE(lq::zipAdd(refused, source(), { QStringLiteral("site.xmlbase"), QStringLiteral("missing.xmlbase") }, true));
+    EXPECT_FALSE(QFileInfo::exists(refused));
+}
+
 TEST_F(Zip, FailuresOfTheZipToolAreReported)
 {
     const QString archive = path(QStringLiteral("a.qvzip"));
