@@ -12,9 +12,19 @@
 #include "document/SiteBuildRecord.h"
 #include "model/imaging/DetachedCanvasImage.h"
 #include "model/imaging/XmlCanvas.h"
+#include "model/imaging/XmlDrawArrow.h"
+#include "model/imaging/XmlDrawBalloon.h"
+#include "model/imaging/XmlDrawCircle.h"
+#include "model/imaging/XmlDrawCloud.h"
+#include "model/imaging/XmlDrawLabel.h"
+#include "model/imaging/XmlDrawLetter.h"
+#include "model/imaging/XmlDrawLetterBox.h"
+#include "model/imaging/XmlDrawObjects.h"
+#include "model/imaging/XmlDrawSquare.h"
 #include "model/imaging/XmlImage.h"
 #include "model/imaging/XmlShape.h"
 #include "model/imaging/XmlWatermark.h"
+#include "model/site/XmlAlbum.h"
 #include "model/site/XmlPhoto.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/PageScripts.h"
@@ -146,6 +156,30 @@ QImage slidePicture(int w, int h, bool alpha = false)
     return image;
 }
 
+// One callout of every kind over the photo's picture, the ones with a text
+// box saying something in a font of their own.
+void addCalloutsOfEveryKind(XmlPhoto& photo)
+{
+    const std::vector<std::shared_ptr<XmlDrawObject>> callouts { XmlDrawBalloon::create(), XmlDrawCloud::create(),
+        XmlDrawLabel::create(), XmlDrawLetter::create(), XmlDrawLetterBox::create(), XmlDrawArrow::create(),
+        XmlDrawCircle::create(), XmlDrawSquare::create() };
+    int at = 0;
+    for (const std::shared_ptr<XmlDrawObject>& callout : callouts) {
+        const float x = 20.0f + 70.0f * (at % 4);
+        const float y = 30.0f + 150.0f * (at / 4);
+        callout->setBodyRect(lq::Rect(x, y, 150, 90));
+        callout->setAnchorPoint(lq::Point(x + 40, y + 140));
+        callout->setTailPoint(lq::Point(x + 5, y + 10));
+        callout->setBackgroundColor(lq::Colour(1, 1, 0.8f, 0.9f));
+        callout->setForegroundColor(lq::Colour(0.2f, 0, 0.6f));
+        callout->setThickness(1.5f + at);
+        callout->contents()->setText(lq::StyledText(QStringLiteral("Callout %1 says hello over the picture").arg(at)));
+        callout->setDefaultFontSize(12 + 2 * at);
+        photo.canvas()->drawObjects()->addChild(callout);
+        ++at;
+    }
+}
+
 // A photo as the photo has it, and whether its slide is drawn apart.
 struct SlideCase {
     const char* name;
@@ -185,12 +219,30 @@ std::vector<SlideCase> slideCases()
             [](XmlPhoto& photo) {
                 photo.canvas()->watermark()->setContent(QStringLiteral("Mine"));
                 photo.canvas()->watermark()->setPlacement(1);
-            },
-            false },
+            } },
+        { "with callouts of every kind", jpeg, "jpg", [](XmlPhoto& photo) { addCalloutsOfEveryKind(photo); } },
         { "stored file replaced", jpeg, "jpg",
             [](XmlPhoto& photo) { writeAll(photo.rootDir() + QLatin1Char('/') + photo.pictureName(), encoded(slidePicture(320, 200), "JPG")); },
             false, false },
-        { "shown with its callouts", jpeg, "jpg", [](XmlPhoto& photo) { photo.setShowObjects(true); }, true, false },
+        { "shown with its callouts", jpeg, "jpg", [](XmlPhoto& photo) { photo.setShowObjects(true); } },
+        { "shown with callouts, watermarked, filtered", jpeg, "jpg",
+            [](XmlPhoto& photo) {
+                addCalloutsOfEveryKind(photo);
+                photo.canvas()->watermark()->setContent(QStringLiteral("All mine, every one of them"));
+                photo.canvas()->watermark()->setPlacement(4);
+                photo.canvas()->setBrightness(0.2);
+                photo.canvas()->setUseFilter(true);
+                photo.setShowObjects(true);
+            } },
+        // Last: the page's watermark is over every photo of the page from
+        // then on.
+        { "under the page's watermark", jpeg, "jpg",
+            [](XmlPhoto& photo) {
+                XmlWatermark& page = *XmlAlbum::cast(photo.parent())->watermark();
+                page.setContent(QStringLiteral("The page's own"));
+                page.setPlacement(9);
+                page.setTextColor(lq::Colour(0.9f, 0.1f, 0.1f, 0.7f));
+            } },
     };
 }
 
@@ -529,8 +581,8 @@ TEST_F(BuildOutputsTest, SlidesWrittenOnEveryCoreAreTheBytesOfSlidesWrittenInTur
 
 // A slide drawn apart from the model, on a thread of its own, is the image
 // the photo's canvas draws, and drawing it leaves the photo as the canvas's
-// drawing leaves it; a canvas that draws more than its picture, or a stored
-// file that is not the picture the canvas knows, is drawn by the canvas.
+// drawing leaves it, callouts and watermarks included; a stored file that is
+// not the picture the canvas knows is drawn by the canvas.
 TEST_F(BuildOutputsTest, ASlideDrawnApartIsTheSlideTheCanvasDraws)
 {
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
@@ -554,9 +606,9 @@ TEST_F(BuildOutputsTest, SlidesOfEveryKindOfPhotoAreTheBytesOfSlidesWrittenInTur
 
 // A thumbnail drawn apart from the model, on a thread of its own, is the
 // thumbnail the photo makes when its shape changes, and drawing it leaves
-// the photo as making it leaves it; a thumbnail that shows the callouts, or
-// a stored file that is not the picture the canvas knows, is made by the
-// photo.
+// the photo as making it leaves it, the callouts and watermarks of a
+// thumbnail that shows them included; a stored file that is not the picture
+// the canvas knows is made by the photo.
 TEST_F(BuildOutputsTest, AThumbnailDrawnApartIsTheThumbnailThePhotoMakes)
 {
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));

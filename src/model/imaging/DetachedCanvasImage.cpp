@@ -26,6 +26,15 @@ DetachedCanvasImage DetachedCanvasImage::thumbnail(const lq::Size& size, const l
     return image;
 }
 
+DetachedCanvasImage DetachedCanvasImage::canvasThumbnail(const lq::Size& size, const lq::Rect& frame,
+                                                         const lq::Colour& background, const lq::Rect& bounds,
+                                                         const std::optional<lq::Colour>& fill, PictureDrawing picture)
+{
+    DetachedCanvasImage image(static_cast<int>(size.width), static_cast<int>(size.height), bounds, fill, std::move(picture));
+    image._canvasThumbnail = CanvasThumbnail { size, frame, background };
+    return image;
+}
+
 void DetachedCanvasImage::setStoredPicture(QByteArray bytes, double scale)
 {
     _stored = std::move(bytes);
@@ -56,14 +65,39 @@ lq::GraphicsImage DetachedCanvasImage::draw() const
         }
         return image;
     }
-    return XmlDraw::imageOfDrawing(_width, _height, _bounds, [&] {
+    const auto drawCanvas = [&] {
         lq::GraphicsContext* context = lq::GraphicsContext::current();
         if (context && _background) {
             context->setColor(*_background);
             context->fillRect(_bounds);
         }
         picture.draw();
-    });
+        for (const std::function<void()>& over : _over)
+            over();
+    };
+    if (_canvasThumbnail) {
+        const CanvasThumbnail& thumbnail = *_canvasThumbnail;
+        lq::GraphicsImage image = lq::GraphicsImage::withSize(thumbnail.size);
+        if (image.isNull())
+            return image;
+        {
+            lq::GraphicsImage::Focus focus(image);
+            lq::GraphicsContext::SavedState saved;
+            lq::GraphicsContext& context = focus.context();
+            context.setImageInterpolation(lq::ImageInterpolation::High);
+            const lq::Rect dest(lq::Point(), thumbnail.size);
+            const float scale = dest.width() / thumbnail.frame.width();
+            context.setColor(thumbnail.background);
+            context.fillRect(dest);
+            context.clipToRect(dest);
+            context.concat(QTransform::fromTranslate(-thumbnail.frame.x(), -thumbnail.frame.y()) * QTransform::fromScale(scale, scale)
+                           * QTransform::fromTranslate(dest.x(), dest.y()));
+            drawCanvas();
+            context.setImageInterpolation(lq::ImageInterpolation::Default);
+        }
+        return image;
+    }
+    return XmlDraw::imageOfDrawing(_width, _height, _bounds, drawCanvas);
 }
 
 lq::GraphicsImage DetachedCanvasImage::decodeStoredPicture(const QByteArray& bytes, const lq::Size& known, double scale,

@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QSize>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
-// An image of a canvas that draws its picture alone (no callouts, no
-// watermark), made apart from the model: the canvas works out on the main
-// thread everything its drawing takes from its elements
+// An image of a canvas made apart from the model: the canvas works out on the
+// main thread everything its drawing takes from its elements, the picture and
+// the drawings of its callouts and watermarks
 // (XmlCanvas::detachedImageWithLimitWidthAndLimitHeight), and draw() makes
 // the image on any thread, decoding the stored picture there when the canvas
 // does not hold it. The pixels are those the canvas draws itself once its
@@ -26,6 +28,20 @@ public:
     // thumbnail of the picture alone.
     static DetachedCanvasImage thumbnail(const lq::Size& size, const lq::Rect& source, const lq::Colour& background,
                                          PictureDrawing picture, const PictureDrawing::Filter& filter);
+
+    // A thumbnail of the whole canvas, as XmlCanvas::createThumbnailWithSize
+    // draws one that shows the callouts: the size filled with the background
+    // colour, then the canvas's bounds drawn with `frame` (in canvas
+    // coordinates) mapped onto it, clipped to it: the bounds filled with
+    // `fill` (when given), the picture, and the drawings over it.
+    static DetachedCanvasImage canvasThumbnail(const lq::Size& size, const lq::Rect& frame, const lq::Colour& background,
+                                               const lq::Rect& bounds, const std::optional<lq::Colour>& fill,
+                                               PictureDrawing picture);
+
+    // What is drawn over the picture, in order (the callouts bottom to top,
+    // then the watermarks): drawings taken from the elements
+    // (XmlDraw::detachedDrawing).
+    void setDrawingsOver(std::vector<std::function<void()>> drawings) { _over = std::move(drawings); }
 
     // The picture is drawn from the stored bytes, decoded for images at most
     // `scale` of its size (see decodeStoredPicture); they must hold the
@@ -54,6 +70,14 @@ private:
         PictureDrawing::Filter filter;
     };
     std::optional<Thumbnail> _thumbnail;
+    // A thumbnail of the whole canvas: its frame and the colour filling its size.
+    struct CanvasThumbnail {
+        lq::Size size;
+        lq::Rect frame;
+        lq::Colour background;
+    };
+    std::optional<CanvasThumbnail> _canvasThumbnail;
+    std::vector<std::function<void()>> _over;
     QByteArray _stored;
     double _scale = 1.0;
 };

@@ -89,8 +89,8 @@ public:
     // with every callout; the watermarks learn the result as their frame.
     lq::Rect boundingRect(const lq::Rect& rect) override;
     // makeImageWithLimitWidthAndLimitHeight as a drawing apart from the
-    // model, for a canvas that draws its picture alone (no callouts, no
-    // watermark); nothing for any other canvas, or one without bounds.
+    // model; nothing for a canvas without bounds or with a callout whose
+    // drawing cannot be taken apart.
     std::optional<DetachedCanvasImage> detachedImageWithLimitWidthAndLimitHeight(int limitW, int limitH);
     // The bottom-most callout whose body, or the 10 x 10 square around whose
     // anchor or tail, holds the point; nothing when none does.
@@ -137,9 +137,9 @@ public:
     void drawThumbNailWithWidthImageOnly(const lq::Rect& dest, int W, bool imageOnly);
     // A thumbnail of the size; nothing for a size or bounds without area.
     lq::GraphicsImage createThumbnailWithSize(const lq::Size& size);
-    // createThumbnailWithSize as a drawing apart from the model, for a
-    // thumbnail of the picture alone; nothing for any other (or one that
-    // would make nothing or fail).
+    // createThumbnailWithSize as a drawing apart from the model; nothing for
+    // one that would make nothing or fail, or that shows a callout whose
+    // drawing cannot be taken apart.
     std::optional<DetachedCanvasImage> detachedThumbnailWithSize(const lq::Size& size);
     // Draws the bounding rectangle of the picture into (0, 0, size).
     void drawIconImageBoundingImageOnly(const lq::Size& size, const lq::Rect& bounding, bool imageOnly);
@@ -162,6 +162,10 @@ private:
     XmlWatermark* pageWatermark() const;
     // Fill and watermark: the background fill and the canvas's own watermark.
     void drawParts(bool withImage, bool filtered, bool fillAndWatermark = true);
+    // The drawings of the callouts bottom to top and of the watermarks, as
+    // drawParts draws them over the picture, taken apart (once the bounds
+    // gave the watermarks their frame); nothing when one cannot be.
+    std::optional<std::vector<std::function<void()>>> detachedDrawingsOver();
     // Whether a thumbnail shows the picture alone, without the callouts.
     bool thumbnailOfImageOnly() const;
     // The frame width a thumbnail is worked out from (see calcThumbnailWithWidth).
