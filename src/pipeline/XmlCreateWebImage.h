@@ -1,7 +1,12 @@
 #pragma once
 
+#include "model/imaging/DetachedCanvasImage.h"
 #include "pipeline/XmlPhotoStep.h"
 #include "platform/Geometry.h"
+
+#include <future>
+
+class PhotoFrame;
 
 // The step that writes a photo's web image and thumbnail into the generated
 // site, optionally drawn inside a picture frame.
@@ -36,6 +41,13 @@ private:
     // after the outputs before it are noted; false when the thumbnail cannot
     // be drawn apart from the photo (nothing is then noted or written).
     bool makeThumbnailAside(XmlPhoto& photo, const QByteArray& inputs, const QStringList& outputs);
+    // The same for the thumbnail drawn in the frame; a thumbnail of a new
+    // shape is made once, written to "temp" first and then framed.
+    bool makeFramedThumbnailAside(XmlPhoto& photo, PhotoFrame& frame, const QByteArray& inputs, const QStringList& outputs);
+    // Writes the thumbnail drawn apart to "temp" (and to the names) on
+    // another core; the photo keeps it once made. Answers it as it will be made.
+    std::shared_future<lq::GraphicsImage> writeThumbnailAside(XmlPhoto& photo, DetachedCanvasImage drawing,
+                                                              const QByteArray& inputs, const QStringList& names);
 
     lq::Size _thumbSize;
     int _fullSize = 0;

@@ -10,6 +10,7 @@
 #include "document/GeneratedSiteFolder.h"
 #include "document/MyDocument.h"
 #include "document/SiteBuildRecord.h"
+#include "elements/XmlWebPhotoAlbum.h"
 #include "model/imaging/DetachedCanvasImage.h"
 #include "model/imaging/XmlCanvas.h"
 #include "model/imaging/XmlDrawArrow.h"
@@ -29,6 +30,7 @@
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/PageScripts.h"
 #include "pipeline/XmlProcessor.h"
+#include "templates/XmlPictureFrame.h"
 #include "templates/XmlStyleSheet.h"
 #include "platform/Escaping.h"
 #include "platform/ValueStrings.h"
@@ -374,6 +376,38 @@ protected:
 
     static inline const lq::Size unshownAspect { 7, 5 };
 
+    // The frame of the album page's thumbnails, given a drop shadow and
+    // borders: its thumbnails are written as framed PNG images.
+    XmlPictureFrame& shadowedFrame()
+    {
+        auto* photoAlbum = XmlWebPhotoAlbum::cast(album->getTemplate()->getElementWithName(QStringLiteral("Photo Album")).get());
+        EXPECT_NE(photoAlbum, nullptr);
+        XmlPictureFrame& frame = *photoAlbum->frame();
+        frame.setDropShadow(1);
+        frame.setBt(3);
+        frame.setBl(3);
+        frame.setBb(5);
+        frame.setBr(5);
+        EXPECT_TRUE(frame.useFloatPhoto());
+        return frame;
+    }
+
+    // The framed thumbnails of the photos the last build wrote, published and
+    // in "temp", are the bytes the album page's own web image steps write in
+    // turn outside a build (with `reshaped`, each thumbnail made again).
+    void expectTheFramedThumbnailsTheStepsWriteInTurn(bool reshaped)
+    {
+        QStringList thumbnails;
+        for (const std::shared_ptr<XmlPhoto>& photo : photos) {
+            thumbnails.append(photo->publishedName(QStringLiteral("thumb"), QStringLiteral("png")));
+            thumbnails.append(XmlPhoto::thumbnailName(photo->imageSeqNumber()));
+        }
+        expectTheStepsWriteInTurn(QStringLiteral("QZcreateWebImage"), thumbnails, [this, reshaped] {
+            if (reshaped)
+                reshapeThumbnails();
+        });
+    }
+
     // Imports a photo of each case, changed as the case says.
     void importEveryCase()
     {
@@ -389,7 +423,8 @@ protected:
     // own it is the image `inTurn` then makes, and answering it leaves the
     // photo as making the image in turn leaves it.
     void expectEveryCaseDrawnApartAsInTurn(const std::function<std::optional<DetachedCanvasImage>(XmlPhoto&)>& apart,
-                                           const std::function<QImage(XmlPhoto&)>& inTurn, bool SlideCase::*detached)
+                                           const std::function<QImage(XmlPhoto&)>& inTurn, bool SlideCase::*detached,
+                                           const std::function<QImage(const DetachedCanvasImage&)>& drawApart = {})
     {
         for (const SlideCase& with : slideCases()) {
             SCOPED_TRACE(with.name);
@@ -411,7 +446,7 @@ protected:
             EXPECT_EQ(!photo->canvas()->image()->image().isNull(), inMemory);
             if (!image)
                 continue;
-            const QImage drawn = std::async(std::launch::async, [&] { return image->draw().toQImage(); }).get();
+            const QImage drawn = std::async(std::launch::async, [&] { return drawApart ? drawApart(*image) : image->draw().toQImage(); }).get();
             EXPECT_EQ(drawn.size(), made.size());
             EXPECT_TRUE(drawn == made) << "the same pixels";
         }
@@ -625,6 +660,51 @@ TEST_F(BuildOutputsTest, AThumbnailDrawnApartIsTheThumbnailThePhotoMakes)
             return photo.thumbnail().toQImage();
         },
         &SlideCase::thumbnailDetached);
+}
+
+// A thumbnail drawn apart in the album's frame, on a thread of its own, is
+// the framed thumbnail the photo writes when its shape changes.
+TEST_F(BuildOutputsTest, AFramedThumbnailDrawnApartIsTheOneThePhotoWrites)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    PictureLimits limits(700, 700);
+    XmlPictureFrame& frame = shadowedFrame();
+    const lq::Size size(150, 100);
+    const lq::Rect frameRect(0, 0, 160, 112);
+    const lq::Rect thumbRect(3, 3, 150, 100);
+    expectEveryCaseDrawnApartAsInTurn(
+        [&](XmlPhoto& photo) {
+            bool remade = false;
+            std::optional<DetachedCanvasImage> framed = photo.detachedFramedThumbnail(size, frame, frameRect, thumbRect, &remade);
+            EXPECT_TRUE(!framed || remade) << "a new shape is made again";
+            return framed;
+        },
+        [&](XmlPhoto& photo) {
+            photo.createWebImageFullSizeFrameFrameRectThumbRect(size, false, &frame, frameRect, thumbRect);
+            return QImage(photo.rootDir() + QLatin1Char('/') + photo.publishedName(QStringLiteral("thumb"), QStringLiteral("png")));
+        },
+        &SlideCase::thumbnailDetached,
+        [](const DetachedCanvasImage& framed) { return framed.drawFramed().toQImage().convertToFormat(QImage::Format_ARGB32); });
+}
+
+// A build writes the framed thumbnails of photos of every kind as the steps
+// write them in turn, both when their shape changes and when the photos
+// hold them already.
+TEST_F(BuildOutputsTest, FramedThumbnailsOfEveryKindOfPhotoAreTheBytesOfThumbnailsWrittenInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    PictureLimits limits(700, 700);
+    shadowedFrame();
+    ASSERT_NO_FATAL_FAILURE(importEveryCase());
+    reshapeThumbnails();
+    build(document);
+    {
+        SCOPED_TRACE("made again");
+        expectTheFramedThumbnailsTheStepsWriteInTurn(true);
+    }
+    build(document);
+    SCOPED_TRACE("held");
+    expectTheFramedThumbnailsTheStepsWriteInTurn(false);
 }
 
 // A build that changes the shape of the thumbnails of photos of every kind

@@ -35,6 +35,47 @@ DetachedCanvasImage DetachedCanvasImage::canvasThumbnail(const lq::Size& size, c
     return image;
 }
 
+DetachedCanvasImage DetachedCanvasImage::ofImage(lq::GraphicsImage image)
+{
+    DetachedCanvasImage made(0, 0, lq::Rect(), std::nullopt, PictureDrawing());
+    made._made = std::move(image);
+    return made;
+}
+
+void DetachedCanvasImage::setFrame(lq::GraphicsImage background, const lq::Rect& rect, std::function<void()> overlay)
+{
+    _frame = Frame { std::move(background), rect, std::move(overlay) };
+}
+
+lq::GraphicsImage DetachedCanvasImage::framed(const lq::GraphicsImage& image) const
+{
+    if (!_frame)
+        return image;
+    lq::GraphicsImage framed = _frame->background;
+    {
+        lq::GraphicsImage::Focus focus(framed);
+        if (!image.isNull())
+            drawInFrame(image, _frame->rect);
+        if (_frame->overlay)
+            _frame->overlay();
+    }
+    return framed;
+}
+
+void DetachedCanvasImage::drawInFrame(const lq::GraphicsImage& image, const lq::Rect& rect)
+{
+    lq::GraphicsContext* context = lq::GraphicsContext::current();
+    if (!context)
+        return;
+    lq::GraphicsContext::SavedState saved;
+    context->setImageInterpolation(lq::ImageInterpolation::High);
+    const lq::Size size = image.size();
+    const float scale = rect.width() / size.width;
+    image.drawInRect(lq::Rect(rect.origin, lq::Size(size.width * scale, size.height * scale)), lq::Rect(),
+                     lq::CompositingOperation::SourceOver, 1.0f);
+    context->setImageInterpolation(lq::ImageInterpolation::Default);
+}
+
 void DetachedCanvasImage::setStoredPicture(QByteArray bytes, double scale)
 {
     _stored = std::move(bytes);
@@ -43,6 +84,8 @@ void DetachedCanvasImage::setStoredPicture(QByteArray bytes, double scale)
 
 lq::GraphicsImage DetachedCanvasImage::draw() const
 {
+    if (_made)
+        return *_made;
     PictureDrawing picture = _picture;
     if (!_stored.isEmpty()) {
         QSize whole;

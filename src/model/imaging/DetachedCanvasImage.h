@@ -38,6 +38,22 @@ public:
                                                const lq::Rect& bounds, const std::optional<lq::Colour>& fill,
                                                PictureDrawing picture);
 
+    // An image already made, to be framed (see setFrame).
+    static DetachedCanvasImage ofImage(lq::GraphicsImage image);
+
+    // The image is then drawn in a frame, as a photo draws its thumbnail in
+    // a frame of the album's: `background` is the frame's background drawn
+    // into an image of the frame's size, the image is drawn over it into
+    // the rectangle (drawInFrame), and the overlay over that.
+    void setFrame(lq::GraphicsImage background, const lq::Rect& rect, std::function<void()> overlay);
+    // The image in its frame (the image alone without one).
+    lq::GraphicsImage drawFramed() const { return framed(draw()); }
+    // The image given (one draw() made) in the frame.
+    lq::GraphicsImage framed(const lq::GraphicsImage& image) const;
+    // Draws the image into the rectangle of the current graphics context,
+    // scaled to the rectangle's width, proportions kept.
+    static void drawInFrame(const lq::GraphicsImage& image, const lq::Rect& rect);
+
     // What is drawn over the picture, in order (the callouts bottom to top,
     // then the watermarks): drawings taken from the elements
     // (XmlDraw::detachedDrawing).
@@ -78,6 +94,14 @@ private:
     };
     std::optional<CanvasThumbnail> _canvasThumbnail;
     std::vector<std::function<void()>> _over;
+    // An image already made, drawn as it is.
+    std::optional<lq::GraphicsImage> _made;
+    struct Frame {
+        lq::GraphicsImage background;
+        lq::Rect rect;
+        std::function<void()> overlay;
+    };
+    std::optional<Frame> _frame;
     QByteArray _stored;
     double _scale = 1.0;
 };

@@ -190,9 +190,21 @@ public:
     // aspect becomes the size and the drawing is answered (the stored
     // picture's bytes with all the drawing takes from the photo); whoever
     // draws it writes it and hands it over with thumbnailMadeAside. Nothing
-    // when the thumbnail shows more than the picture or the stored file is
-    // not the picture the canvas knows (resizeThumbnail then makes it).
+    // when a callout cannot be drawn apart or the stored file is not the
+    // picture the canvas knows (resizeThumbnail then makes it).
     std::optional<DetachedCanvasImage> detachedThumbnail(const lq::Size& size);
+    // The thumbnail of the size drawn in the frame, as
+    // createWebImageFullSizeFrameFrameRectThumbRect draws it, to make on any
+    // thread (DetachedCanvasImage::drawFramed): the frame's background drawn
+    // here, its overlay taken apart, and the thumbnail the photo holds or,
+    // for a new shape, drawn apart as detachedThumbnail answers it (`remade`
+    // then says so: whoever draws it also writes it to "temp" and hands it
+    // over with thumbnailMadeAside). Nothing when the frame's drawing would
+    // make the thumbnail again at another size, for a representative
+    // picture, or when a part cannot be taken apart (the photo then draws it).
+    std::optional<DetachedCanvasImage> detachedFramedThumbnail(const lq::Size& thumbSize, PhotoFrame& frame,
+                                                               const lq::Rect& frameRect, const lq::Rect& thumbRect,
+                                                               bool* remade);
     // The thumbnail being made (and written to "temp") on another thread:
     // every use of the thumbnail or its file waits for it and keeps it.
     void thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail);
@@ -226,8 +238,8 @@ public:
     lq::GraphicsImage slideImage(const lq::Size& size);
     // The same image as a drawing to make on any thread: the stored
     // picture's bytes with all the drawing takes from the photo, the photo
-    // left as slideImage leaves it. Nothing when the canvas draws more than
-    // its picture or the stored file is not the picture the canvas knows
+    // left as slideImage leaves it. Nothing when a callout cannot be drawn
+    // apart or the stored file is not the picture the canvas knows
     // (slideImage then makes it).
     std::optional<DetachedCanvasImage> detachedSlideImage(const lq::Size& size);
     // "homepage/pictures/<prefix><N>.<extension>", below the document folder.
@@ -279,6 +291,9 @@ protected:
     // answers nothing or the stored file is not the picture the canvas knows.
     std::optional<DetachedCanvasImage> detachedImage(const std::function<std::optional<DetachedCanvasImage>()>& detach,
                                                      const lq::Size& thumbnail, const lq::Size& slide);
+    // Whether the internal image of the name (below the document folder) is
+    // there and no older than the stored picture.
+    bool isCurrentImage(const QString& name);
     // The application's picture limits; a limit start-up has not set counts as 1024.
     static lq::Size pictureLimit();
     // The photo's document has a site.

@@ -263,15 +263,9 @@ std::optional<lq::Size> XmlPhoto::drawThumbNailAtFrameFrameRect(const lq::Rect& 
         }
         _forceRedraw = 0;
 
-        if (lq::GraphicsContext* context = lq::GraphicsContext::current(); context && !shown.isNull()) {
-            lq::GraphicsContext::SavedState saved;
-            context->setImageInterpolation(lq::ImageInterpolation::High);
-            const lq::Size size = shown.size();
-            lq::guardDivisor(size.width, QStringLiteral("width = 0"));
-            const float scale = rect.width() / size.width;
-            shown.drawInRect(lq::Rect(rect.origin, lq::Size(size.width * scale, size.height * scale)), lq::Rect(),
-                                  lq::CompositingOperation::SourceOver, 1.0f);
-            context->setImageInterpolation(lq::ImageInterpolation::Default);
+        if (lq::GraphicsContext::current() && !shown.isNull()) {
+            lq::guardDivisor(shown.size().width, QStringLiteral("width = 0"));
+            DetachedCanvasImage::drawInFrame(shown, rect);
         }
         if (frame)
             frame->drawObjectBackground(frameRect, false);
@@ -315,15 +309,7 @@ void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thu
         settleThumbnail();
         // Every file is reached through the document folder's gateway.
         const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
-        // An internal image older than the stored picture shows the picture
-        // that was stored before it under the same name: it is made again.
-        const auto isThere = [&](const QString& name) {
-            if (!folder)
-                return false;
-            const lq::ConfinedFolder::Status image = folder->status(name);
-            return image.kind == lq::ConfinedFolder::Kind::File
-                && (name == pictureName() || image.modifiedNanoseconds >= folder->status(pictureName()).modifiedNanoseconds);
-        };
+        const auto isThere = [&](const QString& name) { return isCurrentImage(name); };
         const auto removeTarget = [&](const QString& name) {
             if (folder)
                 folder->remove(name);
@@ -366,6 +352,57 @@ void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thu
             drawThumbNailAtFrameFrameRect(thumbRect, frame, frameRect);
         }
         publishImage(*this, image, target);
+    });
+}
+
+bool XmlPhoto::isCurrentImage(const QString& name)
+{
+    // An internal image older than the stored picture shows the picture
+    // that was stored before it under the same name: it is made again.
+    const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
+    if (!folder)
+        return false;
+    const lq::ConfinedFolder::Status image = folder->status(name);
+    return image.kind == lq::ConfinedFolder::Kind::File
+        && (name == pictureName() || image.modifiedNanoseconds >= folder->status(pictureName()).modifiedNanoseconds);
+}
+
+std::optional<DetachedCanvasImage> XmlPhoto::detachedFramedThumbnail(const lq::Size& thumbSize, PhotoFrame& frame,
+                                                                     const lq::Rect& frameRect, const lq::Rect& thumbRect,
+                                                                     bool* remade)
+{
+    return lq::modelFrame(this, "detachedFramedThumbnail:", [&]() -> std::optional<DetachedCanvasImage> {
+        settleThumbnail();
+        // Only a thumbnail drawn in the frame as it is made (or held): one
+        // the frame's drawing would make again at another size is made here.
+        if (thumbSize.width == 0 || thumbSize.height == 0 || thumbSize != thumbRect.size || _forceRedraw != 0
+            || XmlPhotoRep::cast(this))
+            return std::nullopt;
+        // The frame's pictures stay loaded while its parts are taken.
+        Backstore framed(dynamic_cast<XmlBase*>(&frame));
+        std::function<void()> overlay = frame.detachedOverlay(frameRect);
+        if (!overlay)
+            return std::nullopt;
+        std::optional<DetachedCanvasImage> image;
+        *remade = thumbSize != lq::Size(_canvas->thumbAspectX(), _canvas->thumbAspectY());
+        if (*remade) {
+            image = detachedThumbnail(thumbSize);
+        } else if (!_pendingResize) {
+            if (!isCurrentImage(thumbnailName(image_seq_number)))
+                createInternalImages();
+            const lq::GraphicsImage held = thumbnail();
+            if (!held.isNull() && held.size() == thumbRect.size)
+                image = DetachedCanvasImage::ofImage(held);
+        }
+        if (!image)
+            return std::nullopt;
+        lq::GraphicsImage background = lq::GraphicsImage::withSize(frameRect.size);
+        {
+            lq::GraphicsImage::Focus focus(background);
+            frame.drawObjectBackground(frameRect, true);
+        }
+        image->setFrame(std::move(background), thumbRect, std::move(overlay));
+        return image;
     });
 }
 
