@@ -82,6 +82,11 @@ bool XmlCreateWebImage::run()
             noteOutputs(inputs, outputs);
             return false;
         }
+        // So are a representative picture's thumbnail and icon (all but the
+        // placeholder's, number 0, that every page without a picture shares).
+        if (inputs && !frame && thumbnail && _fullSize == 0 && XmlPhotoRep::cast(photo) && photo->imageSeqNumber() != 0
+            && makeRepresentativeAside(*photo, *inputs, outputs))
+            return false;
         if (inputs && !frame && thumbnail && !XmlPhotoRep::cast(photo) && !changesNothing) {
             photo->createWebImageFullSizeFrameFrameRectThumbRect(lq::Size(), _fullSize != 0, nullptr, _frameRect, _thumbRect);
             if (makeThumbnailAside(*photo, *inputs, outputs))
@@ -104,7 +109,23 @@ bool XmlCreateWebImage::makeThumbnailAside(XmlPhoto& photo, const QByteArray& in
         return false;
     // The web image is noted first; the thumbnail joins it once handed to the core.
     noteOutputs(inputs, outputs.mid(0, outputs.size() - 1));
-    writeThumbnailAside(photo, std::move(*drawing), inputs, { outputs.last() });
+    photo.thumbnailMadeAside(writeAside(std::move(*drawing), inputs, { XmlPhoto::thumbnailName(photo.imageSeqNumber()), outputs.last() }));
+    return true;
+}
+
+bool XmlCreateWebImage::makeRepresentativeAside(XmlPhoto& photo, const QByteArray& inputs, const QStringList& outputs)
+{
+    if (_thumbSize != lq::Size(photo.canvas()->thumbAspectX(), photo.canvas()->thumbAspectY()))
+        return makeThumbnailAside(photo, inputs, outputs);
+    // The shape holds: the internal images are made again all the same.
+    std::optional<std::pair<DetachedCanvasImage, DetachedCanvasImage>> drawings = photo.detachedThumbnailAndIcon();
+    if (!drawings)
+        return false;
+    noteOutputs(inputs, outputs.mid(0, outputs.size() - 1));
+    const int number = photo.imageSeqNumber();
+    std::shared_future<lq::GraphicsImage> thumbnail
+        = writeAside(std::move(drawings->first), inputs, { XmlPhoto::thumbnailName(number), outputs.last() });
+    photo.thumbnailMadeAside(std::move(thumbnail), writeAside(std::move(drawings->second), inputs, { XmlPhoto::iconName(number) }));
     return true;
 }
 
@@ -123,15 +144,17 @@ bool XmlCreateWebImage::makeFramedThumbnailAside(XmlPhoto& photo, PhotoFrame& fr
     }
     // The thumbnail's own work is started first, so the framing, which
     // waits for it, never waits for work that has not begun.
-    const std::shared_future<lq::GraphicsImage> thumbnail = writeThumbnailAside(photo, *drawing, inputs, {});
+    const std::shared_future<lq::GraphicsImage> thumbnail
+        = writeAside(*drawing, inputs, { XmlPhoto::thumbnailName(photo.imageSeqNumber()) });
+    photo.thumbnailMadeAside(thumbnail);
     buildOutputs()->makeImageAside(inputs, outputs.last(),
                                    [drawing = std::move(*drawing), thumbnail] { return drawing.framed(thumbnail.get()).toQImage(); },
                                    ModelSettings::shared().jpegFactor(0.0f));
     return true;
 }
 
-std::shared_future<lq::GraphicsImage> XmlCreateWebImage::writeThumbnailAside(XmlPhoto& photo, DetachedCanvasImage drawing,
-                                                                            const QByteArray& inputs, const QStringList& names)
+std::shared_future<lq::GraphicsImage> XmlCreateWebImage::writeAside(DetachedCanvasImage drawing, const QByteArray& inputs,
+                                                                   const QStringList& names)
 {
     auto made = std::make_shared<std::promise<lq::GraphicsImage>>();
     std::shared_future<lq::GraphicsImage> thumbnail = made->get_future().share();
@@ -140,9 +163,8 @@ std::shared_future<lq::GraphicsImage> XmlCreateWebImage::writeThumbnailAside(Xml
         *image = drawing.draw();
         return image->toQImage();
     };
-    buildOutputs()->makeImageAside(inputs, QStringList { XmlPhoto::thumbnailName(photo.imageSeqNumber()) } + names, draw,
-                                   ModelSettings::shared().jpegFactor(0.0f), [made, image] { made->set_value(*image); });
-    photo.thumbnailMadeAside(thumbnail);
+    buildOutputs()->makeImageAside(inputs, names, draw, ModelSettings::shared().jpegFactor(0.0f),
+                                   [made, image] { made->set_value(*image); });
     return thumbnail;
 }
 

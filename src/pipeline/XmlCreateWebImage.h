@@ -44,10 +44,14 @@ private:
     // The same for the thumbnail drawn in the frame; a thumbnail of a new
     // shape is made once, written to "temp" first and then framed.
     bool makeFramedThumbnailAside(XmlPhoto& photo, PhotoFrame& frame, const QByteArray& inputs, const QStringList& outputs);
-    // Writes the thumbnail drawn apart to "temp" (and to the names) on
-    // another core; the photo keeps it once made. Answers it as it will be made.
-    std::shared_future<lq::GraphicsImage> writeThumbnailAside(XmlPhoto& photo, DetachedCanvasImage drawing,
-                                                              const QByteArray& inputs, const QStringList& names);
+    // The same for a representative picture: a thumbnail of another shape as
+    // makeThumbnailAside makes it; else its thumbnail (to "temp" and the last
+    // of the outputs) and its icon (to "temp"), as its internal images are
+    // made again in turn.
+    bool makeRepresentativeAside(XmlPhoto& photo, const QByteArray& inputs, const QStringList& outputs);
+    // Draws, encodes and writes the image to the names on another core;
+    // answers it as it will be, once written.
+    std::shared_future<lq::GraphicsImage> writeAside(DetachedCanvasImage drawing, const QByteArray& inputs, const QStringList& names);
 
     lq::Size _thumbSize;
     int _fullSize = 0;

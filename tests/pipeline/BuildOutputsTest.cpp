@@ -27,6 +27,7 @@
 #include "model/imaging/XmlWatermark.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlPhoto.h"
+#include "model/site/XmlPhotoRep.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/PageScripts.h"
 #include "pipeline/XmlProcessor.h"
@@ -323,18 +324,21 @@ protected:
     // The files of the names (below the site folder) the last build wrote
     // are the bytes the album page's own steps of the element name write,
     // one a photo, when the queue runs them in turn outside a build; `before`
-    // runs once the files are gone.
-    void expectTheStepsWriteInTurn(const QString& step, const QStringList& names, const std::function<void()>& before = {})
+    // runs once the files are gone. The page is the album page unless given,
+    // with a step for each of its photos unless their number is given.
+    void expectTheStepsWriteInTurn(const QString& step, const QStringList& names, const std::function<void()>& before = {},
+                                   XmlAlbum* of = nullptr, int photoCount = -1)
     {
+        XmlAlbum& page = of ? *of : *album;
         QMap<QString, QByteArray> built;
         for (const QString& name : names)
             built.insert(name, readAll(folder + QLatin1Char('/') + name));
-        const lq::PageScript page = lq::writeHTMLScript(site(), album->UUID(), album->getTemplate()->UUID());
+        const lq::PageScript script = lq::writeHTMLScript(site(), page.UUID(), page.getTemplate()->UUID());
         QString steps;
         const QRegularExpression stepText(QLatin1Char('<') + step + QStringLiteral(" [^>]*/>"));
-        for (auto it = stepText.globalMatch(page.script); it.hasNext();)
+        for (auto it = stepText.globalMatch(script.script); it.hasNext();)
             steps += it.next().captured(0);
-        ASSERT_EQ(steps.count(QLatin1Char('<') + step), static_cast<int>(photos.size()));
+        ASSERT_EQ(steps.count(QLatin1Char('<') + step), photoCount >= 0 ? photoCount : static_cast<int>(photos.size()));
         for (const QString& name : built.keys())
             ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + name)) << name.toStdString();
         if (before)
@@ -705,6 +709,58 @@ TEST_F(BuildOutputsTest, FramedThumbnailsOfEveryKindOfPhotoAreTheBytesOfThumbnai
     build(document);
     SCOPED_TRACE("held");
     expectTheFramedThumbnailsTheStepsWriteInTurn(false);
+}
+
+// A build writes the representative pictures of a group's pages, their
+// thumbnails published and in "temp" and their icons, as the group page's
+// own steps write them in turn, both when the thumbnails change their shape
+// and when they keep it.
+TEST_F(BuildOutputsTest, RepresentativePicturesAreTheBytesOfThoseWrittenInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    PictureLimits limits(700, 700);
+    const std::shared_ptr<XmlGroup> group = addGroup();
+    group->setName(QStringLiteral("Trips"));
+    std::vector<std::shared_ptr<XmlAlbum>> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(addPage(*group, 1, QStringLiteral("Trip %1").arg(i)));
+        const bool png = i == 1;
+        const QString source = work.filePath(QStringLiteral("trip%1.%2").arg(i).arg(png ? QStringLiteral("png") : QStringLiteral("jpg")));
+        writeAll(source, png ? encoded(slidePicture(500, 400, true), "PNG") : encoded(slidePicture(900 + 100 * i, 600), "JPG"));
+        ASSERT_NE(pages.back()->importPhotoIndexCaption(source, -1, QStringLiteral("Trip photo %1").arg(i)), nullptr);
+    }
+    const auto expectInTurn = [&](bool reshaped) {
+        QStringList names;
+        for (const std::shared_ptr<XmlAlbum>& page : pages) {
+            const std::shared_ptr<XmlPhotoRep> picture = page->rep();
+            ASSERT_NE(picture, nullptr);
+            names.append(picture->publishedName(QStringLiteral("thumb"), QStringLiteral("jpg")));
+            names.append(XmlPhoto::thumbnailName(picture->imageSeqNumber()));
+            if (!reshaped)
+                names.append(XmlPhoto::iconName(picture->imageSeqNumber()));
+        }
+        expectTheStepsWriteInTurn(QStringLiteral("QZcreateWebImage"), names, [&] {
+            for (const std::shared_ptr<XmlAlbum>& page : pages)
+                if (reshaped) {
+                    page->rep()->canvas()->setThumbAspectX(unshownAspect.width);
+                    page->rep()->canvas()->setThumbAspectY(unshownAspect.height);
+                }
+        }, group.get(), static_cast<int>(pages.size()));
+    };
+    // The first build gives the new pictures the group's shape; the next keeps it.
+    build(document);
+    build(document);
+    {
+        SCOPED_TRACE("shape kept");
+        expectInTurn(false);
+    }
+    for (const std::shared_ptr<XmlAlbum>& page : pages) {
+        page->rep()->canvas()->setThumbAspectX(unshownAspect.width);
+        page->rep()->canvas()->setThumbAspectY(unshownAspect.height);
+    }
+    build(document);
+    SCOPED_TRACE("shape changed");
+    expectInTurn(true);
 }
 
 // A build that changes the shape of the thumbnails of photos of every kind

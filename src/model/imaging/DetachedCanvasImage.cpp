@@ -35,6 +35,15 @@ DetachedCanvasImage DetachedCanvasImage::canvasThumbnail(const lq::Size& size, c
     return image;
 }
 
+DetachedCanvasImage DetachedCanvasImage::icon(const lq::Size& size, const lq::Rect& bounding, const lq::Colour& background,
+                                              PictureDrawing picture)
+{
+    DetachedCanvasImage image(static_cast<int>(size.width), static_cast<int>(size.height), lq::Rect(lq::Point(), size), background,
+                              std::move(picture));
+    image._icon = Icon { size, bounding };
+    return image;
+}
+
 DetachedCanvasImage DetachedCanvasImage::ofImage(lq::GraphicsImage image)
 {
     DetachedCanvasImage made(0, 0, lq::Rect(), std::nullopt, PictureDrawing());
@@ -91,6 +100,22 @@ lq::GraphicsImage DetachedCanvasImage::draw() const
         QSize whole;
         const lq::GraphicsImage decoded = decodeStoredPicture(_stored, picture.whole.size, _scale, &whole);
         picture.setPicture(decoded, lq::Size(static_cast<float>(whole.width()), static_cast<float>(whole.height())));
+    }
+    if (_icon) {
+        lq::GraphicsImage image = lq::GraphicsImage::withSize(_icon->size);
+        if (image.isNull())
+            return image;
+        {
+            lq::GraphicsImage::Focus focus(image);
+            lq::GraphicsContext::SavedState saved;
+            lq::GraphicsContext& context = focus.context();
+            context.setImageInterpolation(lq::ImageInterpolation::High);
+            context.setColor(_background.value_or(lq::Colour::white()));
+            context.fillRect(_bounds);
+            picture.drawIcon(_bounds, _icon->bounding);
+            context.setImageInterpolation(lq::ImageInterpolation::Default);
+        }
+        return image;
     }
     if (_thumbnail) {
         lq::GraphicsImage image = lq::GraphicsImage::withSize(_thumbnail->size);

@@ -38,6 +38,11 @@ public:
                                                const lq::Rect& bounds, const std::optional<lq::Colour>& fill,
                                                PictureDrawing picture);
 
+    // An icon of the size filled with the background colour, the part of the
+    // picture under `bounding` (in the picture's pixels) drawn over it, as
+    // XmlCanvas::createIconImageWithMaxSize draws it.
+    static DetachedCanvasImage icon(const lq::Size& size, const lq::Rect& bounding, const lq::Colour& background,
+                                    PictureDrawing picture);
     // An image already made, to be framed (see setFrame).
     static DetachedCanvasImage ofImage(lq::GraphicsImage image);
 
@@ -94,6 +99,12 @@ private:
     };
     std::optional<CanvasThumbnail> _canvasThumbnail;
     std::vector<std::function<void()>> _over;
+    // An icon's part of the picture, when it is one.
+    struct Icon {
+        lq::Size size;
+        lq::Rect bounding;
+    };
+    std::optional<Icon> _icon;
     // An image already made, drawn as it is.
     std::optional<lq::GraphicsImage> _made;
     struct Frame {

@@ -584,8 +584,7 @@ void XmlCanvas::drawIconImageBoundingImageOnly(const lq::Size& size, const lq::R
         context->setColor(_backgroundColor);
         context->fillRect(box);
         if (imageOnly) {
-            _image->image().drawInRect(box.integral(), _image->imageRectForRect(bounding.integral()),
-                                       lq::CompositingOperation::SourceOver, 1.0f);
+            _image->drawing().drawIcon(box, bounding);
             return;
         }
         context->clipToRect(box);
@@ -594,19 +593,37 @@ void XmlCanvas::drawIconImageBoundingImageOnly(const lq::Size& size, const lq::R
     });
 }
 
+std::optional<lq::Size> XmlCanvas::iconSizeWithMaxSize(const lq::Size& max, const lq::Rect& b)
+{
+    if (max.width <= 0 || max.height <= 0 || b.width() <= 0 || b.height() <= 0)
+        return std::nullopt;
+    lq::Size size = max;
+    if (max.width >= max.height * b.width() / b.height())
+        size.width = std::ceil(b.width() * max.height / b.height());
+    else
+        size.height = std::ceil(b.height() * max.width / b.width());
+    return size;
+}
+
+std::optional<DetachedCanvasImage> XmlCanvas::detachedIconImageWithMaxSize(const lq::Size& max)
+{
+    return lq::modelFrame(this, "detachedIconImageWithMaxSize:", [&]() -> std::optional<DetachedCanvasImage> {
+        const lq::Rect b = _image->boundingRect(lq::Rect());
+        const std::optional<lq::Size> size = iconSizeWithMaxSize(max, b);
+        if (!size)
+            return std::nullopt;
+        return DetachedCanvasImage::icon(*size, b, _backgroundColor, _image->drawing());
+    });
+}
+
 lq::GraphicsImage XmlCanvas::createIconImageWithMaxSize(const lq::Size& max)
 {
     return lq::modelFrame(this, "createIconImageWithMaxSize:", [&]() -> lq::GraphicsImage {
-        if (max.width <= 0 || max.height <= 0)
-            return lq::GraphicsImage();
         const lq::Rect b = _image->boundingRect(lq::Rect());
-        if (b.width() <= 0 || b.height() <= 0)
+        const std::optional<lq::Size> fitted = iconSizeWithMaxSize(max, b);
+        if (!fitted)
             return lq::GraphicsImage();
-        lq::Size size = max;
-        if (max.width >= max.height * b.width() / b.height())
-            size.width = std::ceil(b.width() * max.height / b.height());
-        else
-            size.height = std::ceil(b.height() * max.width / b.width());
+        const lq::Size size = *fitted;
         lq::GraphicsImage icon = lq::GraphicsImage::withSize(size);
         if (icon.isNull())
             return icon;

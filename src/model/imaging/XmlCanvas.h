@@ -146,6 +146,9 @@ public:
     // The whole picture fitted into the size, proportions kept (edges
     // rounded up); nothing for a size or picture without area.
     lq::GraphicsImage createIconImageWithMaxSize(const lq::Size& size);
+    // createIconImageWithMaxSize as a drawing apart from the model; nothing
+    // when it would make nothing.
+    std::optional<DetachedCanvasImage> detachedIconImageWithMaxSize(const lq::Size& size);
     // How much createThumbnailWithSize and createIconImageWithMaxSize scale
     // the picture, the larger of the two scales of each (1: pixel for
     // pixel); 1 when they would make nothing.
@@ -168,6 +171,9 @@ private:
     std::optional<std::vector<std::function<void()>>> detachedDrawingsOver();
     // Whether a thumbnail shows the picture alone, without the callouts.
     bool thumbnailOfImageOnly() const;
+    // The size of an icon of the bounds fitted into the size; nothing for
+    // either without area.
+    static std::optional<lq::Size> iconSizeWithMaxSize(const lq::Size& max, const lq::Rect& bounds);
     // The frame width a thumbnail is worked out from (see calcThumbnailWithWidth).
     int thumbnailFrameWidth() const;
     // The filters a thumbnail of the picture alone is drawn through.

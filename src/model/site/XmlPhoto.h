@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <utility>
 
 class DetachedCanvasImage;
 class XmlCanvas;
@@ -205,12 +206,18 @@ public:
     std::optional<DetachedCanvasImage> detachedFramedThumbnail(const lq::Size& thumbSize, PhotoFrame& frame,
                                                                const lq::Rect& frameRect, const lq::Rect& thumbRect,
                                                                bool* remade);
-    // The thumbnail being made (and written to "temp") on another thread:
-    // every use of the thumbnail or its file waits for it and keeps it.
-    void thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail);
-    // Waits for the thumbnail being made on another thread, if any, and
-    // keeps it.
+    // The thumbnail (and the icon, when given) being made (and written to
+    // "temp") on another thread: every use of them or their files waits for
+    // them and keeps them.
+    void thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail, std::shared_future<lq::GraphicsImage> icon = {});
+    // Waits for the thumbnail and icon being made on another thread, if
+    // any, and keeps them.
     void settleThumbnail();
+    // createInternalImages' thumbnail (of the canvas's shape) and icon as
+    // drawings to make on any thread, the photo left as making them in turn
+    // leaves it; whoever draws them writes them and hands them over with
+    // thumbnailMadeAside. Nothing when either cannot be drawn apart.
+    std::optional<std::pair<DetachedCanvasImage, DetachedCanvasImage>> detachedThumbnailAndIcon();
     // Asks the next drawing of the thumbnail to make it again at once.
     void forceRedraw() { ++_forceRedraw; }
     bool pendingResize() const { return _pendingResize; }
@@ -304,8 +311,9 @@ protected:
     // The thumbnail and icon kept in memory once made.
     lq::GraphicsImage _thumbnail;
     lq::GraphicsImage _iconImage;
-    // The thumbnail being made on another thread (see thumbnailMadeAside).
+    // The thumbnail and icon being made on another thread (see thumbnailMadeAside).
     std::shared_future<lq::GraphicsImage> _thumbnailAside;
+    std::shared_future<lq::GraphicsImage> _iconAside;
     QString _altText = QStringLiteral("");
     int image_seq_number = 0;
     int _backstore = 0;

@@ -200,6 +200,7 @@ lq::GraphicsImage XmlPhoto::thumbnail()
 QImage XmlPhoto::iconImage()
 {
     return lq::modelFrame(this, "iconImage", [&]() -> QImage {
+        settleThumbnail();
         if (!_iconImage.isNull())
             return _iconImage.toQImage();
         if (inSiteDocument()) {
@@ -439,21 +440,47 @@ std::optional<DetachedCanvasImage> XmlPhoto::detachedThumbnail(const lq::Size& s
     });
 }
 
-void XmlPhoto::thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail)
+void XmlPhoto::thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail, std::shared_future<lq::GraphicsImage> icon)
 {
     lq::modelFrame(this, "thumbnailMadeAside:", [&] {
         settleThumbnail();
         _thumbnail = lq::GraphicsImage();
         _thumbnailAside = std::move(thumbnail);
+        if (icon.valid()) {
+            _iconImage = lq::GraphicsImage();
+            _iconAside = std::move(icon);
+        }
     });
 }
 
 void XmlPhoto::settleThumbnail()
 {
-    if (!_thumbnailAside.valid())
-        return;
-    const std::shared_future<lq::GraphicsImage> made = std::exchange(_thumbnailAside, {});
-    _thumbnail = made.get();
+    if (_thumbnailAside.valid())
+        _thumbnail = std::exchange(_thumbnailAside, {}).get();
+    if (_iconAside.valid())
+        _iconImage = std::exchange(_iconAside, {}).get();
+}
+
+std::optional<std::pair<DetachedCanvasImage, DetachedCanvasImage>> XmlPhoto::detachedThumbnailAndIcon()
+{
+    return lq::modelFrame(this, "detachedThumbnailAndIcon", [&]() -> std::optional<std::pair<DetachedCanvasImage, DetachedCanvasImage>> {
+        settleThumbnail();
+        const lq::Size size(_canvas->thumbAspectX(), _canvas->thumbAspectY());
+        // Both are drawn from the same picture: one held in memory stays
+        // held until both are taken.
+        ++_backstore;
+        struct Release {
+            XmlPhoto* photo;
+            ~Release() { photo->releaseBackstore(nullptr); }
+        } release { this };
+        std::optional<DetachedCanvasImage> thumbnail = detachedImage([&] { return _canvas->detachedThumbnailWithSize(size); }, size, lq::Size());
+        if (!thumbnail)
+            return std::nullopt;
+        std::optional<DetachedCanvasImage> icon = detachedImage([&] { return _canvas->detachedIconImageWithMaxSize(iconSize); }, size, lq::Size());
+        if (!icon)
+            return std::nullopt;
+        return std::pair { std::move(*thumbnail), std::move(*icon) };
+    });
 }
 
 std::optional<DetachedCanvasImage> XmlPhoto::detachedImage(const std::function<std::optional<DetachedCanvasImage>()>& detach,
