@@ -729,6 +729,12 @@ TEST_F(BuildOutputsTest, RepresentativePicturesAreTheBytesOfThoseWrittenInTurn)
         writeAll(source, png ? encoded(slidePicture(500, 400, true), "PNG") : encoded(slidePicture(900 + 100 * i, 600), "JPG"));
         ASSERT_NE(pages.back()->importPhotoIndexCaption(source, -1, QStringLiteral("Trip photo %1").arg(i)), nullptr);
     }
+    const auto reshape = [&] {
+        for (const std::shared_ptr<XmlAlbum>& page : pages) {
+            page->rep()->canvas()->setThumbAspectX(unshownAspect.width);
+            page->rep()->canvas()->setThumbAspectY(unshownAspect.height);
+        }
+    };
     const auto expectInTurn = [&](bool reshaped) {
         QStringList names;
         for (const std::shared_ptr<XmlAlbum>& page : pages) {
@@ -739,13 +745,13 @@ TEST_F(BuildOutputsTest, RepresentativePicturesAreTheBytesOfThoseWrittenInTurn)
             if (!reshaped)
                 names.append(XmlPhoto::iconName(picture->imageSeqNumber()));
         }
-        expectTheStepsWriteInTurn(QStringLiteral("QZcreateWebImage"), names, [&] {
-            for (const std::shared_ptr<XmlAlbum>& page : pages)
-                if (reshaped) {
-                    page->rep()->canvas()->setThumbAspectX(unshownAspect.width);
-                    page->rep()->canvas()->setThumbAspectY(unshownAspect.height);
-                }
-        }, group.get(), static_cast<int>(pages.size()));
+        expectTheStepsWriteInTurn(
+            QStringLiteral("QZcreateWebImage"), names,
+            [&] {
+                if (reshaped)
+                    reshape();
+            },
+            group.get(), static_cast<int>(pages.size()));
     };
     // The first build gives the new pictures the group's shape; the next keeps it.
     build(document);
@@ -754,10 +760,7 @@ TEST_F(BuildOutputsTest, RepresentativePicturesAreTheBytesOfThoseWrittenInTurn)
         SCOPED_TRACE("shape kept");
         expectInTurn(false);
     }
-    for (const std::shared_ptr<XmlAlbum>& page : pages) {
-        page->rep()->canvas()->setThumbAspectX(unshownAspect.width);
-        page->rep()->canvas()->setThumbAspectY(unshownAspect.height);
-    }
+    reshape();
     build(document);
     SCOPED_TRACE("shape changed");
     expectInTurn(true);

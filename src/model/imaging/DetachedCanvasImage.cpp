@@ -101,8 +101,10 @@ lq::GraphicsImage DetachedCanvasImage::draw() const
         const lq::GraphicsImage decoded = decodeStoredPicture(_stored, picture.whole.size, _scale, &whole);
         picture.setPicture(decoded, lq::Size(static_cast<float>(whole.width()), static_cast<float>(whole.height())));
     }
-    if (_icon) {
-        lq::GraphicsImage image = lq::GraphicsImage::withSize(_icon->size);
+    // An icon or a thumbnail of the picture alone: the size filled with the
+    // background colour, the picture's part drawn over it.
+    const auto filled = [&](const lq::Size& size, const std::function<void()>& part) {
+        lq::GraphicsImage image = lq::GraphicsImage::withSize(size);
         if (image.isNull())
             return image;
         {
@@ -112,27 +114,15 @@ lq::GraphicsImage DetachedCanvasImage::draw() const
             context.setImageInterpolation(lq::ImageInterpolation::High);
             context.setColor(_background.value_or(lq::Colour::white()));
             context.fillRect(_bounds);
-            picture.drawIcon(_bounds, _icon->bounding);
+            part();
             context.setImageInterpolation(lq::ImageInterpolation::Default);
         }
         return image;
-    }
-    if (_thumbnail) {
-        lq::GraphicsImage image = lq::GraphicsImage::withSize(_thumbnail->size);
-        if (image.isNull())
-            return image;
-        {
-            lq::GraphicsImage::Focus focus(image);
-            lq::GraphicsContext::SavedState saved;
-            lq::GraphicsContext& context = focus.context();
-            context.setImageInterpolation(lq::ImageInterpolation::High);
-            context.setColor(_background.value_or(lq::Colour::white()));
-            context.fillRect(_bounds);
-            picture.drawPart(_thumbnail->source, _bounds, _thumbnail->filter);
-            context.setImageInterpolation(lq::ImageInterpolation::Default);
-        }
-        return image;
-    }
+    };
+    if (_icon)
+        return filled(_icon->size, [&] { picture.drawIcon(_bounds, _icon->bounding); });
+    if (_thumbnail)
+        return filled(_thumbnail->size, [&] { picture.drawPart(_thumbnail->source, _bounds, _thumbnail->filter); });
     const auto drawCanvas = [&] {
         lq::GraphicsContext* context = lq::GraphicsContext::current();
         if (context && _background) {
