@@ -74,7 +74,7 @@ bool XmlCreateWebImage::run()
         // In a build a thumbnail of another shape is drawn (its picture
         // decoded), encoded and written on another core.
         // So is a thumbnail drawn in a frame.
-        if (inputs && frame && thumbnail && !XmlPhotoRep::cast(photo)) {
+        if (inputs && frame && thumbnail && (!XmlPhotoRep::cast(photo) || representativeAside(*photo))) {
             photo->createWebImageFullSizeFrameFrameRectThumbRect(lq::Size(), _fullSize != 0, nullptr, _frameRect, _thumbRect);
             if (makeFramedThumbnailAside(*photo, *frame, *inputs, outputs))
                 return false;
@@ -82,9 +82,8 @@ bool XmlCreateWebImage::run()
             noteOutputs(inputs, outputs);
             return false;
         }
-        // So are a representative picture's thumbnail and icon (all but the
-        // placeholder's, number 0, that every page without a picture shares).
-        if (inputs && !frame && thumbnail && _fullSize == 0 && XmlPhotoRep::cast(photo) && photo->imageSeqNumber() != 0
+        // So are a representative picture's thumbnail and icon.
+        if (inputs && !frame && thumbnail && XmlPhotoRep::cast(photo) && representativeAside(*photo)
             && makeRepresentativeAside(*photo, *inputs, outputs))
             return false;
         if (inputs && !frame && thumbnail && !XmlPhotoRep::cast(photo) && !changesNothing) {
@@ -113,6 +112,11 @@ bool XmlCreateWebImage::makeThumbnailAside(XmlPhoto& photo, const QByteArray& in
     return true;
 }
 
+bool XmlCreateWebImage::representativeAside(XmlPhoto& photo) const
+{
+    return _fullSize == 0 && photo.imageSeqNumber() != 0;
+}
+
 bool XmlCreateWebImage::makeRepresentativeAside(XmlPhoto& photo, const QByteArray& inputs, const QStringList& outputs)
 {
     if (_thumbSize != lq::Size(photo.canvas()->thumbAspectX(), photo.canvas()->thumbAspectY()))
@@ -133,7 +137,8 @@ bool XmlCreateWebImage::makeFramedThumbnailAside(XmlPhoto& photo, PhotoFrame& fr
                                                  const QStringList& outputs)
 {
     bool remade = false;
-    std::optional<DetachedCanvasImage> drawing = photo.detachedFramedThumbnail(_thumbSize, frame, _frameRect, _thumbRect, &remade);
+    std::optional<DetachedCanvasImage> icon;
+    std::optional<DetachedCanvasImage> drawing = photo.detachedFramedThumbnail(_thumbSize, frame, _frameRect, _thumbRect, &remade, &icon);
     if (!drawing)
         return false;
     noteOutputs(inputs, outputs.mid(0, outputs.size() - 1));
@@ -144,9 +149,10 @@ bool XmlCreateWebImage::makeFramedThumbnailAside(XmlPhoto& photo, PhotoFrame& fr
     }
     // The thumbnail's own work is started first, so the framing, which
     // waits for it, never waits for work that has not begun.
-    const std::shared_future<lq::GraphicsImage> thumbnail
-        = writeAside(*drawing, inputs, { XmlPhoto::thumbnailName(photo.imageSeqNumber()) });
-    photo.thumbnailMadeAside(thumbnail);
+    const int number = photo.imageSeqNumber();
+    const std::shared_future<lq::GraphicsImage> thumbnail = writeAside(*drawing, inputs, { XmlPhoto::thumbnailName(number) });
+    photo.thumbnailMadeAside(thumbnail, icon ? writeAside(std::move(*icon), inputs, { XmlPhoto::iconName(number) })
+                                             : std::shared_future<lq::GraphicsImage>());
     buildOutputs()->makeImageAside(inputs, outputs.last(),
                                    [drawing = std::move(*drawing), thumbnail] { return drawing.framed(thumbnail.get()).toQImage(); },
                                    ModelSettings::shared().jpegFactor(0.0f));

@@ -49,6 +49,10 @@ private:
     // of the outputs) and its icon (to "temp"), as its internal images are
     // made again in turn.
     bool makeRepresentativeAside(XmlPhoto& photo, const QByteArray& inputs, const QStringList& outputs);
+    // Whether a representative picture's images may be made apart: not with
+    // a web image, nor of the placeholder (number 0) every page without a
+    // picture shares.
+    bool representativeAside(XmlPhoto& photo) const;
     // Draws, encodes and writes the image to the names on another core;
     // answers it as it will be, once written.
     std::shared_future<lq::GraphicsImage> writeAside(DetachedCanvasImage drawing, const QByteArray& inputs, const QStringList& names);

@@ -382,9 +382,10 @@ protected:
 
     // The frame of the album page's thumbnails, given a drop shadow and
     // borders: its thumbnails are written as framed PNG images.
-    XmlPictureFrame& shadowedFrame()
+    XmlPictureFrame& shadowedFrame(XmlAlbum* of = nullptr)
     {
-        auto* photoAlbum = XmlWebPhotoAlbum::cast(album->getTemplate()->getElementWithName(QStringLiteral("Photo Album")).get());
+        XmlAlbum& page = of ? *of : *album;
+        auto* photoAlbum = XmlWebPhotoAlbum::cast(page.getTemplate()->getElementWithName(QStringLiteral("Photo Album")).get());
         EXPECT_NE(photoAlbum, nullptr);
         XmlPictureFrame& frame = *photoAlbum->frame();
         frame.setDropShadow(1);
@@ -712,14 +713,15 @@ TEST_F(BuildOutputsTest, FramedThumbnailsOfEveryKindOfPhotoAreTheBytesOfThumbnai
 }
 
 // A build writes the representative pictures of a group's pages, their
-// thumbnails published and in "temp" and their icons, as the group page's
-// own steps write them in turn, both when the thumbnails change their shape
-// and when they keep it.
+// thumbnails published (plain or framed) and in "temp" and their icons, as
+// the group page's own steps write them in turn, both when the thumbnails
+// change their shape and when they keep it.
 TEST_F(BuildOutputsTest, RepresentativePicturesAreTheBytesOfThoseWrittenInTurn)
 {
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
     PictureLimits limits(700, 700);
     const std::shared_ptr<XmlGroup> group = addGroup();
+    bool framed = false;
     group->setName(QStringLiteral("Trips"));
     std::vector<std::shared_ptr<XmlAlbum>> pages;
     for (int i = 0; i < 3; ++i) {
@@ -736,11 +738,12 @@ TEST_F(BuildOutputsTest, RepresentativePicturesAreTheBytesOfThoseWrittenInTurn)
         }
     };
     const auto expectInTurn = [&](bool reshaped) {
+        SCOPED_TRACE(framed ? "framed" : "plain");
         QStringList names;
         for (const std::shared_ptr<XmlAlbum>& page : pages) {
             const std::shared_ptr<XmlPhotoRep> picture = page->rep();
             ASSERT_NE(picture, nullptr);
-            names.append(picture->publishedName(QStringLiteral("thumb"), QStringLiteral("jpg")));
+            names.append(picture->publishedName(QStringLiteral("thumb"), framed ? QStringLiteral("png") : QStringLiteral("jpg")));
             names.append(XmlPhoto::thumbnailName(picture->imageSeqNumber()));
             if (!reshaped)
                 names.append(XmlPhoto::iconName(picture->imageSeqNumber()));
@@ -755,6 +758,21 @@ TEST_F(BuildOutputsTest, RepresentativePicturesAreTheBytesOfThoseWrittenInTurn)
     };
     // The first build gives the new pictures the group's shape; the next keeps it.
     build(document);
+    build(document);
+    {
+        SCOPED_TRACE("shape kept");
+        expectInTurn(false);
+    }
+    reshape();
+    build(document);
+    {
+        SCOPED_TRACE("shape changed");
+        expectInTurn(true);
+    }
+
+    // The same drawn in the frame of the group's thumbnails.
+    shadowedFrame(group.get());
+    framed = true;
     build(document);
     {
         SCOPED_TRACE("shape kept");

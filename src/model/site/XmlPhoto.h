@@ -200,12 +200,14 @@ public:
     // here, its overlay taken apart, and the thumbnail the photo holds or,
     // for a new shape, drawn apart as detachedThumbnail answers it (`remade`
     // then says so: whoever draws it also writes it to "temp" and hands it
-    // over with thumbnailMadeAside). Nothing when the frame's drawing would
-    // make the thumbnail again at another size, for a representative
-    // picture, or when a part cannot be taken apart (the photo then draws it).
+    // over with thumbnailMadeAside). A representative picture's thumbnail
+    // and icon are always made again (detachedThumbnailAndIcon; the icon
+    // goes to `icon`, to be written to "temp" too). Nothing when the frame's
+    // drawing would make the thumbnail again at another size, or when a
+    // part cannot be taken apart (the photo then draws it).
     std::optional<DetachedCanvasImage> detachedFramedThumbnail(const lq::Size& thumbSize, PhotoFrame& frame,
                                                                const lq::Rect& frameRect, const lq::Rect& thumbRect,
-                                                               bool* remade);
+                                                               bool* remade, std::optional<DetachedCanvasImage>* icon = nullptr);
     // The thumbnail (and the icon, when given) being made (and written to
     // "temp") on another thread: every use of them or their files waits for
     // them and keeps them.

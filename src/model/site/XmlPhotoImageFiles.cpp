@@ -370,14 +370,13 @@ bool XmlPhoto::isCurrentImage(const QString& name)
 
 std::optional<DetachedCanvasImage> XmlPhoto::detachedFramedThumbnail(const lq::Size& thumbSize, PhotoFrame& frame,
                                                                      const lq::Rect& frameRect, const lq::Rect& thumbRect,
-                                                                     bool* remade)
+                                                                     bool* remade, std::optional<DetachedCanvasImage>* icon)
 {
     return lq::modelFrame(this, "detachedFramedThumbnail:", [&]() -> std::optional<DetachedCanvasImage> {
         settleThumbnail();
         // Only a thumbnail drawn in the frame as it is made (or held): one
         // the frame's drawing would make again at another size is made here.
-        if (thumbSize.width == 0 || thumbSize.height == 0 || thumbSize != thumbRect.size || _forceRedraw != 0
-            || XmlPhotoRep::cast(this))
+        if (thumbSize.width == 0 || thumbSize.height == 0 || thumbSize != thumbRect.size || _forceRedraw != 0)
             return std::nullopt;
         // The frame's pictures stay loaded while its parts are taken.
         Backstore framed(dynamic_cast<XmlBase*>(&frame));
@@ -385,9 +384,18 @@ std::optional<DetachedCanvasImage> XmlPhoto::detachedFramedThumbnail(const lq::S
         if (!overlay)
             return std::nullopt;
         std::optional<DetachedCanvasImage> image;
-        *remade = thumbSize != lq::Size(_canvas->thumbAspectX(), _canvas->thumbAspectY());
-        if (*remade) {
+        const bool reshaped = thumbSize != lq::Size(_canvas->thumbAspectX(), _canvas->thumbAspectY());
+        *remade = reshaped || XmlPhotoRep::cast(this);
+        if (reshaped) {
             image = detachedThumbnail(thumbSize);
+        } else if (XmlPhotoRep::cast(this)) {
+            // A representative picture's internal images are made again all the same.
+            std::optional<std::pair<DetachedCanvasImage, DetachedCanvasImage>> both
+                = icon && !_pendingResize ? detachedThumbnailAndIcon() : std::nullopt;
+            if (both) {
+                image = std::move(both->first);
+                *icon = std::move(both->second);
+            }
         } else if (!_pendingResize) {
             if (!isCurrentImage(thumbnailName(image_seq_number)))
                 createInternalImages();
