@@ -758,30 +758,21 @@ TEST_F(BuildOutputsTest, RepresentativePicturesAreTheBytesOfThoseWrittenInTurn)
     };
     // The first build gives the new pictures the group's shape; the next keeps it.
     build(document);
-    build(document);
-    {
-        SCOPED_TRACE("shape kept");
-        expectInTurn(false);
-    }
-    reshape();
-    build(document);
-    {
+    for (const bool inFrame : { false, true }) {
+        // Then the same drawn in the frame of the group's thumbnails.
+        if (inFrame)
+            shadowedFrame(group.get());
+        framed = inFrame;
+        build(document);
+        {
+            SCOPED_TRACE("shape kept");
+            expectInTurn(false);
+        }
+        reshape();
+        build(document);
         SCOPED_TRACE("shape changed");
         expectInTurn(true);
     }
-
-    // The same drawn in the frame of the group's thumbnails.
-    shadowedFrame(group.get());
-    framed = true;
-    build(document);
-    {
-        SCOPED_TRACE("shape kept");
-        expectInTurn(false);
-    }
-    reshape();
-    build(document);
-    SCOPED_TRACE("shape changed");
-    expectInTurn(true);
 }
 
 // A build that changes the shape of the thumbnails of photos of every kind

@@ -101,9 +101,9 @@ lq::GraphicsImage DetachedCanvasImage::draw() const
         const lq::GraphicsImage decoded = decodeStoredPicture(_stored, picture.whole.size, _scale, &whole);
         picture.setPicture(decoded, lq::Size(static_cast<float>(whole.width()), static_cast<float>(whole.height())));
     }
-    // An icon or a thumbnail of the picture alone: the size filled with the
-    // background colour, the picture's part drawn over it.
-    const auto filled = [&](const lq::Size& size, const std::function<void()>& part) {
+    // An image of the size at high interpolation, the rectangle filled with
+    // the colour and the part drawn over it.
+    const auto filled = [](const lq::Size& size, const lq::Colour& colour, const lq::Rect& rect, const std::function<void()>& part) {
         lq::GraphicsImage image = lq::GraphicsImage::withSize(size);
         if (image.isNull())
             return image;
@@ -112,17 +112,19 @@ lq::GraphicsImage DetachedCanvasImage::draw() const
             lq::GraphicsContext::SavedState saved;
             lq::GraphicsContext& context = focus.context();
             context.setImageInterpolation(lq::ImageInterpolation::High);
-            context.setColor(_background.value_or(lq::Colour::white()));
-            context.fillRect(_bounds);
+            context.setColor(colour);
+            context.fillRect(rect);
             part();
             context.setImageInterpolation(lq::ImageInterpolation::Default);
         }
         return image;
     };
+    // An icon or a thumbnail of the picture alone: the picture's part over the background.
+    const lq::Colour background = _background.value_or(lq::Colour::white());
     if (_icon)
-        return filled(_icon->size, [&] { picture.drawIcon(_bounds, _icon->bounding); });
+        return filled(_icon->size, background, _bounds, [&] { picture.drawIcon(_bounds, _icon->bounding); });
     if (_thumbnail)
-        return filled(_thumbnail->size, [&] { picture.drawPart(_thumbnail->source, _bounds, _thumbnail->filter); });
+        return filled(_thumbnail->size, background, _bounds, [&] { picture.drawPart(_thumbnail->source, _bounds, _thumbnail->filter); });
     const auto drawCanvas = [&] {
         lq::GraphicsContext* context = lq::GraphicsContext::current();
         if (context && _background) {
@@ -134,26 +136,17 @@ lq::GraphicsImage DetachedCanvasImage::draw() const
             over();
     };
     if (_canvasThumbnail) {
+        // The canvas's frame mapped onto the thumbnail, clipped to it.
         const CanvasThumbnail& thumbnail = *_canvasThumbnail;
-        lq::GraphicsImage image = lq::GraphicsImage::withSize(thumbnail.size);
-        if (image.isNull())
-            return image;
-        {
-            lq::GraphicsImage::Focus focus(image);
-            lq::GraphicsContext::SavedState saved;
-            lq::GraphicsContext& context = focus.context();
-            context.setImageInterpolation(lq::ImageInterpolation::High);
-            const lq::Rect dest(lq::Point(), thumbnail.size);
+        const lq::Rect dest(lq::Point(), thumbnail.size);
+        return filled(thumbnail.size, thumbnail.background, dest, [&] {
+            lq::GraphicsContext* context = lq::GraphicsContext::current();
             const float scale = dest.width() / thumbnail.frame.width();
-            context.setColor(thumbnail.background);
-            context.fillRect(dest);
-            context.clipToRect(dest);
-            context.concat(QTransform::fromTranslate(-thumbnail.frame.x(), -thumbnail.frame.y()) * QTransform::fromScale(scale, scale)
-                           * QTransform::fromTranslate(dest.x(), dest.y()));
+            context->clipToRect(dest);
+            context->concat(QTransform::fromTranslate(-thumbnail.frame.x(), -thumbnail.frame.y()) * QTransform::fromScale(scale, scale)
+                            * QTransform::fromTranslate(dest.x(), dest.y()));
             drawCanvas();
-            context.setImageInterpolation(lq::ImageInterpolation::Default);
-        }
-        return image;
+        });
     }
     return XmlDraw::imageOfDrawing(_width, _height, _bounds, drawCanvas);
 }
