@@ -10,7 +10,14 @@
 // Exits with 1, telling why on standard error, when any step fails.
 #include "document/MyDocument.h"
 #include "application/MyApplication.h"
+#include "elements/XmlWebPhotoAlbum.h"
+#include "model/imaging/XmlCanvas.h"
+#include "model/imaging/XmlDrawBalloon.h"
+#include "model/imaging/XmlDrawCloud.h"
+#include "model/imaging/XmlDrawObjects.h"
+#include "model/imaging/XmlWatermark.h"
 #include "model/site/XmlAlbum.h"
+#include "model/site/XmlGroup.h"
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlSite.h"
@@ -19,6 +26,7 @@
 #include "document/DocumentElements.h"
 #include "pipeline/ScriptSteps.h"
 #include "pipeline/SiteScripts.h"
+#include "templates/XmlPictureFrame.h"
 #include "templates/XmlStyleSheet.h"
 
 #include <QCoreApplication>
@@ -60,6 +68,16 @@ bool writePicture(const QString& path, int width, int height, int seed)
 }
 
 // Runs the document's queue, and what it arms on the event loop, until both are done.
+// A callout of the kind over the photo's picture, saying something.
+void addCallout(XmlPhoto& photo, const std::shared_ptr<XmlDrawObject>& callout, const QString& text)
+{
+    callout->setBodyRect(lq::Rect(40, 30, 220, 110));
+    callout->setAnchorPoint(lq::Point(200, 260));
+    callout->contents()->setText(lq::StyledText(text));
+    callout->setDefaultFontSize(18);
+    photo.canvas()->drawObjects()->addChild(callout);
+}
+
 bool runQueue(MyDocument& document)
 {
     QElapsedTimer timer;
@@ -105,22 +123,64 @@ int main(int argc, char** argv)
     if (sheets.isEmpty())
         return fail(QStringLiteral("the starter theme has no template"));
     int seed = 0;
+    const auto addPhotos = [&](XmlAlbum& page, int count) -> std::vector<std::shared_ptr<XmlPhoto>> {
+        std::vector<std::shared_ptr<XmlPhoto>> added;
+        for (int i = 0; i < count; ++i, ++seed) {
+            const QString path = pictures.filePath(QStringLiteral("photo%1.jpg").arg(seed));
+            if (!writePicture(path, 640 - 80 * i, 480 - 40 * i, seed))
+                return {};
+            auto photo = XmlPhoto::createFromFile(path);
+            if (!photo)
+                return {};
+            page.addChild(photo);
+            photo->newDocument(QString());
+            added.push_back(photo);
+        }
+        return added;
+    };
+    XmlStyleSheet* albumSheet = nullptr;
     for (XmlStyleSheet* sheet : sheets) {
         auto page = XmlAlbum::create();
         document.site()->homepage()->addChild(page);
         page->newDocument();
         page->setName(QStringLiteral("On ") + sheet->name());
         page->setTemplate(sheet);
-        for (int i = 0; i < 3; ++i, ++seed) {
-            const QString path = pictures.filePath(QStringLiteral("photo%1.jpg").arg(seed));
-            if (!writePicture(path, 640 - 80 * i, 480 - 40 * i, seed))
-                return fail(QStringLiteral("cannot write ") + path);
-            auto photo = XmlPhoto::createFromFile(path);
-            if (!photo)
-                return fail(QStringLiteral("cannot import ") + path);
-            page->addChild(photo);
-            photo->newDocument(QString());
+        const std::vector<std::shared_ptr<XmlPhoto>> photos = addPhotos(*page, 3);
+        if (photos.size() != 3)
+            return fail(QStringLiteral("cannot write or import the photos"));
+        // The pictures a build draws with more than the picture: callouts,
+        // watermarks (the photo's and the page's), thumbnails that show the
+        // callouts and thumbnails drawn in a frame.
+        if (auto* photoAlbum = XmlWebPhotoAlbum::cast(sheet->getElementWithName(QStringLiteral("Photo Album")).get())) {
+            if (!albumSheet)
+                albumSheet = sheet;
+            photoAlbum->frame()->setDropShadow(1);
+            photoAlbum->frame()->setBb(4);
+            photoAlbum->frame()->setBr(4);
         }
+        addCallout(*photos[0], XmlDrawBalloon::create(), QStringLiteral("Look at this one"));
+        photos[0]->canvas()->watermark()->setContent(QStringLiteral("Sample"));
+        photos[0]->canvas()->watermark()->setPlacement(4);
+        addCallout(*photos[1], XmlDrawCloud::create(), QStringLiteral("And this one"));
+        photos[1]->setShowObjects(true);
+        if (sheet == sheets.first()) {
+            page->watermark()->setContent(QStringLiteral("The sample's own"));
+            page->watermark()->setPlacement(9);
+        }
+    }
+    // A group of two pages: its index shows their representative pictures.
+    auto group = XmlGroup::create();
+    document.site()->homepage()->addChild(group);
+    group->newDocument();
+    group->setName(QStringLiteral("Trips"));
+    for (int i = 0; i < 2; ++i) {
+        auto page = XmlAlbum::create();
+        group->addChild(page);
+        page->newDocument();
+        page->setName(QStringLiteral("Trip %1").arg(i));
+        page->setTemplate(albumSheet ? albumSheet : sheets.first());
+        if (addPhotos(*page, 1).size() != 1)
+            return fail(QStringLiteral("cannot write or import the photos"));
     }
     if (!document.writeWithBackupToFile(folder))
         return fail(QStringLiteral("the first save: ") + document.lastError());

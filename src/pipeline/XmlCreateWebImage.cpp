@@ -73,6 +73,19 @@ bool XmlCreateWebImage::run()
             return false;
         // In a build a thumbnail of another shape is drawn (its picture
         // decoded), encoded and written on another core.
+        // So is a thumbnail drawn in a frame.
+        if (inputs && frame && thumbnail && (!XmlPhotoRep::cast(photo) || representativeAside(*photo))) {
+            photo->createWebImageFullSizeFrameFrameRectThumbRect(lq::Size(), _fullSize != 0, nullptr, _frameRect, _thumbRect);
+            if (makeFramedThumbnailAside(*photo, *frame, *inputs, outputs))
+                return false;
+            photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, false, frame, _frameRect, _thumbRect);
+            noteOutputs(inputs, outputs);
+            return false;
+        }
+        // So are a representative picture's thumbnail and icon.
+        if (inputs && !frame && thumbnail && XmlPhotoRep::cast(photo) && representativeAside(*photo)
+            && makeRepresentativeAside(*photo, *inputs, outputs))
+            return false;
         if (inputs && !frame && thumbnail && !XmlPhotoRep::cast(photo) && !changesNothing) {
             photo->createWebImageFullSizeFrameFrameRectThumbRect(lq::Size(), _fullSize != 0, nullptr, _frameRect, _thumbRect);
             if (makeThumbnailAside(*photo, *inputs, outputs))
@@ -95,18 +108,70 @@ bool XmlCreateWebImage::makeThumbnailAside(XmlPhoto& photo, const QByteArray& in
         return false;
     // The web image is noted first; the thumbnail joins it once handed to the core.
     noteOutputs(inputs, outputs.mid(0, outputs.size() - 1));
+    photo.thumbnailMadeAside(writeAside(std::move(*drawing), inputs, { XmlPhoto::thumbnailName(photo.imageSeqNumber()), outputs.last() }));
+    return true;
+}
+
+bool XmlCreateWebImage::representativeAside(XmlPhoto& photo) const
+{
+    return _fullSize == 0 && photo.imageSeqNumber() != 0;
+}
+
+bool XmlCreateWebImage::makeRepresentativeAside(XmlPhoto& photo, const QByteArray& inputs, const QStringList& outputs)
+{
+    if (_thumbSize != lq::Size(photo.canvas()->thumbAspectX(), photo.canvas()->thumbAspectY()))
+        return makeThumbnailAside(photo, inputs, outputs);
+    // The shape holds: the internal images are made again all the same.
+    std::optional<std::pair<DetachedCanvasImage, DetachedCanvasImage>> drawings = photo.detachedThumbnailAndIcon();
+    if (!drawings)
+        return false;
+    noteOutputs(inputs, outputs.mid(0, outputs.size() - 1));
+    const int number = photo.imageSeqNumber();
+    std::shared_future<lq::GraphicsImage> thumbnail
+        = writeAside(std::move(drawings->first), inputs, { XmlPhoto::thumbnailName(number), outputs.last() });
+    photo.thumbnailMadeAside(std::move(thumbnail), writeAside(std::move(drawings->second), inputs, { XmlPhoto::iconName(number) }));
+    return true;
+}
+
+bool XmlCreateWebImage::makeFramedThumbnailAside(XmlPhoto& photo, PhotoFrame& frame, const QByteArray& inputs,
+                                                 const QStringList& outputs)
+{
+    bool remade = false;
+    std::optional<DetachedCanvasImage> icon;
+    std::optional<DetachedCanvasImage> drawing = photo.detachedFramedThumbnail(_thumbSize, frame, _frameRect, _thumbRect, &remade, &icon);
+    if (!drawing)
+        return false;
+    noteOutputs(inputs, outputs.mid(0, outputs.size() - 1));
+    if (!remade) {
+        buildOutputs()->makeImageAside(inputs, outputs.last(), [drawing = std::move(*drawing)] { return drawing.drawFramed().toQImage(); },
+                                       ModelSettings::shared().jpegFactor(0.0f));
+        return true;
+    }
+    // The thumbnail's own work is started first, so the framing, which
+    // waits for it, never waits for work that has not begun.
+    const int number = photo.imageSeqNumber();
+    const std::shared_future<lq::GraphicsImage> thumbnail = writeAside(*drawing, inputs, { XmlPhoto::thumbnailName(number) });
+    photo.thumbnailMadeAside(thumbnail, icon ? writeAside(std::move(*icon), inputs, { XmlPhoto::iconName(number) })
+                                             : std::shared_future<lq::GraphicsImage>());
+    buildOutputs()->makeImageAside(inputs, outputs.last(),
+                                   [drawing = std::move(*drawing), thumbnail] { return drawing.framed(thumbnail.get()).toQImage(); },
+                                   ModelSettings::shared().jpegFactor(0.0f));
+    return true;
+}
+
+std::shared_future<lq::GraphicsImage> XmlCreateWebImage::writeAside(DetachedCanvasImage drawing, const QByteArray& inputs,
+                                                                   const QStringList& names)
+{
     auto made = std::make_shared<std::promise<lq::GraphicsImage>>();
     std::shared_future<lq::GraphicsImage> thumbnail = made->get_future().share();
     auto image = std::make_shared<lq::GraphicsImage>();
-    const QStringList names { XmlPhoto::thumbnailName(photo.imageSeqNumber()), outputs.last() };
-    const auto draw = [drawing = std::move(*drawing), image] {
+    const auto draw = [drawing = std::move(drawing), image] {
         *image = drawing.draw();
         return image->toQImage();
     };
     buildOutputs()->makeImageAside(inputs, names, draw, ModelSettings::shared().jpegFactor(0.0f),
                                    [made, image] { made->set_value(*image); });
-    photo.thumbnailMadeAside(std::move(thumbnail));
-    return true;
+    return thumbnail;
 }
 
 QString XmlCreateWebImage::activityLine(XmlPhoto& photo) const

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "model/imaging/DetachedCanvasImage.h"
 #include "pipeline/XmlPhotoStep.h"
 #include "platform/Geometry.h"
+
+#include <future>
+
+class PhotoFrame;
 
 // The step that writes a photo's web image and thumbnail into the generated
 // site, optionally drawn inside a picture frame.
@@ -36,6 +41,21 @@ private:
     // after the outputs before it are noted; false when the thumbnail cannot
     // be drawn apart from the photo (nothing is then noted or written).
     bool makeThumbnailAside(XmlPhoto& photo, const QByteArray& inputs, const QStringList& outputs);
+    // The same for the thumbnail drawn in the frame; a thumbnail of a new
+    // shape is made once, written to "temp" first and then framed.
+    bool makeFramedThumbnailAside(XmlPhoto& photo, PhotoFrame& frame, const QByteArray& inputs, const QStringList& outputs);
+    // The same for a representative picture: a thumbnail of another shape as
+    // makeThumbnailAside makes it; else its thumbnail (to "temp" and the last
+    // of the outputs) and its icon (to "temp"), as its internal images are
+    // made again in turn.
+    bool makeRepresentativeAside(XmlPhoto& photo, const QByteArray& inputs, const QStringList& outputs);
+    // Whether a representative picture's images may be made apart: not with
+    // a web image, nor of the placeholder (number 0) every page without a
+    // picture shares.
+    bool representativeAside(XmlPhoto& photo) const;
+    // Draws, encodes and writes the image to the names on another core;
+    // answers it as it will be, once written.
+    std::shared_future<lq::GraphicsImage> writeAside(DetachedCanvasImage drawing, const QByteArray& inputs, const QStringList& names);
 
     lq::Size _thumbSize;
     int _fullSize = 0;

@@ -45,19 +45,26 @@ bool XmlPictureFrame::useFloatPhoto() const
 void XmlPictureFrame::drawObjectBackground(const lq::Rect& rect, bool background)
 {
     lq::modelFrame(this, "drawObject:background:", [&] {
-        if (background) {
+        if (background)
             drawObject(rect);
-            return;
-        }
-        if (bkgnd() != overlayMode || !image() || !image()->image())
-            return;
-        const lq::GraphicsImage picture = image()->image()->image();
-        lq::GraphicsContext* context = lq::GraphicsContext::current();
-        if (picture.isNull() || !context)
-            return;
-        context->saveGraphicsState();
-        context->clipToRect(rect);
-        context->painter().drawImage(rect.origin.toQPointF(), picture.toQImage());
-        context->restoreGraphicsState();
+        else
+            detachedOverlay(rect)();
+    });
+}
+
+std::function<void()> XmlPictureFrame::detachedOverlay(const lq::Rect& rect)
+{
+    return lq::modelFrame(this, "detachedOverlay:", [&] {
+        const lq::GraphicsImage picture
+            = bkgnd() == overlayMode && image() && image()->image() ? image()->image()->image() : lq::GraphicsImage();
+        return std::function<void()>([picture, rect] {
+            lq::GraphicsContext* context = lq::GraphicsContext::current();
+            if (picture.isNull() || !context)
+                return;
+            context->saveGraphicsState();
+            context->clipToRect(rect);
+            context->painter().drawImage(rect.origin.toQPointF(), picture.toQImage());
+            context->restoreGraphicsState();
+        });
     });
 }

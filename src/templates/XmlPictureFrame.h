@@ -25,4 +25,5 @@ public:
     // (background true), or, in mode 6, its picture over the thumbnail,
     // clipped to the rectangle (background false).
     void drawObjectBackground(const lq::Rect& rect, bool background) override;
+    std::function<void()> detachedOverlay(const lq::Rect& rect) override;
 };

@@ -10,15 +10,28 @@
 #include "document/GeneratedSiteFolder.h"
 #include "document/MyDocument.h"
 #include "document/SiteBuildRecord.h"
+#include "elements/XmlWebPhotoAlbum.h"
 #include "model/imaging/DetachedCanvasImage.h"
 #include "model/imaging/XmlCanvas.h"
+#include "model/imaging/XmlDrawArrow.h"
+#include "model/imaging/XmlDrawBalloon.h"
+#include "model/imaging/XmlDrawCircle.h"
+#include "model/imaging/XmlDrawCloud.h"
+#include "model/imaging/XmlDrawLabel.h"
+#include "model/imaging/XmlDrawLetter.h"
+#include "model/imaging/XmlDrawLetterBox.h"
+#include "model/imaging/XmlDrawObjects.h"
+#include "model/imaging/XmlDrawSquare.h"
 #include "model/imaging/XmlImage.h"
 #include "model/imaging/XmlShape.h"
 #include "model/imaging/XmlWatermark.h"
+#include "model/site/XmlAlbum.h"
 #include "model/site/XmlPhoto.h"
+#include "model/site/XmlPhotoRep.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/PageScripts.h"
 #include "pipeline/XmlProcessor.h"
+#include "templates/XmlPictureFrame.h"
 #include "templates/XmlStyleSheet.h"
 #include "platform/Escaping.h"
 #include "platform/ValueStrings.h"
@@ -146,6 +159,30 @@ QImage slidePicture(int w, int h, bool alpha = false)
     return image;
 }
 
+// One callout of every kind over the photo's picture, the ones with a text
+// box saying something in a font of their own.
+void addCalloutsOfEveryKind(XmlPhoto& photo)
+{
+    const std::vector<std::shared_ptr<XmlDrawObject>> callouts { XmlDrawBalloon::create(), XmlDrawCloud::create(),
+        XmlDrawLabel::create(), XmlDrawLetter::create(), XmlDrawLetterBox::create(), XmlDrawArrow::create(),
+        XmlDrawCircle::create(), XmlDrawSquare::create() };
+    int at = 0;
+    for (const std::shared_ptr<XmlDrawObject>& callout : callouts) {
+        const float x = 20.0f + 70.0f * (at % 4);
+        const float y = 30.0f + 150.0f * (at / 4);
+        callout->setBodyRect(lq::Rect(x, y, 150, 90));
+        callout->setAnchorPoint(lq::Point(x + 40, y + 140));
+        callout->setTailPoint(lq::Point(x + 5, y + 10));
+        callout->setBackgroundColor(lq::Colour(1, 1, 0.8f, 0.9f));
+        callout->setForegroundColor(lq::Colour(0.2f, 0, 0.6f));
+        callout->setThickness(1.5f + at);
+        callout->contents()->setText(lq::StyledText(QStringLiteral("Callout %1 says hello over the picture").arg(at)));
+        callout->setDefaultFontSize(12 + 2 * at);
+        photo.canvas()->drawObjects()->addChild(callout);
+        ++at;
+    }
+}
+
 // A photo as the photo has it, and whether its slide is drawn apart.
 struct SlideCase {
     const char* name;
@@ -185,12 +222,30 @@ std::vector<SlideCase> slideCases()
             [](XmlPhoto& photo) {
                 photo.canvas()->watermark()->setContent(QStringLiteral("Mine"));
                 photo.canvas()->watermark()->setPlacement(1);
-            },
-            false },
+            } },
+        { "with callouts of every kind", jpeg, "jpg", [](XmlPhoto& photo) { addCalloutsOfEveryKind(photo); } },
         { "stored file replaced", jpeg, "jpg",
             [](XmlPhoto& photo) { writeAll(photo.rootDir() + QLatin1Char('/') + photo.pictureName(), encoded(slidePicture(320, 200), "JPG")); },
             false, false },
-        { "shown with its callouts", jpeg, "jpg", [](XmlPhoto& photo) { photo.setShowObjects(true); }, true, false },
+        { "shown with its callouts", jpeg, "jpg", [](XmlPhoto& photo) { photo.setShowObjects(true); } },
+        { "shown with callouts, watermarked, filtered", jpeg, "jpg",
+            [](XmlPhoto& photo) {
+                addCalloutsOfEveryKind(photo);
+                photo.canvas()->watermark()->setContent(QStringLiteral("All mine, every one of them"));
+                photo.canvas()->watermark()->setPlacement(4);
+                photo.canvas()->setBrightness(0.2);
+                photo.canvas()->setUseFilter(true);
+                photo.setShowObjects(true);
+            } },
+        // Last: the page's watermark is over every photo of the page from
+        // then on.
+        { "under the page's watermark", jpeg, "jpg",
+            [](XmlPhoto& photo) {
+                XmlWatermark& page = *XmlAlbum::cast(photo.parent())->watermark();
+                page.setContent(QStringLiteral("The page's own"));
+                page.setPlacement(9);
+                page.setTextColor(lq::Colour(0.9f, 0.1f, 0.1f, 0.7f));
+            } },
     };
 }
 
@@ -269,18 +324,21 @@ protected:
     // The files of the names (below the site folder) the last build wrote
     // are the bytes the album page's own steps of the element name write,
     // one a photo, when the queue runs them in turn outside a build; `before`
-    // runs once the files are gone.
-    void expectTheStepsWriteInTurn(const QString& step, const QStringList& names, const std::function<void()>& before = {})
+    // runs once the files are gone. The page is the album page unless given,
+    // with a step for each of its photos unless their number is given.
+    void expectTheStepsWriteInTurn(const QString& step, const QStringList& names, const std::function<void()>& before = {},
+                                   XmlAlbum* of = nullptr, int photoCount = -1)
     {
+        XmlAlbum& page = of ? *of : *album;
         QMap<QString, QByteArray> built;
         for (const QString& name : names)
             built.insert(name, readAll(folder + QLatin1Char('/') + name));
-        const lq::PageScript page = lq::writeHTMLScript(site(), album->UUID(), album->getTemplate()->UUID());
+        const lq::PageScript script = lq::writeHTMLScript(site(), page.UUID(), page.getTemplate()->UUID());
         QString steps;
         const QRegularExpression stepText(QLatin1Char('<') + step + QStringLiteral(" [^>]*/>"));
-        for (auto it = stepText.globalMatch(page.script); it.hasNext();)
+        for (auto it = stepText.globalMatch(script.script); it.hasNext();)
             steps += it.next().captured(0);
-        ASSERT_EQ(steps.count(QLatin1Char('<') + step), static_cast<int>(photos.size()));
+        ASSERT_EQ(steps.count(QLatin1Char('<') + step), photoCount >= 0 ? photoCount : static_cast<int>(photos.size()));
         for (const QString& name : built.keys())
             ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + name)) << name.toStdString();
         if (before)
@@ -322,6 +380,39 @@ protected:
 
     static inline const lq::Size unshownAspect { 7, 5 };
 
+    // The frame of the album page's thumbnails, given a drop shadow and
+    // borders: its thumbnails are written as framed PNG images.
+    XmlPictureFrame& shadowedFrame(XmlAlbum* of = nullptr)
+    {
+        XmlAlbum& page = of ? *of : *album;
+        auto* photoAlbum = XmlWebPhotoAlbum::cast(page.getTemplate()->getElementWithName(QStringLiteral("Photo Album")).get());
+        EXPECT_NE(photoAlbum, nullptr);
+        XmlPictureFrame& frame = *photoAlbum->frame();
+        frame.setDropShadow(1);
+        frame.setBt(3);
+        frame.setBl(3);
+        frame.setBb(5);
+        frame.setBr(5);
+        EXPECT_TRUE(frame.useFloatPhoto());
+        return frame;
+    }
+
+    // The framed thumbnails of the photos the last build wrote, published and
+    // in "temp", are the bytes the album page's own web image steps write in
+    // turn outside a build (with `reshaped`, each thumbnail made again).
+    void expectTheFramedThumbnailsTheStepsWriteInTurn(bool reshaped)
+    {
+        QStringList thumbnails;
+        for (const std::shared_ptr<XmlPhoto>& photo : photos) {
+            thumbnails.append(photo->publishedName(QStringLiteral("thumb"), QStringLiteral("png")));
+            thumbnails.append(XmlPhoto::thumbnailName(photo->imageSeqNumber()));
+        }
+        expectTheStepsWriteInTurn(QStringLiteral("QZcreateWebImage"), thumbnails, [this, reshaped] {
+            if (reshaped)
+                reshapeThumbnails();
+        });
+    }
+
     // Imports a photo of each case, changed as the case says.
     void importEveryCase()
     {
@@ -337,7 +428,8 @@ protected:
     // own it is the image `inTurn` then makes, and answering it leaves the
     // photo as making the image in turn leaves it.
     void expectEveryCaseDrawnApartAsInTurn(const std::function<std::optional<DetachedCanvasImage>(XmlPhoto&)>& apart,
-                                           const std::function<QImage(XmlPhoto&)>& inTurn, bool SlideCase::*detached)
+                                           const std::function<QImage(XmlPhoto&)>& inTurn, bool SlideCase::*detached,
+                                           const std::function<QImage(const DetachedCanvasImage&)>& drawApart = {})
     {
         for (const SlideCase& with : slideCases()) {
             SCOPED_TRACE(with.name);
@@ -359,7 +451,7 @@ protected:
             EXPECT_EQ(!photo->canvas()->image()->image().isNull(), inMemory);
             if (!image)
                 continue;
-            const QImage drawn = std::async(std::launch::async, [&] { return image->draw().toQImage(); }).get();
+            const QImage drawn = std::async(std::launch::async, [&] { return drawApart ? drawApart(*image) : image->draw().toQImage(); }).get();
             EXPECT_EQ(drawn.size(), made.size());
             EXPECT_TRUE(drawn == made) << "the same pixels";
         }
@@ -529,8 +621,8 @@ TEST_F(BuildOutputsTest, SlidesWrittenOnEveryCoreAreTheBytesOfSlidesWrittenInTur
 
 // A slide drawn apart from the model, on a thread of its own, is the image
 // the photo's canvas draws, and drawing it leaves the photo as the canvas's
-// drawing leaves it; a canvas that draws more than its picture, or a stored
-// file that is not the picture the canvas knows, is drawn by the canvas.
+// drawing leaves it, callouts and watermarks included; a stored file that is
+// not the picture the canvas knows is drawn by the canvas.
 TEST_F(BuildOutputsTest, ASlideDrawnApartIsTheSlideTheCanvasDraws)
 {
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
@@ -554,9 +646,9 @@ TEST_F(BuildOutputsTest, SlidesOfEveryKindOfPhotoAreTheBytesOfSlidesWrittenInTur
 
 // A thumbnail drawn apart from the model, on a thread of its own, is the
 // thumbnail the photo makes when its shape changes, and drawing it leaves
-// the photo as making it leaves it; a thumbnail that shows the callouts, or
-// a stored file that is not the picture the canvas knows, is made by the
-// photo.
+// the photo as making it leaves it, the callouts and watermarks of a
+// thumbnail that shows them included; a stored file that is not the picture
+// the canvas knows is made by the photo.
 TEST_F(BuildOutputsTest, AThumbnailDrawnApartIsTheThumbnailThePhotoMakes)
 {
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
@@ -573,6 +665,114 @@ TEST_F(BuildOutputsTest, AThumbnailDrawnApartIsTheThumbnailThePhotoMakes)
             return photo.thumbnail().toQImage();
         },
         &SlideCase::thumbnailDetached);
+}
+
+// A thumbnail drawn apart in the album's frame, on a thread of its own, is
+// the framed thumbnail the photo writes when its shape changes.
+TEST_F(BuildOutputsTest, AFramedThumbnailDrawnApartIsTheOneThePhotoWrites)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    PictureLimits limits(700, 700);
+    XmlPictureFrame& frame = shadowedFrame();
+    const lq::Size size(150, 100);
+    const lq::Rect frameRect(0, 0, 160, 112);
+    const lq::Rect thumbRect(3, 3, 150, 100);
+    expectEveryCaseDrawnApartAsInTurn(
+        [&](XmlPhoto& photo) {
+            bool remade = false;
+            std::optional<DetachedCanvasImage> framed = photo.detachedFramedThumbnail(size, frame, frameRect, thumbRect, &remade);
+            EXPECT_TRUE(!framed || remade) << "a new shape is made again";
+            return framed;
+        },
+        [&](XmlPhoto& photo) {
+            photo.createWebImageFullSizeFrameFrameRectThumbRect(size, false, &frame, frameRect, thumbRect);
+            return QImage(photo.rootDir() + QLatin1Char('/') + photo.publishedName(QStringLiteral("thumb"), QStringLiteral("png")));
+        },
+        &SlideCase::thumbnailDetached,
+        [](const DetachedCanvasImage& framed) { return framed.drawFramed().toQImage().convertToFormat(QImage::Format_ARGB32); });
+}
+
+// A build writes the framed thumbnails of photos of every kind as the steps
+// write them in turn, both when their shape changes and when the photos
+// hold them already.
+TEST_F(BuildOutputsTest, FramedThumbnailsOfEveryKindOfPhotoAreTheBytesOfThumbnailsWrittenInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    PictureLimits limits(700, 700);
+    shadowedFrame();
+    ASSERT_NO_FATAL_FAILURE(importEveryCase());
+    reshapeThumbnails();
+    build(document);
+    {
+        SCOPED_TRACE("made again");
+        expectTheFramedThumbnailsTheStepsWriteInTurn(true);
+    }
+    build(document);
+    SCOPED_TRACE("held");
+    expectTheFramedThumbnailsTheStepsWriteInTurn(false);
+}
+
+// A build writes the representative pictures of a group's pages, their
+// thumbnails published (plain or framed) and in "temp" and their icons, as
+// the group page's own steps write them in turn, both when the thumbnails
+// change their shape and when they keep it.
+TEST_F(BuildOutputsTest, RepresentativePicturesAreTheBytesOfThoseWrittenInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    PictureLimits limits(700, 700);
+    const std::shared_ptr<XmlGroup> group = addGroup();
+    bool framed = false;
+    group->setName(QStringLiteral("Trips"));
+    std::vector<std::shared_ptr<XmlAlbum>> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(addPage(*group, 1, QStringLiteral("Trip %1").arg(i)));
+        const bool png = i == 1;
+        const QString source = work.filePath(QStringLiteral("trip%1.%2").arg(i).arg(png ? QStringLiteral("png") : QStringLiteral("jpg")));
+        writeAll(source, png ? encoded(slidePicture(500, 400, true), "PNG") : encoded(slidePicture(900 + 100 * i, 600), "JPG"));
+        ASSERT_NE(pages.back()->importPhotoIndexCaption(source, -1, QStringLiteral("Trip photo %1").arg(i)), nullptr);
+    }
+    const auto reshape = [&] {
+        for (const std::shared_ptr<XmlAlbum>& page : pages) {
+            page->rep()->canvas()->setThumbAspectX(unshownAspect.width);
+            page->rep()->canvas()->setThumbAspectY(unshownAspect.height);
+        }
+    };
+    const auto expectInTurn = [&](bool reshaped) {
+        SCOPED_TRACE(framed ? "framed" : "plain");
+        QStringList names;
+        for (const std::shared_ptr<XmlAlbum>& page : pages) {
+            const std::shared_ptr<XmlPhotoRep> picture = page->rep();
+            ASSERT_NE(picture, nullptr);
+            names.append(picture->publishedName(QStringLiteral("thumb"), framed ? QStringLiteral("png") : QStringLiteral("jpg")));
+            names.append(XmlPhoto::thumbnailName(picture->imageSeqNumber()));
+            if (!reshaped)
+                names.append(XmlPhoto::iconName(picture->imageSeqNumber()));
+        }
+        expectTheStepsWriteInTurn(
+            QStringLiteral("QZcreateWebImage"), names,
+            [&] {
+                if (reshaped)
+                    reshape();
+            },
+            group.get(), static_cast<int>(pages.size()));
+    };
+    // The first build gives the new pictures the group's shape; the next keeps it.
+    build(document);
+    for (const bool inFrame : { false, true }) {
+        // Then the same drawn in the frame of the group's thumbnails.
+        if (inFrame)
+            shadowedFrame(group.get());
+        framed = inFrame;
+        build(document);
+        {
+            SCOPED_TRACE("shape kept");
+            expectInTurn(false);
+        }
+        reshape();
+        build(document);
+        SCOPED_TRACE("shape changed");
+        expectInTurn(true);
+    }
 }
 
 // A build that changes the shape of the thumbnails of photos of every kind

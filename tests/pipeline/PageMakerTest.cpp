@@ -96,10 +96,25 @@ protected:
         return nullptr;
     }
 
+    // Waits until the threads (if any) wrote a page ahead since `writtenBefore`.
+    static void waitForAPageWrittenAhead(int writtenBefore)
+    {
+        if (lq::PageMaker::threads() == 0)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (lq::PageMaker::pagesWrittenAheadInAll() == writtenBefore && waited.elapsed() < 60000)
+            QThread::msleep(10);
+        EXPECT_GT(lq::PageMaker::pagesWrittenAheadInAll(), writtenBefore) << "no page was written ahead";
+    }
+
     // Exports the site through the queue, one step per time slice; the edit
     // (when given) is made between the slices once that many have run, and
-    // once the threads (if any) wrote a page ahead.
-    Export exportSite(int editAfterSlices = -1, const std::function<void()>& edit = {})
+    // once the threads (if any) wrote a page ahead. With `waitAhead`, the
+    // slice after the one that set the threads to work waits until they
+    // wrote a page, so that the main thread finds at least that one written
+    // ahead however slowly the threads start.
+    Export exportSite(int editAfterSlices = -1, const std::function<void()>& edit = {}, bool waitAhead = false)
     {
         const int writtenBefore = lq::PageMaker::pagesWrittenAheadInAll();
         // The Activity log runs on across builds: this build's lines are those after it.
@@ -117,19 +132,20 @@ protected:
         DocumentSiteBuilder builder(document);
         bool built = false;
         builder.buildSite([&built] { built = true; }, {}, {});
+        bool waitedAhead = false;
         for (int slice = 0; slice < 100000 && !document.queue().processors().isEmpty(); ++slice) {
+            if (waitAhead && !waitedAhead && lq::PageMaker::threadsAtWorkInAll() > 0) {
+                waitForAPageWrittenAhead(writtenBefore);
+                waitedAhead = true;
+            }
             if (slice == editAfterSlices && edit) {
-                if (lq::PageMaker::threads() > 0) {
-                    QElapsedTimer waited;
-                    waited.start();
-                    while (lq::PageMaker::pagesWrittenAheadInAll() == writtenBefore && waited.elapsed() < 60000)
-                        QThread::msleep(10);
-                    EXPECT_GT(lq::PageMaker::pagesWrittenAheadInAll(), writtenBefore) << "no page was written ahead";
-                }
+                waitForAPageWrittenAhead(writtenBefore);
                 edit();
             }
             document.queue().processor();
         }
+        if (waitAhead)
+            EXPECT_TRUE(waitedAhead) << "the threads never set to work";
         EXPECT_TRUE(built) << document.lastError().toStdString();
         document.queue().stopProcessor();
         document.queue().setClock({});
@@ -162,17 +178,12 @@ TEST_F(PageMakerTest, PagesWrittenAheadAreWhatTheMainThreadWrites)
     ASSERT_GT(alone.files.size(), 45);
 
     BuildThreads three(3);
-    // Threads that are slow to take their copy leave the pages to the main
-    // thread; the comparison counts only where some were written ahead.
-    int madeAhead = 0;
-    for (int round = 0; round < 3 && madeAhead == 0; ++round) {
-        SCOPED_TRACE(round);
-        const int before = lq::PageMaker::pagesMadeAheadInAll();
-        const Export ahead = exportSite();
-        madeAhead = lq::PageMaker::pagesMadeAheadInAll() - before;
-        expectSame(ahead, alone);
-    }
-    EXPECT_GT(madeAhead, 0) << "no page was written ahead";
+    // Threads slow to take their copy would leave every page to the main
+    // thread: the export waits for the first page they write.
+    const int before = lq::PageMaker::pagesMadeAheadInAll();
+    const Export ahead = exportSite(-1, {}, true);
+    EXPECT_GT(lq::PageMaker::pagesMadeAheadInAll() - before, 0) << "no page was written ahead";
+    expectSame(ahead, alone);
 }
 
 // An edit between two time slices (the window is free then) reaches every

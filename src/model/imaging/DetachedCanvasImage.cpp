@@ -26,6 +26,65 @@ DetachedCanvasImage DetachedCanvasImage::thumbnail(const lq::Size& size, const l
     return image;
 }
 
+DetachedCanvasImage DetachedCanvasImage::canvasThumbnail(const lq::Size& size, const lq::Rect& frame,
+                                                         const lq::Colour& background, const lq::Rect& bounds,
+                                                         const std::optional<lq::Colour>& fill, PictureDrawing picture)
+{
+    DetachedCanvasImage image(static_cast<int>(size.width), static_cast<int>(size.height), bounds, fill, std::move(picture));
+    image._canvasThumbnail = CanvasThumbnail { size, frame, background };
+    return image;
+}
+
+DetachedCanvasImage DetachedCanvasImage::icon(const lq::Size& size, const lq::Rect& bounding, const lq::Colour& background,
+                                              PictureDrawing picture)
+{
+    DetachedCanvasImage image(static_cast<int>(size.width), static_cast<int>(size.height), lq::Rect(lq::Point(), size), background,
+                              std::move(picture));
+    image._icon = Icon { size, bounding };
+    return image;
+}
+
+DetachedCanvasImage DetachedCanvasImage::ofImage(lq::GraphicsImage image)
+{
+    DetachedCanvasImage made(0, 0, lq::Rect(), std::nullopt, PictureDrawing());
+    made._made = std::move(image);
+    return made;
+}
+
+void DetachedCanvasImage::setFrame(lq::GraphicsImage background, const lq::Rect& rect, std::function<void()> overlay)
+{
+    _frame = Frame { std::move(background), rect, std::move(overlay) };
+}
+
+lq::GraphicsImage DetachedCanvasImage::framed(const lq::GraphicsImage& image) const
+{
+    if (!_frame)
+        return image;
+    lq::GraphicsImage framed = _frame->background;
+    {
+        lq::GraphicsImage::Focus focus(framed);
+        if (!image.isNull())
+            drawInFrame(image, _frame->rect);
+        if (_frame->overlay)
+            _frame->overlay();
+    }
+    return framed;
+}
+
+void DetachedCanvasImage::drawInFrame(const lq::GraphicsImage& image, const lq::Rect& rect)
+{
+    lq::GraphicsContext* context = lq::GraphicsContext::current();
+    if (!context)
+        return;
+    lq::GraphicsContext::SavedState saved;
+    context->setImageInterpolation(lq::ImageInterpolation::High);
+    const lq::Size size = image.size();
+    const float scale = rect.width() / size.width;
+    image.drawInRect(lq::Rect(rect.origin, lq::Size(size.width * scale, size.height * scale)), lq::Rect(),
+                     lq::CompositingOperation::SourceOver, 1.0f);
+    context->setImageInterpolation(lq::ImageInterpolation::Default);
+}
+
 void DetachedCanvasImage::setStoredPicture(QByteArray bytes, double scale)
 {
     _stored = std::move(bytes);
@@ -34,14 +93,18 @@ void DetachedCanvasImage::setStoredPicture(QByteArray bytes, double scale)
 
 lq::GraphicsImage DetachedCanvasImage::draw() const
 {
+    if (_made)
+        return *_made;
     PictureDrawing picture = _picture;
     if (!_stored.isEmpty()) {
         QSize whole;
         const lq::GraphicsImage decoded = decodeStoredPicture(_stored, picture.whole.size, _scale, &whole);
         picture.setPicture(decoded, lq::Size(static_cast<float>(whole.width()), static_cast<float>(whole.height())));
     }
-    if (_thumbnail) {
-        lq::GraphicsImage image = lq::GraphicsImage::withSize(_thumbnail->size);
+    // An image of the size at high interpolation, the rectangle filled with
+    // the colour and the part drawn over it.
+    const auto filled = [](const lq::Size& size, const lq::Colour& colour, const lq::Rect& rect, const std::function<void()>& part) {
+        lq::GraphicsImage image = lq::GraphicsImage::withSize(size);
         if (image.isNull())
             return image;
         {
@@ -49,21 +112,43 @@ lq::GraphicsImage DetachedCanvasImage::draw() const
             lq::GraphicsContext::SavedState saved;
             lq::GraphicsContext& context = focus.context();
             context.setImageInterpolation(lq::ImageInterpolation::High);
-            context.setColor(_background.value_or(lq::Colour::white()));
-            context.fillRect(_bounds);
-            picture.drawPart(_thumbnail->source, _bounds, _thumbnail->filter);
+            context.setColor(colour);
+            context.fillRect(rect);
+            part();
             context.setImageInterpolation(lq::ImageInterpolation::Default);
         }
         return image;
-    }
-    return XmlDraw::imageOfDrawing(_width, _height, _bounds, [&] {
+    };
+    // An icon or a thumbnail of the picture alone: the picture's part over the background.
+    const lq::Colour background = _background.value_or(lq::Colour::white());
+    if (_icon)
+        return filled(_icon->size, background, _bounds, [&] { picture.drawIcon(_bounds, _icon->bounding); });
+    if (_thumbnail)
+        return filled(_thumbnail->size, background, _bounds, [&] { picture.drawPart(_thumbnail->source, _bounds, _thumbnail->filter); });
+    const auto drawCanvas = [&] {
         lq::GraphicsContext* context = lq::GraphicsContext::current();
         if (context && _background) {
             context->setColor(*_background);
             context->fillRect(_bounds);
         }
         picture.draw();
-    });
+        for (const std::function<void()>& over : _over)
+            over();
+    };
+    if (_canvasThumbnail) {
+        // The canvas's frame mapped onto the thumbnail, clipped to it.
+        const CanvasThumbnail& thumbnail = *_canvasThumbnail;
+        const lq::Rect dest(lq::Point(), thumbnail.size);
+        return filled(thumbnail.size, thumbnail.background, dest, [&] {
+            lq::GraphicsContext* context = lq::GraphicsContext::current();
+            const float scale = dest.width() / thumbnail.frame.width();
+            context->clipToRect(dest);
+            context->concat(QTransform::fromTranslate(-thumbnail.frame.x(), -thumbnail.frame.y()) * QTransform::fromScale(scale, scale)
+                            * QTransform::fromTranslate(dest.x(), dest.y()));
+            drawCanvas();
+        });
+    }
+    return XmlDraw::imageOfDrawing(_width, _height, _bounds, drawCanvas);
 }
 
 lq::GraphicsImage DetachedCanvasImage::decodeStoredPicture(const QByteArray& bytes, const lq::Size& known, double scale,

@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QSize>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
-// An image of a canvas that draws its picture alone (no callouts, no
-// watermark), made apart from the model: the canvas works out on the main
-// thread everything its drawing takes from its elements
+// An image of a canvas made apart from the model: the canvas works out on the
+// main thread everything its drawing takes from its elements, the picture and
+// the drawings of its callouts and watermarks
 // (XmlCanvas::detachedImageWithLimitWidthAndLimitHeight), and draw() makes
 // the image on any thread, decoding the stored picture there when the canvas
 // does not hold it. The pixels are those the canvas draws itself once its
@@ -26,6 +28,41 @@ public:
     // thumbnail of the picture alone.
     static DetachedCanvasImage thumbnail(const lq::Size& size, const lq::Rect& source, const lq::Colour& background,
                                          PictureDrawing picture, const PictureDrawing::Filter& filter);
+
+    // A thumbnail of the whole canvas, as XmlCanvas::createThumbnailWithSize
+    // draws one that shows the callouts: the size filled with the background
+    // colour, then the canvas's bounds drawn with `frame` (in canvas
+    // coordinates) mapped onto it, clipped to it: the bounds filled with
+    // `fill` (when given), the picture, and the drawings over it.
+    static DetachedCanvasImage canvasThumbnail(const lq::Size& size, const lq::Rect& frame, const lq::Colour& background,
+                                               const lq::Rect& bounds, const std::optional<lq::Colour>& fill,
+                                               PictureDrawing picture);
+
+    // An icon of the size filled with the background colour, the part of the
+    // picture under `bounding` (in the picture's pixels) drawn over it, as
+    // XmlCanvas::createIconImageWithMaxSize draws it.
+    static DetachedCanvasImage icon(const lq::Size& size, const lq::Rect& bounding, const lq::Colour& background,
+                                    PictureDrawing picture);
+    // An image already made, to be framed (see setFrame).
+    static DetachedCanvasImage ofImage(lq::GraphicsImage image);
+
+    // The image is then drawn in a frame, as a photo draws its thumbnail in
+    // a frame of the album's: `background` is the frame's background drawn
+    // into an image of the frame's size, the image is drawn over it into
+    // the rectangle (drawInFrame), and the overlay over that.
+    void setFrame(lq::GraphicsImage background, const lq::Rect& rect, std::function<void()> overlay);
+    // The image in its frame (the image alone without one).
+    lq::GraphicsImage drawFramed() const { return framed(draw()); }
+    // The image given (one draw() made) in the frame.
+    lq::GraphicsImage framed(const lq::GraphicsImage& image) const;
+    // Draws the image into the rectangle of the current graphics context,
+    // scaled to the rectangle's width, proportions kept.
+    static void drawInFrame(const lq::GraphicsImage& image, const lq::Rect& rect);
+
+    // What is drawn over the picture, in order (the callouts bottom to top,
+    // then the watermarks): drawings taken from the elements
+    // (XmlDraw::detachedDrawing).
+    void setDrawingsOver(std::vector<std::function<void()>> drawings) { _over = std::move(drawings); }
 
     // The picture is drawn from the stored bytes, decoded for images at most
     // `scale` of its size (see decodeStoredPicture); they must hold the
@@ -54,6 +91,28 @@ private:
         PictureDrawing::Filter filter;
     };
     std::optional<Thumbnail> _thumbnail;
+    // A thumbnail of the whole canvas: its frame and the colour filling its size.
+    struct CanvasThumbnail {
+        lq::Size size;
+        lq::Rect frame;
+        lq::Colour background;
+    };
+    std::optional<CanvasThumbnail> _canvasThumbnail;
+    std::vector<std::function<void()>> _over;
+    // An icon's part of the picture, when it is one.
+    struct Icon {
+        lq::Size size;
+        lq::Rect bounding;
+    };
+    std::optional<Icon> _icon;
+    // An image already made, drawn as it is.
+    std::optional<lq::GraphicsImage> _made;
+    struct Frame {
+        lq::GraphicsImage background;
+        lq::Rect rect;
+        std::function<void()> overlay;
+    };
+    std::optional<Frame> _frame;
     QByteArray _stored;
     double _scale = 1.0;
 };

@@ -80,6 +80,12 @@ void PictureDrawing::draw() const
     context->restoreGraphicsState();
 }
 
+void PictureDrawing::drawIcon(const lq::Rect& box, const lq::Rect& bounding) const
+{
+    picture.drawInRect(box.integral(), imageRectForRect(bounding.integral(), picture, wholeSize), lq::CompositingOperation::SourceOver,
+                       1.0f);
+}
+
 void PictureDrawing::drawPart(const lq::Rect& source, const lq::Rect& destination, const Filter& filter) const
 {
     const lq::Rect area = imageRectForRect(source, picture, wholeSize);

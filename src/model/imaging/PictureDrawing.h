@@ -56,4 +56,8 @@ public:
     // into `destination` through the filter, the way a thumbnail of the
     // picture alone is drawn: into the current graphics context.
     void drawPart(const lq::Rect& source, const lq::Rect& destination, const Filter& filter) const;
+    // Draws the picture's pixels under `bounding` (in the picture's pixels)
+    // into `box`, as an icon of the picture alone is drawn: no fill, mask
+    // or filter.
+    void drawIcon(const lq::Rect& box, const lq::Rect& bounding) const;
 };

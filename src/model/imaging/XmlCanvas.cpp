@@ -364,22 +364,47 @@ lq::Rect XmlCanvas::boundingRect(const lq::Rect& rect)
 std::optional<DetachedCanvasImage> XmlCanvas::detachedImageWithLimitWidthAndLimitHeight(int limitW, int limitH)
 {
     return lq::modelFrame(this, "detachedImageWithLimitWidth:andLimitHeight:", [&]() -> std::optional<DetachedCanvasImage> {
-        for (const XmlBasePtr& child : _drawObjects->children())
-            if (XmlDrawObject::cast(child.get()))
-                return std::nullopt;
-        const XmlWatermark* page = pageWatermark();
-        if (!_watermark->drawsNothing() || (page && !page->drawsNothing()))
-            return std::nullopt;
+        // The bounds first: the watermarks draw within the frame they give them.
         const lq::Rect b = boundingRect(lq::Rect());
         int w = 0;
         int h = 0;
         if (b.width() <= 0 || b.height() <= 0 || !limitedSize(b, limitW, limitH, w, h) || w <= 0 || h <= 0)
             return std::nullopt;
+        std::optional<std::vector<std::function<void()>>> over = detachedDrawingsOver();
+        if (!over)
+            return std::nullopt;
         std::optional<lq::Colour> background;
         if (fillBackground() == 1)
             background = _backgroundColor;
-        return DetachedCanvasImage(w, h, b, background, _image->drawing());
+        DetachedCanvasImage image(w, h, b, background, _image->drawing());
+        image.setDrawingsOver(std::move(*over));
+        return image;
     });
+}
+
+std::optional<std::vector<std::function<void()>>> XmlCanvas::detachedDrawingsOver()
+{
+    std::vector<std::function<void()>> drawings;
+    const auto take = [&](XmlDraw& part) {
+        std::function<void()> drawing = part.detachedDrawing();
+        if (!drawing)
+            return false;
+        drawings.push_back(std::move(drawing));
+        return true;
+    };
+    // As drawParts draws them.
+    for (const XmlBasePtr& child : _drawObjects->children()) {
+        XmlDrawObject* object = XmlDrawObject::cast(child.get());
+        if (!object)
+            break;
+        if (!take(*object))
+            return std::nullopt;
+    }
+    if (!take(*_watermark))
+        return std::nullopt;
+    if (XmlWatermark* page = pageWatermark(); page && !take(*page))
+        return std::nullopt;
+    return drawings;
 }
 
 XmlDrawObject* XmlCanvas::objectAtPoint(const lq::Point& point)
@@ -477,16 +502,36 @@ PictureDrawing::Filter XmlCanvas::thumbnailFilter() const
 std::optional<DetachedCanvasImage> XmlCanvas::detachedThumbnailWithSize(const lq::Size& size)
 {
     return lq::modelFrame(this, "detachedThumbnailWithSize:", [&]() -> std::optional<DetachedCanvasImage> {
-        // Only a thumbnail of the picture alone draws nothing but the picture.
-        if (size.width <= 0 || size.height <= 0 || !thumbnailOfImageOnly() || _thumbAspectY == 0)
+        if (size.width <= 0 || size.height <= 0 || _thumbAspectY == 0)
             return std::nullopt;
+        const bool imageOnly = thumbnailOfImageOnly();
         const lq::Rect bounds = boundingRect(lq::Rect());
         if (bounds.width() <= 0 || bounds.height() <= 0)
             return std::nullopt;
-        const lq::Rect frame = calcThumbnailWithWidth(_image->boundingRect(lq::Rect()), thumbnailFrameWidth());
+        const lq::Rect frame = calcThumbnailWithWidth(imageOnly ? _image->boundingRect(lq::Rect()) : bounds, thumbnailFrameWidth());
         if (frame.width() == 0)
             return std::nullopt;
-        return DetachedCanvasImage::thumbnail(size, frame.integral(), _backgroundColor, _image->drawing(), thumbnailFilter());
+        if (imageOnly)
+            return DetachedCanvasImage::thumbnail(size, frame.integral(), _backgroundColor, _image->drawing(), thumbnailFilter());
+        // The whole canvas drawn through the filters, as drawWithFilter draws it.
+        std::optional<std::vector<std::function<void()>>> over = detachedDrawingsOver();
+        if (!over)
+            return std::nullopt;
+        std::optional<lq::Colour> fill;
+        if (fillBackground() == 1)
+            fill = _backgroundColor;
+        PictureDrawing picture;
+        {
+            struct FilterFlag {
+                bool& flag;
+                ~FilterFlag() { flag = false; }
+            } flag { _isInDrawWithFilter };
+            _isInDrawWithFilter = true;
+            picture = _image->drawing();
+        }
+        DetachedCanvasImage image = DetachedCanvasImage::canvasThumbnail(size, frame, _backgroundColor, bounds, fill, std::move(picture));
+        image.setDrawingsOver(std::move(*over));
+        return image;
     });
 }
 
@@ -539,8 +584,7 @@ void XmlCanvas::drawIconImageBoundingImageOnly(const lq::Size& size, const lq::R
         context->setColor(_backgroundColor);
         context->fillRect(box);
         if (imageOnly) {
-            _image->image().drawInRect(box.integral(), _image->imageRectForRect(bounding.integral()),
-                                       lq::CompositingOperation::SourceOver, 1.0f);
+            _image->drawing().drawIcon(box, bounding);
             return;
         }
         context->clipToRect(box);
@@ -549,19 +593,37 @@ void XmlCanvas::drawIconImageBoundingImageOnly(const lq::Size& size, const lq::R
     });
 }
 
+std::optional<lq::Size> XmlCanvas::iconSizeWithMaxSize(const lq::Size& max, const lq::Rect& b)
+{
+    if (max.width <= 0 || max.height <= 0 || b.width() <= 0 || b.height() <= 0)
+        return std::nullopt;
+    lq::Size size = max;
+    if (max.width >= max.height * b.width() / b.height())
+        size.width = std::ceil(b.width() * max.height / b.height());
+    else
+        size.height = std::ceil(b.height() * max.width / b.width());
+    return size;
+}
+
+std::optional<DetachedCanvasImage> XmlCanvas::detachedIconImageWithMaxSize(const lq::Size& max)
+{
+    return lq::modelFrame(this, "detachedIconImageWithMaxSize:", [&]() -> std::optional<DetachedCanvasImage> {
+        const lq::Rect b = _image->boundingRect(lq::Rect());
+        const std::optional<lq::Size> size = iconSizeWithMaxSize(max, b);
+        if (!size)
+            return std::nullopt;
+        return DetachedCanvasImage::icon(*size, b, _backgroundColor, _image->drawing());
+    });
+}
+
 lq::GraphicsImage XmlCanvas::createIconImageWithMaxSize(const lq::Size& max)
 {
     return lq::modelFrame(this, "createIconImageWithMaxSize:", [&]() -> lq::GraphicsImage {
-        if (max.width <= 0 || max.height <= 0)
-            return lq::GraphicsImage();
         const lq::Rect b = _image->boundingRect(lq::Rect());
-        if (b.width() <= 0 || b.height() <= 0)
+        const std::optional<lq::Size> fitted = iconSizeWithMaxSize(max, b);
+        if (!fitted)
             return lq::GraphicsImage();
-        lq::Size size = max;
-        if (max.width >= max.height * b.width() / b.height())
-            size.width = std::ceil(b.width() * max.height / b.height());
-        else
-            size.height = std::ceil(b.height() * max.width / b.width());
+        const lq::Size size = *fitted;
         lq::GraphicsImage icon = lq::GraphicsImage::withSize(size);
         if (icon.isNull())
             return icon;

@@ -89,8 +89,8 @@ public:
     // with every callout; the watermarks learn the result as their frame.
     lq::Rect boundingRect(const lq::Rect& rect) override;
     // makeImageWithLimitWidthAndLimitHeight as a drawing apart from the
-    // model, for a canvas that draws its picture alone (no callouts, no
-    // watermark); nothing for any other canvas, or one without bounds.
+    // model; nothing for a canvas without bounds or with a callout whose
+    // drawing cannot be taken apart.
     std::optional<DetachedCanvasImage> detachedImageWithLimitWidthAndLimitHeight(int limitW, int limitH);
     // The bottom-most callout whose body, or the 10 x 10 square around whose
     // anchor or tail, holds the point; nothing when none does.
@@ -137,15 +137,18 @@ public:
     void drawThumbNailWithWidthImageOnly(const lq::Rect& dest, int W, bool imageOnly);
     // A thumbnail of the size; nothing for a size or bounds without area.
     lq::GraphicsImage createThumbnailWithSize(const lq::Size& size);
-    // createThumbnailWithSize as a drawing apart from the model, for a
-    // thumbnail of the picture alone; nothing for any other (or one that
-    // would make nothing or fail).
+    // createThumbnailWithSize as a drawing apart from the model; nothing for
+    // one that would make nothing or fail, or that shows a callout whose
+    // drawing cannot be taken apart.
     std::optional<DetachedCanvasImage> detachedThumbnailWithSize(const lq::Size& size);
     // Draws the bounding rectangle of the picture into (0, 0, size).
     void drawIconImageBoundingImageOnly(const lq::Size& size, const lq::Rect& bounding, bool imageOnly);
     // The whole picture fitted into the size, proportions kept (edges
     // rounded up); nothing for a size or picture without area.
     lq::GraphicsImage createIconImageWithMaxSize(const lq::Size& size);
+    // createIconImageWithMaxSize as a drawing apart from the model; nothing
+    // when it would make nothing.
+    std::optional<DetachedCanvasImage> detachedIconImageWithMaxSize(const lq::Size& size);
     // How much createThumbnailWithSize and createIconImageWithMaxSize scale
     // the picture, the larger of the two scales of each (1: pixel for
     // pixel); 1 when they would make nothing.
@@ -162,8 +165,15 @@ private:
     XmlWatermark* pageWatermark() const;
     // Fill and watermark: the background fill and the canvas's own watermark.
     void drawParts(bool withImage, bool filtered, bool fillAndWatermark = true);
+    // The drawings of the callouts bottom to top and of the watermarks, as
+    // drawParts draws them over the picture, taken apart (once the bounds
+    // gave the watermarks their frame); nothing when one cannot be.
+    std::optional<std::vector<std::function<void()>>> detachedDrawingsOver();
     // Whether a thumbnail shows the picture alone, without the callouts.
     bool thumbnailOfImageOnly() const;
+    // The size of an icon of the bounds fitted into the size; nothing for
+    // either without area.
+    static std::optional<lq::Size> iconSizeWithMaxSize(const lq::Size& max, const lq::Rect& bounds);
     // The frame width a thumbnail is worked out from (see calcThumbnailWithWidth).
     int thumbnailFrameWidth() const;
     // The filters a thumbnail of the picture alone is drawn through.

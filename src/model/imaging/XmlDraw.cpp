@@ -25,6 +25,11 @@ void XmlDraw::draw()
 {
 }
 
+std::function<void()> XmlDraw::detachedDrawing()
+{
+    return {};
+}
+
 lq::Rect XmlDraw::boundingRect(const lq::Rect&)
 {
     return lq::Rect();

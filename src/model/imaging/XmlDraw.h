@@ -25,6 +25,10 @@ public:
 
     // Draws the element into the current graphics context; the base draws nothing.
     virtual void draw();
+    // What draw() would draw now, taken from the element: it reaches no
+    // element, so it draws on any thread into that thread's current graphics
+    // context. Nothing for an element whose drawing cannot be taken apart.
+    virtual std::function<void()> detachedDrawing();
     // The union of the element's own extent and the rectangle, so that a
     // container can fold its parts into one rectangle. The base has no extent
     // and answers the zero rectangle.

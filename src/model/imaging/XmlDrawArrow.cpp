@@ -26,19 +26,21 @@ lq::Rect XmlDrawArrow::bodyRect() const
     return lq::Rect();
 }
 
-void XmlDrawArrow::draw()
+std::function<void()> XmlDrawArrow::detachedDrawing()
 {
-    lq::modelFrame(this, "draw", [&] {
-        if (!lq::GraphicsContext::current())
-            return;
-        lq::BezierPath path;
-        path.moveTo(_tailPoint);
-        path.lineTo(_anchorPoint);
-        strokeWith(path, thickness());
-        if (!(_anchorPoint == _tailPoint)) {
-            appendHead(path, _anchorPoint, std::atan2(_anchorPoint.y - _tailPoint.y, _anchorPoint.x - _tailPoint.x));
-            strokeWith(path, thickness());
-            path.fill();
-        }
+    return lq::modelFrame(this, "detachedDrawing", [&] {
+        return std::function<void()>([look = look(), tail = _tailPoint, anchor = _anchorPoint] {
+            if (!lq::GraphicsContext::current())
+                return;
+            lq::BezierPath path;
+            path.moveTo(tail);
+            path.lineTo(anchor);
+            look.strokeWith(path, look.thickness);
+            if (!(anchor == tail)) {
+                look.appendHead(path, anchor, std::atan2(anchor.y - tail.y, anchor.x - tail.x));
+                look.strokeWith(path, look.thickness);
+                path.fill();
+            }
+        });
     });
 }

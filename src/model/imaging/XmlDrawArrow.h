@@ -15,5 +15,5 @@ public:
     bool hasTailPoint() const override { return true; }
     // Always the zero rectangle: only the anchor and the tail count.
     lq::Rect bodyRect() const override;
-    void draw() override;
+    std::function<void()> detachedDrawing() override;
 };

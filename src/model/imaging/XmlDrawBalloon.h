@@ -15,5 +15,5 @@ public:
     bool hasTextbox() const override { return true; }
     // The body inset by a sixteenth of its smaller side.
     lq::Rect textRect() const override;
-    void draw() override;
+    std::function<void()> detachedDrawing() override;
 };

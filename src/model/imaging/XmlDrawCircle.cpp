@@ -22,10 +22,12 @@ QString XmlDrawCircle::elementName() const
 }
 
 
-void XmlDrawCircle::draw()
+std::function<void()> XmlDrawCircle::detachedDrawing()
 {
-    lq::modelFrame(this, "draw", [&] {
-        lq::BezierPath path = lq::BezierPath::withOval(bodyRect());
-        strokeWith(path, thickness());
+    return lq::modelFrame(this, "detachedDrawing", [&] {
+        return std::function<void()>([look = look(), body = bodyRect()] {
+            lq::BezierPath path = lq::BezierPath::withOval(body);
+            look.strokeWith(path, look.thickness);
+        });
     });
 }

@@ -12,5 +12,5 @@ public:
 
     QString elementName() const override;
 
-    void draw() override;
+    std::function<void()> detachedDrawing() override;
 };

@@ -71,35 +71,35 @@ lq::Point XmlDrawCloud::addCurveToPathWithStartPointWithStartAngleWithArcWithRad
     return e;
 }
 
-void XmlDrawCloud::draw()
+std::function<void()> XmlDrawCloud::detachedDrawing()
 {
-    lq::modelFrame(this, "draw", [&] {
-        lq::GraphicsContext* context = lq::GraphicsContext::current();
-        if (!context)
-            return;
-        const lq::Rect body = bodyRect();
-        const float w = body.width();
-        const float h = body.height();
-        const lq::Point a = _anchorPoint;
-        const float dx = body.midX() - a.x;
-        const float dy = body.midY() - a.y;
-        const auto bubble = [&](float divisor, lq::Point centre) {
-            const float bw = w / divisor;
-            const float bh = h / divisor;
-            lq::BezierPath oval = lq::BezierPath::withOval(lq::Rect(centre.x - bw / 2, centre.y - bh / 2, bw, bh));
-            fillThenStroke(oval, thickness());
-        };
-        bubble(5, lq::Point(a.x + dx / 3, a.y + dy / 3));
-        bubble(7, lq::Point(a.x + dx / 7, a.y + dy / 7));
-        bubble(9, a);
+    return lq::modelFrame(this, "detachedDrawing", [&] {
+        return std::function<void()>([look = look(), body = bodyRect(), a = _anchorPoint, outline = cloudPath] {
+            lq::GraphicsContext* context = lq::GraphicsContext::current();
+            if (!context)
+                return;
+            const float w = body.width();
+            const float h = body.height();
+            const float dx = body.midX() - a.x;
+            const float dy = body.midY() - a.y;
+            const auto bubble = [&](float divisor, lq::Point centre) {
+                const float bw = w / divisor;
+                const float bh = h / divisor;
+                lq::BezierPath oval = lq::BezierPath::withOval(lq::Rect(centre.x - bw / 2, centre.y - bh / 2, bw, bh));
+                look.fillThenStroke(oval, look.thickness);
+            };
+            bubble(5, lq::Point(a.x + dx / 3, a.y + dy / 3));
+            bubble(7, lq::Point(a.x + dx / 7, a.y + dy / 7));
+            bubble(9, a);
 
-        {
-            lq::GraphicsContext::SavedState saved;
-            context->concat(QTransform::fromScale(w / 400.0, h / 300.0) * QTransform::fromTranslate(body.x(), body.y()));
-            lq::BezierPath outline = cloudPath;
-            fillThenStroke(outline, thickness() * 3);
-        }
-        context->setColor(foregroundColor());
-        DrawTextContents();
+            {
+                lq::GraphicsContext::SavedState saved;
+                context->concat(QTransform::fromScale(w / 400.0, h / 300.0) * QTransform::fromTranslate(body.x(), body.y()));
+                lq::BezierPath scaled = outline;
+                look.fillThenStroke(scaled, look.thickness * 3);
+            }
+            context->setColor(look.foreground);
+            look.drawText();
+        });
     });
 }

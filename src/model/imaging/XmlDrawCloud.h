@@ -19,7 +19,7 @@ public:
     bool hasTextbox() const override { return true; }
     // The body inset by a ninth of its width and a seventh of its height.
     lq::Rect textRect() const override;
-    void draw() override;
+    std::function<void()> detachedDrawing() override;
 
     // The centre of the circle of the radius on which the point lies at the
     // angle (degrees).

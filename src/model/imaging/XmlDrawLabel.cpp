@@ -22,27 +22,28 @@ QString XmlDrawLabel::elementName() const
 }
 
 
-void XmlDrawLabel::draw()
+std::function<void()> XmlDrawLabel::detachedDrawing()
 {
-    lq::modelFrame(this, "draw", [&] {
-        if (!lq::GraphicsContext::current())
-            return;
-        const lq::Rect body = bodyRect();
-        const lq::Point centre(body.midX(), body.midY());
-        lq::BezierPath path;
-        path.moveTo(centre);
-        path.lineTo(_anchorPoint);
-        strokeWith(path, thickness());
-        if (!(_anchorPoint == centre)) {
-            appendHead(path, _anchorPoint, std::atan2(_anchorPoint.y - centre.y, _anchorPoint.x - centre.x));
-            lq::GraphicsContext::current()->setColor(foregroundColor());
-            path.fill();
-            strokeWith(path, thickness());
-        }
-        // The box covers the pointer's start.
-        path.removeAllPoints();
-        path.appendRect(body);
-        fillThenStroke(path, thickness());
-        DrawTextContents();
+    return lq::modelFrame(this, "detachedDrawing", [&] {
+        return std::function<void()>([look = look(), body = bodyRect(), anchor = _anchorPoint] {
+            if (!lq::GraphicsContext::current())
+                return;
+            const lq::Point centre(body.midX(), body.midY());
+            lq::BezierPath path;
+            path.moveTo(centre);
+            path.lineTo(anchor);
+            look.strokeWith(path, look.thickness);
+            if (!(anchor == centre)) {
+                look.appendHead(path, anchor, std::atan2(anchor.y - centre.y, anchor.x - centre.x));
+                lq::GraphicsContext::current()->setColor(look.foreground);
+                path.fill();
+                look.strokeWith(path, look.thickness);
+            }
+            // The box covers the pointer's start.
+            path.removeAllPoints();
+            path.appendRect(body);
+            look.fillThenStroke(path, look.thickness);
+            look.drawText();
+        });
     });
 }

@@ -13,5 +13,5 @@ public:
     QString elementName() const override;
     bool hasAnchorPoint() const override { return true; }
     bool hasTextbox() const override { return true; }
-    void draw() override;
+    std::function<void()> detachedDrawing() override;
 };

@@ -22,13 +22,15 @@ QString XmlDrawLetter::elementName() const
 }
 
 
-void XmlDrawLetter::draw()
+std::function<void()> XmlDrawLetter::detachedDrawing()
 {
-    lq::modelFrame(this, "draw", [&] {
-        lq::GraphicsContext* context = lq::GraphicsContext::current();
-        if (!context)
-            return;
-        context->setColor(foregroundColor());
-        DrawTextContents();
+    return lq::modelFrame(this, "detachedDrawing", [&] {
+        return std::function<void()>([look = look()] {
+            lq::GraphicsContext* context = lq::GraphicsContext::current();
+            if (!context)
+                return;
+            context->setColor(look.foreground);
+            look.drawText();
+        });
     });
 }

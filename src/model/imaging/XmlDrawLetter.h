@@ -12,5 +12,5 @@ public:
 
     QString elementName() const override;
     bool hasTextbox() const override { return true; }
-    void draw() override;
+    std::function<void()> detachedDrawing() override;
 };

@@ -22,15 +22,17 @@ QString XmlDrawLetterBox::elementName() const
 }
 
 
-void XmlDrawLetterBox::draw()
+std::function<void()> XmlDrawLetterBox::detachedDrawing()
 {
-    lq::modelFrame(this, "draw", [&] {
-        lq::GraphicsContext* context = lq::GraphicsContext::current();
-        if (!context)
-            return;
-        context->setColor(backgroundColor());
-        context->fillRect(bodyRect());
-        context->setColor(foregroundColor());
-        DrawTextContents();
+    return lq::modelFrame(this, "detachedDrawing", [&] {
+        return std::function<void()>([look = look(), body = bodyRect()] {
+            lq::GraphicsContext* context = lq::GraphicsContext::current();
+            if (!context)
+                return;
+            context->setColor(look.background);
+            context->fillRect(body);
+            context->setColor(look.foreground);
+            look.drawText();
+        });
     });
 }

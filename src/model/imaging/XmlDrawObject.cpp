@@ -19,14 +19,15 @@ using namespace lq::literals;
 
 namespace {
 
-// The layout manager that draws every callout's text, with its one container.
+// The layout manager that draws the callouts' text, with its one container.
 struct TextDrawing {
     lq::LayoutManager layout;
     std::shared_ptr<lq::TextContainer> container = std::make_shared<lq::TextContainer>(QSizeF(1000000, 1000000));
 
+    // One a thread: callouts are drawn apart on the build's cores too.
     static TextDrawing& shared()
     {
-        static TextDrawing drawing;
+        static thread_local TextDrawing drawing;
         return drawing;
     }
 
@@ -284,27 +285,27 @@ lq::Rect XmlDrawObject::unionRectWithPoint(const lq::Rect& r, const lq::Point& p
 
 // --- Drawing helpers of the kinds -------------------------------------------------------------
 
-void XmlDrawObject::fillThenStroke(lq::BezierPath& path, float width) const
+void XmlDrawObject::Look::fillThenStroke(lq::BezierPath& path, float width) const
 {
     lq::GraphicsContext* context = lq::GraphicsContext::current();
     if (!context)
         return;
-    context->setColor(_backgroundColor);
+    context->setColor(background);
     path.fill();
     strokeWith(path, width);
 }
 
-void XmlDrawObject::strokeWith(lq::BezierPath& path, float width) const
+void XmlDrawObject::Look::strokeWith(lq::BezierPath& path, float width) const
 {
     lq::GraphicsContext* context = lq::GraphicsContext::current();
     if (!context)
         return;
-    context->setColor(_foregroundColor);
+    context->setColor(foreground);
     path.setLineWidth(width);
     path.stroke();
 }
 
-void XmlDrawObject::appendHead(lq::BezierPath& path, const lq::Point& at, float angle) const
+void XmlDrawObject::Look::appendHead(lq::BezierPath& path, const lq::Point& at, float angle) const
 {
     const float side = pi / 9.0f;
     path.moveTo(at);
@@ -313,27 +314,44 @@ void XmlDrawObject::appendHead(lq::BezierPath& path, const lq::Point& at, float 
     path.closePath();
 }
 
+XmlDrawObject::Look XmlDrawObject::look() const
+{
+    Look look { _backgroundColor, _foregroundColor, _thickness, pi, nullptr, lq::Rect() };
+    if (hasTextbox() && !isEditing() && !contents()->isEmpty()) {
+        look.text = std::make_shared<const lq::StyledText>(*contents());
+        look.textRect = textRect();
+    }
+    return look;
+}
+
+void XmlDrawObject::draw()
+{
+    lq::modelFrame(this, "draw", [&] {
+        if (const std::function<void()> drawing = detachedDrawing())
+            drawing();
+    });
+}
+
 // --- Text drawing -----------------------------------------------------------------------------
+
+void XmlDrawObject::Look::drawText() const
+{
+    lq::GraphicsContext* context = lq::GraphicsContext::current();
+    if (!context || !text)
+        return;
+    const lq::Rect& r = textRect;
+    TextDrawing& drawing = TextDrawing::shared();
+    drawing.container->setContainerSize(QSizeF(r.width(), 1000000));
+    drawing.layout.setTextStorage(std::const_pointer_cast<lq::StyledText>(text));
+    const lq::Range glyphs = drawing.layout.glyphRangeForBoundingRect(QRectF(0, 0, r.width(), r.height()), drawing.container.get());
+    if (glyphs.length > 0)
+        drawing.layout.drawGlyphsForGlyphRange(glyphs, QPointF(r.x(), r.y()), &context->painter());
+    drawing.layout.setTextStorage(nullptr);
+}
 
 void XmlDrawObject::DrawTextContents()
 {
-    lq::modelFrame(this, "DrawTextContents", [&] {
-        lq::GraphicsContext* context = lq::GraphicsContext::current();
-        if (!context || !hasTextbox() || isEditing())
-            return;
-        const std::shared_ptr<lq::StyledText>& text = contents();
-        if (text->isEmpty())
-            return;
-        const lq::Rect r = textRect();
-        TextDrawing& drawing = TextDrawing::shared();
-        drawing.container->setContainerSize(QSizeF(r.width(), 1000000));
-        drawing.layout.setTextStorage(text);
-        const lq::Range glyphs = drawing.layout.glyphRangeForBoundingRect(QRectF(0, 0, r.width(), r.height()),
-                                                                          drawing.container.get());
-        if (glyphs.length > 0)
-            drawing.layout.drawGlyphsForGlyphRange(glyphs, QPointF(r.x(), r.y()), &context->painter());
-        drawing.layout.setTextStorage(nullptr);
-    });
+    lq::modelFrame(this, "DrawTextContents", [&] { look().drawText(); });
 }
 
 // --- Editing ----------------------------------------------------------------------------------

@@ -87,6 +87,8 @@ public:
     // edit is open and the text is not empty); lines wholly below the
     // rectangle are not drawn.
     void DrawTextContents();
+    // draw() is the kind's detached drawing, drawn at once.
+    void draw() override;
 
     // --- In-place editing -----------------------------------------------------
     // Opens an editing view over the view (kinds with a text box; nothing
@@ -109,14 +111,29 @@ public:
     void textDidChange();
 
 protected:
-    // Fills the path with the background colour, then strokes it with the
-    // foreground colour at the width (nothing without a current context).
-    void fillThenStroke(lq::BezierPath& path, float width) const;
-    // Strokes the path with the foreground colour at the width.
-    void strokeWith(lq::BezierPath& path, float width) const;
-    // Adds the head of a pointer at the point, the pointer running at the
-    // angle: 10 points long, its sides 20 degrees off the pointer; closed.
-    void appendHead(lq::BezierPath& path, const lq::Point& at, float angle) const;
+    // What the kinds' drawings take from the callout: its colours and line
+    // width, and the text it shows (a copy; none while an edit is open, for an
+    // empty text or a kind without a text box) with where it goes.
+    struct Look {
+        lq::Colour background;
+        lq::Colour foreground;
+        float thickness = 0;
+        float pi = 0;
+        std::shared_ptr<const lq::StyledText> text;
+        lq::Rect textRect;
+
+        // Fills the path with the background colour, then strokes it with the
+        // foreground colour at the width (nothing without a current context).
+        void fillThenStroke(lq::BezierPath& path, float width) const;
+        // Strokes the path with the foreground colour at the width.
+        void strokeWith(lq::BezierPath& path, float width) const;
+        // Adds the head of a pointer at the point, the pointer running at the
+        // angle: 10 points long, its sides 20 degrees off the pointer; closed.
+        void appendHead(lq::BezierPath& path, const lq::Point& at, float angle) const;
+        // Draws the text as DrawTextContents does.
+        void drawText() const;
+    };
+    Look look() const;
 
     // Always integral; set directly by kinds that take their body from
     // somewhere else without marking the document changed twice.

@@ -22,10 +22,12 @@ QString XmlDrawSquare::elementName() const
 }
 
 
-void XmlDrawSquare::draw()
+std::function<void()> XmlDrawSquare::detachedDrawing()
 {
-    lq::modelFrame(this, "draw", [&] {
-        lq::BezierPath path = lq::BezierPath::withRect(bodyRect());
-        strokeWith(path, thickness());
+    return lq::modelFrame(this, "detachedDrawing", [&] {
+        return std::function<void()>([look = look(), body = bodyRect()] {
+            lq::BezierPath path = lq::BezierPath::withRect(body);
+            look.strokeWith(path, look.thickness);
+        });
     });
 }

@@ -275,6 +275,11 @@ void XmlImage::draw()
     });
 }
 
+std::function<void()> XmlImage::detachedDrawing()
+{
+    return lq::modelFrame(this, "detachedDrawing", [&] { return std::function<void()>([drawing = drawing()] { drawing.draw(); }); });
+}
+
 PictureDrawing XmlImage::drawing()
 {
     return lq::modelFrame(this, "drawing", [&] {

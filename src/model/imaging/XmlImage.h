@@ -105,6 +105,7 @@ public:
     // Draws the picture into the current graphics context (nothing when none
     // is current).
     void draw() override;
+    std::function<void()> detachedDrawing() override;
     // What draw() draws, taken from the element as it is now.
     PictureDrawing drawing();
 

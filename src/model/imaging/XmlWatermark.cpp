@@ -100,8 +100,9 @@ void XmlWatermark::setTextAlpha(float alpha)
 
 lq::LayoutManager& XmlWatermark::make_text_layout()
 {
-    static lq::LayoutManager* layout = [] {
-        static lq::LayoutManager manager;
+    // One a thread: watermarks are drawn apart on the build's cores too.
+    static thread_local lq::LayoutManager* layout = [] {
+        static thread_local lq::LayoutManager manager;
         manager.addTextContainer(std::make_shared<lq::TextContainer>(QSizeF(1.0e6, 1.0e6)));
         return &manager;
     }();
@@ -115,19 +116,19 @@ float XmlWatermark::drawingTextSize() const
     return _textSize;
 }
 
-QSizeF XmlWatermark::layOutText(float size, const std::shared_ptr<lq::StyledText>& storage, bool* any)
+QSizeF XmlWatermark::layOutText(const Text& text, float size, const std::shared_ptr<lq::StyledText>& storage, bool* any)
 {
     lq::TextAttributes attributes;
     attributes.font = lq::Font(QStringLiteral("Helvetica-Bold"), size);
-    attributes.foregroundColour = _textColor;
-    storage->setText(lq::StyledText(content(), attributes));
+    attributes.foregroundColour = text.colour;
+    storage->setText(lq::StyledText(text.content, attributes));
 
     lq::LayoutManager& layout = make_text_layout();
     lq::TextContainer* container = firstContainer(layout);
-    if (_placement == 6 || _placement == 7)
-        container->setContainerSize(QSizeF(savedBounds.width(), unbounded));
-    else if (_placement == 8 || _placement == 9)
-        container->setContainerSize(QSizeF(savedBounds.height(), unbounded));
+    if (text.placement == 6 || text.placement == 7)
+        container->setContainerSize(QSizeF(text.frame.width(), unbounded));
+    else if (text.placement == 8 || text.placement == 9)
+        container->setContainerSize(QSizeF(text.frame.height(), unbounded));
     else
         container->setContainerSize(QSizeF(unbounded, unbounded));
     layout.setTextStorage(storage);
@@ -146,7 +147,7 @@ lq::Rect XmlWatermark::boundingRect(const lq::Rect& rect)
             return rect;
         auto storage = std::make_shared<lq::StyledText>();
         bool any = false;
-        const QSizeF box = layOutText(_textSize, storage, &any);
+        const QSizeF box = layOutText(text(), _textSize, storage, &any);
         make_text_layout().setTextStorage(nullptr);
         if (!any)
             return rect;
@@ -179,76 +180,96 @@ bool XmlWatermark::drawsNothing() const
     return content().isEmpty() || _placement <= 0 || _placement > 9;
 }
 
+XmlWatermark::Text XmlWatermark::text() const
+{
+    return Text { _placement, content(), _textColor, savedBounds };
+}
+
 void XmlWatermark::draw()
 {
     lq::modelFrame(this, "draw", [&] {
-        lq::GraphicsContext* context = lq::GraphicsContext::current();
-        if (!context || drawsNothing())
-            return;
-        auto storage = std::make_shared<lq::StyledText>();
-        bool any = false;
-        const QSizeF box = layOutText(drawingTextSize(), storage, &any);
-        lq::LayoutManager& layout = make_text_layout();
-        if (any) {
-            const qreal tw = box.width();
-            const qreal th = box.height();
-            const lq::Rect& f = savedBounds;
-            const lq::Range glyphs { 0, storage->length() };
-            const auto drawCopy = [&] { layout.drawGlyphsForGlyphRange(glyphs, QPointF(0, 0), &context->painter()); };
-            const auto rotateThenMove = [](qreal degrees, qreal dx, qreal dy) {
-                return QTransform().rotate(degrees) * QTransform::fromTranslate(dx, dy);
-            };
-            lq::GraphicsContext::SavedState saved;
-            switch (_placement) {
-            case 1:
-                context->concat(QTransform::fromTranslate((f.width() - tw) * 0.5 + f.x(), (f.height() - th) * 0.5 + f.y()));
-                drawCopy();
-                break;
-            case 2:
-                context->concat(QTransform::fromTranslate(f.x(), f.y()));
-                drawCopy();
-                for (int copy = 0; copy < 2; ++copy) {
-                    context->concat(QTransform::fromTranslate((f.width() - tw) * 0.5, (f.height() - th) * 0.5));
-                    drawCopy();
-                }
-                break;
-            case 3:
-            case 4: {
-                const qreal d = tw * 0.707 + th * 0.707;
-                context->concat(rotateThenMove(-45, (f.width() - d) * 0.5 + f.x(), (d + f.height()) * 0.5 + f.y() + th * -0.5));
-                drawCopy();
-                if (_placement == 4) {
-                    context->concat(QTransform::fromTranslate(f.height() * -0.25, f.height() * -0.25));
-                    drawCopy();
-                    context->concat(QTransform::fromTranslate(f.height() * 0.5, f.height() * 0.5));
-                    drawCopy();
-                }
-                break;
-            }
-            case 5:
-                context->concat(QTransform::fromTranslate(f.x() + f.width() + tw * -1.1, f.height() - th + f.y()));
-                drawCopy();
-                break;
-            case 6:
-                context->concat(QTransform::fromTranslate(f.x(), f.y() + f.height() - th));
-                drawCopy();
-                break;
-            case 7:
-                context->concat(QTransform::fromTranslate(f.x(), f.y() - th));
-                drawCopy();
-                break;
-            case 8:
-                context->concat(rotateThenMove(-90, f.x() - th, f.y() + f.height()));
-                drawCopy();
-                break;
-            case 9:
-                context->concat(rotateThenMove(-90, f.x() + f.width() - th, f.y() + f.height()));
-                drawCopy();
-                break;
-            default:
-                break;
-            }
-        }
-        layout.setTextStorage(nullptr);
+        if (lq::GraphicsContext::current() && !drawsNothing())
+            drawText(text(), drawingTextSize());
     });
+}
+
+std::function<void()> XmlWatermark::detachedDrawing()
+{
+    return lq::modelFrame(this, "detachedDrawing", [&] {
+        if (drawsNothing())
+            return std::function<void()>([] {});
+        return std::function<void()>([text = text(), size = drawingTextSize()] { drawText(text, size); });
+    });
+}
+
+void XmlWatermark::drawText(const Text& text, float size)
+{
+    lq::GraphicsContext* context = lq::GraphicsContext::current();
+    if (!context)
+        return;
+    auto storage = std::make_shared<lq::StyledText>();
+    bool any = false;
+    const QSizeF box = layOutText(text, size, storage, &any);
+    lq::LayoutManager& layout = make_text_layout();
+    if (any) {
+        const qreal tw = box.width();
+        const qreal th = box.height();
+        const lq::Rect& f = text.frame;
+        const lq::Range glyphs { 0, storage->length() };
+        const auto drawCopy = [&] { layout.drawGlyphsForGlyphRange(glyphs, QPointF(0, 0), &context->painter()); };
+        const auto rotateThenMove = [](qreal degrees, qreal dx, qreal dy) {
+            return QTransform().rotate(degrees) * QTransform::fromTranslate(dx, dy);
+        };
+        lq::GraphicsContext::SavedState saved;
+        switch (text.placement) {
+        case 1:
+            context->concat(QTransform::fromTranslate((f.width() - tw) * 0.5 + f.x(), (f.height() - th) * 0.5 + f.y()));
+            drawCopy();
+            break;
+        case 2:
+            context->concat(QTransform::fromTranslate(f.x(), f.y()));
+            drawCopy();
+            for (int copy = 0; copy < 2; ++copy) {
+                context->concat(QTransform::fromTranslate((f.width() - tw) * 0.5, (f.height() - th) * 0.5));
+                drawCopy();
+            }
+            break;
+        case 3:
+        case 4: {
+            const qreal d = tw * 0.707 + th * 0.707;
+            context->concat(rotateThenMove(-45, (f.width() - d) * 0.5 + f.x(), (d + f.height()) * 0.5 + f.y() + th * -0.5));
+            drawCopy();
+            if (text.placement == 4) {
+                context->concat(QTransform::fromTranslate(f.height() * -0.25, f.height() * -0.25));
+                drawCopy();
+                context->concat(QTransform::fromTranslate(f.height() * 0.5, f.height() * 0.5));
+                drawCopy();
+            }
+            break;
+        }
+        case 5:
+            context->concat(QTransform::fromTranslate(f.x() + f.width() + tw * -1.1, f.height() - th + f.y()));
+            drawCopy();
+            break;
+        case 6:
+            context->concat(QTransform::fromTranslate(f.x(), f.y() + f.height() - th));
+            drawCopy();
+            break;
+        case 7:
+            context->concat(QTransform::fromTranslate(f.x(), f.y() - th));
+            drawCopy();
+            break;
+        case 8:
+            context->concat(rotateThenMove(-90, f.x() - th, f.y() + f.height()));
+            drawCopy();
+            break;
+        case 9:
+            context->concat(rotateThenMove(-90, f.x() + f.width() - th, f.y() + f.height()));
+            drawCopy();
+            break;
+        default:
+            break;
+        }
+    }
+    layout.setTextStorage(nullptr);
 }

@@ -55,17 +55,29 @@ public:
     // The font size the text is drawn at in the current frame.
     float drawingTextSize() const;
     void draw() override;
+    std::function<void()> detachedDrawing() override;
     // Whether draw() draws nothing whatever the frame: no text or no placement.
     bool drawsNothing() const;
 
-    // The layout manager shared by all watermarks, with one container of
-    // 1.0e6 x 1.0e6 points.
+    // The layout manager shared by all watermarks of the thread, with one
+    // container of 1.0e6 x 1.0e6 points.
     static lq::LayoutManager& make_text_layout();
 
 private:
+    // What the drawing takes from the watermark: the placement, the text, its
+    // colour and the frame.
+    struct Text {
+        int placement = 0;
+        QString content;
+        lq::Colour colour;
+        lq::Rect frame;
+    };
+    Text text() const;
     // Lays the text out at the size for the placement; answers the text box
     // (an empty size when nothing is laid out). The storage stays attached.
-    QSizeF layOutText(float size, const std::shared_ptr<lq::StyledText>& storage, bool* any);
+    static QSizeF layOutText(const Text& text, float size, const std::shared_ptr<lq::StyledText>& storage, bool* any);
+    // Draws the text at the size into the current graphics context.
+    static void drawText(const Text& text, float size);
 
     int _variableSizeText = 0;
     int _placement = 0;

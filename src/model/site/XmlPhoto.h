@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <utility>
 
 class DetachedCanvasImage;
 class XmlCanvas;
@@ -190,15 +191,35 @@ public:
     // aspect becomes the size and the drawing is answered (the stored
     // picture's bytes with all the drawing takes from the photo); whoever
     // draws it writes it and hands it over with thumbnailMadeAside. Nothing
-    // when the thumbnail shows more than the picture or the stored file is
-    // not the picture the canvas knows (resizeThumbnail then makes it).
+    // when a callout cannot be drawn apart or the stored file is not the
+    // picture the canvas knows (resizeThumbnail then makes it).
     std::optional<DetachedCanvasImage> detachedThumbnail(const lq::Size& size);
-    // The thumbnail being made (and written to "temp") on another thread:
-    // every use of the thumbnail or its file waits for it and keeps it.
-    void thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail);
-    // Waits for the thumbnail being made on another thread, if any, and
-    // keeps it.
+    // The thumbnail of the size drawn in the frame, as
+    // createWebImageFullSizeFrameFrameRectThumbRect draws it, to make on any
+    // thread (DetachedCanvasImage::drawFramed): the frame's background drawn
+    // here, its overlay taken apart, and the thumbnail the photo holds or,
+    // for a new shape, drawn apart as detachedThumbnail answers it (`remade`
+    // then says so: whoever draws it also writes it to "temp" and hands it
+    // over with thumbnailMadeAside). A representative picture's thumbnail
+    // and icon are always made again (detachedThumbnailAndIcon; the icon
+    // goes to `icon`, to be written to "temp" too). Nothing when the frame's
+    // drawing would make the thumbnail again at another size, or when a
+    // part cannot be taken apart (the photo then draws it).
+    std::optional<DetachedCanvasImage> detachedFramedThumbnail(const lq::Size& thumbSize, PhotoFrame& frame,
+                                                               const lq::Rect& frameRect, const lq::Rect& thumbRect,
+                                                               bool* remade, std::optional<DetachedCanvasImage>* icon = nullptr);
+    // The thumbnail (and the icon, when given) being made (and written to
+    // "temp") on another thread: every use of them or their files waits for
+    // them and keeps them.
+    void thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail, std::shared_future<lq::GraphicsImage> icon = {});
+    // Waits for the thumbnail and icon being made on another thread, if
+    // any, and keeps them.
     void settleThumbnail();
+    // createInternalImages' thumbnail (of the canvas's shape) and icon as
+    // drawings to make on any thread, the photo left as making them in turn
+    // leaves it; whoever draws them writes them and hands them over with
+    // thumbnailMadeAside. Nothing when either cannot be drawn apart.
+    std::optional<std::pair<DetachedCanvasImage, DetachedCanvasImage>> detachedThumbnailAndIcon();
     // Asks the next drawing of the thumbnail to make it again at once.
     void forceRedraw() { ++_forceRedraw; }
     bool pendingResize() const { return _pendingResize; }
@@ -226,8 +247,8 @@ public:
     lq::GraphicsImage slideImage(const lq::Size& size);
     // The same image as a drawing to make on any thread: the stored
     // picture's bytes with all the drawing takes from the photo, the photo
-    // left as slideImage leaves it. Nothing when the canvas draws more than
-    // its picture or the stored file is not the picture the canvas knows
+    // left as slideImage leaves it. Nothing when a callout cannot be drawn
+    // apart or the stored file is not the picture the canvas knows
     // (slideImage then makes it).
     std::optional<DetachedCanvasImage> detachedSlideImage(const lq::Size& size);
     // "homepage/pictures/<prefix><N>.<extension>", below the document folder.
@@ -279,6 +300,9 @@ protected:
     // answers nothing or the stored file is not the picture the canvas knows.
     std::optional<DetachedCanvasImage> detachedImage(const std::function<std::optional<DetachedCanvasImage>()>& detach,
                                                      const lq::Size& thumbnail, const lq::Size& slide);
+    // Whether the internal image of the name (below the document folder) is
+    // there and no older than the stored picture.
+    bool isCurrentImage(const QString& name);
     // The application's picture limits; a limit start-up has not set counts as 1024.
     static lq::Size pictureLimit();
     // The photo's document has a site.
@@ -289,8 +313,9 @@ protected:
     // The thumbnail and icon kept in memory once made.
     lq::GraphicsImage _thumbnail;
     lq::GraphicsImage _iconImage;
-    // The thumbnail being made on another thread (see thumbnailMadeAside).
+    // The thumbnail and icon being made on another thread (see thumbnailMadeAside).
     std::shared_future<lq::GraphicsImage> _thumbnailAside;
+    std::shared_future<lq::GraphicsImage> _iconAside;
     QString _altText = QStringLiteral("");
     int image_seq_number = 0;
     int _backstore = 0;

@@ -200,6 +200,7 @@ lq::GraphicsImage XmlPhoto::thumbnail()
 QImage XmlPhoto::iconImage()
 {
     return lq::modelFrame(this, "iconImage", [&]() -> QImage {
+        settleThumbnail();
         if (!_iconImage.isNull())
             return _iconImage.toQImage();
         if (inSiteDocument()) {
@@ -263,15 +264,9 @@ std::optional<lq::Size> XmlPhoto::drawThumbNailAtFrameFrameRect(const lq::Rect& 
         }
         _forceRedraw = 0;
 
-        if (lq::GraphicsContext* context = lq::GraphicsContext::current(); context && !shown.isNull()) {
-            lq::GraphicsContext::SavedState saved;
-            context->setImageInterpolation(lq::ImageInterpolation::High);
-            const lq::Size size = shown.size();
-            lq::guardDivisor(size.width, QStringLiteral("width = 0"));
-            const float scale = rect.width() / size.width;
-            shown.drawInRect(lq::Rect(rect.origin, lq::Size(size.width * scale, size.height * scale)), lq::Rect(),
-                                  lq::CompositingOperation::SourceOver, 1.0f);
-            context->setImageInterpolation(lq::ImageInterpolation::Default);
+        if (lq::GraphicsContext::current() && !shown.isNull()) {
+            lq::guardDivisor(shown.size().width, QStringLiteral("width = 0"));
+            DetachedCanvasImage::drawInFrame(shown, rect);
         }
         if (frame)
             frame->drawObjectBackground(frameRect, false);
@@ -315,15 +310,7 @@ void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thu
         settleThumbnail();
         // Every file is reached through the document folder's gateway.
         const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
-        // An internal image older than the stored picture shows the picture
-        // that was stored before it under the same name: it is made again.
-        const auto isThere = [&](const QString& name) {
-            if (!folder)
-                return false;
-            const lq::ConfinedFolder::Status image = folder->status(name);
-            return image.kind == lq::ConfinedFolder::Kind::File
-                && (name == pictureName() || image.modifiedNanoseconds >= folder->status(pictureName()).modifiedNanoseconds);
-        };
+        const auto isThere = [&](const QString& name) { return isCurrentImage(name); };
         const auto removeTarget = [&](const QString& name) {
             if (folder)
                 folder->remove(name);
@@ -369,6 +356,65 @@ void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thu
     });
 }
 
+bool XmlPhoto::isCurrentImage(const QString& name)
+{
+    // An internal image older than the stored picture shows the picture
+    // that was stored before it under the same name: it is made again.
+    const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
+    if (!folder)
+        return false;
+    const lq::ConfinedFolder::Status image = folder->status(name);
+    return image.kind == lq::ConfinedFolder::Kind::File
+        && (name == pictureName() || image.modifiedNanoseconds >= folder->status(pictureName()).modifiedNanoseconds);
+}
+
+std::optional<DetachedCanvasImage> XmlPhoto::detachedFramedThumbnail(const lq::Size& thumbSize, PhotoFrame& frame,
+                                                                     const lq::Rect& frameRect, const lq::Rect& thumbRect,
+                                                                     bool* remade, std::optional<DetachedCanvasImage>* icon)
+{
+    return lq::modelFrame(this, "detachedFramedThumbnail:", [&]() -> std::optional<DetachedCanvasImage> {
+        settleThumbnail();
+        // Only a thumbnail drawn in the frame as it is made (or held): one
+        // the frame's drawing would make again at another size is made here.
+        if (thumbSize.width == 0 || thumbSize.height == 0 || thumbSize != thumbRect.size || _forceRedraw != 0)
+            return std::nullopt;
+        // The frame's pictures stay loaded while its parts are taken.
+        Backstore framed(dynamic_cast<XmlBase*>(&frame));
+        std::function<void()> overlay = frame.detachedOverlay(frameRect);
+        if (!overlay)
+            return std::nullopt;
+        std::optional<DetachedCanvasImage> image;
+        const bool reshaped = thumbSize != lq::Size(_canvas->thumbAspectX(), _canvas->thumbAspectY());
+        *remade = reshaped || XmlPhotoRep::cast(this);
+        if (reshaped) {
+            image = detachedThumbnail(thumbSize);
+        } else if (XmlPhotoRep::cast(this)) {
+            // A representative picture's internal images are made again all the same.
+            std::optional<std::pair<DetachedCanvasImage, DetachedCanvasImage>> both
+                = icon && !_pendingResize ? detachedThumbnailAndIcon() : std::nullopt;
+            if (both) {
+                image = std::move(both->first);
+                *icon = std::move(both->second);
+            }
+        } else if (!_pendingResize) {
+            if (!isCurrentImage(thumbnailName(image_seq_number)))
+                createInternalImages();
+            const lq::GraphicsImage held = thumbnail();
+            if (!held.isNull() && held.size() == thumbRect.size)
+                image = DetachedCanvasImage::ofImage(held);
+        }
+        if (!image)
+            return std::nullopt;
+        lq::GraphicsImage background = lq::GraphicsImage::withSize(frameRect.size);
+        {
+            lq::GraphicsImage::Focus focus(background);
+            frame.drawObjectBackground(frameRect, true);
+        }
+        image->setFrame(std::move(background), thumbRect, std::move(overlay));
+        return image;
+    });
+}
+
 lq::GraphicsImage XmlPhoto::slideImage(const lq::Size& size)
 {
     return lq::modelFrame(this, "slideImage:", [&] {
@@ -402,21 +448,47 @@ std::optional<DetachedCanvasImage> XmlPhoto::detachedThumbnail(const lq::Size& s
     });
 }
 
-void XmlPhoto::thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail)
+void XmlPhoto::thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail, std::shared_future<lq::GraphicsImage> icon)
 {
     lq::modelFrame(this, "thumbnailMadeAside:", [&] {
         settleThumbnail();
         _thumbnail = lq::GraphicsImage();
         _thumbnailAside = std::move(thumbnail);
+        if (icon.valid()) {
+            _iconImage = lq::GraphicsImage();
+            _iconAside = std::move(icon);
+        }
     });
 }
 
 void XmlPhoto::settleThumbnail()
 {
-    if (!_thumbnailAside.valid())
-        return;
-    const std::shared_future<lq::GraphicsImage> made = std::exchange(_thumbnailAside, {});
-    _thumbnail = made.get();
+    if (_thumbnailAside.valid())
+        _thumbnail = std::exchange(_thumbnailAside, {}).get();
+    if (_iconAside.valid())
+        _iconImage = std::exchange(_iconAside, {}).get();
+}
+
+std::optional<std::pair<DetachedCanvasImage, DetachedCanvasImage>> XmlPhoto::detachedThumbnailAndIcon()
+{
+    return lq::modelFrame(this, "detachedThumbnailAndIcon", [&]() -> std::optional<std::pair<DetachedCanvasImage, DetachedCanvasImage>> {
+        settleThumbnail();
+        const lq::Size size(_canvas->thumbAspectX(), _canvas->thumbAspectY());
+        // Both are drawn from the same picture: one held in memory stays
+        // held until both are taken.
+        ++_backstore;
+        struct Release {
+            XmlPhoto* photo;
+            ~Release() { photo->releaseBackstore(nullptr); }
+        } release { this };
+        std::optional<DetachedCanvasImage> thumbnail = detachedImage([&] { return _canvas->detachedThumbnailWithSize(size); }, size, lq::Size());
+        if (!thumbnail)
+            return std::nullopt;
+        std::optional<DetachedCanvasImage> icon = detachedImage([&] { return _canvas->detachedIconImageWithMaxSize(iconSize); }, size, lq::Size());
+        if (!icon)
+            return std::nullopt;
+        return std::pair { std::move(*thumbnail), std::move(*icon) };
+    });
 }
 
 std::optional<DetachedCanvasImage> XmlPhoto::detachedImage(const std::function<std::optional<DetachedCanvasImage>()>& detach,
