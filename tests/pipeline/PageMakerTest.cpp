@@ -261,7 +261,7 @@ TEST_F(PageMakerTest, ACancelledBuildEndsItsThreadsAndTheNextBuildIsWhole)
     document.queue().stopProcessor();
 
     const int madeBefore = lq::PageMaker::pagesMadeAheadInAll();
-    const Export again = exportSite();
+    const Export again = exportSite(-1, {}, true);
     EXPECT_GT(lq::PageMaker::pagesMadeAheadInAll(), madeBefore) << "no page was written ahead";
     EXPECT_EQ(lq::PageMaker::threadsAtWorkInAll(), 0);
     EXPECT_EQ(again.files.keys(), alone.files.keys());
@@ -289,15 +289,15 @@ TEST_F(PageMakerTest, PagesWrittenAheadTakeOverTheFilesTheLastBuildMadeOfTheSame
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(page(QStringLiteral("Private")));
     const QString protectedFile = page(QStringLiteral("Private"))->fileName();
-    // Threads that are slow to take their copy leave the pages to the main
-    // thread; the rounds go on until some were written ahead.
+    // Each build waits for the threads' first page, so that however slowly
+    // they start, some pages are taken from them.
     int madeAhead = 0;
     for (int round = 0; round < 3 && madeAhead == 0; ++round) {
         SCOPED_TRACE(round);
         const QMap<QString, QByteArray> bytes = generated();
         item->setDescription(QStringLiteral("Told anew, round %1").arg(round));
         const int madeBefore = lq::PageMaker::pagesMadeAheadInAll();
-        const Export again = exportSite();
+        const Export again = exportSite(-1, {}, true);
         madeAhead = lq::PageMaker::pagesMadeAheadInAll() - madeBefore;
         const QStringList made = document.exportPreparation().outputs().made();
         EXPECT_GT(document.exportPreparation().outputs().pages().written().size(), 40);
