@@ -154,6 +154,14 @@ std::shared_ptr<XmlWebFont> XmlWebContent::fontNamed(const QString& name)
     });
 }
 
+bool XmlWebContent::addsFontOnFirstUse(const QString& name) const
+{
+    for (int type = 0; type <= 5; ++type)
+        if (name == recordName(type))
+            return true;
+    return false;
+}
+
 std::shared_ptr<XmlWebFont> XmlWebContent::heading() { return fontNamed(recordName(1)); }
 std::shared_ptr<XmlWebFont> XmlWebContent::subheading() { return fontNamed(recordName(2)); }
 std::shared_ptr<XmlWebFont> XmlWebContent::caption() { return fontNamed(recordName(3)); }

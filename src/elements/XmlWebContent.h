@@ -56,6 +56,7 @@ public:
     bool enabled() override;
 
     // --- Font records: found by name, added on first use ------------------------
+    bool addsFontOnFirstUse(const QString& name) const override;
     std::shared_ptr<XmlWebFont> heading();
     std::shared_ptr<XmlWebFont> subheading();
     std::shared_ptr<XmlWebFont> caption();

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "templates/XmlStyleSheet.h"
+#include "theme/XmlTheme.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,6 +42,16 @@ struct AtWork {
 // shortens a build, while each holds a copy of the whole site and lays out
 // its own menus of every page (more memory, more work in all).
 constexpr int mostThreads = 1;
+
+// The elements of the tree, itself included.
+std::size_t elementsIn(XmlBase* tree)
+{
+    std::size_t count = tree ? 1 : 0;
+    if (tree)
+        for (const XmlBasePtr& child : tree->children())
+            count += elementsIn(child.get());
+    return count;
+}
 
 QString feedText(DocumentBase* document)
 {
@@ -132,6 +143,7 @@ void PageMaker::Shared::work()
             copy->clearDisturbed();
             logged = false;
             const quint64 drawn = ElementRegistry::uuidsDrawnOnThisThread();
+            const std::size_t themeElements = elementsIn(copy->theme());
             PageScript page;
             bool written = false;
             try {
@@ -140,9 +152,12 @@ void PageMaker::Shared::work()
                 // when the main thread queues them.
                 readPageFilesAhead(page);
                 // A page that asked the document for more than answers, logged
-                // anything or named an element the main thread does not know
-                // is written there instead.
-                written = !copy->disturbed() && !logged && ElementRegistry::uuidsDrawnOnThisThread() == drawn;
+                // anything, named an element the main thread does not know or
+                // added to the theme (a font record its text asks for) is
+                // written there instead, so that the document gains what
+                // writing it adds.
+                written = !copy->disturbed() && !logged && ElementRegistry::uuidsDrawnOnThisThread() == drawn
+                    && elementsIn(copy->theme()) == themeElements;
             } catch (...) {
                 written = false;
             }

@@ -20,7 +20,8 @@ struct PageScript;
 // queue reaches it, takes the script written ahead for its page and queues
 // it exactly as if it had written it then; it writes the page itself when
 // no thread has (yet) begun it, when the thread could not write it from its
-// copy without asking more of the document than questions, or once the
+// copy without asking more of the document than questions or without adding
+// to the theme (a font record a page's text asks for), or once the
 // document changed since the copy was taken (an edit between two time
 // slices, another site read, the feed or what the window shows changed):
 // from then on every page is written on the main thread. So the queue's

@@ -10,7 +10,9 @@
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/BuildSteps.h"
 #include "platform/ConfinedFolder.h"
+#include "templates/XmlBoxModel.h"
 #include "templates/XmlStyleSheet.h"
+#include "templates/XmlWebFont.h"
 #include "theme/XmlTheme.h"
 
 #include <QCryptographicHash>
@@ -41,6 +43,33 @@ void appendOutline(XmlBase& element, QString& text)
     text += QStringLiteral("</>");
 }
 
+// The theme element as its XML text has it, but for the font records its
+// boxes hold with the defaults of a record a box adds when it asks for one
+// by name: having such a record or not, a box shows the same.
+void appendSteadyTheme(XmlBase& element, QString& text)
+{
+    const QString parts = element.writeXmlVorns();
+    text += QLatin1Char('<') + element.elementName();
+    element.appendAttributes(text);
+    text += QLatin1Char('>');
+    if (element.haveContent())
+        text += element.content();
+    text += parts;
+    const XmlBoxModel* box = XmlBoxModel::cast(&element);
+    for (const XmlBasePtr& child : element.children()) {
+        XmlWebFont* record = XmlWebFont::cast(child.get());
+        if (!record || !box || !box->addsFontOnFirstUse(record->name()) || !record->holdsDefaults())
+            appendSteadyTheme(*child, text);
+    }
+    text += QStringLiteral("</>");
+}
+
+QString withoutLaidOutWidths(QString theme)
+{
+    static const QRegularExpression laidOutWidth(QStringLiteral(" wwp=\"[^\"]*\""));
+    return theme.remove(laidOutWidth);
+}
+
 void addPhotos(BuildOutputs::Inputs& digest, const lq::ConfinedFolder& folder, XmlBase& element)
 {
     for (const XmlBasePtr& child : element.children()) {
@@ -54,18 +83,17 @@ void addPhotos(BuildOutputs::Inputs& digest, const lq::ConfinedFolder& folder, X
 
 QString WrittenPages::themeText(XmlTheme& theme)
 {
-    static const QRegularExpression laidOutWidth(QStringLiteral(" wwp=\"[^\"]*\""));
-    return theme.createXml().remove(laidOutWidth);
+    return withoutLaidOutWidths(theme.createXml());
 }
 
 void WrittenPages::begin(const QByteArray& run)
 {
     _run = run;
     _building = !run.isEmpty();
-    _startCommon.clear();
-    _common.clear();
+    _start = Common();
     _commonSeen.reset();
     _changed = false;
+    _own.clear();
     _next.clear();
     _reused = 0;
     _written.clear();
@@ -75,6 +103,7 @@ void WrittenPages::abandon()
 {
     _building = false;
     _next.clear();
+    _own.clear();
 }
 
 void WrittenPages::finish(DocumentBase* document)
@@ -82,49 +111,70 @@ void WrittenPages::finish(DocumentBase* document)
     if (!_building)
         return;
     _building = false;
+    _own.clear();
     // The scripts written now are what their inputs give only when nothing
-    // they are written from changed while the build ran.
-    const bool same = document && !_changed && !_startCommon.isEmpty() && commonDigest(*document) == _startCommon;
+    // they are written from changed while the build ran but the records
+    // writing pages adds; they are kept under the inputs as the build leaves
+    // them, those records included.
+    const Common end = document && !_start.whole.isEmpty() ? commonDigest(*document) : Common();
+    const bool same = !_changed && !end.steady.isEmpty() && end.steady == _start.steady;
+    const bool added = same && end.whole != _start.whole;
     QHash<QString, Written> kept;
     for (auto it = _next.begin(); it != _next.end(); ++it) {
-        if (it->reused || (same && it->settle()))
+        if (it->reused || (same && it->settle())) {
+            if (added)
+                it->inputs = inputsOf(end.whole, it->own);
             kept.insert(it.key(), std::move(*it));
-        else if (const auto last = _kept.constFind(it.key()); last != _kept.cend())
+        } else if (const auto last = _kept.constFind(it.key()); last != _kept.cend()) {
             kept.insert(it.key(), *last);
+        }
     }
     _kept = std::move(kept);
     _next.clear();
 }
 
-QByteArray WrittenPages::commonDigest(DocumentBase& document)
+WrittenPages::Common WrittenPages::commonDigest(DocumentBase& document)
 {
-    QCryptographicHash digest(BuildOutputs::Inputs::algorithm);
     XmlTheme* theme = document.theme();
     XmlRSS* feed = document.rss();
     XmlSite* site = document.site();
     QString outline;
     if (site)
         appendOutline(*site, outline);
-    for (const QString& part : { theme ? themeText(*theme) : QString(), feed ? feed->createXml() : QString(), outline }) {
-        const QByteArray bytes = part.toUtf8();
-        digest.addData(QByteArray::number(bytes.size()) + ':');
-        digest.addData(bytes);
-    }
-    return digest.result();
+    QString steadyTheme;
+    if (theme)
+        appendSteadyTheme(*theme, steadyTheme);
+    const QString feedText = feed ? feed->createXml() : QString();
+    const auto digestOf = [&](const QString& themePart) {
+        QCryptographicHash digest(BuildOutputs::Inputs::algorithm);
+        for (const QString& part : { themePart, feedText, outline }) {
+            const QByteArray bytes = part.toUtf8();
+            digest.addData(QByteArray::number(bytes.size()) + ':');
+            digest.addData(bytes);
+        }
+        return digest.result();
+    };
+    return { digestOf(theme ? themeText(*theme) : QString()), digestOf(withoutLaidOutWidths(steadyTheme)) };
 }
 
 bool WrittenPages::refreshCommon(DocumentBase& document)
 {
     const std::optional<quint64> seen = document.changesSeen();
-    if (_common.isEmpty() || !seen || seen != _commonSeen) {
-        _common = commonDigest(document);
+    if (_start.whole.isEmpty() || !seen || seen != _commonSeen) {
+        const Common now = commonDigest(document);
         _commonSeen = seen;
-        if (_startCommon.isEmpty())
-            _startCommon = _common;
-        else if (_common != _startCommon)
+        if (_start.whole.isEmpty())
+            _start = now;
+        else if (now.steady != _start.steady)
             _changed = true;
     }
     return !_changed;
+}
+
+QByteArray WrittenPages::inputsOf(const QByteArray& common, const QByteArray& own) const
+{
+    BuildOutputs::Inputs digest(_run, QStringLiteral("page"));
+    return digest.add(common).add(own).result();
 }
 
 QByteArray WrittenPages::inputs(XmlSite& site, const QString& page, const QString& sheet, bool fresh)
@@ -132,7 +182,7 @@ QByteArray WrittenPages::inputs(XmlSite& site, const QString& page, const QStrin
     DocumentBase* document = site.document();
     if (!_building || !document || _changed)
         return QByteArray();
-    if ((fresh || _common.isEmpty()) && !refreshCommon(*document))
+    if ((fresh || _start.whole.isEmpty()) && !refreshCommon(*document))
         return QByteArray();
     XmlAlbum* album = lq::registered<XmlAlbum>(page);
     if (!album || !lq::registered<XmlStyleSheet>(sheet))
@@ -140,10 +190,14 @@ QByteArray WrittenPages::inputs(XmlSite& site, const QString& page, const QStrin
     const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*album);
     if (!folder)
         return QByteArray();
-    BuildOutputs::Inputs digest(_run, QStringLiteral("page"));
-    digest.add(_common).add(sheet).add(album->createXml());
-    addPhotos(digest, *folder, *album);
-    return digest.result();
+    // Until the build is seen to change more than the records writing pages
+    // adds, its pages are written from the theme it began with.
+    BuildOutputs::Inputs own(_run, QStringLiteral("page's own"));
+    own.add(sheet).add(album->createXml());
+    addPhotos(own, *folder, *album);
+    const QByteArray ownDigest = own.result();
+    _own.insert(page, ownDigest);
+    return inputsOf(_start.whole, ownDigest);
 }
 
 bool WrittenPages::canReuse(const QString& page, const QByteArray& inputs, const BuildOutputs& outputs) const
@@ -185,7 +239,7 @@ lq::PageFileNotes WrittenPages::noteWritten(const QString& page, const QByteArra
     _written.append(page);
     if (!_building || inputs.isEmpty() || script.script.isEmpty())
         return {};
-    Written written { inputs, script, {}, false };
+    Written written { inputs, _own.value(page), script, {}, false };
     written.script.script.squeeze();
     written.script.filesReadAhead = false;
     written.script.fileDigests.clear();

@@ -33,14 +33,20 @@ class XmlTheme;
 // photos, which only the page itself shows (the navigation, the neighbours,
 // a group's pictures and the home page's parts are all in the outline).
 //
-// Writing a page may add to the site or the theme (a template adds the font
-// record a page's text asks for): a script is kept only from a build in
-// whose whole course the outline, the theme and the feed stayed what they
-// were when it began, so that each script is what writing its page from its
-// digest's inputs gives. A build during which they changed (by an edit
-// between two time slices, or by writing a page) reuses no script from the
-// moment it is seen, and keeps none of those it wrote. Kept in memory only:
-// the first build of a session writes every page.
+// Writing a page may add to the theme: a text box adds the font record a
+// page's text asks for, with its defaults, when it has none. Such a record
+// changes no page (a box reads it only by asking for it by name, which adds
+// the same record), so the builds compare the theme without the records that
+// hold the defaults of a record asked for by name (the steady digest). A
+// script is kept only from a build in whose whole course the outline, the
+// theme and the feed stayed what they were when it began but for such
+// records, so that each script is what writing its page from the inputs
+// at the build's end gives; and it is kept under those inputs, the records
+// the build added included, so that a script reused is always written from
+// a theme that holds every record writing it adds. A build during which they
+// changed otherwise (by an edit between two time slices) reuses no script
+// from the moment it is seen, and keeps none of those it wrote. Kept in
+// memory only: the first build of a session writes every page.
 class WrittenPages {
 public:
     // Starts a build whose outputs depend on the run's digest.
@@ -84,6 +90,8 @@ private:
     // digest it was made from (a page's menu makes a page file large).
     struct Written {
         QByteArray inputs;
+        // The digest of the page's own inputs (its tree, template, photos).
+        QByteArray own;
         lq::PageScript script;
         // While the build that wrote the script runs: where its page files'
         // steps note what they made their files from.
@@ -93,18 +101,26 @@ private:
         // Takes the notes into the script; false when a page file was not made.
         bool settle();
     };
-    // The digest of the theme, the feed and the site's outline.
-    static QByteArray commonDigest(DocumentBase& document);
+    // The digest of the theme, the feed and the site's outline, and the same
+    // but for the records of the defaults a box adds on first use.
+    struct Common {
+        QByteArray whole;
+        QByteArray steady;
+    };
+    static Common commonDigest(DocumentBase& document);
     bool refreshCommon(DocumentBase& document);
+    // The digest a page's script is kept under.
+    QByteArray inputsOf(const QByteArray& common, const QByteArray& own) const;
 
     QByteArray _run;
     bool _building = false;
-    // The digest when the build began, the one last worked out, and the
-    // document's count of changes then.
-    QByteArray _startCommon;
-    QByteArray _common;
+    // The digests when the build began, and the document's count of changes
+    // when they were last worked out.
+    Common _start;
     std::optional<quint64> _commonSeen;
     bool _changed = false;
+    // Each page's own inputs as last worked out in this build.
+    QHash<QString, QByteArray> _own;
     QHash<QString, Written> _kept;
     QHash<QString, Written> _next;
     int _reused = 0;

@@ -208,6 +208,10 @@ public:
     std::shared_ptr<XmlWebFont> addFontName(const QString& tag, const QString& name);
     // The font record named "default" among the children, or nothing.
     std::shared_ptr<XmlWebFont> defaultFont() const;
+    // Whether the box reads its font record of that name only by asking for
+    // it by name, a record with the defaults added when there is none: such
+    // a record holding the defaults shows nothing that its absence would not.
+    virtual bool addsFontOnFirstUse(const QString& name) const;
     // Shows the site's page whose address is the link, when there is one;
     // answers whether it did.
     bool showPageWithLink(const QString& link);

@@ -103,6 +103,11 @@ std::shared_ptr<XmlWebFont> XmlBoxModel::addFontName(const QString& tag, const Q
     });
 }
 
+bool XmlBoxModel::addsFontOnFirstUse(const QString& name) const
+{
+    return name == u"default";
+}
+
 std::shared_ptr<XmlWebFont> XmlBoxModel::defaultFont() const
 {
     return firstChildOfType<XmlWebFont>([](const XmlWebFont& f) { return f.name() == u"default"; });

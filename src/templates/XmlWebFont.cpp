@@ -64,6 +64,19 @@ std::shared_ptr<XmlWebFont> XmlWebFont::createWithTagName(const QString&, const 
     });
 }
 
+bool XmlWebFont::holdsDefaults()
+{
+    const std::shared_ptr<XmlWebFont> fresh = createWithTagName(QString(), name());
+    QString mine;
+    QString theirs;
+    XmlCSS::appendAttributes(mine);
+    fresh->XmlCSS::appendAttributes(theirs);
+    return mine == theirs && _font == fresh->_font && _fontSize == fresh->_fontSize && _fontColor == fresh->_fontColor
+        && _underline == fresh->_underline && _italic == fresh->_italic && _bold == fresh->_bold && _alignment == fresh->_alignment
+        && _linespacing == fresh->_linespacing && _underlineLinks == fresh->_underlineLinks && _linkNormal == fresh->_linkNormal
+        && _linkHover == fresh->_linkHover && _linkClicked == fresh->_linkClicked;
+}
+
 QString XmlWebFont::elementName() const
 {
     return QStringLiteral("cssFont");

@@ -30,6 +30,8 @@ public:
     static XmlWebFont* cast(XmlBase* object) { return dynamic_cast<XmlWebFont*>(object); }
 
     QString elementName() const override;
+    // Whether every stored value is what a new record of its name holds.
+    bool holdsDefaults();
     // "font", "fontSize", "alignment", "linespacing" (integers), "underline",
     // "bold", "italic", "underlineLinks" (0 is NO) and the four colours
     // ("#RRGGBB"; a text that is no colour gives black) through their setters.

@@ -573,6 +573,65 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
     }
 }
 
+// Right after the first build of the starter's site (which gives the
+// templates' text boxes the font records their pages' text asks for), a
+// change to one page makes the next build write that page alone again, and
+// the generated site is what a whole build makes.
+TEST_F(BuildOutputsTest, AfterTheFirstBuildAChangedPageIsTheOnlyPageWrittenAgain)
+{
+    // Pictures of the shape of the album's thumbnails: the first build has
+    // no thumbnail to shape anew.
+    const auto album = addPage(home(), 1, QStringLiteral("Album"));
+    for (int i = 0; i < 3; ++i) {
+        const QString source = work.filePath(QStringLiteral("album%1.jpg").arg(i));
+        writeAll(source, jpegBytes(120, 90, QColor::fromHsv(60 * i, 200, 200), 80));
+        ASSERT_NE(album->importPhotoIndexCaption(source, -1, QString()), nullptr);
+    }
+    QSet<QString> everyPage;
+    std::shared_ptr<XmlAlbum> withPhotos;
+    std::shared_ptr<XmlAlbum> withText;
+    for (const XmlBasePtr& item : document.webItems()) {
+        const auto page = std::dynamic_pointer_cast<XmlAlbum>(item);
+        if (!page || page->isExternalLink())
+            continue;
+        everyPage.insert(page->UUID());
+        if (!page->photoObjects().isEmpty())
+            withPhotos = page;
+        else if (page.get() != home().webItems().front().get())
+            withText = page;
+    }
+    ASSERT_GE(everyPage.size(), 3);
+    ASSERT_TRUE(withPhotos && withText);
+    auto* photo = dynamic_cast<XmlPhoto*>(withPhotos->photoObjects().back().get());
+    ASSERT_NE(photo, nullptr);
+    const QString themeBefore = WrittenPages::themeText(*document.theme());
+    build(document);
+    ASSERT_EQ(setOf(document.exportPreparation().outputs().pages().written()), everyPage);
+    EXPECT_NE(WrittenPages::themeText(*document.theme()), themeBefore) << "the first build added no font record";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        XmlAlbum* page;
+    };
+    const std::vector<Change> changes {
+        { "a photo's alternative text", [&] { photo->setAltText(QStringLiteral("A view")); }, withPhotos.get() },
+        { "a page's text", [&] { withText->setContent(QStringLiteral("Other words")); }, withText.get() },
+        { "the photo's alternative text again", [&] { photo->setAltText(QStringLiteral("Another view")); }, withPhotos.get() },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const QMap<QString, QByteArray> before = generated();
+        change.make();
+        build(document);
+        EXPECT_EQ(setOf(document.exportPreparation().outputs().pages().written()), QSet<QString> { change.page->UUID() });
+        EXPECT_EQ(document.exportPreparation().outputs().pages().reused(), everyPage.size() - 1);
+        const QMap<QString, QByteArray> bytes = generated();
+        EXPECT_NE(bytes.value(change.page->fileName()), before.value(change.page->fileName()));
+        EXPECT_EQ(wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
+    }
+}
+
 // A build killed midway leaves nothing a later build takes as current: the
 // build after it is what a whole build makes.
 TEST_F(BuildOutputsTest, ABuildKilledMidwayIsFollowedByWhatAWholeBuildMakes)
