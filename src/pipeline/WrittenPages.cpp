@@ -7,6 +7,7 @@
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlSite.h"
 #include "model/site/XmlWebItem.h"
+#include "elements/XmlWebMenu.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/BuildSteps.h"
 #include "platform/ConfinedFolder.h"
@@ -45,12 +46,18 @@ void appendOutline(XmlBase& element, QString& text)
 
 // The theme element as its XML text has it, but for the font records its
 // boxes hold with the defaults of a record a box adds when it asks for one
-// by name: having such a record or not, a box shows the same.
+// by name (having such a record or not, a box shows the same), and for the
+// width a menu's layout left: a menu's XML gives the width its items took
+// when last laid out, and a page lays its menu out before anything reads it.
 void appendSteadyTheme(XmlBase& element, QString& text)
 {
     const QString parts = element.writeXmlVorns();
     text += QLatin1Char('<') + element.elementName();
-    element.appendAttributes(text);
+    QString attributes;
+    element.appendAttributes(attributes);
+    if (XmlWebMenu* menu = XmlWebMenu::cast(&element); menu && menu->width() != menu->XmlBoxModel::width())
+        attributes.replace(QStringLiteral(" width=\"%1\"").arg(menu->width()), QStringLiteral(" width=\"%1\"").arg(menu->XmlBoxModel::width()));
+    text += attributes;
     text += QLatin1Char('>');
     if (element.haveContent())
         text += element.content();

@@ -37,7 +37,8 @@ class XmlTheme;
 // page's text asks for, with its defaults, when it has none. Such a record
 // changes no page (a box reads it only by asking for it by name, which adds
 // the same record), so the builds compare the theme without the records that
-// hold the defaults of a record asked for by name (the steady digest). A
+// hold the defaults of a record asked for by name and without the width a
+// menu's last layout left (the steady digest). A
 // script is kept only from a build in whose whole course the outline, the
 // theme and the feed stayed what they were when it began but for such
 // records, so that each script is what writing its page from the inputs

@@ -574,11 +574,14 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
 }
 
 // Right after the first build of the starter's site (which gives the
-// templates' text boxes the font records their pages' text asks for), a
-// change to one page makes the next build write that page alone again, and
-// the generated site is what a whole build makes.
+// templates' text boxes the font records their pages' text asks for, and
+// lays out menus of more pages than their width holds), a change to one
+// page makes the next build write that page alone again, and the generated
+// site is what a whole build makes.
 TEST_F(BuildOutputsTest, AfterTheFirstBuildAChangedPageIsTheOnlyPageWrittenAgain)
 {
+    for (int i = 0; i < 9; ++i)
+        addPage(home(), 2, QStringLiteral("Page %1").arg(i + 1))->setContent(QStringLiteral("Words of page %1").arg(i + 1));
     // Pictures of the shape of the album's thumbnails: the first build has
     // no thumbnail to shape anew.
     const auto album = addPage(home(), 1, QStringLiteral("Album"));
@@ -607,7 +610,9 @@ TEST_F(BuildOutputsTest, AfterTheFirstBuildAChangedPageIsTheOnlyPageWrittenAgain
     const QString themeBefore = WrittenPages::themeText(*document.theme());
     build(document);
     ASSERT_EQ(setOf(document.exportPreparation().outputs().pages().written()), everyPage);
-    EXPECT_NE(WrittenPages::themeText(*document.theme()), themeBefore) << "the first build added no font record";
+    const QString themeAfter = WrittenPages::themeText(*document.theme());
+    EXPECT_GT(themeAfter.count(QStringLiteral("<cssFont")), themeBefore.count(QStringLiteral("<cssFont"))) << "the first build added no font record";
+    EXPECT_NE(themeAfter.count(QStringLiteral(" width=\"800\"")), themeBefore.count(QStringLiteral(" width=\"800\""))) << "no menu grew wider";
 
     struct Change {
         const char* what;
