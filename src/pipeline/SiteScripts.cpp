@@ -55,8 +55,7 @@ void createProcessor(XmlSite& site, BuildOutputs* outputs)
                 const std::shared_ptr<XmlStyleSheet> sheet = page->getTemplate();
                 const auto step = XmlHTMLProcessor::createForAlbumWithTemplate(page->UUID(), sheet ? sheet->UUID() : QString());
                 processor->addChild(step);
-                if (before && before->knows(step->album())
-                    && before->canReuse(step->album(), before->inputs(site, step->album(), step->sheet(), true), *outputs))
+                if (before && before->mayReuse(site, step->album(), step->sheet(), *outputs))
                     continue;
                 steps.push_back(step);
                 written.push_back({ step->album(), step->sheet() });

@@ -129,8 +129,10 @@ void WrittenPages::finish(DocumentBase* document)
     QHash<QString, Written> kept;
     for (auto it = _next.begin(); it != _next.end(); ++it) {
         if (it->reused || (same && it->settle())) {
-            if (added)
+            if (added) {
                 it->inputs = inputsOf(end.whole, it->own);
+                it->common = end.whole;
+            }
             kept.insert(it.key(), std::move(*it));
         } else if (const auto last = _kept.constFind(it.key()); last != _kept.cend()) {
             kept.insert(it.key(), *last);
@@ -199,12 +201,34 @@ QByteArray WrittenPages::inputs(XmlSite& site, const QString& page, const QStrin
         return QByteArray();
     // Until the build is seen to change more than the records writing pages
     // adds, its pages are written from the theme it began with.
+    const QByteArray tree = treeOf(page, sheet);
     BuildOutputs::Inputs own(_run, QStringLiteral("page's own"));
-    own.add(sheet).add(album->createXml());
+    own.add(tree);
     addPhotos(own, *folder, *album);
     const QByteArray ownDigest = own.result();
-    _own.insert(page, ownDigest);
+    _own.insert(page, { ownDigest, tree });
     return inputsOf(_start.whole, ownDigest);
+}
+
+QByteArray WrittenPages::treeOf(const QString& page, const QString& sheet) const
+{
+    XmlAlbum* album = lq::registered<XmlAlbum>(page);
+    if (!album)
+        return QByteArray();
+    BuildOutputs::Inputs tree(_run, QStringLiteral("page's tree"));
+    return tree.add(sheet).add(album->createXml()).result();
+}
+
+bool WrittenPages::mayReuse(XmlSite& site, const QString& page, const QString& sheet, const BuildOutputs& outputs)
+{
+    DocumentBase* document = site.document();
+    const auto found = _kept.constFind(page);
+    if (!_building || !document || found == _kept.cend() || !refreshCommon(*document) || found->common != _start.whole)
+        return false;
+    if (found->tree.isEmpty() || found->tree != treeOf(page, sheet) || !lq::registered<XmlStyleSheet>(sheet))
+        return false;
+    const std::vector<QByteArray>& madeFrom = found->script.filesMadeFrom;
+    return std::all_of(madeFrom.cbegin(), madeFrom.cend(), [&](const QByteArray& file) { return outputs.canTakeOver(file); });
 }
 
 bool WrittenPages::canReuse(const QString& page, const QByteArray& inputs, const BuildOutputs& outputs) const
@@ -246,7 +270,8 @@ lq::PageFileNotes WrittenPages::noteWritten(const QString& page, const QByteArra
     _written.append(page);
     if (!_building || inputs.isEmpty() || script.script.isEmpty())
         return {};
-    Written written { inputs, _own.value(page), script, {}, false };
+    const std::pair<QByteArray, QByteArray> own = _own.value(page);
+    Written written { inputs, own.first, own.second, _start.whole, script, {}, false };
     written.script.script.squeeze();
     written.script.filesReadAhead = false;
     written.script.fileDigests.clear();

@@ -68,6 +68,12 @@ public:
     // Whether a script of the page was written from the inputs, and the
     // files it made can be taken over in the build of `outputs`.
     bool canReuse(const QString& page, const QByteArray& inputs, const BuildOutputs& outputs) const;
+    // Whether the page's script is likely to be reused when its step runs:
+    // one is kept that was written from the page's tree and template as they
+    // are, in a build that began with the theme, the feed and the outline as
+    // this one did, and its files can be taken over. The state of the
+    // photos' pictures on disk is looked at only by `inputs`, which decides.
+    bool mayReuse(XmlSite& site, const QString& page, const QString& sheet, const BuildOutputs& outputs);
     // The script written for the page from the same inputs, its page files
     // taken over from the last build (see canReuse), or nothing.
     std::optional<lq::PageScript> writtenBefore(const QString& page, const QByteArray& inputs, const BuildOutputs& outputs);
@@ -91,8 +97,12 @@ private:
     // digest it was made from (a page's menu makes a page file large).
     struct Written {
         QByteArray inputs;
-        // The digest of the page's own inputs (its tree, template, photos).
+        // The digest of the page's own inputs (its tree, template, photos),
+        // and of its tree and template alone.
         QByteArray own;
+        QByteArray tree;
+        // The digest of the theme, the feed and the outline `inputs` holds.
+        QByteArray common;
         lq::PageScript script;
         // While the build that wrote the script runs: where its page files'
         // steps note what they made their files from.
@@ -112,6 +122,8 @@ private:
     bool refreshCommon(DocumentBase& document);
     // The digest a page's script is kept under.
     QByteArray inputsOf(const QByteArray& common, const QByteArray& own) const;
+    // The digest of the page's tree and template, or "" when there is no such page.
+    QByteArray treeOf(const QString& page, const QString& sheet) const;
 
     QByteArray _run;
     bool _building = false;
@@ -120,8 +132,8 @@ private:
     Common _start;
     std::optional<quint64> _commonSeen;
     bool _changed = false;
-    // Each page's own inputs as last worked out in this build.
-    QHash<QString, QByteArray> _own;
+    // Each page's own inputs, and its tree's digest, as last worked out in this build.
+    QHash<QString, std::pair<QByteArray, QByteArray>> _own;
     QHash<QString, Written> _kept;
     QHash<QString, Written> _next;
     int _reused = 0;
