@@ -34,20 +34,21 @@ class XmlTheme;
 // a group's pictures and the home page's parts are all in the outline).
 //
 // Writing a page may add to the theme: a text box adds the font record a
-// page's text asks for, with its defaults, when it has none. Such a record
-// changes no page (a box reads it only by asking for it by name, which adds
-// the same record), so the builds compare the theme without the records that
-// hold the defaults of a record asked for by name and without the width a
-// menu's last layout left (the steady digest). A
-// script is kept only from a build in whose whole course the outline, the
-// theme and the feed stayed what they were when it began but for such
-// records, so that each script is what writing its page from the inputs
-// at the build's end gives; and it is kept under those inputs, the records
-// the build added included, so that a script reused is always written from
-// a theme that holds every record writing it adds. A build during which they
-// changed otherwise (by an edit between two time slices) reuses no script
-// from the moment it is seen, and keeps none of those it wrote. Kept in
-// memory only: the first build of a session writes every page.
+// page's text asks for, with its defaults, when it has none, and a menu's
+// XML gives the width its items took when it was last laid out. Neither
+// changes a page (a box reads such a record only by asking for it by name,
+// which adds the same record; a page lays its menu out before reading it),
+// so the builds also compare the theme without those records and widths
+// (the steady digest). A script is kept only from a build in whose whole
+// course the outline, the theme and the feed stayed what they were when it
+// began but for those, so that each script is what writing its page from
+// the inputs at the build's end gives; and it is kept under those inputs,
+// the records the build added included, so that a script reused is always
+// written from a theme that holds every record writing it adds. A build
+// during which they changed otherwise (by an edit between two time slices)
+// reuses no script from the moment it is seen, and keeps none of those it
+// wrote. Kept in memory only: the first build of a session writes every
+// page.
 class WrittenPages {
 public:
     // Starts a build whose outputs depend on the run's digest.
