@@ -314,3 +314,29 @@ TEST_F(PageMakerTest, PagesWrittenAheadTakeOverTheFilesTheLastBuildMadeOfTheSame
     }
     EXPECT_GT(madeAhead, 0) << "no page was written ahead";
 }
+
+// Writing a page may give its template's text boxes the font records its
+// text asks for: a page written ahead that does so is written on the main
+// thread, so that the document gains them as a build without threads gives
+// them, and no later build finds one missing.
+TEST_F(PageMakerTest, PagesWrittenAheadLeaveTheDocumentTheFontRecordsTheirTextAsksFor)
+{
+    const auto records = [this] { return WrittenPages::themeText(*document.theme()).count(QStringLiteral("<cssFont")); };
+    const qsizetype before = records();
+    // The first build: each thread's copy gains the records as its pages
+    // ask for them (the main thread does not wait for the threads here, as
+    // the pages that add records are left to it).
+    BuildThreads three(3);
+    exportSite();
+    const qsizetype ahead = records();
+    EXPECT_GT(ahead, before);
+
+    // Every page written again on the main thread adds no record more.
+    BuildThreads none(0);
+    for (const XmlBasePtr& child : document.rss()->children())
+        if (auto* item = dynamic_cast<XmlRSSItem*>(child.get()))
+            item->setDescription(QStringLiteral("Told anew"));
+    exportSite();
+    EXPECT_GT(document.exportPreparation().outputs().pages().written().size(), 40);
+    EXPECT_EQ(records(), ahead);
+}
