@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -733,15 +734,47 @@ bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QS
     };
     // Many files on the watched file system go to the disk in one call;
     // the kernel then answers for every one of them, failures included.
+    // A few go one by one, met in a single walk: each wanted file's writing
+    // is started as it is met, and it is waited for once all are started.
     if (watch.isSet() && known && status.st_dev == watch._device) {
         int together = 0;
         bool elsewhere = false;
-        walkTree(top.get(), [&](int, const QByteArray&, const QByteArray& path, const struct stat& status) {
-            if (status.st_dev != watch._device)
-                elsewhere = elsewhere || wanted(path, status);
-            else if (S_ISREG(status.st_mode) && wanted(path, status))
+        struct Opened {
+            FileDescriptor descriptor;
+            QByteArray path;
+        };
+        std::vector<Opened> opened;
+        // A tree of many folders is forced with walks of its own rather
+        // than hold a descriptor of each.
+        constexpr std::size_t mostOpened = 4 * filesForcedOneByOne;
+        bool oneWalk = true;
+        walkTree(top.get(), [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
+            const bool here = status.st_dev == watch._device;
+            if (!wanted(path, status))
+                return;
+            elsewhere = elsewhere || !here;
+            if (here && S_ISREG(status.st_mode))
                 ++together;
+            if (!oneWalk || together > filesForcedOneByOne || opened.size() >= mostOpened) {
+                oneWalk = false;
+                opened.clear();
+                return;
+            }
+            FileDescriptor file(::openat(folder, entry.constData(), S_ISDIR(status.st_mode) ? folderReading : fileReading));
+            if (!file.isValid())
+                return;
+            if (S_ISREG(status.st_mode))
+                ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+            opened.push_back({ std::move(file), path });
         });
+        if (oneWalk && together <= filesForcedOneByOne) {
+            for (const Opened& entry : opened)
+                if (::fdatasync(entry.descriptor.get()) != 0 && errno != EINVAL)
+                    return fail(error, doing + decoded(entry.path) + QStringLiteral(": ") + systemReason(errno));
+            if (::fsync(top.get()) != 0 && errno != EINVAL)
+                return fail(error, doing + systemReason(errno));
+            return true;
+        }
         if (together > filesForcedOneByOne) {
             if (::syncfs(watch._folder.get()) != 0)
                 return fail(error, doing + systemReason(errno));
