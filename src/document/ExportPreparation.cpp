@@ -154,7 +154,10 @@ bool ExportPreparation::finishBuild()
         return !_outputs.isTakenOverFile(name, status);
     };
     const lq::ConfinedFolder::WriteWatch writes = std::exchange(_writes, {});
-    if (site && !site->sync(QStringLiteral("homepage"), unforced, writes, &why))
+    // The walk that forces the site lists it for both records of the build.
+    QList<lq::ConfinedFolder::Entry> placed;
+    const bool onDisk = site && site->sync(QStringLiteral("homepage"), unforced, writes, &why, &placed);
+    if (site && !onDisk)
         failBuildWith(QStringLiteral("error writing the generated site to the disk: ") + why);
     _document.queue().setBuildOutputs(nullptr);
     if (!buildMayBePublished()) {
@@ -162,8 +165,8 @@ bool ExportPreparation::finishBuild()
         return false;
     }
     if (site) {
-        // Both records take the state of the generated site from one listing.
-        const std::optional<QList<lq::ConfinedFolder::Entry>> generated = _record.generatedEntries();
+        const std::optional<QList<lq::ConfinedFolder::Entry>> generated
+            = onDisk ? std::optional<QList<lq::ConfinedFolder::Entry>>(std::move(placed)) : std::nullopt;
         _record.recordBuild(generated);
         _outputs.pages().finish(&_document);
         why.clear();

@@ -48,13 +48,11 @@ public:
     // site's files found them; nothing when it is no folder it entered.
     bool beginBuild(QString* error = nullptr, std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles = nullptr);
     // After a build that may be published is in place and on the disk:
-    // records it, unless an input changed while it ran. `generated` is the
-    // listing of the whole of "homepage" as it is now (generatedEntries),
-    // taken once for whoever records the build.
+    // records it, unless an input changed while it ran. `generated` is
+    // every entry of "homepage" at any depth as it is now, with its state
+    // on disk (names below it, in any order), listed once for whoever
+    // records the build; nothing when it could not be listed.
     void recordBuild(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated);
-    // Every entry of "homepage" at any depth, with its state on disk, or
-    // nothing when it is no folder or cannot be listed.
-    std::optional<QList<lq::ConfinedFolder::Entry>> generatedEntries() const;
 
     // The name of the record below the site folder.
     static QString fileName();
@@ -77,6 +75,9 @@ private:
     };
     // With userFiles, the entries below "files" too (see beginBuild).
     FilesDigests inputFilesDigests(std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles = nullptr) const;
+    // Every entry of "homepage" at any depth, with its state on disk, or
+    // nothing when it is no folder or cannot be listed.
+    std::optional<QList<lq::ConfinedFolder::Entry>> generatedEntries() const;
     // The digest of the state on disk of every file of "homepage", as listed.
     static QByteArray generatedDigest(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated);
     // The digest of the model and the site's files (with "temp").

@@ -716,8 +716,10 @@ ConfinedFolder::WriteWatch ConfinedFolder::watchWrites(const QString& name, QStr
 }
 
 bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, const WriteWatch& watch,
-    QString* error) const
+    QString* error, QList<Entry>* listed) const
 {
+    if (listed)
+        listed->clear();
     const FileDescriptor top = resolve(name, fileReading, 0, error, QStringLiteral("cannot write to the disk "));
     if (!top.isValid())
         return false;
@@ -731,6 +733,15 @@ bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QS
     }
     const EntryWanted wanted = [&](const QByteArray& path, const struct stat& status) {
         return S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && (!fileWanted || fileWanted(decoded(path), statusOf(status))));
+    };
+    // The tree as the walk meets it, when asked for.
+    const auto note = [&](const QByteArray& path, const struct stat& status) {
+        if (listed)
+            listed->append({ decoded(path), kindOf(status.st_mode), statusOf(status) });
+    };
+    const auto listWhenNotMet = [&] {
+        if (listed && listed->isEmpty())
+            *listed = list(name, nullptr, true).value_or(QList<Entry>());
     };
     // Many files on the watched file system go to the disk in one call;
     // the kernel then answers for every one of them, failures included.
@@ -749,6 +760,7 @@ bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QS
         constexpr std::size_t mostOpened = 4 * filesForcedOneByOne;
         bool oneWalk = true;
         walkTree(top.get(), [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
+            note(path, status);
             const bool here = status.st_dev == watch._device;
             if (!wanted(path, status))
                 return;
@@ -785,6 +797,7 @@ bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QS
             return failure.isEmpty() || fail(error, doing + failure);
         }
     }
+    listWhenNotMet();
     const QString failure = forceOneByOne(top.get(), wanted);
     return failure.isEmpty() || fail(error, doing + failure);
 }
