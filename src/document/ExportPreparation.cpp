@@ -38,25 +38,39 @@ void ExportPreparation::beginFreshBuild()
     _writes = site->watchWrites();
     // The last build stops counting as current before anything of it changes.
     QString why;
-    if (!_record.beginBuild(&why))
+    // The walk of the site's files that notes what the build starts from
+    // lists the user's files for their copy too.
+    _userFiles.reset();
+    if (!_record.beginBuild(&why, &_userFiles))
         failBuildWith(QStringLiteral("error clearing the record of the last build: ") + why);
-    if (!GeneratedSiteFolder(*site).setAside(&why))
+    std::optional<QList<lq::ConfinedFolder::Entry>> lastBuild;
+    if (!GeneratedSiteFolder(*site).setAside(&why, &lastBuild))
         failBuildWith(QStringLiteral("error clearing the generated site: ") + why);
     // The steps take over what the last build made from the same inputs.
-    _outputs.begin(site, GeneratedSiteFolder::lastBuild(), _record.runDigest());
+    _outputs.begin(site, GeneratedSiteFolder::lastBuild(), _record.runDigest(), lastBuild);
     _document.queue().setBuildOutputs(&_outputs);
+}
+
+void ExportPreparation::copySiteFiles()
+{
+    std::optional<QList<lq::ConfinedFolder::Entry>> userFiles = std::exchange(_userFiles, std::nullopt);
+    const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
+    if (!site)
+        return;
+    QString why;
     const lq::ConfinedFolder::Status files = site->status(QStringLiteral("files"), &why);
     if (files.kind == lq::ConfinedFolder::Kind::Folder) {
         // A link among the user's files is not followed, so not published:
         // the user is told which.
-        for (const lq::ConfinedFolder::Entry& entry :
-            site->list(QStringLiteral("files"), nullptr, true).value_or(QList<lq::ConfinedFolder::Entry>()))
+        if (!userFiles)
+            userFiles = site->list(QStringLiteral("files"), &why, true);
+        for (const lq::ConfinedFolder::Entry& entry : userFiles.value_or(QList<lq::ConfinedFolder::Entry>()))
             if (entry.kind == lq::ConfinedFolder::Kind::Link)
                 _document.queue().addActivityString(QStringLiteral("not published: ") + site->pathOf(QStringLiteral("files/") + entry.name)
                     + QStringLiteral(" is a link, which is never followed"));
         // A file that did not change since the last build copied it is
         // taken over from that build, not copied and compared again.
-        const bool copied = _outputs.isBuilding() ? _outputs.copySiteFiles(QStringLiteral("files"), &why)
+        const bool copied = _outputs.isBuilding() ? userFiles && _outputs.copySiteFiles(QStringLiteral("files"), *userFiles, &why)
                                                   : site->copyTo(QStringLiteral("files"), *site, QStringLiteral("homepage"), &why);
         if (!copied)
             failBuildWith(QStringLiteral("error copying the site's files: ") + why);
@@ -140,7 +154,10 @@ bool ExportPreparation::finishBuild()
         return !_outputs.isTakenOverFile(name, status);
     };
     const lq::ConfinedFolder::WriteWatch writes = std::exchange(_writes, {});
-    if (site && !site->sync(QStringLiteral("homepage"), unforced, writes, &why))
+    // The walk that forces the site lists it for both records of the build.
+    QList<lq::ConfinedFolder::Entry> placed;
+    const bool onDisk = site && site->sync(QStringLiteral("homepage"), unforced, writes, &why, &placed);
+    if (site && !onDisk)
         failBuildWith(QStringLiteral("error writing the generated site to the disk: ") + why);
     _document.queue().setBuildOutputs(nullptr);
     if (!buildMayBePublished()) {
@@ -148,10 +165,12 @@ bool ExportPreparation::finishBuild()
         return false;
     }
     if (site) {
-        _record.recordBuild();
+        const std::optional<QList<lq::ConfinedFolder::Entry>> generated
+            = onDisk ? std::optional<QList<lq::ConfinedFolder::Entry>>(std::move(placed)) : std::nullopt;
+        _record.recordBuild(generated);
         _outputs.pages().finish(&_document);
         why.clear();
-        if (!_outputs.record(&why))
+        if (!_outputs.record(generated, &why))
             lq::log(QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ") + why);
     }
     return true;

@@ -26,14 +26,17 @@ public:
     // it is now, as the last build recorded it (SiteBuildRecord): then no
     // build is needed.
     bool siteIsUpToDate() { return _record.showsCurrentSite(); }
-    // Starts a build of the whole site: counts failures afresh and makes
-    // "homepage" anew as a copy of "files" (with its folders "pictures" and
-    // "bitmaps"; always made, even without "files"), so that after the build
-    // it holds only what this build made and the user's own files. The last
-    // build waits aside meanwhile (GeneratedSiteFolder), and each output
-    // whose inputs did not change since is taken over from it rather than
-    // made again (BuildOutputs).
+    // Starts a build of the whole site: counts failures afresh and sets the
+    // last build aside (GeneratedSiteFolder), where each output whose inputs
+    // did not change since is taken over from rather than made again
+    // (BuildOutputs); copySiteFiles follows, before the site's scripts run.
     void beginFreshBuild();
+    // Makes "homepage" anew as a copy of "files" (with its folders
+    // "pictures" and "bitmaps"; always made, even without "files"), so that
+    // after the build it holds only what this build made and the user's own
+    // files. A build's scripts are queued before it, so that the copy is
+    // made while they wait for their first turn.
+    void copySiteFiles();
     // Ends a build: makes sure "index.html" exists (a copy of the default
     // page unless a page has that name), puts the new build in place of the
     // last one (a file with the same bytes stays the file it was), writes the
@@ -64,6 +67,8 @@ private:
     MyDocument& _document;
     SiteBuildRecord _record { _document };
     BuildOutputs _outputs;
+    // The user's files as the walk that began the build listed them, for their copy.
+    std::optional<QList<lq::ConfinedFolder::Entry>> _userFiles;
     // Set as a fresh build starts, before it writes anything; the end of the
     // build forces its files to the disk through it.
     lq::ConfinedFolder::WriteWatch _writes;

@@ -34,11 +34,10 @@ std::optional<QMap<QString, lq::ConfinedFolder::Status>> entriesIn(const lq::Con
     return found;
 }
 
-// The bytes of all the plain files below the folder (links not entered).
-qint64 bytesBelow(const lq::ConfinedFolder& site, const QString& folder)
+// The bytes of all the plain files listed.
+qint64 bytesBelow(const std::optional<QList<lq::ConfinedFolder::Entry>>& entries)
 {
     qint64 bytes = 0;
-    const std::optional<QList<lq::ConfinedFolder::Entry>> entries = site.list(folder, nullptr, true);
     for (const lq::ConfinedFolder::Entry& entry : entries.value_or(QList<lq::ConfinedFolder::Entry>()))
         if (entry.kind == Kind::File)
             bytes += entry.status.size;
@@ -188,19 +187,27 @@ QString GeneratedSiteFolder::newBuild()
     return QStringLiteral("temp/new-homepage");
 }
 
-bool GeneratedSiteFolder::setAside(QString* error)
+bool GeneratedSiteFolder::setAside(QString* error, std::optional<QList<lq::ConfinedFolder::Entry>>* setAsideEntries)
 {
+    if (setAsideEntries)
+        setAsideEntries->reset();
     // What a stopped putting-in-place left behind is of no use.
     QString why;
     if (!_site.remove(newBuild(), &why))
         lq::log(QStringLiteral("The last build's leftovers stay: ") + why);
     const lq::ConfinedFolder::Status home = _site.status(homepage());
-    if (home.kind == Kind::Folder && _site.status(lastBuild()).kind == Kind::Missing
-        && roomBeside(_site, bytesBelow(_site, homepage()))) {
-        if (_site.makeFolder(QStringLiteral("temp"), &why)
-            && _site.rename(homepage(), lastBuild(), lq::ConfinedFolder::Replace::Never, &why))
-            return true;
-        lq::log(QStringLiteral("The last build was not set aside: ") + why);
+    if (home.kind == Kind::Folder && _site.status(lastBuild()).kind == Kind::Missing) {
+        // The listing measures the build, and goes on to whoever takes its files over.
+        std::optional<QList<lq::ConfinedFolder::Entry>> entries = _site.list(homepage(), nullptr, true);
+        if (roomBeside(_site, bytesBelow(entries))) {
+            if (_site.makeFolder(QStringLiteral("temp"), &why)
+                && _site.rename(homepage(), lastBuild(), lq::ConfinedFolder::Replace::Never, &why)) {
+                if (setAsideEntries)
+                    *setAsideEntries = std::move(entries);
+                return true;
+            }
+            lq::log(QStringLiteral("The last build was not set aside: ") + why);
+        }
     }
     return _site.remove(homepage(), error);
 }

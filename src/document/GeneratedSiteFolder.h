@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/ConfinedFolder.h"
+
+#include <QList>
 #include <QString>
 
 #include <functional>
-
-namespace lq {
-class ConfinedFolder;
-}
+#include <optional>
 
 // The generated site, "homepage", across builds. Every build makes its
 // files afresh in an empty folder, so that nothing an earlier build made is
@@ -34,8 +34,10 @@ public:
     // kept and the unfinished "homepage" goes. Where nothing can be set
     // aside, or the disk has no room for a second build beside it,
     // "homepage" is removed, as a build always did. False (and why) when
-    // "homepage" could not be cleared.
-    bool setAside(QString* error = nullptr);
+    // "homepage" could not be cleared. When "homepage" itself went aside,
+    // *setAsideEntries holds everything below it as it was listed just
+    // before (names below it, with their state on disk); otherwise nothing.
+    bool setAside(QString* error = nullptr, std::optional<QList<lq::ConfinedFolder::Entry>>* setAsideEntries = nullptr);
     // After a build: puts the new "homepage" in place of the last build as
     // described above; the last build's files that `kept` names (names below
     // "homepage", outputs the build took over rather than made) stay too.

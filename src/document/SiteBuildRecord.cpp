@@ -46,16 +46,26 @@ void addNumber(QCryptographicHash& digest, qint64 value)
 }
 
 // The state on disk of the entry, as a changed file always changes it.
-void addState(QCryptographicHash& digest, const QString& name, const lq::ConfinedFolder::Status& status)
+// Appended to the bytes a listing's digest is taken of, each entry's
+// numbers of fixed width first, its name's length among them.
+void addState(QByteArray& bytes, const QString& name, const lq::ConfinedFolder::Status& status)
 {
-    addValue(digest, name);
-    addNumber(digest, static_cast<qint64>(status.kind));
-    addNumber(digest, status.size);
-    addNumber(digest, status.mode);
-    addNumber(digest, status.modifiedNanoseconds);
-    addNumber(digest, status.changedNanoseconds);
-    addNumber(digest, static_cast<qint64>(status.device));
-    addNumber(digest, static_cast<qint64>(status.inode));
+    const QByteArray text = name.toUtf8();
+    const qint64 fields[] { text.size(), static_cast<qint64>(status.kind), status.size, status.mode, status.modifiedNanoseconds,
+        status.changedNanoseconds, static_cast<qint64>(status.device), static_cast<qint64>(status.inode) };
+    bytes.append(reinterpret_cast<const char*>(fields), sizeof fields);
+    bytes.append(text);
+}
+
+bool byName(const lq::ConfinedFolder::Entry& a, const lq::ConfinedFolder::Entry& b)
+{
+    return a.name < b.name;
+}
+
+void sortByName(QList<lq::ConfinedFolder::Entry>& entries)
+{
+    if (!std::is_sorted(entries.cbegin(), entries.cend(), byName))
+        std::sort(entries.begin(), entries.end(), byName);
 }
 
 // The program that builds: another program may build other bytes.
@@ -94,7 +104,7 @@ void addResources(QCryptographicHash& digest)
 
 bool isBelow(const QString& name, const QString& folder)
 {
-    return name == folder || name.startsWith(folder + QLatin1Char('/'));
+    return name.startsWith(folder) && (name.size() == folder.size() || name.at(folder.size()) == QLatin1Char('/'));
 }
 
 // Whether the entry of the site folder is something a build does not read:
@@ -105,26 +115,58 @@ bool isBelow(const QString& name, const QString& folder)
 // memory.
 bool isLeftOut(const QString& name)
 {
-    return isBelow(name, GeneratedSiteFolder::homepage()) || isBelow(name, GeneratedSiteFolder::lastBuild())
-        || isBelow(name, GeneratedSiteFolder::newBuild()) || isBelow(name, QStringLiteral("revert"))
-        || name == MyDocument::generatedSiteDigests || name == SiteBuildRecord::fileName() || name == BuildOutputs::fileName()
-        || isBelow(name, DestinationRecords::recordsFolder()) || name == DestinationRecords::earlierRecordName()
-        || name == DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export)
-        || name == DestinationRecords::temporariesName(DestinationRecords::Temporaries::Server)
-        || name == SiteLock::lockName
-        || (!name.contains(QLatin1Char('/')) && name.endsWith(QStringLiteral(".xmlbase")));
+    static const QStringList leftOut { GeneratedSiteFolder::homepage(), GeneratedSiteFolder::lastBuild(),
+        GeneratedSiteFolder::newBuild(), QStringLiteral("revert"), MyDocument::generatedSiteDigests, SiteBuildRecord::fileName(),
+        BuildOutputs::fileName(), DestinationRecords::recordsFolder(), DestinationRecords::earlierRecordName(),
+        DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export),
+        DestinationRecords::temporariesName(DestinationRecords::Temporaries::Server), SiteLock::lockName };
+    for (const QString& folder : leftOut)
+        if (isBelow(name, folder))
+            return true;
+    return !name.contains(QLatin1Char('/')) && name.endsWith(QStringLiteral(".xmlbase"));
 }
 
-// The digest of the state of every entry below the folder that `keep` takes,
-// in the order of their names, or an empty digest when the folder cannot be
-// listed. A folder `keep` leaves out is not entered: nothing below it counts.
+// The digest of the state of every entry listed (names below one folder,
+// sorted by name) that `keep` takes.
 template <typename Keep>
-QByteArray treeDigest(const lq::ConfinedFolder& site, const QString& folder, Keep keep)
+QByteArray listingDigest(const QList<lq::ConfinedFolder::Entry>& sorted, Keep keep)
+{
+    QByteArray bytes;
+    bytes.reserve(sorted.size() * 128);
+    for (const lq::ConfinedFolder::Entry& entry : sorted)
+        if (keep(entry.name))
+            addState(bytes, entry.name, entry.status);
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// The entries of the listing below the folder, by their names below it, in
+// the order of their names, when the folder was listed and entered.
+std::optional<QList<lq::ConfinedFolder::Entry>> filesBelow(const QList<lq::ConfinedFolder::Entry>& entries, const QString& folder)
+{
+    bool entered = false;
+    QList<lq::ConfinedFolder::Entry> below;
+    for (const lq::ConfinedFolder::Entry& entry : entries) {
+        if (entry.name == folder)
+            entered = entry.kind == Kind::Folder;
+        else if (isBelow(entry.name, folder))
+            below.append({ entry.name.mid(folder.size() + 1), entry.kind, entry.status });
+    }
+    if (!entered)
+        return std::nullopt;
+    sortByName(below);
+    return below;
+}
+
+// The entries below the folder that `keep` takes, by their names below it,
+// or nothing when the folder cannot be listed. A folder `keep` leaves out is
+// not entered: nothing below it is listed.
+template <typename Keep>
+std::optional<QList<lq::ConfinedFolder::Entry>> treeEntries(const lq::ConfinedFolder& site, const QString& folder, Keep keep)
 {
     const auto below = [&folder](const QString& name) { return folder.isEmpty() ? name : folder + QLatin1Char('/') + name; };
     const std::optional<QList<lq::ConfinedFolder::Entry>> top = site.list(folder);
     if (!top)
-        return QByteArray();
+        return std::nullopt;
     QList<lq::ConfinedFolder::Entry> kept;
     QList<lq::ConfinedFolder::Entry> waiting = *top;
     constexpr int deepest = 256;
@@ -138,11 +180,7 @@ QByteArray treeDigest(const lq::ConfinedFolder& site, const QString& folder, Kee
         for (const lq::ConfinedFolder::Entry& inner : site.list(below(entry.name)).value_or(QList<lq::ConfinedFolder::Entry>()))
             waiting.append({ entry.name + QLatin1Char('/') + inner.name, inner.kind, inner.status });
     }
-    std::sort(kept.begin(), kept.end(), [](const lq::ConfinedFolder::Entry& a, const lq::ConfinedFolder::Entry& b) { return a.name < b.name; });
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    for (const lq::ConfinedFolder::Entry& entry : kept)
-        addState(digest, entry.name, entry.status);
-    return digest.result();
+    return kept;
 }
 
 } // namespace
@@ -189,27 +227,42 @@ QByteArray SiteBuildRecord::modelDigest() const
     return digest.result();
 }
 
-QByteArray SiteBuildRecord::inputFilesDigest(bool withTemp) const
+SiteBuildRecord::FilesDigests SiteBuildRecord::inputFilesDigests(std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles) const
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     if (!site)
-        return QByteArray();
-    return treeDigest(*site, QString(), [withTemp](const QString& name) {
-        return !isLeftOut(name) && (withTemp || !isBelow(name, QStringLiteral("temp")));
-    });
+        return {};
+    // One walk gives both.
+    std::optional<QList<lq::ConfinedFolder::Entry>> entries
+        = treeEntries(*site, QString(), [](const QString& name) { return !isLeftOut(name); });
+    if (!entries)
+        return {};
+    sortByName(*entries);
+    if (userFiles)
+        *userFiles = filesBelow(*entries, QStringLiteral("files"));
+    return { listingDigest(*entries, [](const QString& name) { return !isBelow(name, QStringLiteral("temp")); }),
+        listingDigest(*entries, [](const QString&) { return true; }) };
 }
 
-QByteArray SiteBuildRecord::generatedDigest() const
+QByteArray SiteBuildRecord::generatedDigest(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated)
+{
+    if (!generated)
+        return QByteArray();
+    QList<lq::ConfinedFolder::Entry> sorted = *generated;
+    sortByName(sorted);
+    return listingDigest(sorted, [](const QString&) { return true; });
+}
+
+std::optional<QList<lq::ConfinedFolder::Entry>> SiteBuildRecord::generatedEntries() const
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     if (!site || site->status(GeneratedSiteFolder::homepage()).kind != Kind::Folder)
-        return QByteArray();
-    return treeDigest(*site, GeneratedSiteFolder::homepage(), [](const QString&) { return true; });
+        return std::nullopt;
+    return site->list(GeneratedSiteFolder::homepage(), nullptr, true);
 }
 
-QByteArray SiteBuildRecord::inputsDigest(const QByteArray& model) const
+QByteArray SiteBuildRecord::inputsDigest(const QByteArray& model, const QByteArray& files)
 {
-    const QByteArray files = inputFilesDigest(true);
     if (model.isEmpty() || files.isEmpty())
         return QByteArray();
     return QCryptographicHash::hash(model + files, QCryptographicHash::Sha256);
@@ -227,22 +280,22 @@ bool SiteBuildRecord::showsCurrentSite()
     // A build stopped while it was put in place left its folders aside.
     if (site->exists(GeneratedSiteFolder::lastBuild()) || site->exists(GeneratedSiteFolder::newBuild()))
         return false;
-    const QByteArray generated = generatedDigest();
-    const QByteArray inputs = inputsDigest(modelDigest());
+    const QByteArray generated = generatedDigest(generatedEntries());
+    const QByteArray inputs = inputsDigest(modelDigest(), inputFilesDigests().withTemp);
     if (generated.isEmpty() || inputs.isEmpty())
         return false;
     return *record == recordHeading + inputs.toHex() + '\n' + generated.toHex() + '\n';
 }
 
-bool SiteBuildRecord::beginBuild(QString* error)
+bool SiteBuildRecord::beginBuild(QString* error, std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles)
 {
     _startModel = modelDigest();
-    _startFiles = inputFilesDigest(false);
+    _startFiles = inputFilesDigests(userFiles).withoutTemp;
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     return !site || site->remove(fileName(), error);
 }
 
-void SiteBuildRecord::recordBuild()
+void SiteBuildRecord::recordBuild(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated)
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     if (!site || _startModel.isEmpty() || _startFiles.isEmpty())
@@ -250,15 +303,16 @@ void SiteBuildRecord::recordBuild()
     const QByteArray model = std::exchange(_startModel, QByteArray());
     const QByteArray files = std::exchange(_startFiles, QByteArray());
     // What changed while the build ran may not be in what it made.
-    if (modelDigest() != model || inputFilesDigest(false) != files)
+    const FilesDigests now = inputFilesDigests();
+    if (modelDigest() != model || now.withoutTemp != files)
         return;
-    const QByteArray inputs = inputsDigest(model);
-    const QByteArray generated = generatedDigest();
-    if (inputs.isEmpty() || generated.isEmpty())
+    const QByteArray inputs = inputsDigest(model, now.withTemp);
+    const QByteArray built = generatedDigest(generated);
+    if (inputs.isEmpty() || built.isEmpty())
         return;
     QString why;
     lq::WriteOptions options;
     options.durable = true;
-    if (!site->writeFileAtomically(fileName(), recordHeading + inputs.toHex() + '\n' + generated.toHex() + '\n', &why, options))
+    if (!site->writeFileAtomically(fileName(), recordHeading + inputs.toHex() + '\n' + built.toHex() + '\n', &why, options))
         lq::log(QStringLiteral("The build was not recorded, so the next one makes the whole site again: ") + why);
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/ConfinedFolder.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 class MyDocument;
 
@@ -38,10 +43,16 @@ public:
     bool showsCurrentSite();
     // Before a build makes the site: drops the record and notes what the
     // build starts from. False (and why) when the record could not go.
-    bool beginBuild(QString* error = nullptr);
+    // *userFiles: the entries of the folder "files" at any depth (names
+    // below it, in their order, with their state), as the walk of the
+    // site's files found them; nothing when it is no folder it entered.
+    bool beginBuild(QString* error = nullptr, std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles = nullptr);
     // After a build that may be published is in place and on the disk:
-    // records it, unless an input changed while it ran.
-    void recordBuild();
+    // records it, unless an input changed while it ran. `generated` is
+    // every entry of "homepage" at any depth as it is now, with its state
+    // on disk (names below it, in any order), listed once for whoever
+    // records the build; nothing when it could not be listed.
+    void recordBuild(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated);
 
     // The name of the record below the site folder.
     static QString fileName();
@@ -54,13 +65,23 @@ public:
 private:
     // The digest of the trees in memory and the run's settings.
     QByteArray modelDigest() const;
-    // The digest of the state on disk of the site's own files; with the
-    // "temp" folder (pictures derived from the site's, which a build may
-    // write again) or without it.
-    QByteArray inputFilesDigest(bool withTemp) const;
-    // The digest of the state on disk of every file of "homepage".
-    QByteArray generatedDigest() const;
-    QByteArray inputsDigest(const QByteArray& model) const;
+    // The digests of the state on disk of the site's own files, from one
+    // walk: without the "temp" folder (pictures derived from the site's,
+    // which a build may write again) and with it. Empty when the site folder
+    // cannot be listed.
+    struct FilesDigests {
+        QByteArray withoutTemp;
+        QByteArray withTemp;
+    };
+    // With userFiles, the entries below "files" too (see beginBuild).
+    FilesDigests inputFilesDigests(std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles = nullptr) const;
+    // Every entry of "homepage" at any depth, with its state on disk, or
+    // nothing when it is no folder or cannot be listed.
+    std::optional<QList<lq::ConfinedFolder::Entry>> generatedEntries() const;
+    // The digest of the state on disk of every file of "homepage", as listed.
+    static QByteArray generatedDigest(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated);
+    // The digest of the model and the site's files (with "temp").
+    static QByteArray inputsDigest(const QByteArray& model, const QByteArray& files);
 
     MyDocument& _document;
     QByteArray _startModel;

@@ -20,13 +20,25 @@ using Kind = lq::ConfinedFolder::Kind;
 const QByteArray recordHeading = QByteArrayLiteral("lumenquill build outputs 3\n");
 const QString generatedFolder = QStringLiteral("homepage");
 
+// Whether the name is one the site folder's gateway takes: no NUL and no
+// empty, "." or ".." part (lq::ConfinedFolder::unsafeName, without words).
+bool isPlainName(QStringView name)
+{
+    if (name.contains(QChar(u'\0')))
+        return false;
+    for (const QStringView part : name.tokenize(u'/'))
+        if (part.isEmpty() || part == u"." || part == u"..")
+            return false;
+    return true;
+}
+
 // The name below "homepage" of a name below the site folder; "" for one outside it.
 QString belowGenerated(const QString& name)
 {
-    const QString prefix = generatedFolder + QLatin1Char('/');
-    if (!name.startsWith(prefix) || name.size() == prefix.size() || !lq::ConfinedFolder::unsafeName(name).isEmpty())
+    const qsizetype prefix = generatedFolder.size() + 1;
+    if (name.size() <= prefix || !name.startsWith(generatedFolder) || name.at(prefix - 1) != QLatin1Char('/') || !isPlainName(name))
         return QString();
-    return name.mid(prefix.size());
+    return name.mid(prefix);
 }
 
 // The state of a plain file as a changed file always changes it: size,
@@ -89,7 +101,8 @@ QString BuildOutputs::fileName()
     return QStringLiteral("homepage.outputs");
 }
 
-void BuildOutputs::begin(std::shared_ptr<lq::ConfinedFolder> site, const QString& lastBuild, const QByteArray& run)
+void BuildOutputs::begin(std::shared_ptr<lq::ConfinedFolder> site, const QString& lastBuild, const QByteArray& run,
+    const std::optional<QList<lq::ConfinedFolder::Entry>>& lastBuildEntries)
 {
     abandon();
     _made.clear();
@@ -103,6 +116,8 @@ void BuildOutputs::begin(std::shared_ptr<lq::ConfinedFolder> site, const QString
     constexpr qint64 bound = 64 * 1024 * 1024;
     if (_site->status(_lastBuild).kind != Kind::Folder)
         return;
+    if (lastBuildEntries)
+        _lastStates = statesOf(*lastBuildEntries);
     const std::optional<QByteArray> record = _site->readFile(fileName(), bound);
     if (!record || !record->startsWith(recordHeading))
         return;
@@ -127,6 +142,7 @@ void BuildOutputs::abandon()
     _lastBuild.clear();
     _run.clear();
     _last.clear();
+    _lastStates.reset();
     _next.clear();
     _kept.clear();
     _writers.clear();
@@ -306,21 +322,33 @@ bool BuildOutputs::copySiteFiles(const QString& files, QString* error)
     if (!_site)
         return false;
     const std::optional<QList<lq::ConfinedFolder::Entry>> entries = _site->list(files, error, true);
-    if (!entries)
+    return entries && copySiteFiles(files, *entries, error);
+}
+
+bool BuildOutputs::copySiteFiles(const QString& files, const QList<lq::ConfinedFolder::Entry>& entries, QString* error)
+{
+    if (!_site)
         return false;
+    // A folder with an entry listed was read; the others are read again below.
+    if (entries.isEmpty() && !_site->list(files, error))
+        return false;
+    QSet<QString> read;
+    for (const lq::ConfinedFolder::Entry& entry : entries)
+        if (const qsizetype slash = entry.name.lastIndexOf(QLatin1Char('/')); slash > 0)
+            read.insert(entry.name.left(slash));
     // Folders take their permissions once they are filled, as a copy gives them.
     std::vector<std::pair<QString, mode_t>> folders { { generatedFolder, _site->status(files).mode } };
     if (!_site->makeFolder(generatedFolder, error))
         return false;
     // The state of each file of the last build, read in one walk.
-    const QHash<QString, QByteArray> last = statesBelow(_lastBuild);
-    for (const lq::ConfinedFolder::Entry& entry : *entries) {
+    const QHash<QString, QByteArray> last = _lastStates ? *std::exchange(_lastStates, std::nullopt) : statesBelow(_lastBuild);
+    for (const lq::ConfinedFolder::Entry& entry : entries) {
         const QString source = files + QLatin1Char('/') + entry.name;
         const QString target = generatedFolder + QLatin1Char('/') + entry.name;
         if (entry.kind == Kind::Folder) {
             // A folder whose files cannot be read fails the copy, as it
             // fails a copy of the whole folder.
-            if (!_site->list(source, error) || !_site->makeFolder(target, error))
+            if ((!read.contains(entry.name) && !_site->list(source, error)) || !_site->makeFolder(target, error))
                 return false;
             folders.emplace_back(target, entry.status.mode);
             continue;
@@ -351,8 +379,13 @@ bool BuildOutputs::copySiteFiles(const QString& files, QString* error)
 
 QHash<QString, QByteArray> BuildOutputs::statesBelow(const QString& folder) const
 {
+    return statesOf(_site->list(folder, nullptr, true).value_or(QList<lq::ConfinedFolder::Entry>()));
+}
+
+QHash<QString, QByteArray> BuildOutputs::statesOf(const QList<lq::ConfinedFolder::Entry>& entries)
+{
     QHash<QString, QByteArray> states;
-    for (const lq::ConfinedFolder::Entry& entry : _site->list(folder, nullptr, true).value_or(QList<lq::ConfinedFolder::Entry>()))
+    for (const lq::ConfinedFolder::Entry& entry : entries)
         states.insert(entry.name, stateText(entry.status));
     return states;
 }
@@ -392,10 +425,15 @@ QByteArray BuildOutputs::line(const QByteArray& inputs, const Output& output)
 
 bool BuildOutputs::record(QString* error)
 {
+    return record(_site ? _site->list(generatedFolder, nullptr, true) : std::nullopt, error);
+}
+
+bool BuildOutputs::record(const std::optional<QList<lq::ConfinedFolder::Entry>>& listed, QString* error)
+{
     if (!_site)
         return true;
     QByteArray text = recordHeading;
-    const QHash<QString, QByteArray> placed = statesBelow(generatedFolder);
+    const QHash<QString, QByteArray> placed = statesOf(listed.value_or(QList<lq::ConfinedFolder::Entry>()));
     for (auto it = _next.cbegin(); it != _next.cend(); ++it) {
         // Each output with its state in place; an entry one of whose
         // outputs is gone is left out.

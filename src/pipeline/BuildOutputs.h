@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ConfinedFolder.h"
@@ -78,7 +79,11 @@ public:
     // Starts a build of the site whose last build waits aside in `lastBuild`
     // (see GeneratedSiteFolder): reads the record of that build. `run` is the
     // digest of what every output depends on (the program, the settings).
-    void begin(std::shared_ptr<lq::ConfinedFolder> site, const QString& lastBuild, const QByteArray& run);
+    // `lastBuildEntries`: everything below the last build's folder as it
+    // was just listed (names below it, with their state), when the caller
+    // has that listing; the copy of the site's files then reads no other.
+    void begin(std::shared_ptr<lq::ConfinedFolder> site, const QString& lastBuild, const QByteArray& run,
+        const std::optional<QList<lq::ConfinedFolder::Entry>>& lastBuildEntries = std::nullopt);
     // The build ended without a record (cancelled, failed, stopped): the
     // images still being written are waited for.
     void abandon();
@@ -104,6 +109,9 @@ public:
     // over from that build instead, the others are copied and noted as made
     // from their source's state. False (and why) at the first that cannot be.
     bool copySiteFiles(const QString& files, QString* error = nullptr);
+    // The same with the folder's entries at any depth as the caller just
+    // listed them (ConfinedFolder::list of the whole tree).
+    bool copySiteFiles(const QString& files, const QList<lq::ConfinedFolder::Entry>& entries, QString* error = nullptr);
     // Before the build is put in place: a copy of a site file that
     // something of the build wrote over, or put a file in place of, since
     // is no output of its source's any more, and is not recorded.
@@ -141,6 +149,10 @@ public:
     // Once the build is in place and on the disk: writes the record of its
     // outputs. False (and why) when it could not be written.
     bool record(QString* error = nullptr);
+    // The same with the listing of the whole of "homepage" as it is now
+    // (names below it, with their state), taken once for every record of
+    // the build; nothing: it could not be listed.
+    bool record(const std::optional<QList<lq::ConfinedFolder::Entry>>& placed, QString* error = nullptr);
 
     // The outputs this build (or the last) made, and those it took over,
     // as names below "homepage".
@@ -167,6 +179,7 @@ private:
     // folder; "" for all but plain files), by its name below it, read in
     // one walk.
     QHash<QString, QByteArray> statesBelow(const QString& folder) const;
+    static QHash<QString, QByteArray> statesOf(const QList<lq::ConfinedFolder::Entry>& entries);
     // A single line of the record: the inputs, the state and the name.
     static QByteArray line(const QByteArray& inputs, const Output& output);
 
@@ -174,6 +187,9 @@ private:
     QString _lastBuild;
     QByteArray _run;
     QHash<QByteArray, std::vector<Output>> _last;
+    // The state of each file of the last build as begin() was given it,
+    // until the copy of the site's files takes it.
+    std::optional<QHash<QString, QByteArray>> _lastStates;
     // What this build made or took over.
     QHash<QByteArray, std::vector<Output>> _next;
     // The outputs this build took over, with their state in the record.

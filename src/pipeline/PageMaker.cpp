@@ -12,6 +12,8 @@
 #include "templates/XmlStyleSheet.h"
 #include "theme/XmlTheme.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -53,6 +55,12 @@ std::size_t elementsIn(XmlBase* tree)
     return count;
 }
 
+// What each page file's step takes in of a page's text and the digest of its
+// bytes are worked out on cores of their own once the page is written (they
+// need no copy of the site, and took a thread writing ahead almost as long
+// as writing the page): these many at once.
+constexpr int readers = 2;
+
 QString feedText(DocumentBase* document)
 {
     XmlRSS* feed = document ? document->rss() : nullptr;
@@ -81,8 +89,13 @@ struct PageMaker::Shared {
     SiteCopy::Snapshot snapshot;
     int copying = 0;
     std::vector<std::thread> threads;
+    // Where the pages written ahead are read ahead (readPageFilesAhead).
+    QThreadPool reading;
 
     void work();
+    // Reads the page written ahead at the index on a core of `reading`; the
+    // page stays claimed until it is ready for the main thread.
+    void readAhead(std::size_t index, PageScript page);
     void releaseTemplatesDoneBy(std::size_t index, std::size_t& released);
 };
 
@@ -148,9 +161,6 @@ void PageMaker::Shared::work()
             bool written = false;
             try {
                 page = writeHTMLScript(*copy->site(), pages[index].page, pages[index].sheet);
-                // What the page's steps take in is worked out here, not
-                // when the main thread queues them.
-                readPageFilesAhead(page);
                 // A page that asked the document for more than answers, logged
                 // anything, named an element the main thread does not know or
                 // added to the theme (a font record its text asks for) is
@@ -162,18 +172,10 @@ void PageMaker::Shared::work()
                 written = false;
             }
             if (written) {
-                // Kept until the main thread comes to it: no more room than it needs.
-                page.script.squeeze();
-                for (XmlStyleSheet::PageFile& file : page.files)
-                    file.html.squeeze();
-            }
-            {
+                readAhead(index, std::move(page));
+            } else {
                 std::lock_guard lock(mutex);
-                if (written) {
-                    made[index] = std::move(page);
-                    ++writtenAheadInAll;
-                }
-                slots[index] = written ? Slot::Made : Slot::Failed;
+                slots[index] = Slot::Failed;
                 changed.notify_all();
             }
             releaseTemplatesDoneBy(index, released);
@@ -187,9 +189,44 @@ void PageMaker::Shared::work()
     }
 }
 
+void PageMaker::Shared::readAhead(std::size_t index, PageScript page)
+{
+    const auto finish = [this, index](PageScript* ready) {
+        std::lock_guard lock(mutex);
+        if (ready) {
+            made[index] = std::move(*ready);
+            ++writtenAheadInAll;
+        }
+        slots[index] = ready ? Slot::Made : Slot::Failed;
+        changed.notify_all();
+    };
+    const auto read = [finish](PageScript& ready) {
+        try {
+            // What the page's steps take in is worked out here, not when
+            // the main thread queues them.
+            readPageFilesAhead(ready);
+            // Kept until the main thread comes to it: no more room than it needs.
+            ready.script.squeeze();
+            for (XmlStyleSheet::PageFile& file : ready.files)
+                file.html.squeeze();
+        } catch (...) {
+            finish(nullptr);
+            return;
+        }
+        finish(&ready);
+    };
+    try {
+        reading.start([read, page = std::move(page)]() mutable { read(page); });
+    } catch (...) {
+        // No core to read it on: the main thread writes the page.
+        finish(nullptr);
+    }
+}
+
 PageMaker::PageMaker(std::vector<Page> pages)
     : _shared(std::make_shared<Shared>())
 {
+    _shared->reading.setMaxThreadCount(readers);
     _shared->slots.assign(pages.size(), Shared::Slot::Open);
     _shared->made.resize(pages.size());
     _shared->pages = std::move(pages);
@@ -272,9 +309,9 @@ void PageMaker::start(XmlSite& site, std::size_t first)
         _changesSeen = *after;
     const int count = threads();
     // Each page held for the main thread is a whole page's text (a menu of
-    // every page makes it large): one page ahead per thread, and one being
-    // made, keep the main thread supplied.
-    _shared->ahead = static_cast<std::size_t>(count + 1);
+    // every page makes it large): one page ahead per thread and per reader,
+    // and one being made, keep the main thread supplied.
+    _shared->ahead = static_cast<std::size_t>(count + readers + 1);
     _shared->next = first;
     _shared->reached = first;
     _shared->copying = count;
@@ -299,6 +336,7 @@ void PageMaker::stop()
     for (std::thread& thread : _shared->threads)
         thread.join();
     _shared->threads.clear();
+    _shared->reading.waitForDone();
 }
 
 bool PageMaker::takeMadeAhead(XmlSite& site, std::size_t index, const QString& page, const QString& sheet, PageScript& made)

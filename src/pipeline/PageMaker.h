@@ -28,7 +28,10 @@ struct PageScript;
 // order, its slices, its Activity log and the bytes written stay as they
 // are, and the pages written ahead are the ones the main thread would have
 // written. Once a thread has come past the last page of the build that uses
-// a template, the template of its copy lets its laid-out state go.
+// a template, the template of its copy lets its laid-out state go. What the
+// steps of a page written ahead take in of its files' texts, and the digest
+// of their bytes, are worked out on other cores again (readPageFilesAhead),
+// so that the thread goes on to its next page meanwhile.
 class PageMaker {
 public:
     struct Page {

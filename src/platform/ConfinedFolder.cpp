@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -715,8 +716,10 @@ ConfinedFolder::WriteWatch ConfinedFolder::watchWrites(const QString& name, QStr
 }
 
 bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, const WriteWatch& watch,
-    QString* error) const
+    QString* error, QList<Entry>* listed) const
 {
+    if (listed)
+        listed->clear();
     const FileDescriptor top = resolve(name, fileReading, 0, error, QStringLiteral("cannot write to the disk "));
     if (!top.isValid())
         return false;
@@ -731,17 +734,59 @@ bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QS
     const EntryWanted wanted = [&](const QByteArray& path, const struct stat& status) {
         return S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && (!fileWanted || fileWanted(decoded(path), statusOf(status))));
     };
+    // The tree as the walk meets it, when asked for.
+    const auto note = [&](const QByteArray& path, const struct stat& status) {
+        if (listed)
+            listed->append({ decoded(path), kindOf(status.st_mode), statusOf(status) });
+    };
+    const auto listWhenNotMet = [&] {
+        if (listed && listed->isEmpty())
+            *listed = list(name, nullptr, true).value_or(QList<Entry>());
+    };
     // Many files on the watched file system go to the disk in one call;
     // the kernel then answers for every one of them, failures included.
+    // A few go one by one, met in a single walk: each wanted file's writing
+    // is started as it is met, and it is waited for once all are started.
     if (watch.isSet() && known && status.st_dev == watch._device) {
         int together = 0;
         bool elsewhere = false;
-        walkTree(top.get(), [&](int, const QByteArray&, const QByteArray& path, const struct stat& status) {
-            if (status.st_dev != watch._device)
-                elsewhere = elsewhere || wanted(path, status);
-            else if (S_ISREG(status.st_mode) && wanted(path, status))
+        struct Opened {
+            FileDescriptor descriptor;
+            QByteArray path;
+        };
+        std::vector<Opened> opened;
+        // A tree of many folders is forced with walks of its own rather
+        // than hold a descriptor of each.
+        constexpr std::size_t mostOpened = 4 * filesForcedOneByOne;
+        bool oneWalk = true;
+        walkTree(top.get(), [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
+            note(path, status);
+            const bool here = status.st_dev == watch._device;
+            if (!wanted(path, status))
+                return;
+            elsewhere = elsewhere || !here;
+            if (here && S_ISREG(status.st_mode))
                 ++together;
+            if (!oneWalk || together > filesForcedOneByOne || opened.size() >= mostOpened) {
+                oneWalk = false;
+                opened.clear();
+                return;
+            }
+            FileDescriptor file(::openat(folder, entry.constData(), S_ISDIR(status.st_mode) ? folderReading : fileReading));
+            if (!file.isValid())
+                return;
+            if (S_ISREG(status.st_mode))
+                ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+            opened.push_back({ std::move(file), path });
         });
+        if (oneWalk && together <= filesForcedOneByOne) {
+            for (const Opened& entry : opened)
+                if (::fdatasync(entry.descriptor.get()) != 0 && errno != EINVAL)
+                    return fail(error, doing + decoded(entry.path) + QStringLiteral(": ") + systemReason(errno));
+            if (::fsync(top.get()) != 0 && errno != EINVAL)
+                return fail(error, doing + systemReason(errno));
+            return true;
+        }
         if (together > filesForcedOneByOne) {
             if (::syncfs(watch._folder.get()) != 0)
                 return fail(error, doing + systemReason(errno));
@@ -752,6 +797,7 @@ bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QS
             return failure.isEmpty() || fail(error, doing + failure);
         }
     }
+    listWhenNotMet();
     const QString failure = forceOneByOne(top.get(), wanted);
     return failure.isEmpty() || fail(error, doing + failure);
 }

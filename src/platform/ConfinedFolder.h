@@ -223,8 +223,10 @@ public:
     // file system they share with the watched folder is forced in one call,
     // which fails when any writing to the disk failed there since the watch
     // was set; a few files, and those on another file system, go one by one.
+    // With `listed`, it holds every entry of the tree as list() of the whole
+    // tree gives it (in the order of the walk), met on the way.
     bool sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, const WriteWatch& watch,
-        QString* error) const;
+        QString* error, QList<Entry>* listed = nullptr) const;
 
     // --- Sub-folders --------------------------------------------------------------
     // The folder at the name as a root of its own, opened through this one.

@@ -72,6 +72,11 @@ void readNumbers(const QString& text, float* numbers, int count)
 QString number(float value)
 {
     const double exact = static_cast<double>(value);
+    // Most numbers of a page's geometry are whole pixels: below a million,
+    // "%g" writes them as their digits (a negative zero as "0"), and they
+    // read back as themselves.
+    if (std::fabs(exact) < 1e6 && exact == std::trunc(exact))
+        return QString::number(static_cast<int>(exact));
     for (int digits = 6; digits < 9; ++digits) {
         const QString text = QString::asprintf("%.*g", digits, exact);
         double read = 0;

@@ -1,5 +1,7 @@
 #include "platform/Strings.h"
 
+#include <cmath>
+
 #include <QStringDecoder>
 
 #include "platform/Scanner.h"
@@ -104,6 +106,48 @@ void appendDecimal(QString& text, int value)
     char16_t* start = std::end(digits);
     // The magnitude as unsigned, so that the smallest int has one too.
     unsigned int rest = value < 0 ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
+    do {
+        *--start = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0)
+        *--start = u'-';
+    text.append(QStringView(start, std::end(digits)));
+}
+
+void appendFixed(QString& text, double value)
+{
+    // Beyond what the exact sum below holds, the general writer.
+    if (!std::isfinite(value) || std::fabs(value) >= 2147483648.0) {
+        text += QString::asprintf("%f", value);
+        return;
+    }
+    // The value is mantissa * 2^exponent exactly; a millionth of it is
+    // counted in whole millionths, rounded as "%f" rounds.
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);
+    const auto mantissa = static_cast<quint64>(std::ldexp(fraction, 53));
+    exponent -= 53;
+    // Below 2^31 the exponent is negative: the value has a fractional part
+    // in binary, or is a whole number with trailing zero bits in its mantissa.
+    constexpr quint64 million = 1000000;
+    quint64 millionths = 0;
+    if (exponent > -128) {
+        const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * million;
+        const int shift = -exponent;
+        millionths = static_cast<quint64>(scaled >> shift);
+        const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+        if (rest >= (static_cast<unsigned __int128>(1) << (shift - 1)))
+            ++millionths;
+    }
+    char16_t digits[32];
+    char16_t* start = std::end(digits);
+    quint64 rest = millionths;
+    for (int place = 0; place < 6; ++place) {
+        *--start = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    }
+    *--start = u'.';
     do {
         *--start = static_cast<char16_t>(u'0' + rest % 10);
         rest /= 10;

@@ -28,6 +28,10 @@ int hexDigitValue(QChar c);
 // Appends the integer in decimal, as QString::number writes it, without
 // making a string of its own: for pages that write many numbers.
 void appendDecimal(QString& text, int value);
+// Appends the number with six decimals, as QString::asprintf's "%f" writes
+// it (a tie rounded away from zero, a negative zero without its sign),
+// without formatting it through the general number writer.
+void appendFixed(QString& text, double value);
 
 // The text, or "" for a null text: stored texts are never null.
 QString orEmpty(const QString& text);

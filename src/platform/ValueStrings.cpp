@@ -69,8 +69,14 @@ std::optional<Colour> stringToColor(const QString& text)
 
 QString colorToString(const Colour& colour)
 {
-    return QString::asprintf("%f %f %f %f", static_cast<double>(colour.r), static_cast<double>(colour.g),
-        static_cast<double>(colour.b), static_cast<double>(colour.a));
+    QString text;
+    text.reserve(40);
+    for (const float component : { colour.r, colour.g, colour.b, colour.a }) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        appendFixed(text, static_cast<double>(component));
+    }
+    return text;
 }
 
 QString colorToCSSString(const Colour& colour)

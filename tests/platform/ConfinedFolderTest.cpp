@@ -334,9 +334,19 @@ TEST_F(ConfinedFolderTest, FilesThatFailOnTheirWayToTheDiskFailTheirSync)
         for (int i = 0; i < c.files; ++i)
             ASSERT_TRUE(folder->writeNewFile(QStringLiteral("pages/page%1.html").arg(i), QByteArray(64 * 1024, char('a' + i % 26)), &why))
                 << why.toStdString();
-        const bool synced = folder->sync(QStringLiteral("pages"), {}, watch, &why);
+        QList<ConfinedFolder::Entry> listed;
+        const bool synced = folder->sync(QStringLiteral("pages"), {}, watch, &why, &listed);
         if (!c.told) {
             EXPECT_TRUE(synced) << why.toStdString();
+            // The walk that forced the tree listed it as a listing does.
+            QMap<QString, ino_t> walked;
+            for (const ConfinedFolder::Entry& entry : listed)
+                walked.insert(entry.name, entry.status.inode);
+            QMap<QString, ino_t> expected;
+            for (const ConfinedFolder::Entry& entry : folder->list(QStringLiteral("pages"), nullptr, true).value_or(QList<ConfinedFolder::Entry>()))
+                expected.insert(entry.name, entry.status.inode);
+            EXPECT_EQ(listed.size(), c.files);
+            EXPECT_EQ(walked, expected);
             continue;
         }
         EXPECT_FALSE(synced);

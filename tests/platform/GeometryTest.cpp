@@ -201,6 +201,25 @@ TEST(Geometry, TextForms)
     EXPECT_EQ(Size(640, 480.5f).toString(), QStringLiteral("{640, 480.5}"));
 }
 
+// Each number is written in the shortest "%g" form that reads back the
+// same, whole numbers too, on either side of where "%g" turns to exponents.
+TEST(Geometry, NumbersAreWrittenInTheShortestGeneralForm)
+{
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        { 0, "0" }, { -0.0f, "0" }, { 1, "1" }, { -1, "-1" }, { 800, "800" }, { -12345, "-12345" }, { 999999, "999999" },
+        { -999999, "-999999" }, { 1000000, "1e+06" }, { -1000000, "-1e+06" }, { 1234567, "1234567" }, { 16777216, "16777216" },
+        { 3e9f, "3e+09" }, { 0.5f, "0.5" }, { 999999.5f, "999999.5" }, { 0.1f, "0.1" }, { 1e-7f, "1e-07" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Point(c.value, 0).toString(), QStringLiteral("{") + QString::fromLatin1(c.text) + QStringLiteral(", 0}"));
+        EXPECT_EQ(Point::fromString(Point(c.value, 0).toString()).x, c.value);
+    }
+}
+
 TEST(Geometry, ParsersReadNumbersInOrderAndZeroTheMissing)
 {
     struct Case {

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include <climits>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 TEST(Strings, NumericValuesReadWhatLeadsTheText)
 {
@@ -45,6 +48,36 @@ TEST(Strings, AppendedDecimalsAreThoseQStringNumberWrites)
         QString text = QStringLiteral("top: ");
         lq::appendDecimal(text, value);
         EXPECT_EQ(text, QStringLiteral("top: ") + QString::number(value)) << value;
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+// Six decimals as "%f" writes them: ties of the exact binary value away
+// from zero, a negative zero unsigned, a negative value that rounds to
+// zero signed, and beyond whole numbers of 32 bits the general writer.
+TEST(Strings, AppendedFixedNumbersAreThoseAsprintfWrites)
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    std::vector<double> values { 0.0, -0.0, 1.0, -1.0, 0.5, 0.0078125, -0.0078125, 0.0234375, 5e-7, -5e-7, 4.9e-7, 1e-300,
+        -1e-300, 5e-324, 0.9999995, 1.0000005, 0.1, 1.0 / 3, 2.0 / 3, 123456.75, 2147483647.9999995, 2147483648.0, -2147483648.5,
+        1e20, -1e20, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::nan("") };
+    // Every colour component a byte gives, as floats; every tie of the
+    // seventh decimal a power of two can hold; and values of every size.
+    for (int byte = 0; byte <= 255; ++byte)
+        values.push_back(static_cast<double>(static_cast<float>(byte / 255.0)));
+    for (int n = 1; n < 4096; n += 2)
+        values.push_back(n / 128.0);
+    quint64 state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+        values.push_back((i % 2 ? -1 : 1) * std::ldexp(unit, i % 64 - 32));
+        values.push_back(static_cast<double>(static_cast<float>(unit)));
+    }
+    for (const double value : values) {
+        QString text = QStringLiteral("x=");
+        lq::appendFixed(text, value);
+        ASSERT_EQ(text, QStringLiteral("x=") + QString::asprintf("%f", value)) << value;
     }
     QLocale::setDefault(QLocale::c());
 }

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,15 @@ protected:
     bool waitForTheUploader()
     {
         return processEventsUntil([&] { return sender.resultShown() || sender.taskError(); }, 120000);
+    }
+    // The document's Publish command after a save: the changes since the last publication.
+    void publishChanges()
+    {
+        sender.cancel();
+        ASSERT_TRUE(document.saveForPublication()) << document.lastError().toStdString();
+        publisher.publish(toFolder(true));
+        ASSERT_TRUE(waitForTheUploader()) << sender.status2().toStdString();
+        ASSERT_FALSE(sender.taskError()) << sender.status2().toStdString();
     }
 
     // Everything the publisher and its uploader told, from the first request on.
@@ -234,13 +245,6 @@ TEST_F(PublisherTest, RetrySendsTheChangesOfTheLastPublicationWithoutABuild)
 TEST_F(PublisherTest, APublicationWithNothingChangedSinceTheLastBuildsNothing)
 {
     const QString upToDate = QStringLiteral("The generated site is up to date: nothing was built again.");
-    const auto publishChanges = [&] {
-        sender.cancel();
-        ASSERT_TRUE(document.saveForPublication()) << document.lastError().toStdString();
-        publisher.publish(toFolder(true));
-        ASSERT_TRUE(waitForTheUploader()) << sender.status2().toStdString();
-        ASSERT_FALSE(sender.taskError()) << sender.status2().toStdString();
-    };
     // The first builds settle what the templates hold (the fonts their pages use).
     for (int i = 0; i < 4 && !sender.debugLog().contains(upToDate); ++i)
         ASSERT_NO_FATAL_FAILURE(publishChanges());
@@ -251,6 +255,35 @@ TEST_F(PublisherTest, APublicationWithNothingChangedSinceTheLastBuildsNothing)
     EXPECT_TRUE(sender.debugLog().contains(upToDate)) << sender.debugLog().toStdString();
     EXPECT_EQ(writeTimes(homepage()), times) << "nothing was written";
     EXPECT_EQ(filesBelow(destination()), filesBelow(homepage()));
+    EXPECT_TRUE(sameFiles(homepage(), destination()));
+}
+
+// A file of the user's written again in place with as many bytes, its
+// times then set back to what they were (as a copy that keeps times does),
+// differs only in its change time: the build copies it again and the
+// publication sends it, however little time passed since the last one.
+TEST_F(PublisherTest, AUserFileRewrittenWithItsSizeAndTimesKeptIsPublishedAgain)
+{
+    const QString own = folder + QStringLiteral("/files/notes/own.txt");
+    writeAll(own, "first words\n");
+    ASSERT_NO_FATAL_FAILURE(publishChanges());
+    ASSERT_NO_FATAL_FAILURE(publishChanges());
+    EXPECT_EQ(readAll(destination() + QStringLiteral("/notes/own.txt")), "first words\n");
+
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &before), 0);
+    writeAll(own, "other words\n");
+    const struct timespec times[2] { before.st_atim, before.st_mtim };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(own).constData(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    ASSERT_NO_FATAL_FAILURE(publishChanges());
+    EXPECT_EQ(readAll(homepage(QStringLiteral("notes/own.txt"))), "other words\n");
+    EXPECT_EQ(readAll(destination() + QStringLiteral("/notes/own.txt")), "other words\n");
     EXPECT_TRUE(sameFiles(homepage(), destination()));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ExceptionFrame.h"
 #include "platform/Log.h"
 #include "platform/Strings.h"
+#include "platform/Strings.h"
 #include "platform/ValueStrings.h"
 #include "platform/graphics/GraphicsContext.h"
 
@@ -126,12 +127,16 @@ void XmlCanvas::appendAttributes(QString& xml)
         XmlDraw::appendAttributes(xml);
         xml += QStringLiteral(" backgroundcolor=\"%1\"").arg(lq::colorToString(_backgroundColor));
         xml += QString::asprintf(" fillbackground=\"%d\"", fillBackground());
-        xml += QString::asprintf(" toffsetx=\"%f\" toffsety=\"%f\" tscale=\"%f\"", static_cast<double>(_thumbOffsetX),
-                                 static_cast<double>(_thumbOffsetY), static_cast<double>(_thumbScale));
-        xml += QString::asprintf(" taspectx=\"%f\" taspecty=\"%f\"", static_cast<double>(_thumbAspectX),
-                                 static_cast<double>(_thumbAspectY));
-        xml += QString::asprintf(" highboost=\"%f\"", _highboost);
-        xml += QString::asprintf(" brightness=\"%f\" contrast=\"%f\" saturation=\"%f\"", _brightness, _contrast, _saturation);
+        const std::pair<QStringView, double> numbers[] = {
+            { u" toffsetx=\"", _thumbOffsetX }, { u"\" toffsety=\"", _thumbOffsetY }, { u"\" tscale=\"", _thumbScale },
+            { u"\" taspectx=\"", _thumbAspectX }, { u"\" taspecty=\"", _thumbAspectY }, { u"\" highboost=\"", _highboost },
+            { u"\" brightness=\"", _brightness }, { u"\" contrast=\"", _contrast }, { u"\" saturation=\"", _saturation },
+        };
+        for (const auto& [name, value] : numbers) {
+            xml += name;
+            lq::appendFixed(xml, value);
+        }
+        xml += QLatin1Char('"');
         xml += QString::asprintf(" useFilter=\"%d\"", useFilter() ? 1 : 0);
     });
 }
