@@ -148,6 +148,35 @@ TEST_F(FullDiskTest, ABuildWithFailedStepsIsNeverHandedToPublishing)
     EXPECT_TRUE(again.wait()) << document.activityText().toStdString();
 }
 
+// The user's files are copied while the site's scripts wait for their first
+// turn: a copy the disk has no room for still fails the build with its
+// reason, and nothing of that build counts as current.
+TEST_F(FullDiskTest, AUserFileTheDiskHasNoRoomForFailsTheBuildWithItsReason)
+{
+    fillSite();
+    SiteBuildRun roomy(document);
+    ASSERT_TRUE(roomy.wait()) << document.activityText().toStdString();
+
+    const QByteArray bytes(512 * 1024, 'u');
+    writeAll(folder + QStringLiteral("/files/large/upload.bin"), bytes);
+    disk.fillLeaving(128 * 1024);
+    SiteBuildRun full(document);
+    EXPECT_FALSE(full.wait()) << "a build without the user's file must not be published";
+    EXPECT_TRUE(full.ended);
+    const QString activity = document.activityText();
+    EXPECT_TRUE(activity.contains(QStringLiteral("error copying the site's files: "))) << activity.toStdString();
+    EXPECT_TRUE(activity.contains(QStringLiteral("No space left on device"))) << activity.toStdString();
+    EXPECT_TRUE(document.lastError().contains(QStringLiteral("nothing was published"))) << document.lastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + SiteBuildRecord::fileName()));
+    EXPECT_FALSE(document.exportPreparation().siteIsUpToDate());
+
+    // Room again: the file is copied whole.
+    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral(".filler"))));
+    SiteBuildRun again(document);
+    EXPECT_TRUE(again.wait()) << document.activityText().toStdString();
+    EXPECT_EQ(readAll(folder + QStringLiteral("/homepage/large/upload.bin")), bytes);
+}
+
 TEST(NewDocumentOnAFullDisk, LeavesNoFolderAndTellsWhy)
 {
     SmallFilesystem disk(1024 * 1024);
