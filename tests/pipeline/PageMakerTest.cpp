@@ -300,7 +300,7 @@ TEST_F(PageMakerTest, PagesWrittenAheadTakeOverTheFilesTheLastBuildMadeOfTheSame
         const Export again = exportSite(-1, {}, true);
         madeAhead = lq::PageMaker::pagesMadeAheadInAll() - madeBefore;
         const QStringList made = document.exportPreparation().outputs().made();
-        EXPECT_GT(document.exportPreparation().outputs().pages().written().size(), 40);
+        EXPECT_GT(document.exportPreparation().ledger().pagesWritten().size(), 40);
         int pages = 0;
         for (auto it = bytes.begin(); it != bytes.end(); ++it) {
             if (!it.key().endsWith(QStringLiteral(".html")))
@@ -321,7 +321,7 @@ TEST_F(PageMakerTest, PagesWrittenAheadTakeOverTheFilesTheLastBuildMadeOfTheSame
 // them, and no later build finds one missing.
 TEST_F(PageMakerTest, PagesWrittenAheadLeaveTheDocumentTheFontRecordsTheirTextAsksFor)
 {
-    const auto records = [this] { return WrittenPages::themeText(*document.theme()).count(QStringLiteral("<cssFont")); };
+    const auto records = [this] { return document.theme()->createXml().count(QStringLiteral("<cssFont")); };
     const qsizetype before = records();
     // The first build: each thread's copy gains the records as its pages
     // ask for them (the main thread does not wait for the threads here, as
@@ -337,6 +337,6 @@ TEST_F(PageMakerTest, PagesWrittenAheadLeaveTheDocumentTheFontRecordsTheirTextAs
         if (auto* item = dynamic_cast<XmlRSSItem*>(child.get()))
             item->setDescription(QStringLiteral("Told anew"));
     exportSite();
-    EXPECT_GT(document.exportPreparation().outputs().pages().written().size(), 40);
+    EXPECT_GT(document.exportPreparation().ledger().pagesWritten().size(), 40);
     EXPECT_EQ(records(), ahead);
 }
