@@ -361,6 +361,7 @@ bool BuildLedger::finishBuild(const std::optional<QList<lq::ConfinedFolder::Entr
     const bool recorded = _outputs.record(generated, error);
     _start.reset();
     _own.clear();
+    _notStored.clear();
     return recorded;
 }
 
@@ -371,6 +372,7 @@ void BuildLedger::abandonBuild()
     _pages.abandon();
     _start.reset();
     _own.clear();
+    _notStored.clear();
 }
 
 bool BuildLedger::treesHeld(bool fresh)
@@ -453,14 +455,20 @@ bool BuildLedger::mayReuse(XmlSite& site, const QString& page, const QString& sh
     }
     // A script stored by an earlier session is found by the page's inputs,
     // and kept for its step.
-    if (!_pages.anyStored())
+    return _pages.anyStored() && keepStored(page, pageInputs(site, page, sheet, false));
+}
+
+bool BuildLedger::keepStored(const QString& page, const QByteArray& inputs)
+{
+    if (inputs.isEmpty() || _notStored.value(page) == inputs)
         return false;
-    const QByteArray inputs = pageInputs(site, page, sheet, false);
     XmlAlbum* album = lq::registered<XmlAlbum>(page);
     XmlTheme* theme = _document.theme();
-    std::optional<WrittenPages::Written> stored = !inputs.isEmpty() && album && theme ? _pages.stored(inputs, *album, *theme) : std::nullopt;
-    if (!stored || !stillFits(stored->script))
+    std::optional<WrittenPages::Written> stored = album && theme ? _pages.stored(inputs, *album, *theme) : std::nullopt;
+    if (!stored || !stillFits(stored->script)) {
+        _notStored.insert(page, inputs);
         return false;
+    }
     const std::pair<QByteArray, QByteArray> own = _own.value(page);
     stored->own = own.first;
     stored->tree = own.second;
@@ -473,23 +481,17 @@ std::optional<lq::PageScript> BuildLedger::reusableScript(XmlSite& site, const Q
 {
     if (inputs.isEmpty() || !isBuilding() || site.document() != &_document)
         return std::nullopt;
-    XmlTheme* theme = _document.theme();
     const WrittenPages::Written* kept = _pages.kept(page);
-    if (!kept || kept->inputs != inputs) {
-        XmlAlbum* album = lq::registered<XmlAlbum>(page);
-        std::optional<WrittenPages::Written> stored = album && theme ? _pages.stored(inputs, *album, *theme) : std::nullopt;
-        if (!stored || !stillFits(stored->script))
+    if (kept && kept->inputs == inputs) {
+        if (!stillFits(kept->script))
             return std::nullopt;
-        const std::pair<QByteArray, QByteArray> own = _own.value(page);
-        stored->own = own.first;
-        stored->tree = own.second;
-        stored->common = _startCommon;
-        _pages.keep(page, std::move(*stored));
+    } else if (keepStored(page, inputs)) {
         kept = _pages.kept(page);
-    } else if (!stillFits(kept->script)) {
+    } else {
         return std::nullopt;
     }
     // The theme gains the records writing the page would add.
+    XmlTheme* theme = _document.theme();
     if (theme && !kept->records.empty()) {
         ElementPlaces places(nullptr, *theme);
         for (const WrittenPages::FontRecord& record : kept->records) {

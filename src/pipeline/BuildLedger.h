@@ -161,6 +161,10 @@ private:
     QByteArray treeOf(const QString& page, const QString& sheet) const;
     // The digest a page's script is kept under.
     QByteArray pageDigest(const QByteArray& common, const QByteArray& own) const;
+    // Keeps the script stored for a page of those inputs, when there is one
+    // that still fits, for the page's step; a page whose inputs found none
+    // is not looked for again in the build.
+    bool keepStored(const QString& page, const QByteArray& inputs);
     // Whether the script is what writing its page gives with the widths
     // the theme's menus hold now, and every page file of it can be taken over now.
     bool stillFits(const lq::PageScript& script) const;
@@ -191,4 +195,6 @@ private:
     bool _commonMoved = false;
     // Each page's own inputs, and its tree's digest, as last worked out in this build.
     QHash<QString, std::pair<QByteArray, QByteArray>> _own;
+    // The inputs of each page no stored script was found for in this build.
+    QHash<QString, QByteArray> _notStored;
 };
