@@ -221,7 +221,9 @@ std::vector<XmlAlbum*> pagesNamed(MyDocument& document, const QString& prefix)
     return pages;
 }
 
-// The ten files a publication after a change finds changed, in the round.
+// The ten files a publication after a change finds changed, in the round;
+// each round's are longer than the last's, so that tools that compare sizes
+// alone see the change too.
 bool changeTenFiles(MyDocument& document, SiteKind site, const QString& scratch, int round)
 {
     for (int i = 0; i < 10; ++i) {
@@ -236,12 +238,12 @@ bool changeTenFiles(MyDocument& document, SiteKind site, const QString& scratch,
             auto* photo = n / albumPages < photos.size() ? dynamic_cast<XmlPhoto*>(photos[n / albumPages].get()) : nullptr;
             if (!photo)
                 return false;
-            photo->setAltText(QStringLiteral("Changed photo %1 in round %2").arg(i).arg(round));
+            photo->setAltText(QStringLiteral("Changed photo %1").arg(i) + QString(round, QLatin1Char('!')));
         } else {
             const std::vector<XmlAlbum*> notes = pagesNamed(document, QStringLiteral("Note "));
             if (notes.size() != notePages)
                 return false;
-            notes[i]->setContent(QStringLiteral("The words of note %1 in round %2").arg(i + 1).arg(round));
+            notes[i]->setContent(QStringLiteral("The words of note %1").arg(i + 1) + QString(round, QLatin1Char('!')));
         }
     }
     return true;

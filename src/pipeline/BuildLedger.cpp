@@ -526,6 +526,18 @@ lq::PageFileNotes BuildLedger::noteWritten(XmlSite& site, const QString& page, c
     written.tree = own.second;
     written.common = _startCommon;
     written.script = script;
+    // The widths the menus hold are the document's: a page written ahead was
+    // laid out in a copy of the site, whose menus hold the width the
+    // document's took when it was copied.
+    XmlTheme* menus = _document.theme();
+    if (menus && !written.script.menuWidths.empty()) {
+        ElementPlaces places(nullptr, *menus);
+        for (lq::PageScript::MenuWidth& width : written.script.menuWidths) {
+            XmlBase* element = places.at(width.menu);
+            const XmlWebMenu* menu = element ? acrossMenu(*element) : nullptr;
+            width.stored = menu ? menu->XmlBoxModel::width() : -1;
+        }
+    }
     // Writing the page added to the theme: the records a box holds with the
     // defaults of a record added on first use go with the script.
     XmlTheme* theme = _document.theme();

@@ -28,8 +28,9 @@ struct PageScript {
     std::vector<QByteArray> filesMadeFrom;
     // A horizontal menu of the page's template as each view of the page
     // laid it out: its place in the theme (ElementPlaces), the width it holds
-    // and the width it took. A page lays its menus out before it reads their
-    // width, so it depends on the width held only as far as the width taken.
+    // (in the document: see BuildLedger::noteWritten) and the width it took.
+    // A page lays its menus out before it reads their width, so it depends
+    // on the width held only as far as the width taken.
     struct MenuWidth {
         QString menu;
         int stored = 0;

@@ -10,6 +10,7 @@
 #include "model/feed/XmlRSSItem.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlPhoto.h"
+#include "pipeline/BuildLedger.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/PageMaker.h"
 #include "pipeline/ProcessorQueue.h"
@@ -339,4 +340,43 @@ TEST_F(PageMakerTest, PagesWrittenAheadLeaveTheDocumentTheFontRecordsTheirTextAs
     exportSite();
     EXPECT_GT(document.exportPreparation().ledger().pagesWritten().size(), 40);
     EXPECT_EQ(records(), ahead);
+}
+
+// The scripts of pages written ahead, from a copy of the site whose menus
+// hold the width the document's took in its last layout, are reused by the
+// next build as those written on the main thread are: one page's text
+// changed writes that page alone.
+TEST_F(PageMakerTest, ScriptsOfPagesWrittenAheadAreReusedByTheNextBuild)
+{
+    {
+        // The menus take the width of every page's item.
+        BuildThreads none(0);
+        exportSite();
+    }
+    BuildThreads three(3);
+    XmlRSSItem* item = nullptr;
+    for (const XmlBasePtr& child : document.rss()->children())
+        if (auto* found = dynamic_cast<XmlRSSItem*>(child.get()))
+            item = found;
+    ASSERT_NE(item, nullptr);
+    int madeAhead = 0;
+    for (int round = 0; round < 3 && madeAhead == 0; ++round) {
+        // What the feed tells has every page written again.
+        item->setDescription(QStringLiteral("Told anew, round %1").arg(round));
+        const int madeBefore = lq::PageMaker::pagesMadeAheadInAll();
+        exportSite(-1, {}, true);
+        madeAhead = lq::PageMaker::pagesMadeAheadInAll() - madeBefore;
+    }
+    ASSERT_GT(madeAhead, 0) << "no page was written ahead";
+    const std::shared_ptr<XmlAlbum> changed = page(QStringLiteral("More 4"));
+    ASSERT_TRUE(changed);
+    changed->setContent(QStringLiteral("Other words"));
+    exportSite();
+    // A protected page's file is the one its protecting step makes of the
+    // page written: it is written at every build.
+    ASSERT_TRUE(page(QStringLiteral("Private")));
+    const BuildLedger& ledger = document.exportPreparation().ledger();
+    const QStringList written = ledger.pagesWritten();
+    EXPECT_EQ(QSet<QString>(written.cbegin(), written.cend()), (QSet<QString> { changed->UUID(), page(QStringLiteral("Private"))->UUID() }));
+    EXPECT_GT(ledger.pagesReused(), 40);
 }
