@@ -7,11 +7,20 @@
 
 #include <utility>
 
-WrittenPages::WrittenPages() = default;
-WrittenPages::~WrittenPages() = default;
+WrittenPages::WrittenPages()
+{
+    _storing.setMaxThreadCount(1);
+}
+
+WrittenPages::~WrittenPages()
+{
+    _storing.waitForDone();
+}
 
 void WrittenPages::begin(std::shared_ptr<lq::ConfinedFolder> site, std::shared_ptr<const BuildRecordSeal> seal)
 {
+    // The scripts the last build kept are all where it stored them.
+    _storing.waitForDone();
     // Another site folder holds other stored scripts.
     if (site != _site)
         _stored.reset();

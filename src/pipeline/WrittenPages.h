@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -142,4 +143,7 @@ private:
     std::shared_ptr<lq::ConfinedFolder> _site;
     std::shared_ptr<const BuildRecordSeal> _seal;
     std::optional<QSet<QString>> _stored;
+    // Where the scripts kept are sealed and written, and the others removed,
+    // while the program goes on; waited for before the next build looks at them.
+    QThreadPool _storing;
 };

@@ -253,10 +253,11 @@ void WrittenPages::store(XmlTheme* theme, const std::function<QByteArray(const Q
 {
     if (!_site || !_seal || !theme)
         return;
+    // What the scripts name is worked out here, where the elements are; they
+    // are sealed and written on a thread of their own meanwhile.
     QSet<QString> names = storedNames();
     QSet<QString> keep;
-    QString why;
-    bool made = _site->isFolder(folderName());
+    std::vector<std::pair<QByteArray, QByteArray>> texts;
     for (auto it = _kept.cbegin(); it != _kept.cend(); ++it) {
         const QString name = storedName(it->inputs);
         if (names.contains(name)) {
@@ -268,22 +269,33 @@ void WrittenPages::store(XmlTheme* theme, const std::function<QByteArray(const Q
         XmlAlbum* page = lq::registered<XmlAlbum>(it.key());
         if (!page || it->tree.isEmpty() || treeNow(it.key()) != it->tree)
             continue;
-        const std::optional<QByteArray> text = storedText(*it, *page, *theme);
-        if (!text)
-            continue;
-        if (!made && !(made = _site->makeFolder(folderName(), &why, false, 0700)))
-            break;
-        const QByteArray sealed = _seal->seal(sealKind, QString::fromLatin1(it->inputs.toHex()), *text);
-        if (sealed.isEmpty() || !_site->writeFileAtomically(name, sealed, &why))
-            break;
-        names.insert(name);
-        keep.insert(name);
+        if (std::optional<QByteArray> text = storedText(*it, *page, *theme)) {
+            texts.emplace_back(it->inputs, std::move(*text));
+            keep.insert(name);
+        }
     }
-    if (!why.isEmpty())
-        lq::log(QStringLiteral("The scripts of the pages were not all kept for the next session: ") + why);
-    const QSet<QString> listed = names;
-    for (const QString& name : listed)
-        if (!keep.contains(name) && _site->remove(name))
-            names.remove(name);
-    _stored = std::move(names);
+    QStringList stale;
+    for (const QString& name : names)
+        if (!keep.contains(name))
+            stale.append(name);
+    if (texts.empty() && stale.isEmpty())
+        return;
+    _stored = keep;
+    _storing.start([site = _site, seal = _seal, texts = std::move(texts), stale] {
+        QString why;
+        bool made = site->isFolder(folderName()) || site->makeFolder(folderName(), &why, false, 0700);
+        for (const auto& [inputs, text] : texts) {
+            const QString hex = QString::fromLatin1(inputs.toHex());
+            const QByteArray sealed = made ? seal->seal(sealKind, hex, text) : QByteArray();
+            if (sealed.isEmpty() || !site->writeFileAtomically(folderName() + QLatin1Char('/') + hex, sealed, &why)) {
+                if (why.isEmpty())
+                    why = QStringLiteral("the user's key cannot seal them");
+                break;
+            }
+        }
+        for (const QString& name : stale)
+            site->remove(name);
+        if (!why.isEmpty())
+            lq::log(QStringLiteral("The scripts of the pages were not all kept for the next session: ") + why);
+    });
 }

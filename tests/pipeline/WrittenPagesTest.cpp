@@ -61,6 +61,12 @@ protected:
     // the pages' text asks for) is saved only by a later publication's save.
     void firstSession(int publications = 1)
     {
+        ASSERT_NO_FATAL_FAILURE(publishFirstSession(publications));
+        // Closed: what it stored is on the disk.
+        ASSERT_FALSE(QDir(sitePath + QLatin1Char('/') + WrittenPages::folderName()).isEmpty()) << "no script was stored";
+    }
+    void publishFirstSession(int publications)
+    {
         MyDocument first;
         ASSERT_TRUE(first.newDocument(sitePath)) << first.lastError().toStdString();
         for (int i = 0; i < notePages; ++i) {
@@ -86,7 +92,6 @@ protected:
         }
         ASSERT_EQ(first.exportPreparation().ledger().pagesReused() == 0, publications == 1);
         fontRecords = first.theme()->createXml().count(QStringLiteral("<cssFont"));
-        ASSERT_FALSE(QDir(sitePath + QLatin1Char('/') + WrittenPages::folderName()).isEmpty()) << "no script was stored";
     }
 
     // A page of the document at the end of its home page, on the template of the number.
