@@ -557,7 +557,7 @@ TEST_F(SendPanelTest, AStoppedPublicationOffersRetryWithWordsThatFitTheFailure)
         EXPECT_TRUE(failed.retry);
         EXPECT_EQ(shown().status1()->text(), c.headline);
         EXPECT_TRUE(shown().status2()->text().startsWith(c.reason)) << shown().status2()->text().toStdString();
-        EXPECT_TRUE(shown().retryButton()->isVisible());
+        ASSERT_TRUE(shown().retryButton()->isVisible());
         EXPECT_EQ(shown().cancelButton()->text(), QStringLiteral("Close"));
         EXPECT_TRUE(shown().cancelButton()->isVisible());
         if (!c.correct) {
