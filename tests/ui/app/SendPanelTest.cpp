@@ -500,7 +500,7 @@ TEST_F(SendPanelTest, TheBarFollowsTheShareSentOfALargeFile)
     const int sent = published.captured(1).toInt();
     ASSERT_GE(watch.moments.size(), 2) << "the film went by without its share shown\n" << reports.story().toStdString();
     for (const ShareWatch::Moment& moment : watch.moments) {
-        SCOPED_TRACE(QStringLiteral("%1% with %2 of %3 files left").arg(moment.named).arg(moment.left).arg(sent).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1% with %2 of %3 files left").arg(QString::number(moment.named), QString::number(moment.left), QString::number(sent)).toStdString());
         EXPECT_EQ(moment.bar, ((sent - moment.left) * 100 + moment.named) / sent);
         EXPECT_GT(moment.bar, 0);
     }
