@@ -111,19 +111,12 @@ void appendOutline(XmlBase& element, QString& text)
 }
 
 // Whether the record is one a box holds with the defaults of a record it
-// adds when a page's text asks for one by name. Compared as the file holds
-// records (a colour read back from the file is its CSS form), which is all
-// a page shows of them.
+// adds when a page's text asks for one by name (compared as the file holds
+// records, which is all a page shows of them).
 bool isFirstUseRecord(const XmlBoxModel* box, XmlBase& element)
 {
     XmlWebFont* record = XmlWebFont::cast(&element);
-    if (!record || !box || !box->addsFontOnFirstUse(record->name()))
-        return false;
-    QString mine;
-    QString fresh;
-    record->appendAttributes(mine);
-    XmlWebFont::createWithTagName(QString(), record->name())->appendAttributes(fresh);
-    return mine == fresh && !record->numberChildren();
+    return record && box && box->addsFontOnFirstUse(record->name()) && record->holdsDefaults() && !record->numberChildren();
 }
 
 // Whether the element is a menu whose items lie across: its width is the
