@@ -35,7 +35,9 @@
 #include "theme/XmlTheme.h"
 #include "pipeline/XmlImportPhoto.h"
 #include "document/DocumentElements.h"
+#include "publish/ChangeSet.h"
 #include "publish/FolderExport.h"
+#include "publish/SendController.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 #include "publish/XmlLocation.h"
@@ -123,13 +125,12 @@ int main(int argc, char** argv)
         say(QStringLiteral("ready"));
         waitForInput();
         // The changes since the last export, as the publisher makes them.
-        const std::shared_ptr<XmlD> current = document.createXmlD(QString());
-        const std::shared_ptr<XmlD> last = document.lastXmlD();
-        const std::shared_ptr<XmlBom> bom = XmlBom::createWithSourceDest(current.get(), last.get());
+        QString error;
+        ChangeSet changes = SendController::changesToPublish(&document, document.publishDestination(), false, &error);
         say(QStringLiteral("listed"));
-        const QString error = current ? lq::exportChangesToFolder(&document, bom.get(), current.get(),
-                                  document.fileName() + QStringLiteral("/homepage"), arguments[3], document.publishDestination())
-                                      : QStringLiteral("the generated site cannot be listed");
+        if (changes.bom)
+            error = lq::exportChangesToFolder(&document, changes, document.fileName() + QStringLiteral("/homepage"), arguments[3],
+                document.publishDestination());
         say(error.isEmpty() ? QStringLiteral("done") : QStringLiteral("failed: ") + error);
         return error.isEmpty() ? 0 : 1;
     }

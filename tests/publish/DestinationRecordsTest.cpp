@@ -6,6 +6,7 @@
 #include "platform/SupportPaths.h"
 #include "publish/DestinationRecords.h"
 #include "publish/LeftoverTemporaries.h"
+#include "publish/PublicationMark.h"
 #include "publish/RecordSeal.h"
 #include "publish/XmlD.h"
 #include "support/OtherHome.h"
@@ -62,9 +63,9 @@ protected:
 TEST_F(DestinationRecordsTest, EachDestinationFindsItsOwnRecordByItsDestination)
 {
     DestinationRecords records(folder);
-    ASSERT_TRUE(records.storeLastPublished(WebDAV, *tree(QStringLiteral("dav.html"))));
+    ASSERT_TRUE(records.storeLastPublished(WebDAV, *tree(QStringLiteral("dav.html")), QString()));
     EXPECT_TRUE(filesOf(FTP).isEmpty());
-    ASSERT_TRUE(records.storeLastPublished(FTP, *tree(QStringLiteral("ftp.html"))));
+    ASSERT_TRUE(records.storeLastPublished(FTP, *tree(QStringLiteral("ftp.html")), QString()));
     EXPECT_EQ(filesOf(WebDAV), QStringList{ QStringLiteral("dav.html") });
     EXPECT_EQ(filesOf(FTP), QStringList{ QStringLiteral("ftp.html") });
     // The owner's alone; the names tell no account; the key is the user's, outside the site.
@@ -91,7 +92,7 @@ TEST_F(DestinationRecordsTest, ARecordNotSealedForThisUserAndDestinationIsNoReco
             "was not made by this user's copy of the program" },
         { "a sealed record with its tree changed",
             [&] {
-                DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("index.html")));
+                DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("index.html")), QString());
                 QByteArray bytes = readAll(recordOf(FTP));
                 bytes.replace("index.html", "guestbook.db");
                 writeAll(recordOf(FTP), bytes);
@@ -99,7 +100,7 @@ TEST_F(DestinationRecordsTest, ARecordNotSealedForThisUserAndDestinationIsNoReco
             "was not made by this user's copy of the program" },
         { "another destination's record in its place",
             [&] {
-                DestinationRecords(folder).storeLastPublished(WebDAV, *tree(QStringLiteral("guestbook.db")));
+                DestinationRecords(folder).storeLastPublished(WebDAV, *tree(QStringLiteral("guestbook.db")), QString());
                 QDir().mkpath(site + QStringLiteral("/lastboms"));
                 QFile::copy(recordOf(WebDAV), recordOf(FTP));
             },
@@ -107,7 +108,7 @@ TEST_F(DestinationRecordsTest, ARecordNotSealedForThisUserAndDestinationIsNoReco
         { "a record sealed in another home",
             [&] {
                 OtherHome elsewhere;
-                DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("guestbook.db")));
+                DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("guestbook.db")), QString());
             },
             "was not made by this user's copy of the program" },
     };
@@ -124,9 +125,10 @@ TEST_F(DestinationRecordsTest, ARecordNotSealedForThisUserAndDestinationIsNoReco
 }
 
 // An earlier release kept one unsealed record, "lastbom.xmlbase", of the
-// destination the site names. It is taken once for the saved destination
-// and may then spare files being sent again, never remove one.
-TEST_F(DestinationRecordsTest, AnEarlierReleasesRecordIsTakenOnceForTheSavedDestinationAndRemovesNothing)
+// destination the site names. It is taken once for the saved destination,
+// where it counts as a publication; since that release left no mark at the
+// destination, it holds none, and no destination confirms it.
+TEST_F(DestinationRecordsTest, AnEarlierReleasesRecordIsTakenOnceForTheSavedDestinationAndHoldsNoMark)
 {
     auto earlier = tree(QStringLiteral("index.html"));
     earlier->addFileMd5(QStringLiteral("private/tax-return.pdf"), QStringLiteral("4567"));
@@ -135,19 +137,22 @@ TEST_F(DestinationRecordsTest, AnEarlierReleasesRecordIsTakenOnceForTheSavedDest
     EXPECT_TRUE(records.wasPublished(FTP));
     EXPECT_FALSE(records.adoptEarlierRecord(FTP).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/lastbom.xmlbase")));
+    EXPECT_TRUE(records.wasPublished(FTP));
     const DestinationRecords::LastPublication last = records.lastPublished(FTP);
     ASSERT_TRUE(last.tree);
-    EXPECT_TRUE(last.removesNothing);
+    EXPECT_EQ(last.mark, QString());
+    EXPECT_FALSE(PublicationMark::confirms(last.mark, PublicationMark::Reading()));
     EXPECT_TRUE(records.lastPublished(WebDAV).tree == nullptr);
     // Once only: a planted one later is not taken.
     writeAll(site + QStringLiteral("/lastbom.xmlbase"), earlier->createXml().toUtf8());
     records.adoptEarlierRecord(WebDAV);
-    EXPECT_TRUE(records.lastPublished(FTP).removesNothing);
     EXPECT_TRUE(records.lastPublished(WebDAV).tree == nullptr);
     EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/lastbom.xmlbase")));
-    // The next record stored is one of this release: it may remove.
-    ASSERT_TRUE(records.storeLastPublished(FTP, *tree(QStringLiteral("index.html"))));
-    EXPECT_FALSE(records.lastPublished(FTP).removesNothing);
+    // The next record stored holds its publication's mark.
+    const QString mark = PublicationMark::newId();
+    ASSERT_TRUE(records.storeLastPublished(FTP, *tree(QStringLiteral("index.html")), mark));
+    EXPECT_EQ(records.lastPublished(FTP).mark, mark);
+    EXPECT_TRUE(PublicationMark::confirms(records.lastPublished(FTP).mark, { PublicationMark::Shown::Id, mark }));
 }
 
 TEST_F(DestinationRecordsTest, ALinkInTheWayIsNeverFollowed)
@@ -174,7 +179,7 @@ TEST_F(DestinationRecordsTest, ALinkInTheWayIsNeverFollowed)
         DestinationRecords records(folder);
         records.adoptEarlierRecord(FTP);
         EXPECT_TRUE(filesOf(FTP).isEmpty());
-        records.storeLastPublished(FTP, *tree(QStringLiteral("index.html")));
+        records.storeLastPublished(FTP, *tree(QStringLiteral("index.html")), QString());
         EXPECT_TRUE(outside.isUnchanged());
     }
 }

@@ -77,7 +77,7 @@ protected:
     // The stored tree's files.
     QStringList stored() const
     {
-        std::shared_ptr<XmlD> tree = lq::readLastXmlD(site.document.siteFolder);
+        std::shared_ptr<XmlD> tree = recordIn(site.document.siteFolder);
         return tree ? tree->filePaths() : QStringList();
     }
 

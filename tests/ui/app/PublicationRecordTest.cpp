@@ -379,7 +379,7 @@ protected:
         case Planted::OtherHome: {
             // A site handed over from another user: its records are sealed under another key.
             OtherHome elsewhere;
-            ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeLastPublished(destination, *named));
+            ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeLastPublished(destination, *named, QString()));
             ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeTemporaries(DestinationRecords::Temporaries::Server, QString(), lines));
             break;
         }

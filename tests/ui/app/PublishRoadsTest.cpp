@@ -10,7 +10,7 @@
 #include "publish/Publisher.h"
 #include "publish/SendController.h"
 #include "publish/TransferLimits.h"
-#include "publish/WebDAVRoad.h"
+#include "publish/PublishAddress.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
@@ -59,7 +59,7 @@ std::shared_ptr<XmlD> withHostileEntries(XmlD* tree, const HostileEntries& entri
 // and beside it the hostile entries.
 void writeHostileRecord(const QString& siteFolder, XmlD* current, const HostileEntries& entries)
 {
-    ASSERT_TRUE(lq::writeLastXmlD(siteFolder, withHostileEntries(current, entries).get(), nullptr));
+    ASSERT_TRUE(DestinationRecords(lq::ConfinedFolder::open(siteFolder)).storeLastPublished(PublishDestination(), *withHostileEntries(current, entries), QString()));
 }
 
 // A server of the test's own on 127.0.0.1 that misbehaves as asked:
@@ -256,7 +256,7 @@ TEST_F(PublishRoadsTest, ARecordNamingPlacesOutsideTheFolderIsSetAsideAndEveryth
     EXPECT_TRUE(activity().contains(QLatin1String(refusedRecord))) << activity().toStdString();
     // The record is now the site as published, and it is taken again.
     QString why;
-    std::shared_ptr<XmlD> stored = lq::readLastXmlD(folder, &why);
+    std::shared_ptr<XmlD> stored = DestinationRecords(lq::ConfinedFolder::open(folder)).lastPublished(PublishDestination(), &why).tree;
     ASSERT_TRUE(stored) << why.toStdString();
     EXPECT_EQ(stored->filePaths(), current()->filePaths());
 }
@@ -298,7 +298,7 @@ TEST_F(PublishRoadsTest, OverWebDAVARecordNamingPlacesOutsideTheFolderSendsNoDel
     writeAll(server.davRoot() + QStringLiteral("/site/victim.txt"), "a file of the site folder");
     if (::geteuid() == 0)
         testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), QStringLiteral("www-data:www-data"), server.davRoot() });
-    const QString site = WebDAVRoad::webDAVAddress(server.address()) + QStringLiteral("/site");
+    const QString site = PublishAddress::webDAVAddressOf(server.address()) + QStringLiteral("/site");
     writeHostileRecord(folder, current().get(),
         { { { QStringLiteral("..") }, QStringLiteral("victim.txt") }, { {}, QStringLiteral("../victim.txt") }, { {}, QStringLiteral("%2e%2e/victim.txt") } });
 
@@ -448,7 +448,7 @@ TEST_F(PublishRoadsTest, AWebDAVAccountIsOneLineForTheRequestTool)
     testservers::WebDAVServer server;
     if (!server.start(false))
         GTEST_SKIP() << server.why.toStdString();
-    const QString site = WebDAVRoad::webDAVAddress(server.address()) + QStringLiteral("/site");
+    const QString site = PublishAddress::webDAVAddressOf(server.address()) + QStringLiteral("/site");
     struct Case {
         const char* what;
         QString passPhrase;
@@ -512,7 +512,7 @@ TEST_F(PublishRoadsTest, AServerThatAnswersWithoutEndOrByTheByteIsLeft)
             at.setFtpFolder(QStringLiteral("site"));
             roads.testConnection(overFTP(at, true));
         } else {
-            roads.send(toWebDAV(WebDAVRoad::webDAVAddress(address) + QStringLiteral("/site"), QStringLiteral("tester:secret"), false));
+            roads.send(toWebDAV(PublishAddress::webDAVAddressOf(address) + QStringLiteral("/site"), QStringLiteral("tester:secret"), false));
         }
         ASSERT_TRUE(waitForTheUploader());
         EXPECT_TRUE(sender.taskError());

@@ -147,7 +147,7 @@ protected:
     QString served() const { return server.davRoot() + QStringLiteral("/site"); }
     QStringList claimed() const
     {
-        const std::shared_ptr<XmlD> stored = lq::readLastXmlD(folder, nullptr, document.publishDestination());
+        const std::shared_ptr<XmlD> stored = DestinationRecords(lq::ConfinedFolder::open(folder)).lastPublished(document.publishDestination()).tree;
         return stored ? stored->filePaths() : QStringList();
     }
     int puts() const { return server.requests().filter(QStringLiteral("\"PUT ")).size(); }
