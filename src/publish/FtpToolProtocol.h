@@ -46,6 +46,51 @@ inline constexpr std::string_view Delete = "DELETE";
 inline constexpr std::string_view Discard = "DISCARD";
 inline constexpr std::string_view Test = "TEST";
 inline constexpr std::string_view Quit = "QUIT";
+// "MARK <path>": reads the publication mark at the path (URL-escaped, below
+// the base folder, its last name `MarkName`), at most `MarkLongest` bytes
+// of it. The answer is "+OK MARK NONE" (the server says no file is there),
+// "+OK MARK <id>" (the file holds exactly an id, optionally followed by one
+// "\n") or "+OK MARK OTHER" (a file holding anything else).
+inline constexpr std::string_view Mark = "MARK";
+// "SETMARK <path> <id>": writes "<id>\n" directly over the mark (no
+// temporary name: a mark written half matches no record), then reads it
+// back; "+OK SETMARK" only when the read shows exactly that id.
+inline constexpr std::string_view SetMark = "SETMARK";
+
+// The publication mark: one small file of ours at the top of the
+// destination folder, holding a random id of `MarkIdDigits` lowercase
+// hexadecimal digits and one "\n".
+inline constexpr std::string_view MarkName = ".lq-publication";
+inline constexpr std::size_t MarkIdDigits = 32;
+inline constexpr std::size_t MarkLongest = 64;
+inline constexpr std::string_view MarkNone = "NONE";
+inline constexpr std::string_view MarkOther = "OTHER";
+
+constexpr bool isMarkId(std::string_view id)
+{
+    if (id.size() != MarkIdDigits)
+        return false;
+    for (const char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// The id a mark's bytes hold: the id, when they are exactly one, optionally
+// followed by one "\n"; "" for anything else.
+constexpr std::string_view markIdIn(std::string_view bytes)
+{
+    if (bytes.size() == MarkIdDigits + 1 && bytes.back() == '\n')
+        bytes.remove_suffix(1);
+    return isMarkId(bytes) ? bytes : std::string_view();
+}
+
+// Whether a path as the protocol carries it ends in the mark's name.
+constexpr bool isMarkPath(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return (slash == std::string_view::npos ? path : path.substr(slash + 1)) == MarkName;
+}
 
 // The most connections a run opens at once.
 inline constexpr int MostConnections = 4;

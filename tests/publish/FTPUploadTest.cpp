@@ -481,3 +481,61 @@ TEST_P(TransferUpload, FilesGivenAtOnceEachFindASessionWhileFurtherConnectionsSt
     EXPECT_EQ(sftpServer.log().count(QStringLiteral("Accepted password for ")), 4) << sftpServer.log().toStdString();
     EXPECT_EQ(tool.exitCode(), 0);
 }
+
+TEST_P(TransferUpload, ThePublicationMarkIsReadAsItIsAndWrittenOnlyWhenItReadsBack)
+{
+    // The destination's folder is not made yet: no mark, and the first
+    // one written makes the folder.
+    if (sftp()) {
+        QDir().mkpath(serverRoot());
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftpServer.user + QLatin1Char(':'), serverRoot() });
+    }
+    ToolSession tool(sftp() ? QStringLiteral("SFTP") : QStringLiteral("FTP"), site.dir.path(), knownHosts());
+    for (const QByteArray& line : { "HOST " + location->location().toUtf8(), "USERNAME " + location->username().toUtf8(), QByteArray("PASSWORD secret"),
+             QByteArray("BASEDIR www/site") })
+        tool.say(line);
+    ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+    const QString mark = serverRoot() + QStringLiteral("/www/site/.lq-publication");
+    EXPECT_EQ(tool.say("MARK .lq-publication"), QStringLiteral("+OK MARK NONE"));
+    const QByteArray id = "0123456789abcdef0123456789abcdef";
+    EXPECT_EQ(tool.say("SETMARK .lq-publication " + id), QStringLiteral("+OK SETMARK"));
+    EXPECT_EQ(readAll(mark), id + "\n");
+    EXPECT_EQ(tool.say("MARK .lq-publication"), QStringLiteral("+OK MARK ") + QString::fromLatin1(id));
+    // A new id replaces the old one whole.
+    const QByteArray next = "fedcba9876543210fedcba9876543210";
+    EXPECT_EQ(tool.say("SETMARK .lq-publication " + next), QStringLiteral("+OK SETMARK"));
+    EXPECT_EQ(readAll(mark), next + "\n");
+
+    // What the file holds, as another hand may have left it.
+    const struct {
+        const char* what;
+        QByteArray held;
+        QString answer;
+    } held[] = {
+        { "an id without its line end", id, QStringLiteral("+OK MARK ") + QString::fromLatin1(id) },
+        { "an id and two line ends", id + "\n\n", QStringLiteral("+OK MARK OTHER") },
+        { "an id in capitals", id.toUpper() + "\n", QStringLiteral("+OK MARK OTHER") },
+        { "an id one digit short", id.left(31) + "\n", QStringLiteral("+OK MARK OTHER") },
+        { "an id and more after it", id + "\n" + QByteArray(200000, 'x'), QStringLiteral("+OK MARK OTHER") },
+        { "nothing", QByteArray(), QStringLiteral("+OK MARK OTHER") },
+    };
+    for (const auto& each : held) {
+        SCOPED_TRACE(each.what);
+        writeAll(mark, each.held);
+        EXPECT_EQ(tool.say("MARK .lq-publication"), each.answer);
+    }
+
+    // Only the mark's name, only an id of its shape.
+    for (const QByteArray& refused : { QByteArray("MARK index.html"), QByteArray("MARK ../.lq-publication"), QByteArray("SETMARK index.html ") + id,
+             QByteArray("SETMARK .lq-publication ") + id.toUpper(), QByteArray("SETMARK .lq-publication ") + id.left(31), QByteArray("SETMARK .lq-publication") }) {
+        SCOPED_TRACE(refused.constData());
+        EXPECT_TRUE(tool.say(refused).startsWith(QStringLiteral("-ERR ")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(serverRoot() + QStringLiteral("/www/site/index.html")));
+
+    // A mark that cannot be written is said to be so, never taken as written.
+    QFile::remove(mark);
+    QDir().mkpath(mark + QStringLiteral("/inside"));
+    EXPECT_TRUE(tool.say("SETMARK .lq-publication " + id).startsWith(QStringLiteral("-ERR ")));
+    EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
+}

@@ -40,6 +40,9 @@ public:
     std::string put(const std::string& argument);
     std::string remove(const std::string& argument, const std::string& verb);
     std::string test();
+    // The answers to MARK and SETMARK (see SessionMark.cpp).
+    std::string mark(const std::string& argument);
+    std::string setMark(const std::string& argument);
 
 private:
     // What the server holds under a file's name, as far as it told.
@@ -91,6 +94,8 @@ private:
         bool* marked);
     CURLcode sftpRenameOver(const std::string& from, const std::string& to, Held* held);
     bool sftpLacksRoom(const std::string& path, long long bytes);
+    // SessionMark.cpp
+    CURLcode readMark(const std::vector<std::string>& parts, std::string* bytes, bool* exists);
     // Removes a remote file, over either protocol.
     CURLcode removeFile(const std::string& path);
 

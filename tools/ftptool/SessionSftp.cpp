@@ -220,8 +220,9 @@ CURLcode Session::sftpRemove(const std::string& path)
 
 // Sends the file under the path: opened (its folders made when they are
 // missing), written with several writes under way, closed, and its time
-// set to the second of its sending, the close and the time asked for
-// before the last writes are answered. `marked` says the time was set.
+// set to the second of its sending (none for a `sentAt` of 0), the close
+// and the time asked for before the last writes are answered. `marked`
+// says the time was set.
 CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& path, const std::vector<std::string>& folder, std::time_t sentAt,
     bool* marked)
 {
@@ -291,7 +292,7 @@ CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& p
     // The close and the time go before the last writes are answered.
     const uint32_t closing = _channel->send(sftpcode::Close, pathPacket(handle));
     uint32_t timing = 0;
-    if (result == CURLE_OK) {
+    if (result == CURLE_OK && sentAt != 0) {
         const auto when = static_cast<uint32_t>(sentAt);
         timing = _channel->send(sftpcode::Setstat, SftpPacket().text(path).number(sftpcode::AttrTimes).number(when).number(when).bytes());
     }

@@ -17,6 +17,7 @@ inline constexpr uint8_t Init = 1;
 inline constexpr uint8_t Version = 2;
 inline constexpr uint8_t Open = 3;
 inline constexpr uint8_t Close = 4;
+inline constexpr uint8_t Read = 5;
 inline constexpr uint8_t Write = 6;
 inline constexpr uint8_t Setstat = 9;
 inline constexpr uint8_t Opendir = 11;
@@ -28,11 +29,13 @@ inline constexpr uint8_t Stat = 17;
 inline constexpr uint8_t Rename = 18;
 inline constexpr uint8_t Status = 101;
 inline constexpr uint8_t Handle = 102;
+inline constexpr uint8_t Data = 103;
 inline constexpr uint8_t Name = 104;
 inline constexpr uint8_t Attrs = 105;
 inline constexpr uint8_t Extended = 200;
 inline constexpr uint8_t ExtendedReply = 201;
 
+inline constexpr uint32_t OpenRead = 0x01;
 inline constexpr uint32_t OpenWrite = 0x02;
 inline constexpr uint32_t OpenCreate = 0x08;
 inline constexpr uint32_t OpenTruncate = 0x10;
@@ -48,6 +51,7 @@ inline constexpr uint32_t EndOfFile = 1;
 inline constexpr uint32_t NoSuchFile = 2;
 inline constexpr uint32_t PermissionDenied = 3;
 inline constexpr uint32_t Failure = 4;
+inline constexpr uint32_t NoSuchPath = 10;
 } // namespace sftpcode
 
 // A file's attributes as a reply tells them; -1 for what it leaves out.

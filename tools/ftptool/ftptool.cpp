@@ -63,6 +63,12 @@
 //                          already gone counts as removed
 //   DISCARD <path>         the same for a temporary file an earlier session
 //                          named in "+TEMP" and never said "+GONE" of
+//   MARK <path>            reads the publication mark (its last name
+//                          ".lq-publication"), 64 bytes of it at most:
+//                          "+OK MARK NONE", "+OK MARK <id>" or "+OK MARK OTHER"
+//   SETMARK <path> <id>    writes "<id>\n" directly over the mark (its folders
+//                          made where missing) and reads it back: "+OK SETMARK"
+//                          only when it holds that id
 //   TEST                   lists the base folder: "+OK TEST", or "+OK TEST MISSING"
 //                          when the login works but the base folder (or a
 //                          folder above it) does not exist yet (PUT makes it)
@@ -204,6 +210,10 @@ int main(int argc, char** argv)
                     reply(failure(CURLE_PEER_FAILED_VERIFICATION, "Not the key the server offered"));
                 else
                     reply(answered(protocol::TrustKey));
+            } else if (verb == protocol::Mark) {
+                reply(sessions.runInFirst([&](Session& session) { return session.mark(argument); }));
+            } else if (verb == protocol::SetMark) {
+                reply(sessions.runInFirst([&](Session& session) { return session.setMark(argument); }));
             } else if (verb == protocol::Test) {
                 reply(sessions.runInFirst([](Session& session) { return session.test(); }));
             } else if (verb == protocol::Quit) {
