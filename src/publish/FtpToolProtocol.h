@@ -147,10 +147,6 @@ constexpr bool isTemporaryName(std::string_view name)
     return true;
 }
 
-// The publication's mark: one small file of ours at the top of the base
-// folder, holding a random id (32 lowercase hexadecimal digits and "\n").
-inline constexpr std::string_view MarkName = ".lq-publication";
-
 // Whether a path as the protocol carries it (URL-escaped components joined
 // with "/") ends in a temporary file's name. The name has no character an
 // escape would change, so its escaped form is the name itself.

@@ -6,31 +6,33 @@
 
 namespace {
 
-constexpr qsizetype IdDigits = 32;
+QString word(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 } // namespace
 
+static_assert(PublicationMark::LongestMark == lq::ftptool::MarkLongest);
+
 QString PublicationMark::fileName()
 {
-    return QString::fromLatin1(lq::ftptool::MarkName.data(), static_cast<qsizetype>(lq::ftptool::MarkName.size()));
+    return word(lq::ftptool::MarkName);
 }
 
 QString PublicationMark::newId()
 {
+    constexpr int digits = static_cast<int>(lq::ftptool::MarkIdDigits);
     QString id;
     for (int half = 0; half < 2; ++half)
-        id += QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), IdDigits / 2, 16, QLatin1Char('0'));
+        id += QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), digits / 2, 16, QLatin1Char('0'));
     return id;
 }
 
 bool PublicationMark::isId(const QString& text)
 {
-    if (text.size() != IdDigits)
-        return false;
-    for (const QChar c : text)
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
-            return false;
-    return true;
+    const QByteArray bytes = text.toLatin1();
+    return text.size() == bytes.size() && lq::ftptool::isMarkId(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 QByteArray PublicationMark::contents(const QString& id)
@@ -40,12 +42,18 @@ QByteArray PublicationMark::contents(const QString& id)
 
 PublicationMark::Reading PublicationMark::read(const QByteArray& bytes)
 {
-    QByteArray text = bytes;
-    if (text.endsWith('\n'))
-        text.chop(1);
-    const QString id = QString::fromLatin1(text);
-    if (bytes.size() <= LongestMark && isId(id))
-        return { Shown::Id, id };
+    const std::string_view id = lq::ftptool::markIdIn(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!id.empty())
+        return { Shown::Id, word(id) };
+    return { Shown::Other, QString() };
+}
+
+PublicationMark::Reading PublicationMark::fromToolAnswer(const QString& answer)
+{
+    if (answer == word(lq::ftptool::MarkNone))
+        return {};
+    if (isId(answer))
+        return { Shown::Id, answer };
     return { Shown::Other, QString() };
 }
 

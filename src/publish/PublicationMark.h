@@ -32,6 +32,8 @@ public:
     static QString fileName();
     // The most bytes of a mark that are read: anything longer is no mark of ours.
     static constexpr qint64 LongestMark = 64;
+    // The tool's answer to MARK ("NONE", "OTHER" or the id) as a reading.
+    static Reading fromToolAnswer(const QString& answer);
 
     // A fresh id, drawn from the system's random source.
     static QString newId();

@@ -20,7 +20,7 @@ public:
 
     const QString& identity() const { return _identity; }
     // The destination for a line the user reads: the place without the
-    // server type's number.
+    // server type's number and without the account's user.
     QString shown() const;
     bool isEmpty() const { return _identity.isEmpty(); }
     friend bool operator==(const PublishDestination&, const PublishDestination&) = default;

@@ -151,8 +151,14 @@ protected:
     const ChangeSet& changes() const { return _changes; }
     // The id the run writes to the destination's mark before its first change.
     const QString& newMark() const { return _newMark; }
-    // The destination shows the new id: every record stored from now on holds it.
-    void markWritten() { _storedMark = _newMark; }
+    // The destination shows the new id: every record stored from now on
+    // holds it, and the run ends by storing one (the old record no longer
+    // matches the destination's mark).
+    void markWritten()
+    {
+        _storedMark = _newMark;
+        _recordChanged = true;
+    }
     // Stores the tree as the record of the run's destination, with the id
     // its mark shows.
     void store(XmlD* tree);

@@ -590,7 +590,7 @@ void WebDAVRoad::taskCompleted(int status)
         const int code = httpCodeOfStatus(status);
         const SendItem item = _inFlight.takeFirst();
         const QString function = item.function;
-        if (code != 0 && !(status == 155 && (function == Verify || function == Remove)))
+        if (code != 0 && !(status == 155 && (function == Verify || function == Remove || function == ReadMark)))
             _panel.activity(QStringLiteral("HTTP Error:") + QString::number(code) + QLatin1Char(' ') + function + QLatin1Char(' ') + item.location);
 
         // The mark: no change goes before the server shows the run's new id.

@@ -6,6 +6,9 @@
 //   site_helper export <folder> <destination>  opens the site and exports its generated
 //                                           site to the folder once told to ("listed"
 //                                           when it starts copying)
+//   site_helper publish <folder> <destination>  opens the site and publishes its generated
+//                                           site to the folder as the Publisher does (only
+//                                           the changes, the site as built), once told to
 //   site_helper files-rename <folder> <sub>  renames every file of the folder "sub" of the
 //                                           site's files to "renamed-<name>", once told to,
 //                                           as the files pane does
@@ -37,15 +40,18 @@
 #include "document/DocumentElements.h"
 #include "publish/ChangeSet.h"
 #include "publish/FolderExport.h"
+#include "publish/Publisher.h"
 #include "publish/SendController.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 #include "publish/XmlLocation.h"
 #include "platform/Resources.h"
 #include "platform/SupportPaths.h"
+#include "platform/Workspace.h"
 #include "templates/XmlStyleSheet.h"
 
 #include <QGuiApplication>
+#include <QUrl>
 
 #include <cstdio>
 #include <iostream>
@@ -133,6 +139,20 @@ int main(int argc, char** argv)
                 document.publishDestination());
         say(error.isEmpty() ? QStringLiteral("done") : QStringLiteral("failed: ") + error);
         return error.isEmpty() ? 0 : 1;
+    }
+    if (command == QLatin1String("publish")) {
+        XmlLocation& where = *document.location();
+        where.setServerType(XmlLocation::LocalFolder);
+        where.setExportFolder(QUrl::fromLocalFile(arguments[3]).toString());
+        lq::setOpenURLHandler([](const QUrl&) { return true; });
+        SendController sender(&document);
+        // No build: the site is sent as it is built.
+        Publisher publisher(document, sender);
+        say(QStringLiteral("ready"));
+        waitForInput();
+        publisher.publish(PublishRequest::fromLocation(where, document.fileName() + QStringLiteral("/homepage"), true));
+        say(sender.taskError() ? QStringLiteral("failed: ") + sender.status2() : QStringLiteral("done"));
+        return sender.taskError() ? 1 : 0;
     }
     if (command == QLatin1String("files-rename") || command == QLatin1String("files-move")) {
         // The same calls as the files pane's rename and move.

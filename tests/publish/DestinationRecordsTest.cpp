@@ -18,6 +18,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,4 +219,91 @@ TEST_F(DestinationRecordsTest, LeftoverLinesAreUsedOnlyWhenSealedAndOfTheToolsSh
     read.read(folder);
     EXPECT_TRUE(read.at(place).isEmpty());
     EXPECT_TRUE(read.refusal().contains(QStringLiteral("not made by this user's copy of the program"))) << read.refusal().toStdString();
+}
+
+// A key file that others may read or write, or that is no plain file of
+// the user's own with one name, is no key of ours: anyone who could read
+// it could seal records. A new key takes its place, and the records sealed
+// under the old one count as another's.
+TEST_F(DestinationRecordsTest, AKeyNotTheOwnersAloneIsReplacedAndItsRecordsAreAnothers)
+{
+    const QString key = home.path() + QStringLiteral("/Lumenquill/") + RecordSeal::keyFileName();
+    const QByteArray planted = QByteArray(64, 'a') + '\n';
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const QList<Case> cases = {
+        { "readable and writable by everyone", [&] { writeAll(key, planted); QFile::setPermissions(key, QFile::Permissions(0x6666)); } },
+        { "readable by the group", [&] { writeAll(key, planted); QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup); } },
+        { "a second name elsewhere", [&] {
+             writeAll(key, planted);
+             QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner);
+             ASSERT_EQ(::link(key.toLocal8Bit().constData(), work.filePath(QStringLiteral("copy of the key")).toLocal8Bit().constData()), 0);
+         } },
+        { "another account's file", [&] {
+             writeAll(key, planted);
+             QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner);
+             if (::geteuid() == 0)
+                 ASSERT_EQ(::chown(key.toLocal8Bit().constData(), 65534, 65534), 0);
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (QString(QString::fromUtf8(c.what)) == QStringLiteral("another account's file") && ::geteuid() != 0)
+            continue;
+        QFile::remove(key);
+        QFile::remove(work.filePath(QStringLiteral("copy of the key")));
+        ASSERT_TRUE(DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("index.html")), QString()));
+        c.make();
+        if (HasFatalFailure())
+            return;
+        // The record sealed before is not this key's; then the key is the user's own again.
+        QString refusal;
+        EXPECT_TRUE(filesOf(FTP, &refusal).isEmpty());
+        EXPECT_TRUE(refusal.contains(QStringLiteral("was not made by this user's copy of the program"))) << refusal.toStdString();
+        EXPECT_NE(readAll(key), planted);
+        EXPECT_EQ(unixMode(key), 0600);
+        EXPECT_EQ(QFileInfo(key).ownerId(), ::geteuid());
+        // The records sealed from now on are the new key's, and it stays.
+        const QByteArray newKey = readAll(key);
+        ASSERT_TRUE(DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("index.html")), QString()));
+        EXPECT_EQ(filesOf(FTP), QStringList { QStringLiteral("index.html") });
+        EXPECT_EQ(readAll(key), newKey);
+    }
+}
+
+// What a destination's mark shows, from the bytes of the file there: an
+// id only when it is exactly one (and a line end).
+TEST(PublicationMark, AnIdIsExactlyThirtyTwoLowercaseHexDigitsAndALineEnd)
+{
+    const QString id = PublicationMark::newId();
+    ASSERT_TRUE(PublicationMark::isId(id));
+    EXPECT_NE(PublicationMark::newId(), id);
+    struct Case {
+        QByteArray bytes;
+        PublicationMark::Shown shown;
+    };
+    const QList<Case> cases = {
+        { PublicationMark::contents(id), PublicationMark::Shown::Id },
+        { id.toLatin1(), PublicationMark::Shown::Id },
+        { id.toLatin1() + "\n\n", PublicationMark::Shown::Other },
+        { id.toLatin1() + "\r\n", PublicationMark::Shown::Other },
+        { id.toUpper().toLatin1() + "\n", PublicationMark::Shown::Other },
+        { id.left(31).toLatin1() + "\n", PublicationMark::Shown::Other },
+        { id.toLatin1() + "0\n", PublicationMark::Shown::Other },
+        { " " + id.toLatin1(), PublicationMark::Shown::Other },
+        { QByteArray(), PublicationMark::Shown::Other },
+        { "<html>Not Found</html>", PublicationMark::Shown::Other },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const PublicationMark::Reading reading = PublicationMark::read(c.bytes);
+        EXPECT_EQ(reading.shown, c.shown);
+        // Only the very id confirms the record that holds it; a record without one is confirmed by nothing.
+        EXPECT_EQ(PublicationMark::confirms(id, reading), c.shown == PublicationMark::Shown::Id);
+        EXPECT_FALSE(PublicationMark::confirms(QString(), reading));
+    }
+    EXPECT_FALSE(PublicationMark::confirms(id, PublicationMark::Reading()));
+    EXPECT_FALSE(PublicationMark::confirms(id, { PublicationMark::Shown::Id, PublicationMark::newId() }));
 }

@@ -310,3 +310,25 @@ TEST_F(FolderPublication, ARecordOfTemporaryFilesIsTakenOnlyForThisDestinationAn
         EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export)));
     }
 }
+
+// The top of a destination holds the program's mark of its publications: a
+// file of the user's own under that name is not published there (the build
+// says why), and the mark stays the program's. Below the top the name is a
+// name like any other.
+TEST_F(FolderPublication, AUsersFileNamedLikeTheMarkIsNotPublishedAtTheTop)
+{
+    const QString mark = PublicationMark::fileName();
+    writeSiteFile(mark, "the user's own, at the top");
+    writeSiteFile(QStringLiteral("notes/") + mark, "the user's own, in a folder");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const qsizetype before = document.activityText().size();
+        const PublishObserver::Ending ending = publish();
+        ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Published) << ending.line.toStdString() << ending.detail.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(homepage(mark)));
+        EXPECT_EQ(PublicationMark::read(readAll(destination() + QLatin1Char('/') + mark)).shown, PublicationMark::Shown::Id);
+        EXPECT_EQ(readAll(destination() + QStringLiteral("/notes/") + mark), QByteArray("the user's own, in a folder"));
+        EXPECT_TRUE(document.activityText().mid(before).contains(QStringLiteral("not published: ") + folder + QStringLiteral("/files/") + mark))
+            << document.activityText().mid(before).toStdString();
+    }
+}

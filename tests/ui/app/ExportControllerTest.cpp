@@ -1189,8 +1189,9 @@ TEST_F(ExportControllerTest, AnFTPServersRefusalIsToldInItsOwnWordsWithTheButton
     const QList<Case> cases = {
         { "421 cleartext", encrypted, QStringLiteral("\"Sorry, cleartext sessions are not accepted on this server\""), false },
         { "534 tls", encrypted, QStringLiteral("\"This server requires TLS\""), false },
-        // The line that holds the reply's message, not its last line of timings.
-        { "552 lines", QStringLiteral("Nothing was published to ftp://127.0.0.1:"), QStringLiteral("\"Disk full - please upload later\""), true },
+        // The line that holds the reply's message, not its last line of
+        // timings; a full disk takes no mark either, so nothing is changed.
+        { "552 lines", QStringLiteral("The mark of the publications at ftp://127.0.0.1:"), QStringLiteral("\"Disk full - please upload later\""), true },
     };
     useBuiltHelperTools();
     useTheRealWindow();

@@ -245,7 +245,7 @@ TEST_F(PublishRoadsTest, ARecordNamingPlacesOutsideTheFolderIsSetAsideAndEveryth
     for (const QString& kept : { out + QStringLiteral("/victim.txt"), out + QStringLiteral("/victim/inside.txt"), work.filePath(QStringLiteral("far.txt")) })
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
     // Treated as no record: every file arrived and nothing was removed.
-    QStringList expected = filesBelow(homepage());
+    QStringList expected = withMark(filesBelow(homepage()));
     expected.append(QStringLiteral("stale.html"));
     expected.sort();
     EXPECT_EQ(filesBelow(destination), expected);
@@ -309,7 +309,7 @@ TEST_F(PublishRoadsTest, OverWebDAVARecordNamingPlacesOutsideTheFolderSendsNoDel
     EXPECT_TRUE(requests.filter(QStringLiteral("DELETE")).isEmpty()) << requests.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/victim.txt")), QByteArray("beside the site"));
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/site/victim.txt")), QByteArray("a file of the site folder"));
-    QStringList expected = filesBelow(homepage()) << QStringLiteral("victim.txt");
+    QStringList expected = withMark(filesBelow(homepage())) << QStringLiteral("victim.txt");
     expected.sort();
     EXPECT_EQ(filesBelow(server.davRoot() + QStringLiteral("/site")), expected);
     EXPECT_TRUE(sender.status2().startsWith(QLatin1String(refusedRecord))) << sender.status2().toStdString();
@@ -411,7 +411,7 @@ TEST_P(LineProtocolValues, ALineBreakInAFieldNeverBecomesACommand)
         EXPECT_TRUE(QFileInfo::exists(serverRoot() + QStringLiteral("/victim.html")));
         if (c.refusal.isEmpty()) {
             EXPECT_FALSE(sender.taskError()) << sender.status2().toStdString() << sender.debugLog().toStdString();
-            EXPECT_EQ(filesBelow(base), filesBelow(homepage()));
+            EXPECT_EQ(filesBelow(base), withMark(filesBelow(homepage())));
         } else {
             EXPECT_TRUE(sender.taskError());
             EXPECT_TRUE(sender.status2().contains(c.refusal)) << sender.status2().toStdString();
@@ -434,7 +434,7 @@ TEST_P(LineProtocolValues, ARecordNamingPlacesOutsideTheFolderRemovesNothingTher
     ASSERT_TRUE(waitForTheUploader());
     EXPECT_FALSE(sender.taskError()) << sender.status2().toStdString();
     EXPECT_EQ(readAll(serverRoot() + QStringLiteral("/www/victim.html")), QByteArray("beside the publish folder"));
-    EXPECT_EQ(filesBelow(serverRoot() + QStringLiteral("/www/site")), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(serverRoot() + QStringLiteral("/www/site")), withMark(filesBelow(homepage())));
     EXPECT_FALSE(sender.debugLog().contains(QStringLiteral("DELETE"))) << sender.debugLog().toStdString();
     EXPECT_TRUE(sender.status2().startsWith(QLatin1String(refusedRecord))) << sender.status2().toStdString();
 }
@@ -463,7 +463,7 @@ TEST_F(PublishRoadsTest, AWebDAVAccountIsOneLineForTheRequestTool)
         ASSERT_TRUE(waitForTheUploader());
         EXPECT_EQ(sender.taskError(), !c.sent) << sender.status2().toStdString();
         if (c.sent) {
-            EXPECT_EQ(filesBelow(server.davRoot() + QStringLiteral("/site")), filesBelow(homepage()));
+            EXPECT_EQ(filesBelow(server.davRoot() + QStringLiteral("/site")), withMark(filesBelow(homepage())));
         } else {
             EXPECT_EQ(sender.status2(), QStringLiteral("The user name or password holds a line break, which cannot be sent to the transfer tool; "
                                                        "nothing was sent. Type it again on one line."));
@@ -584,7 +584,7 @@ TEST_F(PublishAfterEditingTest, AFileTheBuildNoLongerMakesIsRemovedAtTheNextPubl
     ASSERT_TRUE(waitForTheUploader());
     ASSERT_FALSE(sender.taskError()) << sender.status2().toStdString();
     EXPECT_FALSE(QFileInfo::exists(destination + QLatin1Char('/') + slideshow));
-    EXPECT_EQ(filesBelow(destination), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(destination), withMark(filesBelow(homepage())));
     EXPECT_TRUE(filesBelow(destination).contains(QStringLiteral("notes.txt")));
 }
 
