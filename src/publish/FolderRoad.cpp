@@ -20,6 +20,7 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _panel.setTesting(false, QString());
     _panel.setSending(true);
     _panel.setProgress(0, true);
+    _panel.setRetryVisible(false);
     PublicationReport report;
     report.begin(changes.bom, request.pathName);
     // The change set that goes, once the folder's mark said whether the record stands.
@@ -52,7 +53,9 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
             _panel.debug(file);
         const QString line = (folderFailed ? error + QLatin1Char(' ') : QString()) + report.line(request.folder, failures);
         _panel.activity(line);
-        _panel.setStatus(QStringLiteral("The publication stopped"), line);
+        // What was copied is in the record: Retry copies the rest.
+        _panel.setRetryVisible(true);
+        _panel.setStatus(lq::retryHeadline(), line);
         _panel.finished();
         return;
     }

@@ -492,9 +492,11 @@ TEST_F(PublishRoadsTest, AServerThatAnswersWithoutEndOrByTheByteIsLeft)
     const QList<Case> cases = {
         { "endless listing", true, QStringLiteral("Test Failed"), QStringLiteral("the server's listing is longer than 2000 names or 65536 bytes") },
         { "slow listing", true, QStringLiteral("Test Failed"), QStringLiteral("the server stopped answering") },
-        { "slow answer", false, QStringLiteral("The publication stopped"), QStringLiteral("Network connection timed out: the server stopped answering") },
+        { "slow answer", false, QStringLiteral("The publication stopped; once the server answers again, Retry sends what did not arrive"),
+            QStringLiteral("Network connection timed out: the server stopped answering") },
         { "silent ftp", true, QStringLiteral("Test Failed"), QStringLiteral("the server stopped answering") },
-        { "silent http", false, QStringLiteral("The publication stopped"), QStringLiteral("Network connection timed out: the server stopped answering") },
+        { "silent http", false, QStringLiteral("The publication stopped; once the server answers again, Retry sends what did not arrive"),
+            QStringLiteral("Network connection timed out: the server stopped answering") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
