@@ -604,10 +604,15 @@ void WebDAVRoad::taskCompleted(int status)
         // The mark: no change goes before the server shows the run's new id.
         if (function == ReadMark || function == WriteMark) {
             if (status != 0 && !(function == ReadMark && status == protocol::NotFound)) {
+                // As the first request's failure: what it means, and whether Retry helps.
                 const SendItem base { Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QString(), QString(), QString() };
-                stopWithError((function == WriteMark ? QStringLiteral("The publication's mark could not be written, so nothing was changed: ")
-                                                     : QString())
-                    + messageFor(base, status).text);
+                if (function == ReadMark) {
+                    webDAVError(base, status);
+                    return;
+                }
+                const lq::TransferMessage message = messageFor(base, status);
+                stopWithError(QStringLiteral("The publication's mark could not be written, so nothing was changed: ") + message.text,
+                    message.retryHelps ? message.retryHeadline : QString());
                 return;
             }
             if (function == ReadMark && !_markFile.isEmpty()) {

@@ -573,7 +573,7 @@ TEST_F(SendPanelTest, AStoppedPublicationOffersRetryWithWordsThatFitTheFailure)
         const PublishObserver::Ending& end = reports.endings.last();
         EXPECT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
         EXPECT_FALSE(shown().retryButton()->isVisible());
-        EXPECT_EQ(filesBelow(c.landing()), filesBelow(folder + QStringLiteral("/homepage")));
+        EXPECT_EQ(filesBelow(c.landing()), withMark(filesBelow(folder + QStringLiteral("/homepage"))));
         closePanel();
     }
 }
