@@ -222,10 +222,12 @@ void FTPRoad::ftpAddLeftovers(const ChangeSet& changes)
     QStringList& commands = tasksToDo.last().commands;
     for (const QString& path : _leftovers.at(_leftoverPlace)) {
         // Only a name of the shape the program draws is one of its
-        // temporary files; a name the site's trees hold is the site's file.
+        // temporary files; a name the site's trees hold is the site's file,
+        // and so is the name the tool moves an old file aside to.
         const QByteArray bytes = path.toUtf8();
-        if (!lq::ftptool::isTemporaryPath(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
-            || _siteNames.contains(LeftoverTemporaries::plainPath(path)))
+        const bool temporary = lq::ftptool::isTemporaryPath(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        const QString aside = temporary ? path.chopped(static_cast<qsizetype>(lq::ftptool::TemporarySuffix.size())) + word(lq::ftptool::AsideSuffix) : QString();
+        if (!temporary || _siteNames.contains(LeftoverTemporaries::plainPath(path)) || _siteNames.contains(LeftoverTemporaries::plainPath(aside)))
             _leftovers.remove(_leftoverPlace, path);
         else
             commands.append(command(lq::ftptool::Discard, path));

@@ -24,6 +24,7 @@
 // until the files given before it are answered.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace lq::ftptool {
@@ -145,6 +146,17 @@ constexpr bool isTemporaryName(std::string_view name)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     return true;
+}
+
+// Where a server refuses to rename an upload over the file it holds, the
+// tool moves that file aside first, to the name of the upload's temporary
+// file with ".old" in place of ".tmp", and puts it back when the rename
+// still fails. DISCARD of a temporary file removes its aside name too.
+inline constexpr std::string_view AsideSuffix = ".old";
+
+inline std::string asideName(std::string_view temporaryName)
+{
+    return std::string(temporaryName.substr(0, temporaryName.size() - TemporarySuffix.size())) + std::string(AsideSuffix);
 }
 
 // Whether a path as the protocol carries it (URL-escaped components joined

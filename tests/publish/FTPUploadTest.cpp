@@ -328,6 +328,8 @@ public:
         _tool.write(command + '\n');
         return answer();
     }
+    // The next line the tool writes.
+    QString next() { return answer(); }
     QString first;
 
 private:
@@ -537,5 +539,39 @@ TEST_P(TransferUpload, ThePublicationMarkIsReadAsItIsAndWrittenOnlyWhenItReadsBa
     QFile::remove(mark);
     QDir().mkpath(mark + QStringLiteral("/inside"));
     EXPECT_TRUE(tool.say("SETMARK .lq-publication " + id).startsWith(QStringLiteral("-ERR ")));
+    EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
+}
+
+TEST_P(TransferUpload, DiscardRemovesATemporaryFileAndTheOldFileItsRenameMovedAside)
+{
+    // What a tool killed between moving the old file aside and renaming
+    // the upload over it leaves: the next publication's DISCARD of the
+    // temporary name takes both, and a name of that shape it was not given stays.
+    const QString base = serverRoot() + QStringLiteral("/www/");
+    QDir().mkpath(base);
+    writeAll(base + QStringLiteral(".lq-00000000000000bb.old"), "not named");
+    if (sftp())
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftpServer.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
+    ToolSession tool(sftp() ? QStringLiteral("SFTP") : QStringLiteral("FTP"), site.dir.path(), knownHosts());
+    for (const QByteArray& line : { "HOST " + location->location().toUtf8(), "USERNAME " + location->username().toUtf8(), QByteArray("PASSWORD secret"),
+             QByteArray("BASEDIR www") })
+        tool.say(line);
+    ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+    const struct {
+        const char* what;
+        bool temporary;
+        bool aside;
+    } left[] = { { "both", true, true }, { "the upload alone", true, false }, { "the old file alone", false, true }, { "neither", false, false } };
+    for (const auto& each : left) {
+        SCOPED_TRACE(each.what);
+        if (each.temporary)
+            writeAll(base + QStringLiteral(".lq-00000000000000aa.tmp"), "upload");
+        if (each.aside)
+            writeAll(base + QStringLiteral(".lq-00000000000000aa.old"), "old page");
+        EXPECT_EQ(tool.say("DISCARD .lq-00000000000000aa.tmp"), QStringLiteral("+ITEM DISCARD .lq-00000000000000aa.tmp"));
+        EXPECT_EQ(tool.next(), QStringLiteral("+OK DISCARD"));
+        EXPECT_EQ(filesBelow(base), QStringList({ QStringLiteral(".lq-00000000000000bb.old") }));
+    }
+    EXPECT_EQ(readAll(base + QStringLiteral(".lq-00000000000000bb.old")), "not named");
     EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
 }

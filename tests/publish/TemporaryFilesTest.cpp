@@ -84,6 +84,18 @@ protected:
             EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
     }
 
+    // The server tells the truth again: the next publication sends what
+    // is missing, and leaves nothing of ours behind.
+    void expectTheNextPublicationToSendTheRest()
+    {
+        lieAbout(QString(), QString());
+        const PublishObserver::Ending* ending = publish(true);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        expectTheBuiltSite({});
+        EXPECT_EQ(leftoverRecord(), QString());
+    }
+
     // The text of the site's record of temporary files left on servers.
     QString leftoverRecord() const
     {
@@ -384,13 +396,7 @@ TEST_F(TemporaryFiles, AnFTPServerThatTellsNoTimeHasTheRenameProvenByTheTemporar
     // The temporary file it kept was removed.
     EXPECT_EQ(filesBelow(serverFolder()), filesBelow(homepage()));
     EXPECT_EQ(leftoverRecord(), QString());
-
-    lieAbout(QString(), QString());
-    ending = publish(true);
-    ASSERT_TRUE(ending);
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
-    expectTheBuiltSite({});
-    EXPECT_EQ(leftoverRecord(), QString());
+    expectTheNextPublicationToSendTheRest();
 }
 
 TEST_F(TemporaryFiles, AServerThatStoresATabAsAnUnderscoreIsANamedFailure)
@@ -452,3 +458,60 @@ TEST_F(TemporaryFiles, AnSFTPServerWithOnlyAnRSAKeyIsNamedWithoutRetry)
     EXPECT_FALSE(ending->retry);
     EXPECT_FALSE(QFileInfo::exists(serverFolder()));
 }
+
+namespace {
+
+// A server that will not rename an upload over the published file.
+struct RefusedRename {
+    bool sftp;
+    const char* lie;
+    bool replaced;   // the rename goes through once the old file is aside
+};
+
+void PrintTo(const RefusedRename& refused, std::ostream* out)
+{
+    *out << (refused.sftp ? "SFTP " : "FTP ") << refused.lie;
+}
+
+class RefusingServer : public TemporaryFiles, public ::testing::WithParamInterface<RefusedRename> {
+};
+
+} // namespace
+
+TEST_P(RefusingServer, ARefusedRenameNeverTakesAwayThePublishedFile)
+{
+    if (!startServer(GetParam().sftp))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    const QString page = QStringLiteral("prices.html");
+    writeAll(folder + QStringLiteral("/files/") + page, "<p>10.00 EUR</p>");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    writeAll(folder + QStringLiteral("/files/") + page, "<p>12.50 EUR, and more</p>");
+    lieAbout(QString(), QString::fromLatin1(GetParam().lie));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    const QString held = serverFolder() + QLatin1Char('/') + page;
+    if (GetParam().replaced) {
+        // The old file went aside, the new one took its name, and the old one went.
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        EXPECT_EQ(readAll(held), "<p>12.50 EUR, and more</p>");
+    } else {
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+        ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+        EXPECT_EQ(ending->failures.first().path, page);
+        EXPECT_EQ(readAll(held), "<p>10.00 EUR</p>");
+        EXPECT_FALSE(document.lastXmlD()->filePaths().contains(page));
+    }
+    // Neither the upload nor the old file is left under a name of ours.
+    EXPECT_EQ(filesBelow(serverFolder()), filesBelow(homepage()));
+    EXPECT_EQ(leftoverRecord(), QString());
+    // Renames go through again.
+    expectTheNextPublicationToSendTheRest();
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, RefusingServer,
+    ::testing::Values(RefusedRename { false, "norename", false }, RefusedRename { true, "norename", false }, RefusedRename { false, "noreplace", true },
+        RefusedRename { true, "noposix", true }),
+    [](const ::testing::TestParamInfo<RefusedRename>& info) { return std::string(info.param.sftp ? "SFTP_" : "FTP_") + info.param.lie; });

@@ -309,7 +309,10 @@ public:
     // first half; "tab" stores, renames to and tells the size and time of
     // any name with its tabs made "_" (the name told is not read then);
     // "flip" changes a byte of every stored file that holds the name told
-    // in its bytes; "" tells the truth again. Read at every command.
+    // in its bytes; "norename" refuses every rename with 550, as an account
+    // without the right to rename; "noreplace" refuses with 550 a rename to
+    // a name that holds a file, as servers that never rename over a file
+    // do; "" tells the truth again. Read at every command.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
@@ -459,6 +462,10 @@ public:
             "            self.respond('451 ' + words)\n"
             "            return\n"
             "        lie, name = open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read().decode()\n"
+            "        if lie == 'norename' or (lie == 'noreplace' and os.path.exists(path)):\n"
+            "            self._rnfr = None\n"
+            "            self.respond('550 Not enough privileges.' if lie == 'norename' else '550 Cannot create a file when that file already exists.')\n"
+            "            return\n"
             "        if lie and self._rnfr and os.path.basename(path) == name:\n"
             "            if lie == 'kept':\n"
             "                self._rnfr = None\n"
@@ -538,8 +545,11 @@ public:
     // file whose written bytes hold the name with a failure (a close names
     // only a handle), as a server that could not keep what it was sent;
     // "notime" refuses every change of a file's attributes, as a server
-    // that keeps no time set on its files. Lies may be given together
-    // ("nothing notime"). Read at every session.
+    // that keeps no time set on its files; "norename" refuses every rename
+    // (it goes to a folder the account cannot write), "noposix" refuses
+    // only "posix-rename@openssh.com", so that a rename over a file there is
+    // refused as OpenSSH's plain rename refuses it. Lies may be given
+    // together ("nothing notime"). Read at every session.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
@@ -616,6 +626,13 @@ public:
             "            failing.add(handle)\n"
             "    if body[0] == 4 and text(body, 5)[0] in failing:\n"
             "        body = bytes([4]) + body[1:5] + packed(b'not a handle')\n"
+            "    if body[0] == 18 and 'norename' in told:\n"
+            "        old, at = text(body, 5)\n"
+            "        body = bytes([18]) + body[1:5] + packed(old) + packed(b'/etc/.lq-refused')\n"
+            "    if body[0] == 200 and ('norename' in told or 'noposix' in told) and text(body, 5)[0] == b'posix-rename@openssh.com':\n"
+            "        request, at = text(body, 5)\n"
+            "        old, at = text(body, at)\n"
+            "        body = bytes([200]) + body[1:5] + packed(request) + packed(old) + packed(b'/etc/.lq-refused')\n"
             "    if body[0] == 18 and lie:\n"
             "        ident = body[1:5]\n"
             "        old, at = text(body, 5)\n"

@@ -55,6 +55,8 @@ private:
         // The temporary name was not asked about after the rename (the
         // file's time told the rename was done).
         bool temporaryUnasked = false;
+        // The server said the name holds a plain file, not a folder.
+        bool plainFile = false;
     };
 
     // libcurl's callbacks, each handed the session.
@@ -92,7 +94,7 @@ private:
     CURLcode sftpRemove(const std::string& path);
     CURLcode sftpSend(std::FILE* file, long long size, const std::string& path, const std::vector<std::string>& folder, std::time_t sentAt,
         bool* marked);
-    CURLcode sftpRenameOver(const std::string& from, const std::string& to, Held* held);
+    CURLcode sftpRenameOver(const std::string& from, const std::string& to, const std::string& aside, Held* held);
     bool sftpLacksRoom(const std::string& path, long long bytes);
     // SessionMark.cpp
     CURLcode readMark(const std::vector<std::string>& parts, std::string* bytes, bool* exists);
@@ -103,12 +105,14 @@ private:
     bool listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why);
     void makeFolders(const std::vector<std::string>& folder);
     bool nameTaken(const std::vector<std::string>& folder, const std::string& name);
+    bool holdsNone(const std::vector<std::string>& parts);
 
     // SessionUpload.cpp
     std::vector<std::string> readingCommands(const std::string& path) const;
     Held heldIn(const std::string& path) const;
     CURLcode renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, bool askTemporary,
-        Held* held);
+        const std::string& aside, Held* held);
+    void sayGone(const std::vector<std::string>& temporary);
     void removeTemporary(const std::vector<std::string>& temporary);
     Held heldAtTemporary(const std::vector<std::string>& temporary);
     std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, long long size, Held held, const Held& before);
@@ -133,6 +137,9 @@ private:
     std::vector<CommandBatch::Exchange> _exchanges;
     // The SFTP server refused to close the file just sent.
     bool _closeFailed = false;
+    // The file a PUT was to replace is aside under its temporary name's
+    // aside name: the temporary name stays on the program's record.
+    bool _asideKept = false;
     // The digest command of the FTP server this session uses ("" for none).
     std::string _digestCommand;
     // The FTP server tells a file's size and time in one reply, MLST's.

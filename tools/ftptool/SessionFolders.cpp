@@ -141,8 +141,26 @@ bool Session::nameTaken(const std::vector<std::string>& folder, const std::strin
     });
 }
 
+// Whether the server says it holds no file under the path (components
+// below the base folder); false when it holds one or would not say.
+bool Session::holdsNone(const std::vector<std::string>& parts)
+{
+    if (sftp) {
+        const Held held = sftpHeld(absolutePath(parts));
+        return held.known && !held.exists;
+    }
+    if (!std::all_of(parts.begin(), parts.end(), addressable))
+        return false;
+    prepare(addressOf(parts, false));
+    curl_easy_setopt(_curl, CURLOPT_NOBODY, 1L);
+    const CURLcode probe = perform();
+    return probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE;
+}
+
 // Removes the file (DELETE) or a temporary file of an earlier session
-// (DISCARD): that name only.
+// (DISCARD): that name only, and for a temporary file the name the file
+// it was to replace was moved aside to. A file already gone counts as
+// removed, so that a retry after a partial run can finish.
 std::string Session::remove(const std::string& argument, const std::string& verb)
 {
     std::vector<std::string> parts;
@@ -156,6 +174,12 @@ std::string Session::remove(const std::string& argument, const std::string& verb
     std::string why;
     if (sftp && !sftpReady(&why))
         return why;
+    if (verb == protocol::Discard) {
+        std::vector<std::string> aside = parts;
+        aside.back() = protocol::asideName(parts.back());
+        if (removeFile(absolutePath(aside)) != CURLE_OK && !holdsNone(aside))
+            return failure(CURLcode(0), "The file moved aside to " + escapedPath(aside) + " could not be removed");
+    }
     const CURLcode result = removeFile(absolutePath(parts));
     if (result == CURLE_OK) {
         return answered(verb);
@@ -166,21 +190,7 @@ std::string Session::remove(const std::string& argument, const std::string& verb
     if (!sftp && runFtpCommands({ "CWD " + absolutePath(parts), "*CWD " + _entryPath }) == CURLE_OK) {
         return failure(CURLcode(0), std::string(protocol::IsFolder));
     }
-    // A file that is not there any more counts as removed, so that a retry
-    // after a partial run can finish.
-    if (sftp) {
-        const Held held = sftpHeld(absolutePath(parts));
-        if (held.known && !held.exists)
-            return answered(verb);
-    } else if (std::all_of(parts.begin(), parts.end(), addressable)) {
-        prepare(addressOf(parts, false));
-        curl_easy_setopt(_curl, CURLOPT_NOBODY, 1L);
-        const CURLcode probe = perform();
-        if (probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE) {
-            return answered(verb);
-        }
-    }
-    return why;
+    return holdsNone(parts) ? answered(verb) : why;
 }
 
 } // namespace ftptool

@@ -315,9 +315,11 @@ CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& p
 // Renames the temporary file over the file and reads the file's attributes
 // in the same exchange. Where the server offers it, the rename takes the
 // old file's place in one step, so that the name never goes without a
-// whole file; elsewhere, where the server keeps the old file (OpenSSH's
-// plain rename does), it is removed and the rename asked again.
-CURLcode Session::sftpRenameOver(const std::string& from, const std::string& to, Held* held)
+// whole file. A server that refuses the rename (OpenSSH's plain rename
+// never goes over a file there) has the old file moved aside to `aside`
+// first, the rename asked again, and the old file removed once the new one
+// is in its place, or put back when the rename still fails.
+CURLcode Session::sftpRenameOver(const std::string& from, const std::string& to, const std::string& aside, Held* held)
 {
     _errorText[0] = 0;
     const SftpChannel::Deadline deadline = deadlineFor(0);
@@ -328,13 +330,36 @@ CURLcode Session::sftpRenameOver(const std::string& from, const std::string& to,
     uint32_t reading = _channel->send(sftpcode::Stat, pathPacket(to));
     SftpChannel::Reply renamed = _channel->wait(renaming, deadline);
     SftpChannel::Reply read = _channel->wait(reading, deadline);
-    if (renamed.lost == CURLE_OK && renamed.status() != 0) {
-        const uint32_t removing = _channel->send(sftpcode::Remove, pathPacket(to));
-        renaming = _channel->send(sftpcode::Rename, renameFields);
-        reading = _channel->send(sftpcode::Stat, pathPacket(to));
-        _channel->wait(removing, deadline);
-        renamed = _channel->wait(renaming, deadline);
-        read = _channel->wait(reading, deadline);
+    // Only a plain file under the name goes aside: a folder there is the user's.
+    const auto plainFile = [](const SftpChannel::Reply& reply) {
+        if (reply.lost != CURLE_OK || reply.type != sftpcode::Attrs)
+            return false;
+        const SftpAttributes attributes = SftpReader(reply.body).attributes();
+        return attributes.hasPermissions && (attributes.permissions & 0170000) == 0100000;
+    };
+    if (renamed.lost == CURLE_OK && renamed.status() != 0 && !aside.empty() && plainFile(read)) {
+        // The old file goes aside only once the server answered; a rename
+        // of one that is not there is refused and changes nothing.
+        const SftpChannel::Reply movedAside = _channel->request(sftpcode::Rename, SftpPacket().text(to).text(aside).bytes(), deadline);
+        if (movedAside.lost != CURLE_OK) {
+            _asideKept = true;
+            return sftpFailure(movedAside, "Attempt to rename failed");
+        }
+        if (movedAside.status() == 0) {
+            renaming = _channel->send(sftpcode::Rename, renameFields);
+            reading = _channel->send(sftpcode::Stat, pathPacket(to));
+            renamed = _channel->wait(renaming, deadline);
+            read = _channel->wait(reading, deadline);
+            // Removed once the new file is in its place, else put back.
+            if (renamed.status() == 0) {
+                if (_channel->request(sftpcode::Remove, pathPacket(aside), deadline).status() != 0)
+                    _asideKept = true;
+            } else if (_channel->request(sftpcode::Rename, SftpPacket().text(aside).text(to).bytes(), deadline).status() != 0) {
+                _asideKept = true;
+                std::fprintf(stderr, "ftptool: the server refused the rename of %s over %s, and the file it had could not be put back from %s\n", from.c_str(),
+                    to.c_str(), aside.c_str());
+            }
+        }
     }
     if (renamed.status() != 0) {
         const CURLcode code = sftpFailure(renamed, "Attempt to rename failed");

@@ -11,6 +11,7 @@
 #include "publish/FtpToolProtocol.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +45,16 @@ std::string unconfirmed(const std::string& what)
     return failure(CURLcode(0), std::string(protocol::Unconfirmed) + what);
 }
 
-// "+GONE <path>": the temporary file is no longer on the server.
-void sayGone(const std::vector<std::string>& temporary)
-{
-    reply(std::string(protocol::Gone) + " " + escapedPath(temporary));
-}
-
 } // namespace
+
+// "+GONE <path>": the temporary file is no longer on the server. While the
+// file it was to replace stays aside under the temporary file's name, the
+// program keeps that name, and its next publication removes both.
+void Session::sayGone(const std::vector<std::string>& temporary)
+{
+    if (!_asideKept)
+        reply(std::string(protocol::Gone) + " " + escapedPath(temporary));
+}
 
 // The commands that read what the server holds under a path (FTP): its
 // size and time, in MLST's one reply where the server gives both there.
@@ -73,12 +77,17 @@ Session::Held Session::heldIn(const std::string& path) const
         const std::string size = factOf(reply, "size");
         held.size = held.exists && !size.empty() ? std::strtoll(size.c_str(), nullptr, 10) : -1;
         held.time = held.exists ? factOf(reply, "modify") : std::string();
+        std::string type = factOf(reply, "type");
+        std::transform(type.begin(), type.end(), type.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        held.plainFile = held.exists && type == "file";
         return held;
     }
     const std::string size = replyTo("SIZE " + path);
     held.known = replied(size, '2') || replied(size, '5');
     held.exists = replied(size, '2');
     held.size = held.exists ? std::strtoll(size.c_str() + 4, nullptr, 10) : -1;
+    // Servers answer SIZE of a folder with a failure.
+    held.plainFile = held.exists;
     const std::string time = replyTo("MDTM " + path);
     if (replied(time, '2'))
         held.time = time.substr(4);
@@ -87,17 +96,20 @@ Session::Held Session::heldIn(const std::string& path) const
 
 // Renames the temporary file over the file (components below the base
 // folder) and reads what the server then holds under the file's name, in
-// the same exchange: at once where the server replaces a file on rename,
-// else (OpenSSH's SFTP server does not) once the old file is gone. Folders
-// an address could not name are made first. Over FTP the temporary name is
-// asked about too when `askTemporary` says so (its time unknown, nothing
-// else can tell the rename was done).
+// the same exchange: at once where the server replaces a file on rename.
+// A server that refuses the rename (as one that never renames over a file
+// it holds) has its old file moved aside to `aside` first, the rename asked
+// again, and the old file removed once the new one is in its place, or put
+// back when the rename still fails: the file's name never loses its file for
+// a refused rename. Folders an address could not name are made first. Over
+// FTP the temporary name is asked about too when `askTemporary` says so
+// (its time unknown, nothing else can tell the rename was done).
 CURLcode Session::renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, bool askTemporary,
-    Held* held)
+    const std::string& aside, Held* held)
 {
     const std::string to = absolutePath(parts);
     if (sftp)
-        return sftpRenameOver(from, to, held);
+        return sftpRenameOver(from, to, aside, held);
     std::vector<std::string> commands;
     for (const std::string& folder : folders)
         commands.push_back("*MKD " + folder);
@@ -109,10 +121,37 @@ CURLcode Session::renameOver(const std::string& from, const std::vector<std::str
     std::vector<std::string> first = commands;
     first.insert(first.end(), rename.begin(), rename.end());
     CURLcode result = runFtpCommands(first);
-    if (result != CURLE_OK) {
-        std::vector<std::string> second { removeCommand(to, true) };
-        second.insert(second.end(), rename.begin(), rename.end());
+    // Only a rename refused once the server took its source, over a plain
+    // file (a folder under the name is the user's, and stays), is asked again.
+    if (result == CURLE_QUOTE_ERROR && !aside.empty() && replied(replyTo("RNFR " + from), '3') && !replied(replyTo("RNTO " + to), '2')
+        && heldIn(to).plainFile) {
+        std::vector<std::string> second { "*RNFR " + to, "*RNTO " + aside, "*RNFR " + from, "*RNTO " + to };
+        for (const std::string& command : rename)
+            if (command.rfind("RN", 0) != 0)
+                second.push_back(command);
         result = runFtpCommands(second);
+        if (result != CURLE_OK) {
+            // The connection failed part way: the old file may be aside.
+            _asideKept = true;
+            return result;
+        }
+        const bool movedAside = replied(replyTo("RNTO " + aside), '2');
+        const std::string renameReply = replyTo("RNTO " + to);
+        if (replied(renameReply, '2')) {
+            *held = heldIn(to);
+            held->temporaryKept = askTemporary && replied(replyTo("SIZE " + from), '2');
+            held->temporaryUnasked = !askTemporary;
+            if (movedAside && runFtpCommands({ removeCommand(aside, false) }) != CURLE_OK)
+                _asideKept = true;
+            return CURLE_OK;
+        }
+        if (movedAside && runFtpCommands({ "RNFR " + aside, "RNTO " + to }) != CURLE_OK) {
+            _asideKept = true;
+            std::fprintf(stderr, "ftptool: the server refused the rename of %s over %s, and the file it had could not be put back from %s\n", from.c_str(),
+                to.c_str(), aside.c_str());
+        }
+        _serverLine = messageOf(renameReply);
+        return CURLE_QUOTE_ERROR;
     }
     if (result != CURLE_OK)
         return result;
@@ -270,6 +309,11 @@ std::string Session::put(const std::string& argument)
         std::fclose(file);
         return unconfirmed(std::string(protocol::TemporaryTaken));
     }
+    // Nor is the name the old file would be moved aside to.
+    std::vector<std::string> aside = temporaryFolder;
+    aside.push_back(protocol::asideName(temporary.back()));
+    const bool asideFree = !nameTaken(temporaryFolder, aside.back());
+    _asideKept = false;
     std::vector<std::string> unreachable;
     for (size_t i = temporaryFolder.size(); i < folders.size(); ++i)
         unreachable.push_back(absolutePath(std::vector<std::string>(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(i) + 1)));
@@ -333,7 +377,7 @@ std::string Session::put(const std::string& argument)
             }
         }
         Held held;
-        result = renameOver(temporaryPath, parts, unreachable, before.time.empty(), &held);
+        result = renameOver(temporaryPath, parts, unreachable, before.time.empty(), asideFree ? absolutePath(aside) : std::string(), &held);
         if (result == CURLE_OK) {
             return confirmStored(parts, temporary, size, held, before);
         }
