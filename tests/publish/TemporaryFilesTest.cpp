@@ -7,6 +7,7 @@
 // does not hold is a failure, named, and sent again.
 #include "platform/ConfinedFolder.h"
 #include "publish/DestinationRecords.h"
+#include "publish/TransferLimits.h"
 #include "publish/XmlD.h"
 
 #include "support/ChildProcesses.h"
@@ -515,3 +516,35 @@ INSTANTIATE_TEST_SUITE_P(Renames, RefusingServer,
     ::testing::Values(RefusedRename { false, "norename", false }, RefusedRename { true, "norename", false }, RefusedRename { false, "noreplace", true },
         RefusedRename { true, "noposix", true }),
     [](const ::testing::TestParamInfo<RefusedRename>& info) { return std::string(info.param.sftp ? "SFTP_" : "FTP_") + info.param.lie; });
+
+TEST_F(TemporaryFiles, AnSFTPFolderListingThatNeverEndsIsANamedFailureAndTheRunGoesOn)
+{
+    if (!startServer(true))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    // Every reading of a folder is answered with no name and no end.
+    const lq::TransferLimits saved = lq::transferLimits();
+    lq::TransferLimits limits = saved;
+    limits.listingRequests = 200;
+    lq::setTransferLimits(limits);
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "12.50 EUR, due soon");
+    lieAbout(QString(), QStringLiteral("emptyreaddir"));
+    ending = publish(true);
+    lq::setTransferLimits(saved);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().path, QStringLiteral("invoice.txt"));
+    EXPECT_TRUE(ending->failures.first().why.contains(
+        QStringLiteral("The folder site cannot be listed: the server's listing went on for more than 200 requests, so it was not read further")))
+        << ending->failures.first().why.toStdString();
+    EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/invoice.txt")), "10.00 EUR");
+    EXPECT_FALSE(document.lastXmlD()->filePaths().contains(QStringLiteral("invoice.txt")));
+    EXPECT_EQ(filesBelow(serverFolder()), filesBelow(homepage()));
+    EXPECT_EQ(leftoverRecord(), QString());
+    expectTheNextPublicationToSendTheRest();
+}

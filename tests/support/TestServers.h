@@ -545,7 +545,12 @@ public:
     // file whose written bytes hold the name with a failure (a close names
     // only a handle), as a server that could not keep what it was sent;
     // "notime" refuses every change of a file's attributes, as a server
-    // that keeps no time set on its files; "norename" refuses every rename
+    // that keeps no time set on its files; "ignoretime" answers every
+    // change of attributes as done and changes nothing; "slowwrite" holds
+    // each write whose bytes hold the name for over a second;
+    // "emptyreaddir" answers every reading of a folder with no names and
+    // no end; "version6" says the server speaks SFTP version 6;
+    // "norename" refuses every rename
     // (it goes to a folder the account cannot write), "noposix" refuses
     // only "posix-rename@openssh.com", so that a rename over a file there is
     // refused as OpenSSH's plain rename refuses it. Lies may be given
@@ -590,21 +595,24 @@ public:
             runQuietly(QStringLiteral("/bin/chown"), { user + QLatin1Char(':'), b + QStringLiteral("/files.log") });
         }
         // The relay: SFTP packets from the client pass to the real server,
-        // except a rename (type 18, or the "posix-rename@openssh.com"
-        // request of type 200) of the named file, which becomes a removal
-        // of its source (type 13) or a rename to another name, and
-        // a change of attributes (type 9) turned to a path that is not there.
+        // and its answers back, except what the lies told change: a rename
+        // (type 18, or the "posix-rename@openssh.com" request of type 200)
+        // of the named file becomes a removal of its source (type 13) or a
+        // rename to another name, a change of attributes (type 9) goes to a
+        // path that is not there or changes nothing, and the relay answers
+        // a folder's reading (type 12) itself.
         writeAll(b + QStringLiteral("/relay.py"),
-            "import os, struct, subprocess, sys\n"
+            "import os, struct, subprocess, sys, threading, time\n"
             "root, lies = sys.argv[1], sys.argv[2]\n"
             "lie, name = open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read()\n"
             "told = lie.split()\n"
-            "server = subprocess.Popen(['/usr/lib/openssh/sftp-server', '-d', root], stdin=subprocess.PIPE)\n"
+            "server = subprocess.Popen(['/usr/lib/openssh/sftp-server', '-d', root], stdin=subprocess.PIPE, stdout=subprocess.PIPE)\n"
             "failing = set()\n"
-            "def take(n):\n"
+            "out = threading.Lock()\n"
+            "def take(fd, n):\n"
             "    data = b''\n"
             "    while len(data) < n:\n"
-            "        more = os.read(0, n - len(data))\n"
+            "        more = os.read(fd, n - len(data))\n"
             "        if not more:\n"
             "            return None\n"
             "        data += more\n"
@@ -614,16 +622,38 @@ public:
             "    return body[at + 4:at + 4 + size], at + 4 + size\n"
             "def packed(data):\n"
             "    return struct.pack('>I', len(data)) + data\n"
+            "def answer(body):\n"
+            "    data = packed(body)\n"
+            "    with out:\n"
+            "        while data:\n"
+            "            data = data[os.write(1, data):]\n"
+            "def answers():\n"
+            "    fd = server.stdout.fileno()\n"
+            "    while True:\n"
+            "        head = take(fd, 4)\n"
+            "        body = take(fd, struct.unpack('>I', head)[0]) if head else None\n"
+            "        if body is None:\n"
+            "            break\n"
+            "        if body[0] == 2 and 'version6' in told:\n"
+            "            body = bytes([2]) + struct.pack('>I', 6) + body[5:]\n"
+            "        answer(body)\n"
+            "passing = threading.Thread(target=answers)\n"
+            "passing.start()\n"
             "while True:\n"
-            "    head = take(4)\n"
-            "    body = take(struct.unpack('>I', head)[0]) if head else None\n"
+            "    head = take(0, 4)\n"
+            "    body = take(0, struct.unpack('>I', head)[0]) if head else None\n"
             "    if body is None:\n"
             "        break\n"
-            "    if body[0] == 6 and 'failclose' in told:\n"
+            "    if body[0] == 12 and 'emptyreaddir' in told:\n"
+            "        answer(bytes([104]) + body[1:5] + struct.pack('>I', 0))\n"
+            "        continue\n"
+            "    if body[0] == 6 and ('failclose' in told or 'slowwrite' in told):\n"
             "        handle, at = text(body, 5)\n"
             "        data, at = text(body, at + 8)\n"
-            "        if name in data:\n"
+            "        if name in data and 'failclose' in told:\n"
             "            failing.add(handle)\n"
+            "        if name in data and 'slowwrite' in told:\n"
+            "            time.sleep(1.2)\n"
             "    if body[0] == 4 and text(body, 5)[0] in failing:\n"
             "        body = bytes([4]) + body[1:5] + packed(b'not a handle')\n"
             "    if body[0] == 18 and 'norename' in told:\n"
@@ -655,10 +685,14 @@ public:
             "    if body[0] == 9 and 'notime' in told:\n"
             "        path, at = text(body, 5)\n"
             "        body = bytes([9]) + body[1:5] + packed(b'/no such file') + body[at:]\n"
+            "    if body[0] == 9 and 'ignoretime' in told:\n"
+            "        path, at = text(body, 5)\n"
+            "        body = bytes([9]) + body[1:5] + packed(path) + struct.pack('>I', 0)\n"
             "    server.stdin.write(packed(body))\n"
             "    server.stdin.flush()\n"
             "server.stdin.close()\n"
-            "server.wait()\n");
+            "server.wait()\n"
+            "passing.join()\n");
         port = freePort();
         const QString conf = QStringLiteral("ListenAddress 127.0.0.1\nPort ") + QString::number(port) + QStringLiteral("\nHostKey ") + b
             + QStringLiteral("/host_key\nPidFile ") + b + QStringLiteral("/sshd.pid\nStrictModes no\nPubkeyAuthentication no\nPasswordAuthentication yes\n"

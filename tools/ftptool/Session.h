@@ -89,7 +89,7 @@ private:
     bool sftpReady(std::string* why);
     SftpChannel::Deadline deadlineFor(long long bytes) const;
     CURLcode sftpFailure(const SftpChannel::Reply& reply, const std::string& what);
-    CURLcode sftpList(const std::string& path, std::vector<std::string>* names, bool* tooLong);
+    CURLcode sftpList(const std::string& path, std::vector<std::string>* names, std::string* passed);
     Held sftpHeld(const std::string& path);
     CURLcode sftpRemove(const std::string& path);
     CURLcode sftpSend(std::FILE* file, long long size, const std::string& path, const std::vector<std::string>& folder, std::time_t sentAt,
@@ -102,9 +102,12 @@ private:
     CURLcode removeFile(const std::string& path);
 
     // SessionFolders.cpp
-    bool listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why);
+    // `bounded`, when given, says the listing passed one of its bounds.
+    bool listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why, bool* bounded = nullptr);
     void makeFolders(const std::vector<std::string>& folder);
-    bool nameTaken(const std::vector<std::string>& folder, const std::string& name);
+    // Whether the folder holds the name; a folder whose listing passed a
+    // bound holds every name, and `why` says so.
+    bool nameTaken(const std::vector<std::string>& folder, const std::string& name, std::string* why);
     bool holdsNone(const std::vector<std::string>& parts);
 
     // SessionUpload.cpp

@@ -42,26 +42,32 @@ size_t collect(char* data, size_t size, size_t count, void* target)
 
 // The names the folder (components below the base folder's root) holds;
 // false, with the answer that says why, when it cannot be listed or its
-// listing passes the bounds.
-bool Session::listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why)
+// listing passes the bounds. Over FTP a listing is one request, its
+// names and bytes bounded as it comes, and a stall ends it as any transfer's.
+bool Session::listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why, bool* bounded)
 {
     Listing listing;
+    std::string passed;
     CURLcode code = CURLE_OK;
     names->clear();
     if (sftp) {
         if (!sftpReady(why))
             return false;
-        code = sftpList(absoluteOf(folder), names, &listing.tooLong);
+        code = sftpList(absoluteOf(folder), names, &passed);
     } else {
         prepare(addressIn(folder, {}, true));
         curl_easy_setopt(_curl, CURLOPT_DIRLISTONLY, 1L);
         curl_easy_setopt(_curl, CURLOPT_WRITEFUNCTION, collect);
         curl_easy_setopt(_curl, CURLOPT_WRITEDATA, &listing);
         code = perform();
+        if (listing.tooLong)
+            passed = "is longer than " + std::to_string(listingNames) + " names or " + std::to_string(listingBytes) + " bytes";
     }
-    if (listing.tooLong) {
-        *why = failure(CURLE_WRITE_ERROR, "The base folder cannot be listed: the server's listing is longer than " + std::to_string(listingNames)
-                + " names or " + std::to_string(listingBytes) + " bytes, so it was not read further");
+    if (!passed.empty()) {
+        if (bounded)
+            *bounded = true;
+        const std::string shown = folder.empty() ? std::string("The login folder") : "The folder " + escapedPath(folder);
+        *why = failure(CURLE_WRITE_ERROR, shown + " cannot be listed: the server's listing " + passed + ", so it was not read further");
         return false;
     }
     if (code != CURLE_OK) {
@@ -124,21 +130,28 @@ void Session::makeFolders(const std::vector<std::string>& folder)
 
 // Whether the server's folder (components below the base folder) holds the
 // name already (see FolderNames); a folder that cannot be listed (not made
-// yet) holds nothing. Over FTP a folder that lists nothing is made (some
+// yet) holds nothing, and one whose listing passed a bound holds every
+// name, `why` saying so. Over FTP a folder that lists nothing is made (some
 // servers list a missing folder as an empty one). A name not held is taken
 // for this session.
-bool Session::nameTaken(const std::vector<std::string>& folder, const std::string& name)
+bool Session::nameTaken(const std::vector<std::string>& folder, const std::string& name, std::string* why)
 {
-    return FolderNames::taken(folder, name, [&] {
-        std::vector<std::string> full = baseParts;
-        full.insert(full.end(), folder.begin(), folder.end());
-        std::vector<std::string> names;
-        std::string why;
-        const bool listed = listNames(full, &names, &why);
-        if (!sftp && (!listed || names.empty()))
-            makeFolders(full);
-        return names;
-    });
+    return FolderNames::taken(
+        folder, name,
+        [&] {
+            std::vector<std::string> full = baseParts;
+            full.insert(full.end(), folder.begin(), folder.end());
+            FolderNames::Listing listing;
+            std::string refusal;
+            bool bounded = false;
+            const bool listed = listNames(full, &listing.names, &refusal, &bounded);
+            if (bounded)
+                listing.refusal = refusal;
+            else if (!sftp && (!listed || listing.names.empty()))
+                makeFolders(full);
+            return listing;
+        },
+        why);
 }
 
 // Whether the server says it holds no file under the path (components

@@ -12,6 +12,7 @@
 #include "publish/FtpToolProtocol.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 
 namespace ftptool {
@@ -156,8 +157,9 @@ CURLcode Session::sftpFailure(const SftpChannel::Reply& reply, const std::string
 }
 
 // The names the folder holds (not "." and ".."), read no further than the
-// listing's bounds.
-CURLcode Session::sftpList(const std::string& path, std::vector<std::string>* names, bool* tooLong)
+// listing's bounds: its names and bytes, its requests, and the time it may
+// go on without bringing a name. Past one, `passed` says which.
+CURLcode Session::sftpList(const std::string& path, std::vector<std::string>* names, std::string* passed)
 {
     _errorText[0] = 0;
     const SftpChannel::Reply opened = _channel->request(sftpcode::Opendir, pathPacket(path), deadlineFor(0));
@@ -167,7 +169,13 @@ CURLcode Session::sftpList(const std::string& path, std::vector<std::string>* na
     const std::string handleField = pathPacket(handle);
     CURLcode result = CURLE_OK;
     size_t bytes = 0;
+    size_t requests = 0;
+    auto lastName = std::chrono::steady_clock::now();
     while (result == CURLE_OK) {
+        if (++requests > listingRequests) {
+            *passed = "went on for more than " + std::to_string(listingRequests) + " requests";
+            break;
+        }
         const SftpChannel::Reply read = _channel->request(sftpcode::Readdir, handleField, deadlineFor(0));
         if (read.status() == static_cast<long>(sftpcode::EndOfFile))
             break;
@@ -185,13 +193,19 @@ CURLcode Session::sftpList(const std::string& path, std::vector<std::string>* na
             if (name != "." && name != ".." && !name.empty())
                 names->push_back(name);
         }
+        if (count > 0 && !reader.failed()) {
+            lastName = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - lastName > std::chrono::seconds(stallSeconds)) {
+            *passed = "brought no name for " + std::to_string(stallSeconds) + " seconds";
+            break;
+        }
         if (bytes > listingBytes || names->size() > listingNames) {
-            *tooLong = true;
-            result = CURLE_WRITE_ERROR;
+            *passed = "is longer than " + std::to_string(listingNames) + " names or " + std::to_string(listingBytes) + " bytes";
+            break;
         }
     }
     _channel->request(sftpcode::Close, handleField, deadlineFor(0));
-    return result;
+    return passed->empty() ? result : CURLE_WRITE_ERROR;
 }
 
 // What the server holds under the path: unknown when it would not say.

@@ -304,15 +304,21 @@ std::string Session::put(const std::string& argument)
         return failure(CURLE_READ_ERROR, why);
     }
     std::rewind(file);
-    // A name the server's folder holds is never written over: not ours.
-    if (nameTaken(temporaryFolder, temporary.back())) {
+    // A name the server's folder holds is never written over: not ours. A
+    // folder whose listing would not end takes no file.
+    std::string unlisted;
+    if (nameTaken(temporaryFolder, temporary.back(), &unlisted)) {
         std::fclose(file);
-        return unconfirmed(std::string(protocol::TemporaryTaken));
+        if (unlisted.empty())
+            return unconfirmed(std::string(protocol::TemporaryTaken));
+        // Nothing was made under the temporary name.
+        sayGone(temporary);
+        return unlisted;
     }
     // Nor is the name the old file would be moved aside to.
     std::vector<std::string> aside = temporaryFolder;
     aside.push_back(protocol::asideName(temporary.back()));
-    const bool asideFree = !nameTaken(temporaryFolder, aside.back());
+    const bool asideFree = !nameTaken(temporaryFolder, aside.back(), &unlisted);
     _asideKept = false;
     std::vector<std::string> unreachable;
     for (size_t i = temporaryFolder.size(); i < folders.size(); ++i)

@@ -24,6 +24,7 @@ extern const long long baseSeconds;
 extern const long long slowestRate;
 extern const size_t listingBytes;
 extern const size_t listingNames;
+extern const size_t listingRequests;
 
 // The addresses of the host (port 22 when it names none), from "<name>",
 // "<name>:<port>" or "[<address>]:<port>", for freeaddrinfo; null when the
