@@ -548,3 +548,33 @@ TEST_F(TemporaryFiles, AnSFTPFolderListingThatNeverEndsIsANamedFailureAndTheRunG
     EXPECT_EQ(leftoverRecord(), QString());
     expectTheNextPublicationToSendTheRest();
 }
+
+TEST_F(TemporaryFiles, OnAServerThatIgnoresCaseAFileSentWaitsForTheRemovalOfItsNameInAnotherCase)
+{
+    // The server finds names without regard to case and is slow to remove
+    // a file; the publication has files enough for the tool to take
+    // several at once.
+    ftpServer.answers = QStringLiteral("nocase");
+    if (!startServer(false))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    const auto writeOthers = [&](const QByteArray& words) {
+        for (int i = 0; i < 40; ++i)
+            writeAll(folder + QStringLiteral("/files/z%1.txt").arg(i), words + QByteArray::number(i));
+    };
+    writeOthers("first ");
+    writeAll(folder + QStringLiteral("/files/Offer.html"), "<p>the offer as it was</p>");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    // The page is renamed in lower case and rewritten: its old name is
+    // removed and its new one sent, which the server takes for one name.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/Offer.html")));
+    writeAll(folder + QStringLiteral("/files/offer.html"), "<p>the offer as it is now</p>");
+    writeOthers("second ");
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/offer.html")), "<p>the offer as it is now</p>");
+    expectTheBuiltSite({});
+}

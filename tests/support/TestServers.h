@@ -288,7 +288,10 @@ public:
     // that of an empty folder, with 226, as vsftpd does; "no time" offers
     // neither MLST nor MDTM in FEAT and refuses MDTM, as a server that
     // tells no file's time; "idle" closes a control connection that sent
-    // nothing for a second, with 421.
+    // nothing for a second, with 421; "nocase" finds every name without
+    // regard to case, as Windows hosts and many NAS do, serves each
+    // connection on a thread of its own and takes a second and a half to
+    // remove a file.
     QString answers;
     // The most connections the server takes from one address at once, as
     // pyftpdlib's max_cons_per_ip (0: no bound); one more is answered 421
@@ -355,6 +358,21 @@ public:
             "    return open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read().decode()\n"
             "def untabbed(path):\n"
             "    return path.replace('\\t', '_') if told()[0] == 'tab' else path\n"
+            "from pyftpdlib.filesystems import AbstractedFS\n"
+            "class NoCaseFS(AbstractedFS):\n"
+            "    def ftp2fs(self, ftppath):\n"
+            "        path = AbstractedFS.ftp2fs(self, ftppath)\n"
+            "        rel = os.path.relpath(path, self.root)\n"
+            "        if rel == '.' or rel.startswith('..'):\n"
+            "            return path\n"
+            "        current = self.root\n"
+            "        for part in rel.split(os.sep):\n"
+            "            try:\n"
+            "                part = next((n for n in sorted(os.listdir(current)) if n.lower() == part.lower()), part)\n"
+            "            except OSError:\n"
+            "                pass\n"
+            "            current = os.path.join(current, part)\n"
+            "        return current\n"
             "class Handler(FTPHandler):\n"
             "    proto_cmds = dict(FTPHandler.proto_cmds)\n"
             "    proto_cmds['XSHA256'] = dict(perm=None, auth=True, arg=True, help='Syntax: XSHA256 <SP> file-name (digest).')\n"
@@ -405,6 +423,10 @@ public:
             "        return self.listing(path, 'MLSD')\n"
             "    def ftp_SIZE(self, path):\n"
             "        return FTPHandler.ftp_SIZE(self, untabbed(path))\n"
+            "    def ftp_DELE(self, path):\n"
+            "        if answers == 'nocase':\n"
+            "            time.sleep(1.5)\n"
+            "        return FTPHandler.ftp_DELE(self, path)\n"
             "    def ftp_MDTM(self, path):\n"
             "        if answers == 'no time':\n"
             "            return self.respond('502 Command \"MDTM\" not implemented.')\n"
@@ -482,6 +504,8 @@ public:
             "                os.truncate(self._rnfr, os.path.getsize(self._rnfr) // 2)\n"
             "        return FTPHandler.ftp_RNTO(self, path)\n"
             "Handler.authorizer = auth\n"
+            "if answers == 'nocase':\n"
+            "    Handler.abstracted_fs = NoCaseFS\n"
             "Handler.auth_failed_timeout = 0.1\n"
             "import time\n"
             "def close_when_idle(self):\n"
@@ -500,7 +524,7 @@ public:
             "    Handler.on_login = on_login_watched\n"
             "logging.basicConfig(level=logging.INFO, stream=sys.stderr)\n"
             "from pyftpdlib.servers import ThreadedFTPServer\n"
-            "server = (ThreadedFTPServer if held else FTPServer)(('127.0.0.1', port), Handler)\n"
+            "server = (ThreadedFTPServer if held or answers == 'nocase' else FTPServer)(('127.0.0.1', port), Handler)\n"
             "server.max_cons_per_ip = per_address\n"
             "server.serve_forever()\n");
         if (!server.start(python, { QStringLiteral("-W"), QStringLiteral("ignore"), b + QStringLiteral("/ftpd.py"), QString::number(port), root(),
