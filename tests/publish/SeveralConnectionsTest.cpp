@@ -6,6 +6,7 @@
 // everything over one; answers that end in another order than the files
 // were given are each their own file's; over one SFTP connection the
 // files overlap, several under way at once.
+#include "publish/FtpToolProtocol.h"
 #include "publish/XmlD.h"
 
 #include "support/CountingProxy.h"
@@ -13,9 +14,12 @@
 #include "support/PublishSite.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -265,3 +269,45 @@ TEST_P(AnswersOutOfOrder, EachAnswerIsItsOwnFiles)
 
 // The server that can hold an answer back is pyftpdlib.
 INSTANTIATE_TEST_SUITE_P(Roads, AnswersOutOfOrder, ::testing::Values(false), roadName);
+
+TEST_P(SeveralConnections, ConnectionsPutInPlaceOfFailedOnesNeverMakeMoreThanTheMostOpenAtOnce)
+{
+    if (!sftp())
+        GTEST_SKIP() << "connections put in place of failed ones are an SFTP matter";
+    // Every connection the server takes ends after a few requests; the
+    // tool, given many files at once, puts new ones in their place.
+    sftpServer.relayed = true;
+    CountingProxy relay;
+    if (!startServer(&relay))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
+    sftpServer.lieAbout(QString(), QStringLiteral("dropafter"));
+    QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
+    writeAll(lq::supportFolder() + QStringLiteral("/known_hosts"), "127.0.0.1:" + QByteArray::number(relay.port) + " 5 " + sftpServer.hostKey().toHex() + "\n");
+    QDir().mkpath(serverFolder());
+    testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftpServer.user + QLatin1Char(':'), serverFolder() });
+    QTemporaryDir local;
+    QByteArray commands = "HOST 127.0.0.1:" + QByteArray::number(relay.port) + "\nUSERNAME " + sftpServer.user.toUtf8() + "\nPASSWORD secret\nBASEDIR site\nCONNECT\n";
+    constexpr int files = 40;
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name = "f" + QByteArray::number(i) + ".txt";
+        writeAll(local.path() + QLatin1Char('/') + QString::fromLatin1(name), "file " + QByteArray::number(i));
+        commands += "PUT " + name + " .lq-" + QByteArray::number(i, 16).rightJustified(16, '0') + ".tmp\n";
+    }
+    QProcess tool;
+    tool.setWorkingDirectory(local.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMENQUILL_KNOWN_HOSTS"), lq::supportFolder() + QStringLiteral("/known_hosts"));
+    tool.setProcessEnvironment(environment);
+    tool.start(QString::fromUtf8(LQ_TEST_LIBEXEC) + QStringLiteral("/SFTP"), {});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write(commands + "QUIT\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    const QString replies = QString::fromUtf8(tool.readAllStandardOutput());
+    // Each file answered, and the connections that failed were put back,
+    // never more than the most at once.
+    EXPECT_EQ(replies.count(QStringLiteral("+ITEM PUT ")), files) << replies.toStdString();
+    EXPECT_TRUE(replies.endsWith(QStringLiteral("+OK QUIT\r\n"))) << replies.toStdString();
+    EXPECT_GT(relay.connections(), lq::ftptool::MostConnections) << relay.logText().toStdString();
+    EXPECT_LE(relay.mostOpen(), lq::ftptool::MostConnections) << relay.logText().toStdString();
+}

@@ -19,7 +19,14 @@
 #include <QDateTime>
 #include <QUrl>
 
+#include <QThread>
+
+#include <atomic>
 #include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -109,8 +116,11 @@ protected:
     // A file sent, then edited to the same size a while later: the server
     // answers its rename as done and keeps the file it had, which is a
     // named failure; the next publication sends it. `besides` is how the
-    // server lies all along.
-    void expectTheOldFileOfTheSameSizeFound(const QString& besides)
+    // server lies all along. With `sameSecond` the old file bears the
+    // second the edit is sent in, whichever it is (its time is set to the
+    // present again and again while the edit is published), else a time a
+    // month before.
+    void expectTheOldFileOfTheSameSizeFound(const QString& besides, bool sameSecond = false)
     {
         lieAbout(QString(), besides);
         const QString page = QStringLiteral("invoice.txt");
@@ -128,7 +138,20 @@ protected:
         old.close();
         writeAll(folder + QStringLiteral("/files/") + page, "12.50 EUR due 2027-01-31");
         lieAbout(page, (QStringLiteral("nothing ") + besides).trimmed());
+        std::atomic<bool> published = false;
+        std::thread touching;
+        if (sameSecond)
+            touching = std::thread([&] {
+                const QByteArray path = QFile::encodeName(held);
+                while (!published) {
+                    ::utimensat(AT_FDCWD, path.constData(), nullptr, 0);
+                    QThread::msleep(5);
+                }
+            });
         ending = publish(true);
+        published = true;
+        if (touching.joinable())
+            touching.join();
         ASSERT_TRUE(ending);
         EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
         ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
@@ -346,6 +369,45 @@ TEST_P(TemporaryNames, AServerThatKeepsTheOldFileOfTheSameSizeIsANamedFailure)
     if (!startServer(GetParam()))
         GTEST_SKIP() << "server unavailable: " << why().toStdString();
     expectTheOldFileOfTheSameSizeFound(QString());
+}
+
+TEST_P(TemporaryNames, AServerThatKeepsTheOldFileOfTheSameSizeFromTheSecondOfTheUploadIsANamedFailure)
+{
+    if (!startServer(GetParam()))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    // The server keeps the times it is given: the upload takes one the
+    // old file does not bear.
+    expectTheOldFileOfTheSameSizeFound(QString(), true);
+}
+
+TEST_F(TemporaryFiles, AnFTPServerThatSetsNoTimeHasTheOldFileOfTheSameSecondFoundByItsDigest)
+{
+    // No MFMT, a digest: where the upload's own time is the old file's,
+    // the server's digest of the file's name after the rename tells.
+    ftpServer.answers = QStringLiteral("digest");
+    if (!startServer(false))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    expectTheOldFileOfTheSameSizeFound(QString(), true);
+}
+
+TEST_F(TemporaryFiles, AnSFTPServerThatSetsNoTimeYetSaysItDidHasAWholeFileConfirmed)
+{
+    if (!startServer(true))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    // The server answers the time the tool sets as set and keeps none; the
+    // file's writes take over a second.
+    const QString name = QStringLiteral("slow photo.jpg");
+    const QByteArray bytes = "slow photo.jpg " + QByteArray(300 * 1024, 'j');
+    writeAll(folder + QStringLiteral("/files/") + name, bytes);
+    lieAbout(name, QStringLiteral("ignoretime slowwrite"));
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_TRUE(ending->failures.isEmpty()) << ending->failures.value(0).why.toStdString();
+    EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + name), bytes);
+    EXPECT_TRUE(document.lastXmlD()->filePaths().contains(name));
+    expectTheBuiltSite({});
+    EXPECT_EQ(leftoverRecord(), QString());
 }
 
 TEST_F(TemporaryFiles, AnSFTPServerThatSetsNoTimeStillHasEveryFileProvenAndTheOldFileFound)
@@ -578,3 +640,44 @@ TEST_F(TemporaryFiles, OnAServerThatIgnoresCaseAFileSentWaitsForTheRemovalOfItsN
     EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/offer.html")), "<p>the offer as it is now</p>");
     expectTheBuiltSite({});
 }
+
+TEST_F(TemporaryFiles, AnSFTPServerAnsweringInAnotherVersionIsNamedAndNothingSent)
+{
+    if (!startServer(true))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    lieAbout(QString(), QStringLiteral("version6"));
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    EXPECT_TRUE(ending->detail.contains(QStringLiteral("SFTP version 6, and this program speaks version 3 only"))) << ending->detail.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(serverFolder()));
+}
+
+namespace {
+
+class DigestOffered : public TemporaryFiles, public ::testing::WithParamInterface<const char*> {
+};
+
+} // namespace
+
+TEST_P(DigestOffered, ADigestOfferedAndNotGivenLeavesTheSizeAsTheProofAndSaysSo)
+{
+    // The server's FEAT offers XSHA256 and its answer holds none of that
+    // length: the files arrive, proven by their sizes, and the log says so.
+    ftpServer.answers = QString::fromLatin1(GetParam());
+    if (!startServer(false))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR due 2026-12-10");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    expectTheBuiltSite({});
+    const QString log = sender.debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("invoice.txt: the server")) && log.contains(QStringLiteral("XSHA256"))
+        && log.contains(QStringLiteral("the file is proven by its size")))
+        << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DigestOffered, ::testing::Values("refused digest", "short digest"), [](const ::testing::TestParamInfo<const char*>& info) {
+    return std::string(info.param).substr(0, std::string(info.param).find(' '));
+});

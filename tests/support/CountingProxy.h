@@ -3,7 +3,8 @@
 // A relay on 127.0.0.1 in front of a test server that counts the
 // connections made through it and can refuse those beyond a number open at
 // once, as a server that takes one connection per client does: it accepts
-// and drops them. For HTTP it also notes each request's time on the way:
+// and drops them. A client that closed a connection before it opens the
+// next has it counted as closed by then. For HTTP it also notes each request's time on the way:
 // from its first byte to the first byte of its answer (or the end of its
 // connection), which is when the server worked on it. It is a small Python
 // program of its own, so that it relays while the test's thread waits.
@@ -29,7 +30,7 @@ public:
     bool start(int target, int atMost = 0, int lingerMilliseconds = 0)
     {
         const QString script = base.path() + QStringLiteral("/relay.py");
-        writeAll(script, R"(import socket, sys, threading
+        writeAll(script, R"(import select, socket, sys, threading
 import time
 target, at_most, port, linger = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]) / 1000.0
 lock = threading.Lock()
@@ -66,21 +67,39 @@ def pump(a, b, exchange, asking):
             s.shutdown(socket.SHUT_RDWR)
         except OSError:
             pass
+# The clients open and not yet counted as closed, by number.
+clients = {}
+def closed(number):
+    with lock:
+        if clients.pop(number, None) is not None:
+            state['open'] -= 1
+            say('closed')
+# A client that closed its end before it connects again counts as closed
+# then, whether or not its relaying noticed yet.
+def reap():
+    for number, client in list(clients.items()):
+        try:
+            if select.select([client], [], [], 0)[0] and client.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b'':
+                closed(number)
+        except (BlockingIOError, InterruptedError):
+            pass
+        except OSError:
+            closed(number)
 def serve(client, number):
     exchange = {'id': number, 'phase': 'answered', 'told': True}
     server = socket.create_connection(('127.0.0.1', target))
     t = threading.Thread(target=pump, args=(server, client, exchange, False)); t.start()
     pump(client, server, exchange, True); t.join()
-    client.close(); server.close()
     note(exchange, False, b'')
     time.sleep(linger)
-    with lock:
-        state['open'] -= 1
-    say('closed')
+    closed(number)
+    client.close(); server.close()
 listener = socket.socket(); listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 listener.bind(('127.0.0.1', port)); listener.listen(64)
 while True:
     client, _ = listener.accept()
+    if linger == 0:
+        reap()
     with lock:
         full = at_most > 0 and state['open'] >= at_most
         if not full:
@@ -90,6 +109,8 @@ while True:
         client.close(); say('refused'); continue
     say('open %d' % now)
     state['number'] = state.get('number', 0) + 1
+    with lock:
+        clients[state['number']] = client
     threading.Thread(target=serve, args=(client, state['number']), daemon=True).start()
 )");
         port = testservers::freePort();

@@ -283,7 +283,9 @@ public:
     // and answers it with the file's SHA-256; "hash" offers HASH with SHA-1
     // its default and SHA-256 to be chosen with OPTS HASH (draft-bryan-ftp-hash),
     // and answers HASH with the file's digest under the algorithm chosen;
-    // "xmd5" offers XMD5 and answers it with the file's MD5; "empty listing"
+    // "xmd5" offers XMD5 and answers it with the file's MD5; "refused
+    // digest" offers XSHA256 and answers it with 500, "short digest" answers
+    // it with the file's MD5; "empty listing"
     // answers a listing (LIST, NLST, MLSD) of a folder that is not there as
     // that of an empty folder, with 226, as vsftpd does; "no time" offers
     // neither MLST nor MDTM in FEAT and refuses MDTM, as a server that
@@ -379,7 +381,7 @@ public:
             "    proto_cmds['XMD5'] = dict(perm=None, auth=True, arg=True, help='Syntax: XMD5 <SP> file-name (digest).')\n"
             "    proto_cmds['HASH'] = dict(perm=None, auth=True, arg=True, help='Syntax: HASH <SP> file-name (digest).')\n"
             "    algorithm = 'SHA-1'\n"
-            "    offered = {'digest': ' XSHA256', 'hash': ' HASH SHA-1*;SHA-256;MD5', 'xmd5': ' XMD5'}\n"
+            "    offered = {'digest': ' XSHA256', 'hash': ' HASH SHA-1*;SHA-256;MD5', 'xmd5': ' XMD5', 'refused digest': ' XSHA256', 'short digest': ' XSHA256'}\n"
             "    def ftp_FEAT(self, line):\n"
             "        if answers == 'no time':\n"
             "            self.push('211-Features supported:\\r\\n SIZE\\r\\n211 End FEAT.\\r\\n')\n"
@@ -398,7 +400,9 @@ public:
             "        with open(self.fs.ftp2fs(path), 'rb') as f:\n"
             "            return hashlib.new(name, f.read()).hexdigest()\n"
             "    def ftp_XSHA256(self, path):\n"
-            "        self.respond('250 ' + self.digest(path, 'sha256'))\n"
+            "        if answers == 'refused digest':\n"
+            "            return self.respond('500 Command \"XSHA256\" not understood.')\n"
+            "        self.respond('250 ' + self.digest(path, 'md5' if answers == 'short digest' else 'sha256'))\n"
             "    def ftp_XMD5(self, path):\n"
             "        if answers != 'xmd5':\n"
             "            return self.respond('500 Command \"XMD5\" not understood.')\n"
@@ -574,6 +578,8 @@ public:
     // each write whose bytes hold the name for over a second;
     // "emptyreaddir" answers every reading of a folder with no names and
     // no end; "version6" says the server speaks SFTP version 6;
+    // "dropafter" ends each session after 24 requests, as a server that
+    // drops connections;
     // "norename" refuses every rename
     // (it goes to a folder the account cannot write), "noposix" refuses
     // only "posix-rename@openssh.com", so that a rename over a file there is
@@ -663,11 +669,15 @@ public:
             "        answer(body)\n"
             "passing = threading.Thread(target=answers)\n"
             "passing.start()\n"
+            "taken = 0\n"
             "while True:\n"
             "    head = take(0, 4)\n"
             "    body = take(0, struct.unpack('>I', head)[0]) if head else None\n"
             "    if body is None:\n"
             "        break\n"
+            "    taken += 1\n"
+            "    if 'dropafter' in told and taken > 24:\n"
+            "        os._exit(0)\n"
             "    if body[0] == 12 and 'emptyreaddir' in told:\n"
             "        answer(bytes([104]) + body[1:5] + struct.pack('>I', 0))\n"
             "        continue\n"

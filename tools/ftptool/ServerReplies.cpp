@@ -70,6 +70,32 @@ bool listsSizeAndTime(const std::string& features)
     return false;
 }
 
+bool offersFeature(const std::string& features, const std::string& feature)
+{
+    const std::string wanted = lowered(feature);
+    for (const std::string& line : linesOf(features)) {
+        // A feature line opens with a space; the codes of the reply's first
+        // and last lines do not.
+        if (line.empty() || line[0] != ' ')
+            continue;
+        const std::string words = lowered(line.substr(1));
+        if (words == wanted || words.rfind(wanted + " ", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string ftpTime(std::time_t time)
+{
+    std::tm parts {};
+    if (!::gmtime_r(&time, &parts))
+        return std::string();
+    char text[32];
+    if (std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts) != 14)
+        return std::string();
+    return text;
+}
+
 std::string factOf(const std::string& reply, const std::string& fact)
 {
     for (const std::string& line : linesOf(reply)) {

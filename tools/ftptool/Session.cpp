@@ -315,6 +315,7 @@ std::string Session::connect()
             offered = exchange.reply;
     _digestCommand = chooseDigest(offered);
     _listsFacts = listsSizeAndTime(offered);
+    _setsTimes = offersFeature(offered, "MFMT");
     char* path = nullptr;
     if (curl_easy_getinfo(_curl, CURLINFO_FTP_ENTRY_PATH, &path) == CURLE_OK && path)
         _entryPath = path;

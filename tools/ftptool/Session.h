@@ -13,6 +13,7 @@
 // and the proof of its arrival; SessionFolders.cpp listings, the test of
 // the base folder and removals.
 
+#include "ArrivalProof.h"
 #include "CommandBatch.h"
 #include "SftpChannel.h"
 
@@ -45,19 +46,7 @@ public:
     std::string setMark(const std::string& argument);
 
 private:
-    // What the server holds under a file's name, as far as it told.
-    struct Held {
-        bool known = false;     // the server said whether it holds the file
-        bool exists = false;
-        long long size = -1;    // -1: the server tells no size
-        std::string time;       // its modification time as the server tells it; "" unknown
-        bool temporaryKept = false;   // the temporary name still holds a file after the rename
-        // The temporary name was not asked about after the rename (the
-        // file's time told the rename was done).
-        bool temporaryUnasked = false;
-        // The server said the name holds a plain file, not a folder.
-        bool plainFile = false;
-    };
+    using Held = HeldFile;
 
     // libcurl's callbacks, each handed the session.
     static int progress(void* session, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow);
@@ -93,8 +82,10 @@ private:
     Held sftpHeld(const std::string& path);
     CURLcode sftpRemove(const std::string& path);
     CURLcode sftpSend(std::FILE* file, long long size, const std::string& path, const std::vector<std::string>& folder, std::time_t sentAt,
-        bool* marked);
-    CURLcode sftpRenameOver(const std::string& from, const std::string& to, const std::string& aside, Held* held);
+        const std::string& filePath, HeldFile* atTemporary, HeldFile* old);
+    // What a reply to STAT tells of its path.
+    static HeldFile sftpHeldOf(const SftpChannel::Reply& reply);
+    CURLcode sftpRenameOver(const std::string& from, const std::string& to, bool askTemporary, const std::string& aside, Held* held);
     bool sftpLacksRoom(const std::string& path, long long bytes);
     // SessionMark.cpp
     CURLcode readMark(const std::vector<std::string>& parts, std::string* bytes, bool* exists);
@@ -114,11 +105,11 @@ private:
     std::vector<std::string> readingCommands(const std::string& path) const;
     Held heldIn(const std::string& path) const;
     CURLcode renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, bool askTemporary,
-        const std::string& aside, Held* held);
+        const std::string& aside, const std::string& digestCommand, HeldFile* held, std::string* digestReply);
+    HeldFile markAgain(const std::string& temporaryPath, std::time_t time);
     void sayGone(const std::vector<std::string>& temporary);
     void removeTemporary(const std::vector<std::string>& temporary);
-    Held heldAtTemporary(const std::vector<std::string>& temporary);
-    std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, long long size, Held held, const Held& before);
+    std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof);
 
     const bool _first;
     std::shared_ptr<SftpChannel> _channel;
@@ -147,6 +138,8 @@ private:
     std::string _digestCommand;
     // The FTP server tells a file's size and time in one reply, MLST's.
     bool _listsFacts = false;
+    // The FTP server sets a file's time it is given (MFMT).
+    bool _setsTimes = false;
 };
 
 } // namespace ftptool

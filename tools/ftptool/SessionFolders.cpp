@@ -159,7 +159,7 @@ bool Session::nameTaken(const std::vector<std::string>& folder, const std::strin
 bool Session::holdsNone(const std::vector<std::string>& parts)
 {
     if (sftp) {
-        const Held held = sftpHeld(absolutePath(parts));
+        const HeldFile held = sftpHeld(absolutePath(parts));
         return held.known && !held.exists;
     }
     if (!std::all_of(parts.begin(), parts.end(), addressable))

@@ -138,8 +138,9 @@ std::string Session::setMark(const std::string& argument)
     CURLcode result = CURLE_OK;
     if (sftp) {
         const auto file = contentFile();
-        bool timed = false;
-        result = file ? sftpSend(file.get(), static_cast<long long>(content.size()), absolutePath(parts), folder, 0, &timed) : CURLE_OUT_OF_MEMORY;
+        HeldFile unread;
+        result = file ? sftpSend(file.get(), static_cast<long long>(content.size()), absolutePath(parts), folder, 0, std::string(), &unread, &unread)
+                      : CURLE_OUT_OF_MEMORY;
         if (result == CURLE_OK && _closeFailed) {
             std::snprintf(_errorText, sizeof _errorText, "The server failed to close the mark");
             result = CURLE_SSH;

@@ -208,21 +208,29 @@ CURLcode Session::sftpList(const std::string& path, std::vector<std::string>* na
     return passed->empty() ? result : CURLE_WRITE_ERROR;
 }
 
-// What the server holds under the path: unknown when it would not say.
-Session::Held Session::sftpHeld(const std::string& path)
+// What a reply to STAT tells of its path: unknown when the server would not say.
+HeldFile Session::sftpHeldOf(const SftpChannel::Reply& reply)
 {
-    Held held;
-    const SftpChannel::Reply reply = _channel->request(sftpcode::Stat, pathPacket(path), deadlineFor(0));
+    HeldFile held;
     if (reply.lost != CURLE_OK)
         return held;
     if (reply.type == sftpcode::Attrs) {
         SftpReader reader(reply.body);
         const SftpAttributes attributes = reader.attributes();
-        held = { true, true, std::max(attributes.size, 0LL), attributes.modified >= 0 ? std::to_string(attributes.modified) : std::string() };
+        held.known = held.exists = true;
+        held.size = std::max(attributes.size, 0LL);
+        held.time = attributes.modified >= 0 ? std::to_string(attributes.modified) : std::string();
+        held.plainFile = attributes.hasPermissions && (attributes.permissions & 0170000) == 0100000;
     } else if (codeOf(reply.status()) == CURLE_REMOTE_FILE_NOT_FOUND) {
         held.known = true;
     }
     return held;
+}
+
+// What the server holds under the path: unknown when it would not say.
+Session::Held Session::sftpHeld(const std::string& path)
+{
+    return sftpHeldOf(_channel->request(sftpcode::Stat, pathPacket(path), deadlineFor(0)));
 }
 
 CURLcode Session::sftpRemove(const std::string& path)
@@ -234,11 +242,11 @@ CURLcode Session::sftpRemove(const std::string& path)
 
 // Sends the file under the path: opened (its folders made when they are
 // missing), written with several writes under way, closed, and its time
-// set to the second of its sending (none for a `sentAt` of 0), the close
-// and the time asked for before the last writes are answered. `marked`
-// says the time was set.
+// set to the second of its sending (none for a `sentAt` of 0); then, for a
+// `filePath`, what the path holds and what the file's own name holds are
+// read back, all of it asked for before the last writes are answered.
 CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& path, const std::vector<std::string>& folder, std::time_t sentAt,
-    bool* marked)
+    const std::string& filePath, HeldFile* atTemporary, HeldFile* old)
 {
     _errorText[0] = 0;
     _closeFailed = false;
@@ -303,17 +311,27 @@ CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& p
         if (writes.size() >= WritesInFlight)
             answerOldest();
     }
-    // The close and the time go before the last writes are answered.
+    // The close, the time and the readings go before the last writes are answered.
     const uint32_t closing = _channel->send(sftpcode::Close, pathPacket(handle));
     uint32_t timing = 0;
+    uint32_t readingTemporary = 0;
+    uint32_t readingOld = 0;
     if (result == CURLE_OK && sentAt != 0) {
         const auto when = static_cast<uint32_t>(sentAt);
         timing = _channel->send(sftpcode::Setstat, SftpPacket().text(path).number(sftpcode::AttrTimes).number(when).number(when).bytes());
+    }
+    if (result == CURLE_OK && !filePath.empty()) {
+        readingTemporary = _channel->send(sftpcode::Stat, pathPacket(path));
+        readingOld = _channel->send(sftpcode::Stat, pathPacket(filePath));
     }
     while (!writes.empty())
         answerOldest();
     const SftpChannel::Reply closed = _channel->wait(closing, deadline);
     const SftpChannel::Reply timed = timing ? _channel->wait(timing, deadline) : SftpChannel::Reply();
+    if (readingTemporary) {
+        *atTemporary = sftpHeldOf(_channel->wait(readingTemporary, deadline));
+        *old = sftpHeldOf(_channel->wait(readingOld, deadline));
+    }
     if (result != CURLE_OK)
         return result;
     if (closed.lost != CURLE_OK)
@@ -322,7 +340,6 @@ CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& p
         return sftpFailure(timed, "Upload failed");
     // A server that refused to close the file may not hold it.
     _closeFailed = closed.status() != 0;
-    *marked = timed.status() == 0;
     return CURLE_OK;
 }
 
@@ -333,7 +350,7 @@ CURLcode Session::sftpSend(std::FILE* file, long long size, const std::string& p
 // never goes over a file there) has the old file moved aside to `aside`
 // first, the rename asked again, and the old file removed once the new one
 // is in its place, or put back when the rename still fails.
-CURLcode Session::sftpRenameOver(const std::string& from, const std::string& to, const std::string& aside, Held* held)
+CURLcode Session::sftpRenameOver(const std::string& from, const std::string& to, bool askTemporary, const std::string& aside, Held* held)
 {
     _errorText[0] = 0;
     const SftpChannel::Deadline deadline = deadlineFor(0);
@@ -345,13 +362,7 @@ CURLcode Session::sftpRenameOver(const std::string& from, const std::string& to,
     SftpChannel::Reply renamed = _channel->wait(renaming, deadline);
     SftpChannel::Reply read = _channel->wait(reading, deadline);
     // Only a plain file under the name goes aside: a folder there is the user's.
-    const auto plainFile = [](const SftpChannel::Reply& reply) {
-        if (reply.lost != CURLE_OK || reply.type != sftpcode::Attrs)
-            return false;
-        const SftpAttributes attributes = SftpReader(reply.body).attributes();
-        return attributes.hasPermissions && (attributes.permissions & 0170000) == 0100000;
-    };
-    if (renamed.lost == CURLE_OK && renamed.status() != 0 && !aside.empty() && plainFile(read)) {
+    if (renamed.lost == CURLE_OK && renamed.status() != 0 && !aside.empty() && sftpHeldOf(read).plainFile) {
         // The old file goes aside only once the server answered; a rename
         // of one that is not there is refused and changes nothing.
         const SftpChannel::Reply movedAside = _channel->request(sftpcode::Rename, SftpPacket().text(to).text(aside).bytes(), deadline);
@@ -379,15 +390,12 @@ CURLcode Session::sftpRenameOver(const std::string& from, const std::string& to,
         const CURLcode code = sftpFailure(renamed, "Attempt to rename failed");
         return renamed.lost != CURLE_OK ? code : CURLE_QUOTE_ERROR;
     }
-    if (read.lost != CURLE_OK)
-        return CURLE_OK;   // renamed; the attributes could not be read
-    if (read.type == sftpcode::Attrs) {
-        SftpReader reader(read.body);
-        const SftpAttributes attributes = reader.attributes();
-        *held = { true, true, std::max(attributes.size, 0LL), attributes.modified >= 0 ? std::to_string(attributes.modified) : std::string() };
-    } else if (codeOf(read.status()) == CURLE_REMOTE_FILE_NOT_FOUND) {
-        *held = Held { true, false, -1, std::string() };
-    }
+    // Renamed; what the file's name holds, as far as the server told, and
+    // where the time tells nothing, whether the temporary name is free.
+    *held = sftpHeldOf(read);
+    held->temporaryUnasked = !askTemporary;
+    if (askTemporary)
+        held->temporaryKept = sftpHeld(from).exists;
     return CURLE_OK;
 }
 

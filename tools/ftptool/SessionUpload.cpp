@@ -2,6 +2,9 @@
 
 #include "Session.h"
 
+#include "ArrivalProof.h"
+#include "SftpPacket.h"
+
 #include "FolderNames.h"
 #include "RemoteNames.h"
 #include "ServerDigest.h"
@@ -67,9 +70,9 @@ std::vector<std::string> Session::readingCommands(const std::string& path) const
 
 // What the replies to those commands, in the request that just ran, told
 // of the path.
-Session::Held Session::heldIn(const std::string& path) const
+HeldFile Session::heldIn(const std::string& path) const
 {
-    Held held;
+    HeldFile held;
     if (_listsFacts) {
         const std::string reply = wholeReplyTo("MLST " + path);
         held.known = replied(reply, '2') || replied(reply, '5');
@@ -105,11 +108,11 @@ Session::Held Session::heldIn(const std::string& path) const
 // FTP the temporary name is asked about too when `askTemporary` says so
 // (its time unknown, nothing else can tell the rename was done).
 CURLcode Session::renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, bool askTemporary,
-    const std::string& aside, Held* held)
+    const std::string& aside, const std::string& digestCommand, HeldFile* held, std::string* digestReply)
 {
     const std::string to = absolutePath(parts);
     if (sftp)
-        return sftpRenameOver(from, to, aside, held);
+        return sftpRenameOver(from, to, askTemporary, aside, held);
     std::vector<std::string> commands;
     for (const std::string& folder : folders)
         commands.push_back("*MKD " + folder);
@@ -118,6 +121,15 @@ CURLcode Session::renameOver(const std::string& from, const std::vector<std::str
         rename.push_back(command);
     if (askTemporary)
         rename.push_back("*SIZE " + from);
+    if (!digestCommand.empty())
+        rename.push_back("*" + digestCommand + " " + to);
+    const auto readAfter = [&] {
+        *held = heldIn(to);
+        held->temporaryKept = askTemporary && replied(replyTo("SIZE " + from), '2');
+        held->temporaryUnasked = !askTemporary;
+        if (!digestCommand.empty())
+            *digestReply = replyTo(digestCommand + " " + to);
+    };
     std::vector<std::string> first = commands;
     first.insert(first.end(), rename.begin(), rename.end());
     CURLcode result = runFtpCommands(first);
@@ -138,9 +150,7 @@ CURLcode Session::renameOver(const std::string& from, const std::vector<std::str
         const bool movedAside = replied(replyTo("RNTO " + aside), '2');
         const std::string renameReply = replyTo("RNTO " + to);
         if (replied(renameReply, '2')) {
-            *held = heldIn(to);
-            held->temporaryKept = askTemporary && replied(replyTo("SIZE " + from), '2');
-            held->temporaryUnasked = !askTemporary;
+            readAfter();
             if (movedAside && runFtpCommands({ removeCommand(aside, false) }) != CURLE_OK)
                 _asideKept = true;
             return CURLE_OK;
@@ -156,10 +166,8 @@ CURLcode Session::renameOver(const std::string& from, const std::vector<std::str
     if (result != CURLE_OK)
         return result;
     // The replies to the commands after the rename: the file's size and
-    // time, and whether the temporary name is free again.
-    *held = heldIn(to);
-    held->temporaryKept = askTemporary && replied(replyTo("SIZE " + from), '2');
-    held->temporaryUnasked = !askTemporary;
+    // time, whether the temporary name is free again, and the digest.
+    readAfter();
     return CURLE_OK;
 }
 
@@ -170,27 +178,41 @@ void Session::removeTemporary(const std::vector<std::string>& temporary)
         sayGone(temporary);
 }
 
-// What the temporary file holds before it is renamed: read over FTP by the
-// upload's own commands after the transfer, over SFTP by a request of its own.
-Session::Held Session::heldAtTemporary(const std::vector<std::string>& temporary)
+// The upload's time set anew at its temporary name, and what the name then holds.
+HeldFile Session::markAgain(const std::string& temporaryPath, std::time_t time)
 {
-    return sftp ? sftpHeld(absolutePath(temporary)) : heldIn(absolutePath(temporary));
+    if (sftp) {
+        const SftpChannel::Deadline deadline = deadlineFor(0);
+        const auto when = static_cast<uint32_t>(time);
+        _channel->send(sftpcode::Setstat, SftpPacket().text(temporaryPath).number(sftpcode::AttrTimes).number(when).number(when).bytes());
+        return sftpHeldOf(_channel->request(sftpcode::Stat, SftpPacket().text(temporaryPath).bytes(), deadline));
+    }
+    std::vector<std::string> commands { "*MFMT " + ftpTime(time) + " " + temporaryPath };
+    for (const std::string& command : readingCommands(temporaryPath))
+        commands.push_back(command);
+    if (runFtpCommands(commands) != CURLE_OK)
+        return HeldFile();
+    return heldIn(temporaryPath);
 }
 
-// The answer to a PUT the server said it stored: "+OK PUT" when it holds
-// the size sent under the file's name, the temporary name is free again,
-// the file's time is the temporary file's (a rename keeps it: another time
-// is another file), and a name servers may change is in its folder's
-// listing as sent. Anything else is found out from more requests, which
-// only an unconfirmed file costs. The temporary file, if the server kept
-// it, is removed; "+GONE" says when it is gone.
-std::string Session::confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, long long size, Held held, const Held& before)
+// The answer to a PUT the server said it stored: "+OK PUT" when the
+// proofs hold (see ArrivalProof) and a name servers may change is in its
+// folder's listing as sent. Anything else is found out from more requests,
+// which only an unconfirmed file costs. The temporary file, if the server
+// kept it, is removed; "+GONE" says when it is gone.
+std::string Session::confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof)
 {
     const bool addressed = std::all_of(parts.begin(), parts.end(), addressable);
     if (!held.known && sftp) {
-        const Held read = sftpHeld(absolutePath(parts));
-        if (read.known)
-            held = { read.known, read.exists, read.size, std::string(), held.temporaryKept };
+        const HeldFile read = sftpHeld(absolutePath(parts));
+        if (read.known) {
+            const bool kept = held.temporaryKept;
+            const bool unasked = held.temporaryUnasked;
+            held = read;
+            held.time.clear();
+            held.temporaryKept = kept;
+            held.temporaryUnasked = unasked;
+        }
     } else if (!held.known && addressed) {
         // A server that would not answer SIZE among the commands (one in
         // ASCII mode) may in a request of its own.
@@ -199,17 +221,23 @@ std::string Session::confirmStored(const std::vector<std::string>& parts, const 
         const CURLcode probe = perform();
         curl_off_t length = -1;
         curl_easy_getinfo(_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE)
-            held = { true, false, -1, std::string(), held.temporaryKept, held.temporaryUnasked };
-        else if (probe == CURLE_OK && length >= 0)
-            held = { true, true, static_cast<long long>(length), std::string(), held.temporaryKept, held.temporaryUnasked };
+        if (probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE) {
+            held.known = true;
+            held.exists = false;
+        } else if (probe == CURLE_OK && length >= 0) {
+            held.known = held.exists = true;
+            held.size = static_cast<long long>(length);
+        }
     }
+    const long long size = proof.sent();
+    const ArrivalProof::Verdict verdict = proof.afterRename(held);
     // The old file, kept where the new one should be: the rename was not done.
-    const bool otherFile = held.exists && (held.temporaryKept || (!held.time.empty() && !before.time.empty() && held.time != before.time));
-    if (otherFile) {
+    if (verdict == ArrivalProof::Verdict::NotRenamed) {
         // The temporary name was not asked about with the rename: it is now.
-        if (held.temporaryUnasked && runFtpCommands({ "*SIZE " + absolutePath(temporary) }) == CURLE_OK)
+        if (held.temporaryUnasked && !sftp && runFtpCommands({ "*SIZE " + absolutePath(temporary) }) == CURLE_OK)
             held.temporaryKept = replied(replyTo("SIZE " + absolutePath(temporary)), '2');
+        else if (held.temporaryUnasked && sftp)
+            held.temporaryKept = sftpHeld(absolutePath(temporary)).exists;
         if (held.temporaryKept)
             removeTemporary(temporary);
         else
@@ -236,15 +264,17 @@ std::string Session::confirmStored(const std::vector<std::string>& parts, const 
         return namesListed;
     };
     const auto holds = [&](const std::string& item) { return std::find(names.begin(), names.end(), item) != names.end(); };
-    if (held.known && held.exists && held.size == size && (!listed || (listFolder() && holds(name)))) {
+    if (verdict == ArrivalProof::Verdict::Arrived && held.size == size && (!listed || (listFolder() && holds(name)))) {
         sayGone(temporary);
         return answered(protocol::Put);
     }
     // The folder's listing tells the rest: whether the temporary file is
     // still there, and a name like the file's.
     const bool listable = listFolder();
-    if (!held.known && listable && holds(name))
-        held = { true, true, -1, std::string(), false };
+    if (!held.known && listable && holds(name)) {
+        held = HeldFile();
+        held.known = held.exists = true;
+    }
     // A server that tells no size at all is taken at its listing.
     if (held.exists && held.size < 0) {
         sayGone(temporary);
@@ -325,19 +355,21 @@ std::string Session::put(const std::string& argument)
         unreachable.push_back(absolutePath(std::vector<std::string>(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(i) + 1)));
 
     const std::string temporaryPath = absolutePath(temporary);
-    // Over SFTP the server acknowledged every write and the close; the
-    // temporary file then takes the second of its sending as its time, in
-    // the same exchange, a mark the file renamed into place must bear. A
-    // server that keeps no time set on its files tells what it holds in a
-    // request of its own.
+    const std::string filePath = absolutePath(parts);
+    // The upload takes the second of its sending as its time where the
+    // server keeps times it is given (SFTP's SETSTAT, FTP's MFMT), in the
+    // exchange that reads back what the temporary name and the file's name
+    // hold; a rename keeps it, so the file renamed into place must bear it.
     const std::time_t sentAt = std::time(nullptr);
-    bool marked = false;
+    ArrivalProof proof(size);
+    HeldFile atTemporary;
+    HeldFile old;
     _lastPercent = -1;
     CURLcode result = CURLE_OK;
     if (sftp) {
         std::vector<std::string> folderPath = baseParts;
         folderPath.insert(folderPath.end(), temporaryFolder.begin(), temporaryFolder.end());
-        result = sftpSend(file, size, temporaryPath, folderPath, sentAt, &marked);
+        result = sftpSend(file, size, temporaryPath, folderPath, sentAt, filePath, &atTemporary, &old);
     } else {
         // The file's folder was made when it was first listed.
         prepare(addressOf(temporary, false));
@@ -350,13 +382,21 @@ std::string Session::put(const std::string& argument)
         result = perform();
     }
     std::fclose(file);
-    // Over FTP commands sent together read back what arrived, and the
-    // server's digest of it where it offers one.
+    // Over FTP commands sent together set the upload's time and read back
+    // what arrived, what the file's name holds, and the server's digest of
+    // the upload where it offers one.
     if (result == CURLE_OK && !sftp) {
-        std::vector<std::string> after = readingCommands(temporaryPath);
+        std::vector<std::string> after;
+        if (_setsTimes)
+            after.push_back("*MFMT " + ftpTime(sentAt) + " " + temporaryPath);
+        for (const std::string& path : { temporaryPath, filePath })
+            for (const std::string& command : readingCommands(path))
+                after.push_back(command);
         if (!_digestCommand.empty())
             after.push_back("*" + _digestCommand + " " + temporaryPath);
         result = runFtpCommands(after);
+        atTemporary = heldIn(temporaryPath);
+        old = heldIn(filePath);
     }
     if (result == CURLE_OK) {
         // An SFTP server that failed to close the file may not hold it.
@@ -365,27 +405,57 @@ std::string Session::put(const std::string& argument)
             return unconfirmed(std::string(protocol::NotClosed));
         }
         const std::string digestReply = _digestCommand.empty() ? std::string() : replyTo(_digestCommand + " " + temporaryPath);
-        const Held before = marked ? Held { true, true, size, std::to_string(static_cast<long long>(sentAt)) } : heldAtTemporary(temporary);
-        if (before.known && (!before.exists || before.size != size)) {
-            if (before.exists)
+        proof.setBeforeRename(atTemporary, old);
+        // The old file bears the very time the upload took (sent in the same
+        // second): where the server kept that time, the second before goes
+        // in its place.
+        const std::string marked = sftp ? std::to_string(static_cast<long long>(sentAt)) : ftpTime(sentAt);
+        if (!proof.timeTells() && !old.time.empty() && old.time == atTemporary.time && atTemporary.time == marked && (sftp || _setsTimes)) {
+            atTemporary = markAgain(temporaryPath, sentAt - 1);
+            proof.setBeforeRename(atTemporary, old);
+        }
+        if (const std::string refusal = proof.temporaryRefusal(); !refusal.empty()) {
+            if (atTemporary.exists)
                 removeTemporary(temporary);
             else
                 sayGone(temporary);
-            return unconfirmed(before.exists ? std::string(protocol::HeldTemporary) + std::to_string(before.size) + std::string(protocol::HeldBytes)
-                                            : std::string(protocol::HeldNone));
+            return unconfirmed(refusal);
         }
+        // The server's digest of the upload, where it offers one; one it
+        // refuses, or gives in another length, leaves the size as the proof.
         const EVP_MD* algorithm = replied(digestReply, '2') ? digestAlgorithm(_digestCommand, digestReply.substr(4)) : nullptr;
+        bool digestMatched = false;
         if (algorithm) {
             const std::string held = digestIn(digestReply.substr(4), static_cast<size_t>(EVP_MD_get_size(algorithm)) * 2);
             if (!held.empty() && held != fileDigest(local, algorithm)) {
                 removeTemporary(temporary);
                 return unconfirmed(std::string(protocol::OtherDigest));
             }
+            digestMatched = !held.empty();
+            if (!digestMatched)
+                std::fprintf(stderr, "ftptool: %s: the server's %s answer holds no digest of the length its algorithm gives (\"%s\"); the file is proven by its size\n",
+                    local.c_str(), _digestCommand.c_str(), messageOf(digestReply).c_str());
+        } else if (!_digestCommand.empty()) {
+            std::fprintf(stderr, "ftptool: %s: the server offers %s and did not answer it with a digest (\"%s\"); the file is proven by its size\n", local.c_str(),
+                _digestCommand.c_str(), messageOf(digestReply).c_str());
         }
-        Held held;
-        result = renameOver(temporaryPath, parts, unreachable, before.time.empty(), asideFree ? absolutePath(aside) : std::string(), &held);
+        // Where the time cannot tell the upload from the old file, the
+        // temporary name is asked about after the rename, and the server's
+        // digest taken of the file's name.
+        const bool timeTells = proof.timeTells();
+        if (!timeTells)
+            std::fprintf(stderr, "ftptool: %s: the server keeps no time that tells the upload from the file it replaces%s\n", local.c_str(),
+                digestMatched ? "; the file is proven by the server's digest under its name" : "; the file is proven by its size and its freed temporary name");
+        HeldFile held;
+        std::string digestAfter;
+        result = renameOver(temporaryPath, parts, unreachable, !timeTells, asideFree ? absolutePath(aside) : std::string(),
+            digestMatched && !timeTells && !sftp ? _digestCommand : std::string(), &held, &digestAfter);
         if (result == CURLE_OK) {
-            return confirmStored(parts, temporary, size, held, before);
+            if (!digestAfter.empty() && replied(digestAfter, '2')) {
+                const std::string named = digestIn(digestAfter.substr(4), static_cast<size_t>(EVP_MD_get_size(algorithm)) * 2);
+                held.digestDiffers = !named.empty() && named != fileDigest(local, algorithm);
+            }
+            return confirmStored(parts, temporary, held, proof);
         }
     }
     std::string answer = failure(result);

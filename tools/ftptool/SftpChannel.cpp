@@ -293,7 +293,13 @@ bool SftpChannel::startSubsystem(Refusal* refusal, Deadline deadline)
         return fail("Failure initializing sftp session");
     const std::string fields = version.substr(5, length - 1);
     SftpReader extensions(fields);
-    extensions.number();
+    // The requests and replies this tool reads are version 3's: a server
+    // that answers with another speaks what the tool does not.
+    if (const uint32_t spoken = extensions.number(); spoken != 3) {
+        refusal->code = CURLE_SSH;
+        refusal->words = "The server answered in SFTP version " + std::to_string(spoken) + ", and this program speaks version 3 only";
+        return false;
+    }
     while (!extensions.atEnd() && !extensions.failed()) {
         const std::string name = extensions.text();
         extensions.text();
@@ -387,6 +393,10 @@ void SftpChannel::end(CURLcode why)
     const std::lock_guard<std::mutex> lock(_lock);
     if (_ended == CURLE_OK)
         _ended = why;
+    // The connection closes as it fails: one put in its place is never one
+    // more open at once.
+    if (_socket >= 0)
+        ::shutdown(_socket, SHUT_RDWR);
     for (const auto& [id, waiter] : _waiters)
         waiter->notify_one();
 }

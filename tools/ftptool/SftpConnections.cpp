@@ -33,12 +33,21 @@ void keep(const std::shared_ptr<SftpChannel>& channel)
     most = std::max(most, static_cast<int>(connections.size()));
 }
 
+// Forgets the connections that failed (each closed its socket as it
+// failed), so that they count no more among those open; under the lock.
+// Their sessions leave them later, or replace them.
+void forgetFailed()
+{
+    std::erase_if(connections, [](const Shared& shared) { return !shared.channel->alive(); });
+}
+
 } // namespace
 
 std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust)
 {
     std::unique_lock<std::mutex> held(lock);
     while (true) {
+        forgetFailed();
         if (first || (!refused && static_cast<int>(connections.size()) + opening < lq::ftptool::MostConnections)) {
             ++opening;
             held.unlock();
@@ -79,13 +88,10 @@ std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refu
 
 std::shared_ptr<SftpChannel> SftpConnections::replace(const std::shared_ptr<SftpChannel>& failed, SftpChannel::Refusal* refusal)
 {
+    // A new connection only where the run has room for one; else a share
+    // of one open, as for a further session.
     leave(failed);
-    std::shared_ptr<SftpChannel> channel = SftpChannel::open(refusal);
-    if (channel) {
-        const std::lock_guard<std::mutex> held(lock);
-        keep(channel);
-    }
-    return channel;
+    return join(false, refusal);
 }
 
 void SftpConnections::leave(const std::shared_ptr<SftpChannel>& channel)
