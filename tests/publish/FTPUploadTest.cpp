@@ -454,13 +454,16 @@ TEST_P(TransferUpload, FilesGivenAtOnceEachFindASessionWhileFurtherConnectionsSt
     // As many files as the tool has sessions, given at once: the sessions
     // that find the first connection full while the others still open wait
     // for those, and no session takes the server for one refusing more.
+    // Each file is large enough for the files to still wait once the
+    // further connections are open (a login no file needs any more is
+    // dropped).
     QDir().mkpath(serverRoot() + QStringLiteral("/www"));
     testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftpServer.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
     QByteArray commands = "HOST " + location->location().toUtf8() + "\nUSERNAME " + location->username().toUtf8() + "\nPASSWORD secret\nBASEDIR www\nCONNECT\n";
     constexpr int files = 16;
     for (int i = 0; i < files; ++i) {
         const QByteArray name = "f" + QByteArray::number(i) + ".txt";
-        site.write(QString::fromLatin1(name), "file " + QByteArray::number(i));
+        site.write(QString::fromLatin1(name), "file " + QByteArray::number(i) + QByteArray(4 * 1024 * 1024, 'x'));
         commands += "PUT " + name + " .lq-" + QByteArray::number(i, 16).rightJustified(16, '0') + ".tmp\n";
     }
     QProcess tool;
@@ -477,7 +480,7 @@ TEST_P(TransferUpload, FilesGivenAtOnceEachFindASessionWhileFurtherConnectionsSt
     const QString errors = QString::fromUtf8(tool.readAllStandardError());
     EXPECT_EQ(replies.count(QStringLiteral("\r\n+OK PUT\r\n")), files) << replies.toStdString() << errors.toStdString();
     for (int i = 0; i < files; ++i)
-        EXPECT_EQ(readAll(serverRoot() + QStringLiteral("/www/f%1.txt").arg(i)), "file " + QByteArray::number(i));
+        EXPECT_EQ(readAll(serverRoot() + QStringLiteral("/www/f%1.txt").arg(i)), "file " + QByteArray::number(i) + QByteArray(4 * 1024 * 1024, 'x'));
     EXPECT_FALSE(errors.contains(QStringLiteral("took no further connection"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("connections open at once: 4"))) << errors.toStdString();
     EXPECT_EQ(sftpServer.log().count(QStringLiteral("Accepted password for ")), 4) << sftpServer.log().toStdString();

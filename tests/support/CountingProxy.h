@@ -26,13 +26,16 @@ public:
 
     // Relays to the port; 0 for "at most": no bound. A connection closed
     // still counts as open for "linger" milliseconds, as with a server that
-    // notices a client gone only a moment later.
-    bool start(int target, int atMost = 0, int lingerMilliseconds = 0)
+    // notices a client gone only a moment later. Every connection after the
+    // first has the server's first words held back for "greeting delay"
+    // milliseconds, as a server slow to take further logins.
+    bool start(int target, int atMost = 0, int lingerMilliseconds = 0, int greetingDelayMilliseconds = 0)
     {
         const QString script = base.path() + QStringLiteral("/relay.py");
         writeAll(script, R"(import select, socket, sys, threading
 import time
 target, at_most, port, linger = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]) / 1000.0
+greeting_delay = int(sys.argv[5]) / 1000.0
 lock = threading.Lock()
 state = {'open': 0}
 def say(word):
@@ -52,12 +55,15 @@ def note(exchange, asking, data):
                 words = exchange['head'].split(b'\r\n', 1)[0].decode('latin-1').split(' ')
                 say('request %d %d %s %s' % (exchange['id'], exchange['since'], words[0], words[1] if len(words) > 1 else '-'))
                 exchange['told'] = True
-def pump(a, b, exchange, asking):
+def pump(a, b, exchange, asking, delay=0):
     try:
         while True:
             data = a.recv(65536)
             if not data:
                 break
+            if delay:
+                time.sleep(delay)
+                delay = 0
             note(exchange, asking, data)
             b.sendall(data)
     except OSError:
@@ -88,10 +94,13 @@ def reap():
 def serve(client, number):
     exchange = {'id': number, 'phase': 'answered', 'told': True}
     server = socket.create_connection(('127.0.0.1', target))
-    t = threading.Thread(target=pump, args=(server, client, exchange, False)); t.start()
+    # The port check at the start is the first connection, the client's own first the second.
+    delay = greeting_delay if number > 2 else 0
+    t = threading.Thread(target=pump, args=(server, client, exchange, False, delay)); t.start()
     pump(client, server, exchange, True); t.join()
     note(exchange, False, b'')
-    time.sleep(linger)
+    # The port check at the start is no client's: it never lingers.
+    time.sleep(linger if number > 1 else 0)
     closed(number)
     client.close(); server.close()
 listener = socket.socket(); listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -114,7 +123,10 @@ while True:
     threading.Thread(target=serve, args=(client, state['number']), daemon=True).start()
 )");
         port = testservers::freePort();
-        if (!relay.start(QStringLiteral("/usr/bin/python3"), { script, QString::number(target), QString::number(atMost), QString::number(port), QString::number(lingerMilliseconds) }, log())
+        if (!relay.start(QStringLiteral("/usr/bin/python3"),
+                { script, QString::number(target), QString::number(atMost), QString::number(port), QString::number(lingerMilliseconds),
+                    QString::number(greetingDelayMilliseconds) },
+                log())
             || !testservers::waitForPort(port, relay.pid())) {
             why = QStringLiteral("the relay did not start: ") + QString::fromUtf8(readAll(log()));
             return false;

@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "LoginsDropped.h"
 #include "SftpConnections.h"
 #include "RemoteNames.h"
 #include "ServerDigest.h"
@@ -161,7 +162,14 @@ CURLcode Session::perform()
     CURLcode result = CURLE_OK;
     bool done = false;
     int idleRounds = 0;
+    // A further session's login stops once no file needs it.
+    curl_waitfd wake { LoginsDropped::wakeDescriptor(), CURL_WAIT_POLLIN, 0 };
+    const bool mayDrop = _loggingIn && wake.fd >= 0;
     while (!done) {
+        if (mayDrop && LoginsDropped::dropped()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
         int running = 0;
         if (curl_multi_perform(_multi, &running) != CURLM_OK) {
             result = CURLE_OUT_OF_MEMORY;
@@ -203,7 +211,7 @@ CURLcode Session::perform()
             idleRounds = 0;
         }
         // A socket libcurl waits on wakes the loop.
-        curl_multi_poll(_multi, nullptr, 0, static_cast<int>(timeout < 0 ? longest : std::min(timeout, longest)), nullptr);
+        curl_multi_poll(_multi, mayDrop ? &wake : nullptr, mayDrop ? 1 : 0, static_cast<int>(timeout < 0 ? longest : std::min(timeout, longest)), nullptr);
     }
     curl_multi_remove_handle(_multi, _curl);
     return result;
@@ -304,7 +312,9 @@ std::string Session::connect()
     // The FTP server's features tell the digests it offers.
     curl_slist* features = curl_slist_append(nullptr, "*FEAT");
     curl_easy_setopt(_curl, CURLOPT_QUOTE, features);
+    _loggingIn = !_first;
     const CURLcode result = perform();
+    _loggingIn = false;
     curl_easy_setopt(_curl, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(features);
     if (result != CURLE_OK)

@@ -140,6 +140,8 @@ private:
     bool _listsFacts = false;
     // The FTP server sets a file's time it is given (MFMT).
     bool _setsTimes = false;
+    // A further session logs in: it stops once the logins are dropped.
+    bool _loggingIn = false;
 };
 
 } // namespace ftptool

@@ -1,5 +1,6 @@
 #include "Sessions.h"
 
+#include "LoginsDropped.h"
 #include "Session.h"
 #include "SftpConnections.h"
 #include "ToolSettings.h"
@@ -23,10 +24,12 @@ Sessions::~Sessions()
 {
     {
         std::unique_lock<std::mutex> lock(_lock);
-        _changed.wait(lock, [&] { return _items.empty() && _connecting == 0; });
+        _changed.wait(lock, [&] { return _items.empty(); });
         _closing = true;
         _changed.notify_all();
     }
+    // Every file is answered: the logins still in progress serve nothing.
+    LoginsDropped::dropAll();
     for (std::thread& thread : _threads)
         thread.join();
     if (_threads.size() > 1)
@@ -87,6 +90,8 @@ bool Sessions::openMore(Session& session)
     const std::lock_guard<std::mutex> lock(_lock);
     --_connecting;
     _changed.notify_all();
+    if (_closing)
+        return false;
     if (answer.rfind(protocol::Ok, 0) != 0) {
         // The server takes no more: the sessions open serve the run.
         _refused = true;

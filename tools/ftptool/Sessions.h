@@ -23,9 +23,8 @@ class Session;
 class Sessions {
 public:
     Sessions();
-    // Answers what is under way, lets the sessions logging in finish (a
-    // login cut off part way is not closed cleanly), then closes every
-    // session.
+    // Answers what is under way, drops the logins still in progress (no
+    // file needs them), then closes every session.
     ~Sessions();
     Sessions(const Sessions&) = delete;
     Sessions& operator=(const Sessions&) = delete;

@@ -1,6 +1,7 @@
 #include "SftpChannel.h"
 
 #include "HostKeyCheck.h"
+#include "LoginsDropped.h"
 #include "SftpPacket.h"
 #include "ToolSettings.h"
 
@@ -75,7 +76,7 @@ long SftpChannel::Reply::status() const
     return reader.number();
 }
 
-std::shared_ptr<SftpChannel> SftpChannel::open(Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust)
+std::shared_ptr<SftpChannel> SftpChannel::open(Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust, bool mayDrop)
 {
     std::shared_ptr<SftpChannel> channel;
     if (awaitingTrust) {
@@ -94,6 +95,7 @@ std::shared_ptr<SftpChannel> SftpChannel::open(Refusal* refusal, std::shared_ptr
     }
     if (!channel) {
         channel.reset(new SftpChannel());
+        channel->_mayDrop = mayDrop;
         if (!channel->start(refusal)) {
             if (channel->_keyNew)
                 refusal->awaitingTrust = std::move(channel);
@@ -137,10 +139,10 @@ bool SftpChannel::connectSocket(Refusal* refusal, Deadline deadline)
             continue;
         bool connected = ::connect(fd, address->ai_addr, address->ai_addrlen) == 0;
         if (!connected && errno == EINPROGRESS) {
-            pollfd ready { fd, POLLOUT, 0 };
+            pollfd ready[2] = { { fd, POLLOUT, 0 }, { _mayDrop ? LoginsDropped::wakeDescriptor() : -1, POLLIN, 0 } };
             int error = 0;
             socklen_t size = sizeof error;
-            if (::poll(&ready, 1, millisecondsUntil(deadline)) <= 0) {
+            if (::poll(ready, 2, millisecondsUntil(deadline)) <= 0 || !(ready[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
                 error = ETIMEDOUT;
             } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
                 error = errno;
@@ -175,12 +177,24 @@ bool SftpChannel::waitSocket(Deadline deadline)
         events |= POLLOUT;
     if (!events)
         events = POLLIN;
-    pollfd ready { _socket, events, 0 };
-    return ::poll(&ready, 1, millisecondsUntil(deadline)) > 0 || Clock::now() < deadline;
+    // A login that no file needs any more stops here.
+    pollfd ready[2] = { { _socket, events, 0 }, { _mayDrop ? LoginsDropped::wakeDescriptor() : -1, POLLIN, 0 } };
+    const bool woken = ::poll(ready, 2, millisecondsUntil(deadline)) > 0;
+    if (_mayDrop && LoginsDropped::dropped())
+        return false;
+    return woken || Clock::now() < deadline;
 }
 
 bool SftpChannel::handshake(Refusal* refusal, Deadline deadline)
 {
+    // The server speaks first: the SSH library takes the connection once it
+    // did, so that a login dropped while the server is silent leaves
+    // nothing of it half made.
+    if (!waitSocket(deadline) || (_mayDrop && LoginsDropped::dropped())) {
+        refusal->code = CURLE_OPERATION_TIMEDOUT;
+        refusal->words = "Failure establishing ssh session: the server did not greet";
+        return false;
+    }
     _session = libssh2_session_init_ex(nullptr, nullptr, nullptr, nullptr);
     if (!_session) {
         refusal->code = CURLE_FAILED_INIT;

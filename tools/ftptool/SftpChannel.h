@@ -57,7 +57,9 @@ public:
     // held for the key's trust is gone on with when given: its key checked
     // again, then the login and the subsystem; the check failing again holds
     // it again, and a connection the server dropped meanwhile is made anew.
-    static std::shared_ptr<SftpChannel> open(Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust = nullptr);
+    // A connection that `mayDrop` stops where it waits once the logins are
+    // dropped (see LoginsDropped).
+    static std::shared_ptr<SftpChannel> open(Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust = nullptr, bool mayDrop = false);
     ~SftpChannel();
     SftpChannel(const SftpChannel&) = delete;
     SftpChannel& operator=(const SftpChannel&) = delete;
@@ -101,6 +103,8 @@ private:
     bool _offersPosixRename = false;
     // The server's host key was one not known yet when it was checked.
     bool _keyNew = false;
+    // The login stops once the logins are dropped.
+    bool _mayDrop = false;
 
     mutable std::mutex _lock;
     uint32_t _nextId = 1;

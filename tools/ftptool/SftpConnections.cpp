@@ -1,5 +1,6 @@
 #include "SftpConnections.h"
 
+#include "LoginsDropped.h"
 #include "publish/FtpToolProtocol.h"
 
 #include <algorithm>
@@ -48,10 +49,13 @@ std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refu
     std::unique_lock<std::mutex> held(lock);
     while (true) {
         forgetFailed();
+        // Once no file needs a further session, none joins.
+        if (!first && LoginsDropped::dropped())
+            break;
         if (first || (!refused && static_cast<int>(connections.size()) + opening < lq::ftptool::MostConnections)) {
             ++opening;
             held.unlock();
-            std::shared_ptr<SftpChannel> channel = SftpChannel::open(refusal, first ? std::move(awaitingTrust) : nullptr);
+            std::shared_ptr<SftpChannel> channel = SftpChannel::open(refusal, first ? std::move(awaitingTrust) : nullptr, !first);
             held.lock();
             --opening;
             settled.notify_all();
@@ -61,6 +65,8 @@ std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refu
             }
             if (first)
                 return nullptr;
+            if (LoginsDropped::dropped())
+                break;
             // The server takes no more: the connections open serve the run.
             refused = true;
             std::fprintf(stderr, "ftptool: the server took no further connection: %s\n", refusal->words.c_str());
