@@ -267,6 +267,12 @@ void MyDocument::reportRefusal(const QString& why)
     lq::log(why);
 }
 
+void MyDocument::reportOutcome(const QString& line)
+{
+    _queue.addActivityString(line);
+    lq::log(fileName() + QStringLiteral(": ") + line);
+}
+
 // --- Folders ------------------------------------------------------------------------
 
 bool MyDocument::ensureFolder(lq::ConfinedFolder& folder, const QString& name, QString* error)

@@ -107,6 +107,9 @@ public:
     // Tells the user what was refused below the document folder and why:
     // a line in the Activity log (and the log).
     void reportRefusal(const QString& why);
+    // An outcome of the user's: a line in the Activity log, and with its
+    // time and the site's folder in the program's log (activity.log).
+    void reportOutcome(const QString& line);
 
     void setTestMode(bool testMode) { _testMode = testMode; }
     // The rich-text editor of the document's window (not owned; nothing

@@ -106,7 +106,12 @@ bool RevertController::revert(int row)
     const QString path = pathAtRow(row);
     if (path.isEmpty())
         return false;
+    const QString name = objectValue(QStringLiteral("name"), row);
+    const QString comment = objectValue(QStringLiteral("comment"), row);
     const bool reverted = _document->revertFromFile(path);
+    if (reverted)
+        _document->reportOutcome(QStringLiteral("Reverted to the version of ") + name
+            + (comment.isEmpty() ? QString() : QStringLiteral(" (") + comment + QLatin1Char(')')));
     refreshFiles();
     return reverted;
 }

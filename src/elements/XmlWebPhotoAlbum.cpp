@@ -13,6 +13,8 @@
 #include "templates/XmlPictureFrame.h"
 #include "templates/XmlStyleSheet.h"
 
+#include <algorithm>
+
 using namespace lq::literals;
 
 namespace {
@@ -317,6 +319,13 @@ int XmlWebPhotoAlbum::photoIndexForThumbnail(int index) const
     if (!beforeAfter())
         return index;
     return thumbrollovers() ? index * 3 : index * 2;
+}
+
+int XmlWebPhotoAlbum::photosNotShown(const XmlBaseList& photos) const
+{
+    // The first photo of the first cell not shown: every one from there on is left out.
+    const int firstLeftOut = photoIndexForThumbnail(_settings.cellCount(numberOfThumbnails(photos)));
+    return std::max(0, static_cast<int>(photos.size()) - firstLeftOut);
 }
 
 // --- Bitmap steps ----------------------------------------------------------------------------

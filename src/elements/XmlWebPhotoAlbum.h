@@ -136,6 +136,10 @@ public:
     int photoIndexForThumbnail(int index) const;
     // The photos of the current album page (none without one).
     XmlBaseList currentPhotos() const;
+    // How many of these photos the album's layout shows in no cell: past
+    // the collage's cells and the floating photos in free style, past the
+    // rows of a grid.
+    int photosNotShown(const XmlBaseList& photos) const;
 
     // --- Geometry ------------------------------------------------------------------------------------
     void calcPhotoAlbum() const;

@@ -139,7 +139,9 @@ void XmlWebPhotoAlbum::calcPhotoObjectsPindexIndexTotalRectFrameRectThumbRectCap
                 return;
             }
             thumbRect = _settings.floatingRect(index - collage);
-            if (!_settings.autoCropFreestyle())
+            // A photo past the floating boxes has none (the zero rectangle):
+            // the layout leaves it out, and there is nothing to fit it into.
+            if (!_settings.autoCropFreestyle() && !thumbRect.isEmpty())
                 thumbRect = photo->aspectThumbRectForSize(thumbRect, thumbRect.size);
             frameRect = growByFrame(thumbRect);
             captionRect = lq::Rect(frameRect.x(), 0, frameRect.width(), toFloat(heightForCaption(index)));

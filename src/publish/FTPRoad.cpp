@@ -21,6 +21,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // A word of the tool's line protocol.
@@ -438,7 +440,7 @@ void FTPRoad::ftpEndRoad()
     if (!failed) {
         // The rest went through; Retry sends what is missing.
         _panel.setRetryVisible(true);
-        showFileFailures(QStringLiteral("The publication stopped; Retry sends what did not arrive"), _destination);
+        showFileFailures(lq::retryHeadline(), _destination);
         return;
     }
     _panel.setPanelVisible(false);
@@ -485,8 +487,14 @@ void FTPRoad::ftpProcessLine(const QString& line)
             _leftovers.remove(_leftoverPlace, rest);
         } else if (verb == word(lq::ftptool::Stat)) {
             const int percent = rest.trimmed().toInt();
-            if (percent != 0 && percent != 100)
+            if (percent > 0 && percent < 100) {
+                // The bar shows the share sent: the files done and the part of
+                // the one under way (with several under way, a progress line
+                // names none of them: the bar then moves as each is done).
+                if (sendTotal != 0 && _openItems.size() == 1)
+                    _panel.setProgress(std::max(_panel.progress(), (sendDone * 100 + percent) / sendTotal), false);
                 _panel.setStatus(_panel.status1(), lastStatus2 + QStringLiteral(" (") + QString::number(percent) + QStringLiteral("%)"));
+            }
         } else if (verb == word(lq::ftptool::Err)) {
             if (_answeredItem.isEmpty())
                 _awaitingSession = false;
@@ -598,6 +606,9 @@ void FTPRoad::openItem(const QString& verb, const QString& argument)
         item.temporary = argument.section(QLatin1Char(' '), 1);
         _unsentTemporaries.remove(item.temporary);
         lastStatus2 = QStringLiteral("Sending ") + address;
+        // After the removals the bar starts again from the files sent.
+        if (sendTotal != 0)
+            _panel.setProgress(sendDone * 100 / sendTotal, false);
         showFilesLeft(false, lastStatus2);
     } else if (verb == word(lq::ftptool::Delete)) {
         showFilesLeft(true, QStringLiteral("Removing ") + argument);
@@ -662,7 +673,7 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
             message.retryHelps = false;
         }
         if (message.endsRun || ftpTest || tasksToDo.isEmpty()) {
-            ftpProcessError(message.text, message.retryHelps);
+            ftpProcessError(message.text, message.retryHelps, message.retryHeadline);
             return;
         }
         _panel.debug(QStringLiteral("Error: ") + message.text);
@@ -707,7 +718,7 @@ void FTPRoad::askAboutHostKey(const HostKey& key)
     });
 }
 
-void FTPRoad::ftpProcessError(const QString& message, bool retryHelps)
+void FTPRoad::ftpProcessError(const QString& message, bool retryHelps, const QString& retryHeadline)
 {
     lq::modelFrame(this, "ftp_processError:", [&] {
         _panel.debug(QStringLiteral("Error: ") + message);
@@ -723,8 +734,9 @@ void FTPRoad::ftpProcessError(const QString& message, bool retryHelps)
             lastxmld.reset();
         }
         const QString headline = ftpTest ? QStringLiteral("Test Failed")
-            : retryHelps                 ? QStringLiteral("The publication stopped; Retry sends what did not arrive")
-                                         : QStringLiteral("The publication stopped");
+            : !retryHelps                ? QStringLiteral("The publication stopped")
+            : retryHeadline.isEmpty()    ? lq::retryHeadline()
+                                         : retryHeadline;
         showFailure(headline, message);
     });
 }
@@ -735,16 +747,6 @@ void FTPRoad::ftpFail(const QString& message)
     _panel.setProgress(0, true);
     _panel.setRetryVisible(false);
     showFailure(ftpTest ? QStringLiteral("Test Failed") : QStringLiteral("The publication stopped"), message);
-}
-
-void FTPRoad::retryFTP()
-{
-    lq::modelFrame(this, "retryFTP:", [&] {
-        stopTool();
-        _panel.debug(QStringLiteral("Task Retry"));
-        _panel.setRetryVisible(false);
-        _panel.retry();
-    });
 }
 
 void FTPRoad::cancel()

@@ -33,9 +33,6 @@ public:
     void test(const PublishRequest& request) override;
     // The tool of the request's protocol starts while the site is built.
     void prepareToSend(const PublishRequest& request) override;
-    // The Retry button: stops the tool and asks for the changes to be
-    // published again.
-    void retryFTP();
     void cancel() override;
 
     static QString ftpStripVornSlashes(const QString& folder);
@@ -96,7 +93,9 @@ private:
     void openItem(const QString& verb, const QString& argument);
     // A "-ERR" answer: one file failed (the run goes on), or the run ends.
     void ftpProcessFailure(const QString& answer);
-    void ftpProcessError(const QString& message, bool retryHelps = true);
+    // The run ends with the message; with Retry when it may help, under the
+    // headline that says what to do first ("": Retry sends what did not arrive).
+    void ftpProcessError(const QString& message, bool retryHelps = true, const QString& retryHeadline = QString());
     // The server's host key is not known yet: the user is asked whether to
     // trust it; yes stores it and connects, no ends the run with nothing sent.
     void askAboutHostKey(const HostKey& key);

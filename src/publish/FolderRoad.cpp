@@ -20,6 +20,7 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _panel.setTesting(false, QString());
     _panel.setSending(true);
     _panel.setProgress(0, true);
+    _panel.setRetryVisible(false);
     PublicationReport report;
     report.begin(changes.bom, request.pathName);
     const QString error = lq::exportChangesToFolder(_panel.document(), changes.bom, changes.current.get(), request.pathName, request.folder,
@@ -47,7 +48,9 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
             _panel.debug(file);
         const QString line = (folderFailed ? error + QLatin1Char(' ') : QString()) + report.line(request.folder, failures);
         _panel.activity(line);
-        _panel.setStatus(QStringLiteral("The publication stopped"), line);
+        // What was copied is in the record: Retry copies the rest.
+        _panel.setRetryVisible(true);
+        _panel.setStatus(lq::retryHeadline(), line);
         _panel.finished();
         return;
     }

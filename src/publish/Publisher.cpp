@@ -14,11 +14,24 @@ Publisher::Publisher(DocumentBase& document, SendController& uploader)
     _uploader.setRetryHandler([this] {
         PublishRequest again = _last;
         again.changesOnly = true;
-        // The destination as it is now: a revert may have read it anew.
-        // Its records are those of the place the location names then.
-        if (again.location && _builder && _builder->destination()) {
-            again.location = _builder->destination();
-            again.destination = PublishDestination::of(*again.location);
+        // The destination as it is now: a revert may have read it anew, and
+        // the user may have corrected the account or the address the
+        // failure named. Its records are those of the place the location names then.
+        XmlLocation* where = _builder ? _builder->destination() : nullptr;
+        if (again.location && where) {
+            again.location = where;
+            again.destination = PublishDestination::of(*where);
+        } else if (again.road == PublishRequest::Road::WebDAV && where) {
+            const PublishRequest now = PublishRequest::fromLocation(*where, again.pathName, true);
+            if (now.destinationChanged)
+                _document.updateChangeCount(DocumentBase::ChangeDone);
+            if (now.road == again.road && now.isValid()) {
+                again.baseURL = now.baseURL;
+                again.passPhrase = now.passPhrase;
+                again.openURL = now.openURL;
+                again.digest = now.digest;
+                again.destination = now.destination;
+            }
         }
         send(again);
     });

@@ -1,7 +1,9 @@
 #include "publish/SendController.h"
 
 #include "model/core/DocumentBase.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/ExceptionFrame.h"
+#include "platform/Log.h"
 #include "publish/FTPRoad.h"
 #include "publish/FolderRoad.h"
 #include "publish/WebDAVRoad.h"
@@ -12,10 +14,8 @@ SendController::SendController(DocumentBase* document, QObject* parent)
     : QObject(parent)
     , _document(document)
 {
-    auto ftp = std::make_unique<FTPRoad>(*this);
-    _ftp = ftp.get();
     _roads.emplace_back(PublishRequest::Road::WebDAV, std::make_unique<WebDAVRoad>(*this));
-    _roads.emplace_back(PublishRequest::Road::FTP, std::move(ftp));
+    _roads.emplace_back(PublishRequest::Road::FTP, std::make_unique<FTPRoad>(*this));
     _roads.emplace_back(PublishRequest::Road::Folder, std::make_unique<FolderRoad>(*this));
 }
 
@@ -238,6 +238,7 @@ void SendController::finished()
         if (ending().outcome == PublishObserver::Outcome::Failed)
             endFailure();
         const PublishObserver::Ending end = ending();
+        logEnding(end);
         _observers.tell([&](PublishObserver& observer) { observer.runEnded(end); });
     } else if (!_panelVisible) {
         _observers.tell([](PublishObserver& observer) { observer.dismissed(); });
@@ -256,6 +257,22 @@ void SendController::endFailure()
     // Every publication leaves its line in the Activity log, a failed one too.
     if (!_testing && _runLines == 0)
         activity(_status2.isEmpty() ? _status1 : _status1 + QStringLiteral(": ") + _status2);
+}
+
+void SendController::logEnding(const PublishObserver::Ending& end) const
+{
+    // A run put away unseen (a connection test closed) is no outcome.
+    if (end.outcome == PublishObserver::Outcome::Cancelled && !_cancelShown)
+        return;
+    const std::shared_ptr<lq::ConfinedFolder> site = _document ? _document->siteFolder() : nullptr;
+    QString line = end.title;
+    if (site)
+        line += QStringLiteral(" for ") + site->path();
+    for (const QString& part : { end.line, end.detail }) {
+        if (!part.isEmpty())
+            line += QStringLiteral(": ") + part;
+    }
+    lq::log(line);
 }
 
 PublishObserver::Ending SendController::ending() const
@@ -395,7 +412,10 @@ void SendController::webDAVTestLocationPassPhraseDigest(const QString& location,
 
 void SendController::retryFTP()
 {
-    _ftp->retryFTP();
+    lq::modelFrame(this, "retryFTP:", [&] {
+        if (_road && _retryVisible)
+            _road->retry();
+    });
 }
 
 void SendController::cancel()

@@ -12,7 +12,6 @@
 #include <vector>
 
 class DocumentBase;
-class FTPRoad;
 class XmlBom;
 class XmlD;
 class XmlLocation;
@@ -58,8 +57,9 @@ public:
     // Tests the connection of the request's destination, stopping the run
     // under way; nothing for a road without a connection.
     void test(const PublishRequest& request);
-    // The Retry button: stops the tool and asks for the changes to be
-    // published again (the retry handler lists and compares anew).
+    // The Retry button, while a stopped publication offers it: the road's
+    // tool stops and the changes are published again (the retry handler
+    // lists and compares anew).
     void retryFTP();
 
     // The design's names of the WebDAV, FTP and SFTP runs, on send and test.
@@ -146,6 +146,10 @@ private:
     void endFailure();
     // How the run that just finished ended, as its state tells.
     PublishObserver::Ending ending() const;
+    // The outcome the panel and the Activity log show, with its time in the
+    // program's log (activity.log): a publication that went through, failed
+    // or was cancelled, a connection test's result.
+    void logEnding(const PublishObserver::Ending& end) const;
     // Makes the road the one that owns the panel; another road's tool stops.
     void take(UploadRoad* road);
     // The run ended before its send: no tool started for it is kept.
@@ -160,8 +164,6 @@ private:
     bool _testing = false;
     // One road for each kind of request but none, in the order of PublishRequest::Road.
     std::vector<std::pair<PublishRequest::Road, std::unique_ptr<UploadRoad>>> _roads;
-    // The FTP road, whose Retry the panel's button presses.
-    FTPRoad* _ftp = nullptr;
     // The road that owns the panel; none before the first publication.
     UploadRoad* _road = nullptr;
 

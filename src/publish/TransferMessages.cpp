@@ -262,6 +262,24 @@ Kind kindOf(const TransferOutcome& outcome)
     return kindOfFileReply(outcome);
 }
 
+// What the user does before Retry can help, said in the headline of the
+// publication the failure stopped (the string table's "Retry..." texts).
+QString retryKey(Kind kind)
+{
+    switch (kind) {
+    case Kind::LoginRefused: return QStringLiteral("RetryAfterLogin");
+    case Kind::ServerNotFound: return QStringLiteral("RetryAfterAddress");
+    case Kind::NoConnection:
+    case Kind::TimedOut: return QStringLiteral("RetryOnceAnswering");
+    case Kind::PlaceRefused:
+    case Kind::WriteRefused:
+    case Kind::RemoveRefused:
+    case Kind::FolderRefused: return QStringLiteral("RetryOnceAllowed");
+    case Kind::DiskFull: return QStringLiteral("RetryOnceRoom");
+    default: return QStringLiteral("RetryStopped");
+    }
+}
+
 bool isAboutOneFile(Kind kind)
 {
     return !rowOf(kind).endsRun;
@@ -368,7 +386,14 @@ TransferMessage describeTransfer(const TransferOutcome& outcome)
         message.text += QLatin1Char(' ') + filledText(QStringLiteral("TransferServerSaid"), fields);
     message.endsRun = row.endsRun || connecting;
     message.retryHelps = row.retryHelps;
+    if (message.retryHelps)
+        message.retryHeadline = localized(retryKey(kind));
     return message;
+}
+
+QString retryHeadline()
+{
+    return localized(QStringLiteral("RetryStopped"));
 }
 
 QString sftpStatusWords(int status)

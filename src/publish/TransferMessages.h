@@ -33,7 +33,14 @@ struct TransferMessage {
     QString text;            // what happened, which file, what the server said
     bool endsRun = true;     // false: only this file failed, the others go on
     bool retryHelps = true;  // Retry may go through with the settings as they are
+    // The headline of a publication this ended, when Retry is offered: what
+    // to do first, if anything, and what Retry then does.
+    QString retryHeadline;
 };
+
+// The headline of a publication that stopped with Retry offered, when
+// nothing but Retry is needed: Retry sends what did not arrive.
+QString retryHeadline();
 
 // The one table from libcurl's codes, HTTP statuses, FTP replies and SFTP
 // statuses to what the user reads. Texts come from the string table

@@ -107,6 +107,14 @@ void UploadRoad::stopTool()
     }
 }
 
+void UploadRoad::retry()
+{
+    stopTool();
+    _panel.debug(QStringLiteral("Task Retry"));
+    _panel.setRetryVisible(false);
+    _panel.retry();
+}
+
 void UploadRoad::resetCounters()
 {
     removeDone = removeTotal = sendDone = sendTotal = 0;

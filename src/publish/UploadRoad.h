@@ -92,6 +92,9 @@ public:
     virtual void test(const PublishRequest& request) = 0;
     // The Cancel (or Close) button while this road runs.
     virtual void cancel() = 0;
+    // The Retry button after a publication of this road stopped: the tool
+    // stops and the changes are listed and published again.
+    void retry();
     // Stops the tool without a word: another road takes the panel.
     void abandon() { stopTool(); }
     // The site is about to be built for a run of the request: a road may

@@ -7,6 +7,7 @@
 #include "platform/Escaping.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/Log.h"
+#include "platform/StringTable.h"
 #include "platform/Workspace.h"
 #include "publish/LineValues.h"
 #include "publish/PublishAddress.h"
@@ -347,8 +348,10 @@ void WebDAVRoad::endWebDAV()
         _panel.showResult(_report, _destination, _openURL.isEmpty() ? _destination + QLatin1Char('/') : _openURL);
         return;
     }
-    // Shown until Cancel: the user must see that not everything arrived, and what.
-    showFileFailures(QStringLiteral("The publication stopped"), _destination);
+    // Shown until Cancel: the user must see that not everything arrived, and
+    // what; Retry sends it.
+    _panel.setRetryVisible(true);
+    showFileFailures(lq::retryHeadline(), _destination);
 }
 
 QStringList WebDAVRoad::testArguments(const QString& location, int digest) const
@@ -369,7 +372,7 @@ QStringList WebDAVRoad::testArguments(const QString& location, int digest) const
     return arguments;
 }
 
-void WebDAVRoad::stopWithError(const QString& message)
+void WebDAVRoad::stopWithError(const QString& message, const QString& retryHeadline)
 {
     _sendItems.clear();
     _inFlight.clear();
@@ -377,7 +380,9 @@ void WebDAVRoad::stopWithError(const QString& message)
     storeRecord();
     lastxmld.reset();
     _panel.setProgress(0, true);
-    showFailure(QStringLiteral("The publication stopped"), message);
+    // Retry publishes the changes again: what arrived is in the record.
+    _panel.setRetryVisible(!retryHeadline.isEmpty());
+    showFailure(retryHeadline.isEmpty() ? QStringLiteral("The publication stopped") : retryHeadline, message);
 }
 
 bool WebDAVRoad::mayHandOut(const SendItem& item) const
@@ -441,7 +446,7 @@ void WebDAVRoad::toolOutput(const QByteArray& bytes)
         bool number = false;
         const int status = line.mid(qstrlen(protocol::StatusLine)).trimmed().toInt(&number);
         if (_inFlight.isEmpty() || !number) {
-            stopWithError(QStringLiteral("The upload tool \"curl\" stopped unexpectedly"));
+            stopWithError(QStringLiteral("The upload tool \"curl\" stopped unexpectedly"), lq::retryHeadline());
             return;
         }
         taskCompleted(status);
@@ -459,8 +464,10 @@ void WebDAVRoad::toolEnded(const lq::ProcessResult& result)
         if (_inFlight.isEmpty() && _sendItems.isEmpty())
             return;
         const int status = (!result.started) ? 127 : (result.crashed ? 255 : result.exitCode);
-        stopWithError(status == 127 ? QStringLiteral("The upload tool \"curl\" could not be started")
-                                    : QStringLiteral("The upload tool \"curl\" stopped unexpectedly"));
+        if (status == 127)
+            stopWithError(QStringLiteral("The upload tool \"curl\" could not be started"));
+        else
+            stopWithError(QStringLiteral("The upload tool \"curl\" stopped unexpectedly"), lq::retryHeadline());
     });
 }
 
@@ -493,7 +500,8 @@ void WebDAVRoad::webDAVError(const SendItem& item, int status)
             lq::log(QStringLiteral("Upload trace:\n") + _errorString);
         _debugSend = true;
     }
-    stopWithError(messageFor(item, status).text);
+    const lq::TransferMessage message = messageFor(item, status);
+    stopWithError(message.text, message.retryHelps ? message.retryHeadline : QString());
 }
 
 void WebDAVRoad::itemFailed(const SendItem& item, const QString& why)
@@ -532,7 +540,7 @@ void WebDAVRoad::taskCompleted(int status)
             const QString parent = parentAddress(item.location);
             if (parent.isEmpty()) {
                 // No folder is left to climb to: the base address itself is wrong.
-                stopWithError(QStringLiteral("The location was not found on the server"));
+                stopWithError(QStringLiteral("The location was not found on the server"), lq::localized(QStringLiteral("RetryAfterAddress")));
                 return;
             }
             QString folder = item.location;

@@ -87,7 +87,9 @@ private:
     // A request failed for its file (or folder) only: it, and what lies
     // below a folder, did not arrive; the rest goes on.
     void itemFailed(const SendItem& item, const QString& why);
-    void stopWithError(const QString& message);
+    // The run ends with the message; with Retry under the headline given,
+    // none when it is "".
+    void stopWithError(const QString& message, const QString& retryHeadline = QString());
     void runTest(const QString& address);
     void testCompleted(const QString& address, int status);
 

@@ -193,7 +193,9 @@ TEST_P(TransferUpload, WrongPasswordAndMissingToolAreErrors)
     location->setPassword(QStringLiteral("wrong"));
     publish();
     EXPECT_TRUE(controller.taskError());
-    EXPECT_EQ(controller.status1(), QStringLiteral("The publication stopped; Retry sends what did not arrive"));
+    // Nothing arrived: Retry helps once the password is corrected, and the headline says so.
+    EXPECT_EQ(controller.status1(), QStringLiteral("The publication stopped; correct the user name or password in the Send tab, then press Retry"));
+    EXPECT_TRUE(controller.retryVisible());
     EXPECT_TRUE(stored().isEmpty());
     controller.cancel();
     EXPECT_FALSE(controller.panelVisible());

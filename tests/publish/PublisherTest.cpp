@@ -478,7 +478,9 @@ TEST_F(PublisherTest, AServerThatRefusesTheAccountEndsTheRunWithAFailureThatSays
 
         const PublishObserver::Ending& end = reports.endings.last();
         EXPECT_EQ(end.outcome, PublishObserver::Outcome::Failed);
-        EXPECT_TRUE(end.line.startsWith(QStringLiteral("The publication stopped"))) << end.line.toStdString();
+        // Retry helps once the password is corrected, and the line says so.
+        EXPECT_EQ(end.line, QStringLiteral("The publication stopped; correct the user name or password in the Send tab, then press Retry"));
+        EXPECT_TRUE(end.retry);
         // Nothing runs any more: the button closes the panel.
         EXPECT_EQ(sender.cancelTitle(), QStringLiteral("Close"));
         // The reason, as the panel's second line and in the Activity log.

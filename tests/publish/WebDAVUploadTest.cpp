@@ -141,7 +141,9 @@ TEST_F(WebDAVUpload, WrongPasswordKeepsTheStoredTree)
     site.write(QStringLiteral("index.html"), "home, edited");
     publish(QStringLiteral("tester:wrong"));
     EXPECT_TRUE(controller.taskError());
-    EXPECT_EQ(controller.status1(), QStringLiteral("The publication stopped"));
+    // Retry helps once the password is corrected, and the headline says so.
+    EXPECT_EQ(controller.status1(), QStringLiteral("The publication stopped; correct the user name or password in the Send tab, then press Retry"));
+    EXPECT_TRUE(controller.retryVisible());
     EXPECT_EQ(controller.status2(), QStringLiteral("The server refused the user name or password. The server said: \"Unauthorized\"."));
     EXPECT_EQ(site.document.lastbom(), stored);
     EXPECT_TRUE(controller.panelVisible());
@@ -304,7 +306,8 @@ TEST_F(WebDAVUpload, UnreadableFileIsNotClaimedAsSent)
     std::shared_ptr<XmlD> stored = site.document.lastXmlD();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->filePaths(), QStringList({ QStringLiteral("index.html") }));
-    EXPECT_EQ(controller.status1(), QStringLiteral("The publication stopped"));
+    EXPECT_EQ(controller.status1(), QStringLiteral("The publication stopped; Retry sends what did not arrive"));
+    EXPECT_TRUE(controller.retryVisible());
 }
 
 TEST_F(WebDAVUpload, ManyFilesGoThroughOneToolRunOnFewKeptAliveConnections)
@@ -413,7 +416,8 @@ TEST_F(WebDAVUpload, OneFileRefusedAmidManyIsNamedAndTheRestArrive)
     const QString line = site.document.activity.last();
     EXPECT_TRUE(line.startsWith(QStringLiteral("Published 99 files"))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("\"") + blocked + QLatin1Char('"'))) << line.toStdString();
-    EXPECT_EQ(controller.status1(), QStringLiteral("The publication stopped"));
+    EXPECT_EQ(controller.status1(), QStringLiteral("The publication stopped; Retry sends what did not arrive"));
+    EXPECT_TRUE(controller.retryVisible());
     for (const QString& file : filesBelow(site.homepage())) {
         if (file != blocked) {
             EXPECT_EQ(readAll(serverSite() + QLatin1Char('/') + file), readAll(site.homepage() + QLatin1Char('/') + file)) << file.toStdString();

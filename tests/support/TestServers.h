@@ -306,6 +306,16 @@ public:
     // connection on a thread of its own.
     QString heldName;
     QString heldUntil;
+    // Whether the server can be told to read uploads slowly (limitUploads).
+    bool throttled = false;
+
+    // The most bytes a second the server reads of each upload that starts
+    // from now on (0: no bound), as pyftpdlib's ThrottledDTPHandler: a large
+    // file then takes seconds. Only for a server started `throttled`.
+    void limitUploads(int bytesPerSecond) const
+    {
+        writeAll(base.path() + QStringLiteral("/upload-rate"), QByteArray::number(bytesPerSecond));
+    }
 
     // Makes the server lie about every file of the name it is told to
     // rename to: "nothing" answers the rename as done and drops the file,
@@ -337,6 +347,7 @@ public:
         const QString b = base.path();
         QDir().mkpath(root());
         lieAbout(QString(), QString());
+        limitUploads(0);
         port = freePort();
         writeAll(b + QStringLiteral("/ftpd.py"),
             "import sys, logging\n"
@@ -345,7 +356,7 @@ public:
             "from pyftpdlib.servers import FTPServer\n"
             "import os, hashlib\n"
             "port, root, readonly, refused, words, answers, lies = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7]\n"
-            "per_address, held, held_until = int(sys.argv[8]), sys.argv[9], sys.argv[10]\n"
+            "per_address, held, held_until, throttled = int(sys.argv[8]), sys.argv[9], sys.argv[10], sys.argv[11] == '1'\n"
             "import threading\n"
             "renamed = set()\n"
             "renaming = threading.Condition()\n"
@@ -510,6 +521,13 @@ public:
             "Handler.authorizer = auth\n"
             "if answers == 'nocase':\n"
             "    Handler.abstracted_fs = NoCaseFS\n"
+            "if throttled:\n"
+            "    from pyftpdlib.handlers import ThrottledDTPHandler\n"
+            "    class Throttled(ThrottledDTPHandler):\n"
+            "        def __init__(self, sock, cmd_channel):\n"
+            "            self.read_limit = int(open(lies + '/upload-rate').read() or '0')\n"
+            "            ThrottledDTPHandler.__init__(self, sock, cmd_channel)\n"
+            "    Handler.dtp_handler = Throttled\n"
             "Handler.auth_failed_timeout = 0.1\n"
             "import time\n"
             "def close_when_idle(self):\n"
@@ -532,7 +550,8 @@ public:
             "server.max_cons_per_ip = per_address\n"
             "server.serve_forever()\n");
         if (!server.start(python, { QStringLiteral("-W"), QStringLiteral("ignore"), b + QStringLiteral("/ftpd.py"), QString::number(port), root(),
-                                      readOnlyFolder, refusedName, refusalWords, answers, b, QString::number(connectionsPerAddress), heldName, heldUntil },
+                                      readOnlyFolder, refusedName, refusalWords, answers, b, QString::number(connectionsPerAddress), heldName, heldUntil,
+                                      throttled ? QStringLiteral("1") : QStringLiteral("0") },
                 b + QStringLiteral("/ftpd.log"))
             || !waitForPort(port, server.pid())) {
             why = QStringLiteral("pyftpdlib did not start: ") + log();

@@ -182,18 +182,7 @@ void MyDocumentWindow::connectDocument()
     _document.setEditedHandler([this](bool edited) { setWindowModified(edited); });
     _document.queue().setDisplayHandler([this] { showActivity(); });
     _document.queue().setRefreshHandler([this] { refreshEditor(); });
-    _document.setReloadHandler([this] {
-        _currentType = 0;
-        // The panes over the site's own trees find the new ones.
-        for (auto kind : {EditorKind::Navigator, EditorKind::Trash, EditorKind::Files})
-            _panels[slot(kind)]->setDocument(this);
-        if (_layout)
-            _layout->updateTemplateSelector();
-        if (_document.site())
-            setCurrentObject(_document.site()->homepage());
-        showPageAnew();
-        _versions->refreshFiles();
-    });
+    _document.setReloadHandler([this] { showRevertedSite(); });
     _document.setContentEditingHandler([this] { layoutDidContentEditing(); });
     // Told after the queue's turn that ended the import, never inside it:
     // the sheet waits for the user.
@@ -438,6 +427,43 @@ EditorPanel* MyDocumentWindow::panelFor(int editorKind, int type) const
     return nullptr;
 }
 
+void MyDocumentWindow::showRevertedSite()
+{
+    lq::uiFrame(this, "showRevertedSite", [&] {
+        // Every panel was loaded from the trees the document had: what its
+        // controls hold goes into none of the new ones.
+        _loadedPanel = nullptr;
+        _loadedFrom.reset();
+        // The panes over the site's own trees find the new ones.
+        for (auto kind : {EditorKind::Navigator, EditorKind::Trash, EditorKind::Files})
+            _panels[slot(kind)]->setDocument(this);
+        if (_layout)
+            _layout->updateTemplateSelector();
+        // The home page's site settings, loaded from the new site.
+        _currentType = 0;
+        _currentEditor = 0;
+        _currentAlbum.clear();
+        if (_document.site())
+            setCurrentObject(_document.site()->homepage());
+        showPageAnew();
+        _versions->refreshFiles();
+    });
+}
+
+void MyDocumentWindow::loadPanel(EditorPanel& panel)
+{
+    // Noted first: a panel that shows another object while it loads notes that one.
+    _loadedPanel = &panel;
+    _loadedFrom = currentObject();
+    panel.loadEditor();
+}
+
+bool MyDocumentWindow::mayStore(EditorPanel& panel)
+{
+    const std::shared_ptr<XmlBase> loadedFrom = _loadedFrom.lock();
+    return _loadedPanel == &panel && loadedFrom && loadedFrom == currentObject();
+}
+
 void MyDocumentWindow::setCurrentObject(XmlBase* object)
 {
     lq::uiFrame(this, "setCurrentObject:", [&] {
@@ -486,7 +512,7 @@ void MyDocumentWindow::setCurrentObject(XmlBase* object)
             _currentType = type;
             _currentAlbum = album;
             _currentEditor = editorKind;
-            chosen->loadEditor();
+            loadPanel(*chosen);
         }
         panel(EditorKind::Navigator)->selectObject(object);
     });
@@ -557,7 +583,9 @@ void MyDocumentWindow::saveEditor()
     lq::uiFrame(this, "saveEditor", [&] {
         if (_layout)
             _layout->saveEdits();
-        if (EditorPanel* current = panelFor(_currentEditor, _currentType))
+        // Asked first: an object that went away falls back to another type.
+        currentObject();
+        if (EditorPanel* current = panelFor(_currentEditor, _currentType); current && mayStore(*current))
             current->saveEditor();
     });
 }
@@ -582,7 +610,7 @@ void MyDocumentWindow::layoutDidContentEditing()
 {
     lq::uiFrame(this, "layoutDidContentEditing", [&] {
         if (EditorPanel* current = panelFor(_currentEditor, _currentType))
-            current->loadEditor();
+            loadPanel(*current);
     });
 }
 
@@ -601,7 +629,7 @@ void MyDocumentWindow::switchToHTMLEditor()
     lq::uiFrame(this, "switchToHTMLEditor", [&] {
         saveEditor();
         _currentEditor = 1;
-        panel(EditorKind::Html)->loadEditor();
+        loadPanel(*panel(EditorKind::Html));
         setCurrentObject(currentObject().get());
     });
 }
@@ -611,7 +639,7 @@ void MyDocumentWindow::switchToPayPalEditor()
     lq::uiFrame(this, "switchToPayPalEditor", [&] {
         saveEditor();
         _currentEditor = 1;
-        panel(EditorKind::PayPal)->loadEditor();
+        loadPanel(*panel(EditorKind::PayPal));
         setCurrentObject(currentObject().get());
     });
 }
@@ -621,7 +649,7 @@ void MyDocumentWindow::switchToRegularEditor()
     lq::uiFrame(this, "switchToRegularEditor", [&] {
         saveEditor();
         _currentEditor = 0;
-        panel(_currentType == 1 ? EditorKind::Album : EditorKind::Website)->loadEditor();
+        loadPanel(*panel(_currentType == 1 ? EditorKind::Album : EditorKind::Website));
         setCurrentObject(currentObject().get());
     });
 }

@@ -172,6 +172,14 @@ private:
     void connectDocument();
     void loadPanels();
     void windowControllerDidLoadNib(QWidget* send);
+    // After a revert: the new trees in every pane, the home page's site
+    // settings shown.
+    void showRevertedSite();
+    // Loads the panel from the current object, noting both.
+    void loadPanel(EditorPanel& panel);
+    // Whether the panel's controls may be stored: it is the panel last
+    // loaded, and what it was loaded from is still the current object.
+    bool mayStore(EditorPanel& panel);
 
     void showActivity();
     void connectTabs(MyTabView* tabs);
@@ -207,6 +215,12 @@ private:
     std::unique_ptr<ThemeController> _themes;
     std::shared_ptr<iPhoto> _iPhotoLibrary;
 
+    // The panel last loaded and the element it was loaded from. A panel's
+    // controls are stored only into that element, while it is the current
+    // object: after a revert, or once the element is gone, they hold what
+    // belongs to nothing the document has.
+    EditorPanel* _loadedPanel = nullptr;
+    std::weak_ptr<XmlBase> _loadedFrom;
     QString _currentObjectUUID;
     int _currentType = -1;
     QString _currentAlbum;

@@ -20,6 +20,8 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 
 const QString TitleColumn = QStringLiteral("title");
@@ -68,6 +70,10 @@ WWRSSController::WWRSSController(MyDocumentWindow* document, QWidget* view)
     RSSItemTitle = item.label(QStringLiteral("Title")).textField(0);
     RSSItemDescription = item.label(QStringLiteral("Description")).textField(0);
     RSSItemLink = item.label(QStringLiteral("Page")).popUp(0, {});
+    // Wide enough for a title, a sentence of description and a page's name.
+    const int wide = RSSItemTitle->fontMetrics().averageCharWidth() * 60;
+    for (QWidget* field : std::initializer_list<QWidget*> { RSSItemTitle, RSSItemDescription, RSSItemLink })
+        field->setMinimumWidth(wide);
     // OK (and Return) keeps what the sheet shows, Cancel (and Escape) changes nothing.
     item.sheetButtons(RSSItemWindow);
     sheetLayout->addWidget(sheetFields);

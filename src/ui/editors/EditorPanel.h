@@ -15,7 +15,11 @@ public:
     virtual void setDocument(EditorHost* document) = 0;
     // Fills the controls from the document's current object and album.
     virtual void loadEditor() = 0;
-    // Writes pending control values back into the model.
+    // Writes pending control values back into the model. The window asks it
+    // only of the panel it loaded last, and only while the element it loaded
+    // that panel from is still the current object: after a revert, or once
+    // that element is gone, the controls hold what belongs to nothing the
+    // document has, and the next loadEditor replaces it.
     virtual void saveEditor() = 0;
     // Re-reads the model after it changed underneath.
     virtual void refreshEditor() = 0;

@@ -26,6 +26,8 @@ constexpr int firstRolloverWell = 360;
 // the columns and rows of a grid.
 constexpr int widthLabel = 596;
 constexpr int heightLabel = 595;
+// Photo album sheet: how many of the page's photos free style leaves out.
+constexpr int photosNotShown = 587;
 
 // Slideshow sheet.
 constexpr int slideshowStyle = 925;

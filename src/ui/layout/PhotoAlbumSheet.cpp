@@ -13,6 +13,7 @@
 #include "ui/widgets/ControlTags.h"
 #include "ui/widgets/ControlValues.h"
 #include "ui/widgets/MyButton.h"
+#include "ui/widgets/MyLabel.h"
 #include "ui/widgets/SheetBuilder.h"
 #include "templates/XmlStyleSheet.h"
 #include "templates/XmlWebFont.h"
@@ -54,6 +55,9 @@ QWidget* PhotoAlbumSheet::build()
     free.endRow();
     free.label(QStringLiteral("Floating Photos")).intPair(582, 0, 999);
     free.check(586, QStringLiteral("Crop photos to their frames"));
+    MyLabel* notShown = free.text(InspectorTag::photosNotShown, QString());
+    notShown->setWordWrap(true);
+    notShown->hide();
 
     SheetBuilder captions = rows.group(QStringLiteral("Captions"));
     captions.label(QStringLiteral("Captions"))
@@ -106,6 +110,24 @@ void PhotoAlbumSheet::showAlbumLayout(XmlWebPhotoAlbum& album)
     lq::showText(view, InspectorTag::heightLabel, freeStyle ? QStringLiteral("Height") : QStringLiteral("Rows"));
     lq::showNumberPair(view, 528, freeStyle ? album.width() : album.settings().cols());
     lq::showNumberPair(view, 530, freeStyle ? album.height() : album.settings().rows());
+    showPhotosNotShown(album);
+}
+
+void PhotoAlbumSheet::showPhotosNotShown(XmlWebPhotoAlbum& album)
+{
+    QWidget* view = sheetView(QStringLiteral("photoalbum"));
+    // The photos past the collage and the floating photos are on the page
+    // but on no cell of it: the sheet says how many, and how to show them.
+    const std::shared_ptr<XmlAlbum> page = _controller.getAlbum();
+    const XmlBaseList photos = page ? page->photoObjects() : XmlBaseList();
+    const int left = album.afterDescription() == 2 ? album.photosNotShown(photos) : 0;
+    lq::showControls(view, { InspectorTag::photosNotShown }, left > 0);
+    if (left == 0)
+        return;
+    lq::showText(view, InspectorTag::photosNotShown,
+        QString::number(left) + QStringLiteral(" of the page's ") + QString::number(photos.size())
+            + (left == 1 ? QStringLiteral(" photos is not shown") : QStringLiteral(" photos are not shown"))
+            + QStringLiteral(": add floating photos or collage cells for ") + (left == 1 ? QStringLiteral("it.") : QStringLiteral("them.")));
 }
 
 bool PhotoAlbumSheet::apply(QWidget* sender, int tag, XmlStyleSheet& sheet, XmlWebPhotoAlbum* album)
@@ -176,12 +198,17 @@ bool PhotoAlbumSheet::apply(QWidget* sender, int tag, XmlStyleSheet& sheet, XmlW
         break;
     case 580:
         album->settings().setHasCollage(stateOf(sender) ? 1 : 0);
+        showPhotosNotShown(*album);
         relayoutTemplate(sheet, true);
         break;
-    case 581: _controller.albumDialogs().changeCollageSettings(album); break;
+    case 581:
+        _controller.albumDialogs().changeCollageSettings(album);
+        showPhotosNotShown(*album);
+        break;
     case 582:
     case 583:
         album->settings().setNumFloatingRects(intValueOf(sender));
+        showPhotosNotShown(*album);
         relayoutTemplate(sheet, true);
         break;
     case 586:

@@ -29,6 +29,10 @@ public:
     QWidget* paFreeStyle() const { return _paFreeStyle; }
 
 private:
+    // The line under the free style's options that says how many of the
+    // page's photos no cell shows (hidden when every one is shown).
+    void showPhotosNotShown(XmlWebPhotoAlbum& album);
+
     QWidget* _paOptions = nullptr;
     QWidget* _paThumbnail = nullptr;
     QWidget* _paFreeStyle = nullptr;

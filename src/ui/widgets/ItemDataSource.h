@@ -46,6 +46,10 @@ public:
     virtual bool acceptsDropsOntoItem(const void* item) const { return isItemExpandable(item); }
     // Before the item's cell of the column is drawn.
     virtual void willDisplayCell(CellAppearance& cell, const QString& column, const void* item) const {}
+    // Whether the item's text cell of the column holds a secret (a password):
+    // it then shows bullets in place of its text, and its editor hides what
+    // is typed.
+    virtual bool isCellMasked(const QString& column, const void* item) const { return false; }
 
     // The Delete or Forward Delete key in the view; a source that handles it
     // answers true and the key goes no further.

@@ -4,11 +4,16 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 
 namespace {
 // The role that answers a pop-up column's item titles.
 constexpr int popUpItemsRole = Qt::UserRole + 1;
+// The role that answers whether a text cell is masked.
+constexpr int maskedRole = Qt::UserRole + 2;
+// What a masked cell shows for any text: as many bullets whatever its length.
+const QString maskedText(8, QChar(0x2022));
 } // namespace
 
 ItemModelAdaptor::ItemModelAdaptor(ItemDataSource* source, QObject* parent)
@@ -110,8 +115,17 @@ QVariant ItemModelAdaptor::data(const QModelIndex& index, int role) const
     }
     const QVariant value = _source->objectValueForColumn(column.identifier, index.internalPointer());
     switch (column.kind) {
-    case TableColumn::Kind::Text:
-        return role == Qt::DisplayRole || role == Qt::EditRole ? value : QVariant();
+    case TableColumn::Kind::Text: {
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != maskedRole)
+            return QVariant();
+        const bool masked = _source->isCellMasked(column.identifier, index.internalPointer());
+        if (role == maskedRole)
+            return masked;
+        // The text itself is only what an edit starts from.
+        if (role == Qt::DisplayRole && masked)
+            return value.toString().isEmpty() ? QString() : maskedText;
+        return value;
+    }
     case TableColumn::Kind::Check:
         return role == Qt::CheckStateRole ? QVariant(value.toInt() ? Qt::Checked : Qt::Unchecked) : QVariant();
     case TableColumn::Kind::PopUp:
@@ -236,8 +250,12 @@ QVariant ItemModelAdaptor::headerData(int section, Qt::Orientation orientation, 
 QWidget* PopUpCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QVariant items = index.data(popUpItemsRole);
-    if (!items.isValid())
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (!items.isValid()) {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* field = qobject_cast<QLineEdit*>(editor); field && index.data(maskedRole).toBool())
+            field->setEchoMode(QLineEdit::Password);
+        return editor;
+    }
     auto* editor = new QComboBox(parent);
     editor->addItems(items.toStringList());
     return editor;

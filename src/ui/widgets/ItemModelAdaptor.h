@@ -53,7 +53,8 @@ private:
     mutable Qt::DropAction _lastDropAction = Qt::IgnoreAction;
 };
 
-// Edits pop-up cells with a combo box of the column's items.
+// Edits pop-up cells with a combo box of the column's items, and masked
+// text cells with a field that hides what is typed.
 class PopUpCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

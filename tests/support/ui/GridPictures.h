@@ -55,3 +55,19 @@ inline bool isDark(QColor colour)
 {
     return colour.lightness() < 100;
 }
+
+// How many pixels of two pictures of one size differ (any channel by more
+// than the tolerance); all of them for pictures of two sizes.
+inline int differingPixels(const QImage& first, const QImage& second, int tolerance = 24)
+{
+    if (first.size() != second.size())
+        return first.width() * first.height();
+    int differing = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            if (!near(QColor(first.pixel(x, y)), QColor(second.pixel(x, y)), tolerance))
+                ++differing;
+        }
+    }
+    return differing;
+}

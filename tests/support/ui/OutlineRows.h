@@ -4,8 +4,12 @@
 #include "ui/editors/XmlOutlineView.h"
 #include "ui/widgets/ItemModelAdaptor.h"
 
+#include <QApplication>
 #include <QModelIndex>
 #include <QRect>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 // The element's row in the outline's first column (searched among the rows
 // shown, opened ones included); invalid when it has none.
@@ -42,4 +46,16 @@ inline QStringList rowNames(const XmlOutlineView& outline, const QModelIndex& pa
     for (int row = 0; row < model->rowCount(parent); ++row)
         names.append(model->index(row, 0, parent).data().toString());
     return names;
+}
+
+// Clicks the element's row as a user chooses it: its parent opened, the row
+// scrolled into view, a click in its middle.
+inline void clickRow(XmlOutlineView& outline, XmlBase* element)
+{
+    outline.expandObject(element->parent());
+    const QModelIndex row = rowOf(outline, element);
+    ASSERT_TRUE(row.isValid()) << element->name().toStdString();
+    outline.scrollTo(row);
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, Qt::NoModifier, outline.visualRect(row).center());
+    QApplication::processEvents();
 }

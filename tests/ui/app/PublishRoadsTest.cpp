@@ -504,10 +504,12 @@ TEST_F(PublishRoadsTest, AServerThatAnswersWithoutEndOrByTheByteIsLeft)
     const QList<Case> cases = {
         { "endless listing", true, QStringLiteral("Test Failed"), QStringLiteral("the server's listing is longer than 2000 names or 65536 bytes") },
         { "slow listing", true, QStringLiteral("Test Failed"), QStringLiteral("the server stopped answering") },
-        { "slow answer", false, QStringLiteral("The publication stopped"), QStringLiteral("Network connection timed out: the server stopped answering") },
-        { "endless propfind", false, QStringLiteral("The publication stopped"), QStringLiteral("is longer than 2000 entries or 65536 bytes, so it was not read further") },
+        { "slow answer", false, QStringLiteral("The publication stopped; once the server answers again, Retry sends what did not arrive"),
+            QStringLiteral("Network connection timed out: the server stopped answering") },
+        { "endless propfind", false, QStringLiteral("The publication stopped; Retry sends what did not arrive"), QStringLiteral("is longer than 2000 entries or 65536 bytes, so it was not read further") },
         { "silent ftp", true, QStringLiteral("Test Failed"), QStringLiteral("the server stopped answering") },
-        { "silent http", false, QStringLiteral("The publication stopped"), QStringLiteral("Network connection timed out: the server stopped answering") },
+        { "silent http", false, QStringLiteral("The publication stopped; once the server answers again, Retry sends what did not arrive"),
+            QStringLiteral("Network connection timed out: the server stopped answering") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -7,13 +7,18 @@
 #include "ui/app/ExportController.h"
 #include "ui/app/MyDocumentWindow.h"
 #include "ui/app/SendPanel.h"
+#include "ui/app/WWRSSController.h"
 #include "document/MyDocument.h"
 #include "ui/editors/panes/QZAlbumEditor.h"
 #include "ui/editors/panes/TextEditorArea.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlContent.h"
+#include "model/feed/XmlRSS.h"
+#include "model/feed/XmlRSSItem.h"
 #include "platform/Workspace.h"
 #include "ui/widgets/MyCancelButton.h"
+#include "ui/widgets/MyPopUpButton.h"
+#include "ui/widgets/MyTextField.h"
 #include "ui/widgets/MyTextView.h"
 #include "publish/SendController.h"
 #include "publish/XmlLocation.h"
@@ -27,11 +32,16 @@
 #include "support/ui/PublishPanelHands.h"
 #include "support/ui/ScriptedModalHandler.h"
 #include "support/ui/SheetButtons.h"
+#include "support/ui/SheetHands.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -227,4 +237,72 @@ TEST_F(PublishScreenTest, TheCancelShownWhileTheSiteIsBuiltStopsItAndNothingIsSe
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/lastbom.xmlbase")));
     EXPECT_TRUE(document.activityText().contains(QStringLiteral("Publication cancelled while the site was built: nothing was sent")));
     picture(QStringLiteral("cancelled"));
+}
+
+// "Add Entry" under the feed settings opens the RSS Entry sheet over the
+// window, its fields wide enough for a title, a sentence of description and
+// the name of any page of the site; a picture of it is kept
+// (publish-rss-entry.png).
+TEST_F(PublishScreenTest, TheRSSEntrySheetIsWideEnoughForItsFields)
+{
+    if (!runningOnXvfb()) {
+        checkRunOnXvfb(runThisTestOnXvfb());
+        return;
+    }
+    clickMainTab(QStringLiteral("Send"));
+    WWRSSController* feed = panel().rssController();
+    ASSERT_NE(feed, nullptr);
+    const QString title = QStringLiteral("The garden in spring");
+    const QString description = QStringLiteral("New photographs of the garden in spring, after the rain");
+    int sheets = 0;
+    modal.state->sheetAnswer = [&](QDialog* sheet) {
+        ++sheets;
+        sheet->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        for (auto [field, text] : { std::pair { feed->itemTitle(), title }, std::pair { feed->itemDescription(), description } }) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(testArtefactsFolder() + QStringLiteral("/publish-rss-entry.png"));
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(sheet->frameGeometry()));
+        // Each text is seen whole, with room around it.
+        for (MyTextField* field : { feed->itemTitle(), feed->itemDescription() }) {
+            const int needed = field->fontMetrics().horizontalAdvance(field->text()) + 16;
+            EXPECT_GE(field->width(), needed) << field->text().toStdString();
+            EXPECT_TRUE(sheet->rect().contains(QRect(field->mapTo(sheet, QPoint()), field->size())));
+        }
+        MyPopUpButton* page = feed->itemLink();
+        int widest = 0;
+        for (int i = 0; i < page->count(); ++i)
+            widest = std::max(widest, page->fontMetrics().horizontalAdvance(page->itemText(i)));
+        EXPECT_GT(page->count(), 0);
+        EXPECT_GE(page->width(), widest + 32);
+        EXPECT_GE(page->width(), page->minimumSizeHint().width());
+        pressDefaultButton(sheet);
+        return sheet->result();
+    };
+    QPushButton* add = buttonTitled(window.get(), QStringLiteral("Add Entry"));
+    ASSERT_NE(add, nullptr);
+    // The feed's own tab of the Send panel, then its button.
+    for (QWidget* above = add->parentWidget(); above; above = above->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(above)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->widget(i)->isAncestorOf(add))
+                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+            }
+            break;
+        }
+    }
+    ASSERT_TRUE(add->isVisible());
+    picture(QStringLiteral("rss-feed"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(sheets, 1);
+    ASSERT_GT(document.rss()->numberChildren(), 0);
+    auto* entry = dynamic_cast<XmlRSSItem*>(document.rss()->childAtIndex(0).get());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->title(), title);
+    EXPECT_EQ(entry->description(), description);
 }

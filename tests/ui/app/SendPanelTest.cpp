@@ -9,6 +9,8 @@
 #include "ui/app/ExportController.h"
 #include "ui/app/MyDocumentWindow.h"
 #include "ui/app/SendPanel.h"
+#include "ui/app/StartupLog.h"
+#include "ui/app/VersionList.h"
 #include "document/MyDocument.h"
 #include "model/site/XmlWebItem.h"
 #include "platform/Workspace.h"
@@ -19,6 +21,7 @@
 #include "platform/SupportPaths.h"
 #include "ui/widgets/MyCancelButton.h"
 #include "ui/widgets/MyMatrix.h"
+#include "ui/widgets/MyTableView.h"
 #include "ui/widgets/WidgetServices.h"
 #include "support/EventLoop.h"
 #include "support/FtpDestination.h"
@@ -36,6 +39,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPlainTextEdit>
@@ -48,10 +52,73 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
+
+// The panel's bar against its second line, each time that line says how
+// much of the file under way was sent ("Sending garden-video.bin (45%)"),
+// with the first line then ("3 file(s) left").
+struct ShareWatch : PublishObserver {
+    struct Moment {
+        int named;      // the share the line names
+        int bar;        // the bar's value
+        int left;       // the files left, the one under way among them
+    };
+    QProgressBar* bar = nullptr;
+    QList<Moment> moments;
+    void stageChanged(const QString& stage, const QString& detail) override
+    {
+        static const QRegularExpression share(QStringLiteral("^Sending .+ \\((\\d+)%\\)$"));
+        static const QRegularExpression left(QStringLiteral("^(\\d+) file\\(s\\) left$"));
+        const QRegularExpressionMatch named = share.match(detail);
+        const QRegularExpressionMatch files = left.match(stage);
+        if (named.hasMatch() && files.hasMatch())
+            moments.append({ named.captured(1).toInt(), bar->value(), files.captured(1).toInt() });
+    }
+};
+
+// The program's log as its start makes it (StartupLog::begin): while the
+// object lives, standard error goes to "activity.log" in the support folder.
+class ProgramLog {
+public:
+    explicit ProgramLog(const QString& support)
+        : _path(support + QStringLiteral("/activity.log"))
+    {
+        std::fflush(stderr);
+        _saved = ::dup(STDERR_FILENO);
+        began = StartupLog::begin(support);
+    }
+    ~ProgramLog()
+    {
+        std::fflush(stderr);
+        ::dup2(_saved, STDERR_FILENO);
+        ::close(_saved);
+    }
+    ProgramLog(const ProgramLog&) = delete;
+    ProgramLog& operator=(const ProgramLog&) = delete;
+
+    // The lines written since the last call.
+    QStringList newLines()
+    {
+        std::fflush(stderr);
+        const QByteArray text = readAll(_path);
+        const QStringList lines = QString::fromUtf8(text.mid(_read)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        _read = text.size();
+        return lines;
+    }
+
+    StartupLog::Start began = StartupLog::Start::Failed;
+
+private:
+    QString _path;
+    int _saved = -1;
+    qsizetype _read = 0;
+};
 
 // Presses Escape on the window, as a user does, the moment the panel first
 // shows a stage the test waits for; the key arrives through the event loop,
@@ -397,4 +464,186 @@ TEST_F(SendPanelTest, ABrowserThatDoesNotStartAfterAFolderExportIsToldWithItsRea
     EXPECT_TRUE(message.contains(page)) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("status 4"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("Running as root without --no-sandbox is not supported."))) << message.toStdString();
+}
+
+// A large file of the user's goes to a server that takes it slowly: each
+// time the panel says how much of it was sent, the bar shows the share of
+// the publication that went, that file's part with the files done.
+TEST_F(SendPanelTest, TheBarFollowsTheShareSentOfALargeFile)
+{
+    testservers::FTPServer ftp;
+    ftp.throttled = true;
+    if (!ftp.start())
+        GTEST_SKIP() << ftp.why.toStdString();
+    destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
+    sendOnlyTheChanges(false);
+    ASSERT_EQ(exportAndWait().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    closePanel();
+
+    QByteArray film(1536 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < film.size(); ++i)
+        film[i] = static_cast<char>((i * 7919) % 251);
+    writeAll(folder + QStringLiteral("/files/garden-video.bin"), film);
+    ftp.limitUploads(384 * 1024);
+    sendOnlyTheChanges(true);
+    ShareWatch watch;
+    watch.bar = shown().progressBar();
+    window->sender()->addObserver(&watch);
+    const PublishObserver::Ending end = exportAndWait();
+    window->sender()->removeObserver(&watch);
+    ASSERT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_EQ(readAll(ftp.root() + QStringLiteral("/site/garden-video.bin")), film);
+
+    // "Published N files": N files went, the film among them.
+    const QRegularExpressionMatch published = QRegularExpression(QStringLiteral("^Published (\\d+) files? ")).match(end.line);
+    ASSERT_TRUE(published.hasMatch()) << end.line.toStdString();
+    const int sent = published.captured(1).toInt();
+    ASSERT_GE(watch.moments.size(), 2) << "the film went by without its share shown\n" << reports.story().toStdString();
+    for (const ShareWatch::Moment& moment : watch.moments) {
+        SCOPED_TRACE(QStringLiteral("%1% with %2 of %3 files left").arg(QString::number(moment.named), QString::number(moment.left), QString::number(sent)).toStdString());
+        EXPECT_EQ(moment.bar, ((sent - moment.left) * 100 + moment.named) / sent);
+        EXPECT_GT(moment.bar, 0);
+    }
+    EXPECT_EQ(shown().progressBar()->value(), 100);
+}
+
+// A publication that stopped offers Retry whenever Retry can help, on
+// WebDAV as on FTP, with words that say what to do first; once the user
+// did it, Retry sends the site.
+TEST_F(SendPanelTest, AStoppedPublicationOffersRetryWithWordsThatFitTheFailure)
+{
+    if (!server.start(false))
+        GTEST_SKIP() << server.why.toStdString();
+    testservers::FTPServer ftp;
+    if (!ftp.start())
+        GTEST_SKIP() << ftp.why.toStdString();
+    const QString login = QStringLiteral("The publication stopped; correct the user name or password in the Send tab, then press Retry");
+    struct Case {
+        const char* what;
+        std::function<void()> destine;
+        QString headline;
+        QString reason;
+        // What the user does before Retry; none: the failure is only read.
+        std::function<void()> correct;
+        std::function<QString()> landing;
+    };
+    const QList<Case> cases {
+        { "a WebDAV password refused",
+            [&] {
+                destineToWebDAV();
+                typeIntoPublishField(panel(), PublishTag::WebDAVPassword, QStringLiteral("wrong"));
+            },
+            login, QStringLiteral("The server refused the user name or password."),
+            [&] { typeIntoPublishField(panel(), PublishTag::WebDAVPassword, QStringLiteral("secret")); }, [&] { return served(); } },
+        { "an FTP password refused", [&] { destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("wrong")); }, login,
+            QStringLiteral("The server refused the user name or password."),
+            [&] { typeIntoPublishField(panel(), PublishTag::FtpPassword, QStringLiteral("secret")); },
+            [&] { return ftp.root() + QStringLiteral("/site"); } },
+        { "a WebDAV server that does not answer",
+            [&] {
+                destineToWebDAV();
+                typeIntoPublishField(panel(), PublishTag::WebDAVAddress,
+                    QStringLiteral("http://127.0.0.1:") + QString::number(testservers::freePort()) + QStringLiteral("/site"));
+            },
+            QStringLiteral("The publication stopped; once the server answers again, Retry sends what did not arrive"),
+            QStringLiteral("No server answered at 127.0.0.1:"), {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.destine();
+        sendOnlyTheChanges(false);
+        const PublishObserver::Ending failed = exportAndWait();
+        ASSERT_EQ(failed.outcome, PublishObserver::Outcome::Failed) << reports.story().toStdString();
+        EXPECT_TRUE(failed.retry);
+        EXPECT_EQ(shown().status1()->text(), c.headline);
+        EXPECT_TRUE(shown().status2()->text().startsWith(c.reason)) << shown().status2()->text().toStdString();
+        ASSERT_TRUE(shown().retryButton()->isVisible());
+        EXPECT_EQ(shown().cancelButton()->text(), QStringLiteral("Close"));
+        EXPECT_TRUE(shown().cancelButton()->isVisible());
+        if (!c.correct) {
+            closePanel();
+            EXPECT_FALSE(shown().isVisible());
+            continue;
+        }
+        // Corrected where the words say, Retry sends the site.
+        c.correct();
+        const qsizetype endings = reports.endings.size();
+        QTest::mouseClick(shown().retryButton(), Qt::LeftButton);
+        ASSERT_TRUE(reports.waitForEnding(endings, 300000)) << reports.story().toStdString();
+        const PublishObserver::Ending& end = reports.endings.last();
+        EXPECT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+        EXPECT_FALSE(shown().retryButton()->isVisible());
+        EXPECT_EQ(filesBelow(c.landing()), filesBelow(folder + QStringLiteral("/homepage")));
+        closePanel();
+    }
+}
+
+// The program's log holds every outcome the Activity log shows, each with
+// its time: a publication refused by the server, one that failed, one
+// cancelled, one that went through, and a revert.
+TEST_F(SendPanelTest, TheActivityFileHoldsEveryOutcomeWithItsTime)
+{
+    testservers::FTPServer ftp;
+    if (!ftp.start())
+        GTEST_SKIP() << ftp.why.toStdString();
+    ProgramLog log(lq::supportFolder());
+    ASSERT_NE(log.began, StartupLog::Start::Failed);
+    log.newLines();
+    const QString stamp = QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} Lumenquill\\[\\d+\\] ");
+    const QString site = QRegularExpression::escape(folder);
+    // The outcome's line in the log, with its time; and the same outcome in the Activity log.
+    const auto expectLogged = [&](const QString& outcome, const QString& shown) {
+        const QStringList lines = log.newLines();
+        const QRegularExpression line(stamp + outcome);
+        EXPECT_EQ(lines.filter(line).size(), 1) << "no line " << line.pattern().toStdString() << " in\n"
+                                                << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(document.activityText().contains(shown)) << shown.toStdString();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> destine;
+        PublishObserver::Outcome outcome;
+        QString logged;   // after the time
+    };
+    const QList<Case> cases {
+        { "refused", [&] { destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("wrong")); },
+            PublishObserver::Outcome::Failed,
+            QStringLiteral("Publication Failed for ") + site + QStringLiteral(": .*: The server refused the user name or password\\.") },
+        { "failed", [&] { destineToFTP(false, testservers::freePort(), QStringLiteral("tester"), QStringLiteral("secret")); },
+            PublishObserver::Outcome::Failed, QStringLiteral("Publication Failed for ") + site + QStringLiteral(": .*: No server answered at 127\\.0\\.0\\.1") },
+        { "cancelled",
+            [&] {
+                destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
+                escape.moment = [](const QString& stage, const QString&) { return stage == QStringLiteral("Building the site"); };
+            },
+            PublishObserver::Outcome::Cancelled,
+            QStringLiteral("Publication Cancelled for ") + site + QStringLiteral(": [^:]*ancelled[^:]*: nothing was sent") },
+        { "published", [&] { destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret")); },
+            PublishObserver::Outcome::Published,
+            QStringLiteral("Publication Finished for ") + site + QStringLiteral(": Published \\d+ files .* to ftp://127\\.0\\.0\\.1:") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        escape.pressed = false;
+        escape.moment = {};
+        c.destine();
+        const PublishObserver::Ending end = exportAndWait();
+        ASSERT_EQ(end.outcome, c.outcome) << reports.story().toStdString();
+        expectLogged(c.logged, end.detail.isEmpty() ? end.line : end.detail);
+        closePanel();
+    }
+
+    // A revert to the version before the last save.
+    const std::shared_ptr<XmlBase> last = document.webItems().value(document.webItems().size() - 1);
+    ASSERT_TRUE(last);
+    last->setName(QStringLiteral("Renamed"));
+    ASSERT_TRUE(document.saveFileWithComment(folder, QStringLiteral("renamed"))) << document.lastError().toStdString();
+    window->setMainTab(QStringLiteral("Versions"));
+    VersionList& versions = *window->versionList();
+    QAbstractItemModel* rows = versions.table()->model();
+    ASSERT_GE(rows->rowCount(), 2);
+    versions.table()->selectionModel()->select(rows->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::mouseClick(versions.revertButton(), Qt::LeftButton);
+    EXPECT_NE(document.webItems().value(document.webItems().size() - 1)->name(), QStringLiteral("Renamed"));
+    expectLogged(QStringLiteral("") + site + QStringLiteral(": Reverted to the version of "), QStringLiteral("Reverted to the version of "));
 }

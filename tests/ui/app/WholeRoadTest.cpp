@@ -69,6 +69,7 @@
 #include "support/TestFiles.h"
 #include "support/TestServers.h"
 #include "support/ui/DropEvents.h"
+#include "support/ui/MenuChoice.h"
 #include "support/ui/OnXvfb.h"
 #include "support/ui/OutlineRows.h"
 #include "support/ui/ScriptedModalHandler.h"
@@ -251,18 +252,7 @@ protected:
     }
 
     // Chooses the menu item as a click on it does, after checking it is enabled there.
-    void triggerMenuItem(int tag)
-    {
-        QAction* item = window->menuItem(tag);
-        ASSERT_NE(item, nullptr) << tag;
-        for (QAction* menu : window->menuBar()->actions()) {
-            if (menu->menu() && menu->menu()->actions().contains(item))
-                Q_EMIT menu->menu()->aboutToShow();
-        }
-        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
-        item->trigger();
-        QApplication::processEvents();
-    }
+    void triggerMenuItem(int tag) { chooseMenuItem(*window, tag); }
     // A picture of the window as the display shows it, kept as a test artefact.
     void picture(const QString& step)
     {
@@ -294,13 +284,7 @@ protected:
     // lets its pane lay itself out.
     void chooseRow(XmlBase* element)
     {
-        XmlOutlineView& outline = navigator();
-        outline.expandObject(element->parent());
-        const QModelIndex row = rowOf(outline, element);
-        ASSERT_TRUE(row.isValid()) << element->name().toStdString();
-        outline.scrollTo(row);
-        QTest::mouseClick(outline.viewport(), Qt::LeftButton, Qt::NoModifier, outline.visualRect(row).center());
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(clickRow(navigator(), element));
         ASSERT_EQ(window->currentObject().get(), element) << element->name().toStdString();
     }
     // Renames the element in its navigator row, as a double click and typing do.

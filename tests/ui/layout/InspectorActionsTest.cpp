@@ -28,13 +28,16 @@
 #include "ui/editors/XmlOutlineView.h"
 #include "platform/DelayedCall.h"
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 #include "support/ui/LayoutWindow.h"
 #include "support/ui/OnXvfb.h"
 #include "support/ui/SheetHands.h"
 #include "templates/XmlPictureFrame.h"
 #include "templates/XmlWebFont.h"
+#include "ui/layout/InspectorTags.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -702,4 +705,63 @@ TEST_F(InspectorActionsTest, TheSlideshowIsAddedApartFromTheAlbumByItsTickOrTheA
         EXPECT_TRUE(modal.state->alerts[0].message.contains(QStringLiteral("The page's slideshow")));
         EXPECT_FALSE(ticked());
     }
+}
+
+// --- Free style ------------------------------------------------------------------------------------------------
+
+// Free style shows the page's photos in its collage's cells and its floating
+// photos; those past them are on no cell. Drawing the page logs no error for
+// them, and the sheet says how many there are until there are cells enough.
+TEST_F(InspectorActionsTest, FreeStyleSaysHowManyPhotosNoCellShowsAndLogsNoErrorForThem)
+{
+    showPhotos();
+    for (const char* name : { "hill.jpg", "lake.jpg", "wood.jpg" })
+        ASSERT_NE(addPhoto(*photos, QLatin1String(name), Qt::darkGreen), nullptr);
+    const int onThePage = photos->numberPhotos();
+    XmlWebPhotoAlbum* photoAlbum = album();
+    ASSERT_NE(photoAlbum, nullptr);
+    layout->setSelectedObject(photoAlbum);
+    auto* line = control<QLabel>(InspectorTag::photosNotShown);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisibleTo(line->window())) << "a grid says nothing of it";
+
+    LogCapture log;
+    choose(550, 2);
+    check(580, true);
+    // Each floating photo is fitted into its box, as the picture's shape asks.
+    check(586, false);
+    const int cells = photoAlbum->settings().collageNumberPhotos();
+    ASSERT_GT(cells, 0);
+    ASSERT_LT(cells + 1, onThePage) << "the collage holds every photo";
+    const struct {
+        int floating;
+        QString says;   // "" for nothing shown
+    } steps[] = {
+        { 0, QString::number(onThePage - cells) + QStringLiteral(" of the page's ") + QString::number(onThePage)
+                + QStringLiteral(" photos are not shown: add floating photos or collage cells for them.") },
+        { onThePage - cells - 1,
+            QStringLiteral("1 of the page's ") + QString::number(onThePage)
+                + QStringLiteral(" photos is not shown: add floating photos or collage cells for it.") },
+        { onThePage - cells, QString() },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.floating);
+        type(control<QLineEdit>(582), QString::number(step.floating));
+        QTRY_COMPARE(photoAlbum->settings().numFloatingRects(), step.floating);
+        EXPECT_EQ(line->isVisibleTo(line->window()), !step.says.isEmpty());
+        if (!step.says.isEmpty())
+            EXPECT_EQ(line->text(), step.says);
+        // The page is laid out and drawn with its photos, those left out too.
+        canvas().grab();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(log.lines.filter(QStringLiteral("Catch:")).isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.lines.filter(QStringLiteral("Divide By 0")).isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+
+    // Chosen again, the sheet says the same.
+    type(control<QLineEdit>(582), QStringLiteral("0"));
+    QTRY_COMPARE(photoAlbum->settings().numFloatingRects(), 0);
+    layout->setSelectedObject(photoAlbum);
+    EXPECT_TRUE(line->isVisibleTo(line->window()));
+    EXPECT_EQ(line->text(), steps[0].says);
 }

@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 #include "support/TestMovie.h"
+#include "support/ui/GridPictures.h"
 #include "support/ui/LayoutWindow.h"
 #include "support/ui/OnXvfb.h"
 #include "ui/app/MenuTags.h"
@@ -93,25 +94,6 @@ TEST_F(LayoutTabsTest, PreviewFollowsALinkToAnotherPageAndLayoutLeavesTestMode)
     EXPECT_NE(canvas().horzRulerView(), nullptr);
     EXPECT_EQ(layout->getAlbum(), about);
     EXPECT_TRUE(layout->taken().contains(QStringLiteral("compactUI: 1")));
-}
-
-// How many pixels of two pictures of one size differ (any channel by more
-// than the tolerance).
-int differingPixels(const QImage& first, const QImage& second, int tolerance = 24)
-{
-    if (first.size() != second.size())
-        return first.width() * first.height();
-    int differing = 0;
-    for (int y = 0; y < first.height(); ++y) {
-        for (int x = 0; x < first.width(); ++x) {
-            const QColor a(first.pixel(x, y));
-            const QColor b(second.pixel(x, y));
-            if (std::abs(a.red() - b.red()) > tolerance || std::abs(a.green() - b.green()) > tolerance
-                || std::abs(a.blue() - b.blue()) > tolerance)
-                ++differing;
-        }
-    }
-    return differing;
 }
 
 // A theme of the shipped library taken and then taken back through the

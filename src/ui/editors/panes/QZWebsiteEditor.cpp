@@ -13,6 +13,7 @@
 #include "platform/ExceptionFrame.h"
 #include "ui/widgets/ActionConnection.h"
 #include "ui/widgets/MyButton.h"
+#include "ui/widgets/MyCheckBox.h"
 #include "ui/widgets/MyTableView.h"
 #include "ui/widgets/MyTextField.h"
 #include "ui/widgets/ScreenText.h"
@@ -109,6 +110,11 @@ QWidget* QZWebsiteEditor::buildPagesGroup()
     _navTable->setColumnWidth(3, 100);
     _navTable->setToolTip(QStringLiteral("Double-click a cell to change it"));
     column->addWidget(_navTable);
+    // The pages' passwords show as bullets until the user asks to see them.
+    _showPasswords = new MyCheckBox(0, QStringLiteral("Show passwords"), group);
+    _showPasswords->setToolTip(QStringLiteral("Shows the passwords of password-protected pages in the table"));
+    lq::connectAction(_showPasswords, &QCheckBox::toggled, this, "showPasswords:", [this] { _navTable->reloadData(); });
+    column->addWidget(_showPasswords);
     return group;
 }
 
@@ -272,6 +278,14 @@ QVariant QZWebsiteEditor::objectValueForColumn(const QString& column, const void
         }
         return QVariant();
     });
+}
+
+bool QZWebsiteEditor::isCellMasked(const QString& column, const void* item) const
+{
+    if (column != externalLinkColumn || _showPasswords->isChecked())
+        return false;
+    const XmlWebItem* shown = page(item);
+    return shown && !shown->isExternalLink() && shown->isPassword();
 }
 
 bool QZWebsiteEditor::shouldEditColumn(const QString& column, const void* item) const

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class MyButton;
+class MyCheckBox;
 class MyTableView;
 class MyTextField;
 class QZTextEditor;
@@ -18,7 +19,7 @@ class XmlWebItem;
 // the whole site: the masthead's text and link, the footer (rich text), the
 // pass phrase and submit-button label of password-protected pages, and in
 // a table the name, menu visibility, file name, kind and address or
-// password of every page. Table edits go to the pages at once; the other
+// password of every page (a password as bullets until "Show passwords"). Table edits go to the pages at once; the other
 // fields are stored when the pane is saved.
 class QZWebsiteEditor : public QWidget, public EditorPanel, public ItemDataSource {
     Q_OBJECT
@@ -56,6 +57,8 @@ public:
     bool shouldEditColumn(const QString& column, const void* item) const override;
     // Cells that cannot be edited show grey.
     void willDisplayCell(CellAppearance& cell, const QString& column, const void* item) const override;
+    // A page's password shows as bullets unless "Show passwords" is ticked.
+    bool isCellMasked(const QString& column, const void* item) const override;
     // The page of a row.
     XmlWebItem* pageAtRow(int row) const;
 
@@ -66,6 +69,7 @@ public:
     QZTextEditor* footer() const;
     TextEditorArea* footerArea() const { return _footer; }
     MyTableView* navTable() const { return _navTable; }
+    MyCheckBox* showPasswords() const { return _showPasswords; }
 
 private:
     QWidget* buildMastheadGroup();
@@ -82,6 +86,7 @@ private:
     MyTextField* _mastheadLink = nullptr;
     TextEditorArea* _footer = nullptr;
     MyTableView* _navTable = nullptr;
+    MyCheckBox* _showPasswords = nullptr;
     MyTextField* _passPhrase = nullptr;
     MyTextField* _passSubmit = nullptr;
     ElementRows _rows;

@@ -10,6 +10,7 @@
 #include "model/site/XmlGroup.h"
 #include "model/site/XmlMasthead.h"
 #include "ui/widgets/ItemModelAdaptor.h"
+#include "ui/widgets/MyCheckBox.h"
 #include "ui/widgets/MyTableView.h"
 #include "ui/widgets/MyTextField.h"
 #include "ui/widgets/MyTextView.h"
@@ -17,7 +18,9 @@
 #include "support/ui/CheckedModels.h"
 #include "support/ui/PaneWindow.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +218,62 @@ TEST_F(WebsiteEditorTest, TheKindOfAPageMakesItALinkAPasswordPageOrANormalPage)
     EXPECT_FALSE(edit(album.get(), QStringLiteral("externallink"), QStringLiteral("http://example.net/")));
     EXPECT_EQ(album->externalLink(), before);
     EXPECT_FALSE(album->isExternalLink());
+}
+
+// A page's password shows as bullets in the table, and is typed unseen,
+// until the user asks to see the passwords; an address shows as it is.
+TEST_F(WebsiteEditorTest, PagePasswordsShowAsBulletsUntilTheUserAsksToSeeThem)
+{
+    ASSERT_TRUE(edit(elsewhere.get(), QStringLiteral("link"), QZWebsiteEditor::PasswordPage));
+    ASSERT_TRUE(edit(elsewhere.get(), QStringLiteral("externallink"), QStringLiteral("open sesame")));
+    ASSERT_TRUE(edit(kids.get(), QStringLiteral("link"), QZWebsiteEditor::LinkPage));
+    ASSERT_TRUE(edit(kids.get(), QStringLiteral("externallink"), QStringLiteral("http://example.org/kids/")));
+    QApplication::processEvents();
+    MyTableView* view = editor()->navTable();
+    const QString bullets(8, QChar(0x2022));
+    // The text a cell shows, and the editor a double-click opens on it.
+    const auto shown = [&](XmlBase* page) { return cell(page, QStringLiteral("externallink")).data(Qt::DisplayRole).toString(); };
+    const auto editorOf = [&](XmlBase* page) {
+        // The editor of a cell closed before is gone first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view->edit(cell(page, QStringLiteral("externallink")));
+        const QList<QLineEdit*> fields = view->viewport()->findChildren<QLineEdit*>();
+        return fields.isEmpty() ? nullptr : fields.last();
+    };
+    ASSERT_FALSE(editor()->showPasswords()->isChecked());
+
+    for (const bool asked : { false, true, false }) {
+        SCOPED_TRACE(asked);
+        if (editor()->showPasswords()->isChecked() != asked)
+            QTest::mouseClick(editor()->showPasswords(), Qt::LeftButton, {}, QPoint(4, editor()->showPasswords()->height() / 2));
+        ASSERT_EQ(editor()->showPasswords()->isChecked(), asked);
+        EXPECT_EQ(shown(elsewhere.get()), asked ? QStringLiteral("open sesame") : bullets);
+        EXPECT_EQ(shown(kids.get()), QStringLiteral("http://example.org/kids/"));
+        // What an edit starts from is the password itself.
+        EXPECT_EQ(value(elsewhere.get(), QStringLiteral("externallink")), QVariant(QStringLiteral("open sesame")));
+
+        QLineEdit* field = editorOf(elsewhere.get());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->echoMode(), asked ? QLineEdit::Normal : QLineEdit::Password);
+        EXPECT_EQ(field->text(), QStringLiteral("open sesame"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QApplication::processEvents();
+        field = editorOf(kids.get());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+
+    // A password typed unseen is stored as typed.
+    QLineEdit* field = editorOf(elsewhere.get());
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("new words"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(elsewhere->password(), QStringLiteral("new words"));
+    EXPECT_EQ(shown(elsewhere.get()), bullets);
 }
 
 TEST_F(WebsiteEditorTest, RenamingAPageInTheTableReloadsTheNavigator)
