@@ -293,8 +293,8 @@ TEST_P(TransferUpload, ToolRefusesPathsOutOfTheFolderAndTakesMissingFilesAsRemov
     }
     fileAnswers.sort();
     EXPECT_EQ(fileAnswers, QStringList({ QStringLiteral("+ITEM DELETE missing%20file.html => +OK DELETE"),
-                               QStringLiteral("+ITEM PUT ../escape.txt => -ERR 3 0 Refused path: ../escape.txt"),
-                               QStringLiteral("+ITEM PUT a/%2E%2E/b => -ERR 3 0 Refused path: a/%2E%2E/b") }));
+                               QStringLiteral("+ITEM PUT ../escape.txt => -ERR Refused 0 Refused path: ../escape.txt"),
+                               QStringLiteral("+ITEM PUT a/%2E%2E/b => -ERR Refused 0 Refused path: a/%2E%2E/b") }));
     EXPECT_EQ(replies, QStringList({ sftp() ? QStringLiteral("+OK SFTP") : QStringLiteral("+OK FTP"), QStringLiteral("+OK HOST"),
                            QStringLiteral("+OK USERNAME"), QStringLiteral("+OK PASSWORD"), QStringLiteral("+OK BASEDIR"),
                            QStringLiteral("+OK CONNECT"), QStringLiteral("+OK QUIT") }));
@@ -386,11 +386,11 @@ TEST_P(TransferUpload, AKnownHostsFileThatIsNoPlainFileOfItsOwnIsLeftAloneAndNev
         for (const QByteArray& line : login.split('\n'))
             tool.say(line);
         const QString offered = tool.say("CONNECT");
-        ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR 0 0 NEWHOSTKEY ED25519 "))) << offered.toStdString();
+        ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR NewHostKey 0 ED25519 "))) << offered.toStdString();
         ASSERT_TRUE(c.make());
         EXPECT_EQ(tool.say("TRUSTKEY " + offered.section(QLatin1Char(' '), -1).toUtf8()), QStringLiteral("+OK TRUSTKEY"));
         const QString refused = tool.say("CONNECT");
-        EXPECT_TRUE(refused.startsWith(QStringLiteral("-ERR 0 0 ") + leftAlone + c.why)) << refused.toStdString();
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("-ERR KnownHostsUnusable 0 ") + leftAlone + c.why)) << refused.toStdString();
         EXPECT_EQ(readAll(outside), QByteArray("outside\n"));
         QFile::remove(knownHosts());
     }
@@ -410,7 +410,7 @@ TEST_P(TransferUpload, AKnownHostsLineOfAnyLengthIsReadWholeAndATrustedKeyReplac
     for (const QByteArray& line : { "HOST " + hostName, "USERNAME " + location->username().toUtf8(), QByteArray("PASSWORD secret") })
         tool.say(line);
     const QString offered = tool.say("CONNECT");
-    ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR 0 0 NEWHOSTKEY ED25519 "))) << offered.toStdString();
+    ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR NewHostKey 0 ED25519 "))) << offered.toStdString();
     const QByteArray key = offered.section(QLatin1Char(' '), -1).toUtf8();
     EXPECT_EQ(key, sftpServer.hostKey().toHex());
     EXPECT_EQ(tool.say("TRUSTKEY " + key), QStringLiteral("+OK TRUSTKEY"));
@@ -435,7 +435,7 @@ TEST_P(TransferUpload, ATrustedNewHostKeyLogsInOverTheConnectionThatShowedIt)
     for (const QByteArray& line : { "HOST " + location->location().toUtf8(), "USERNAME " + location->username().toUtf8(), QByteArray("PASSWORD secret") })
         tool.say(line);
     const QString offered = tool.say("CONNECT");
-    ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR 0 0 NEWHOSTKEY ED25519 "))) << offered.toStdString();
+    ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR NewHostKey 0 ED25519 "))) << offered.toStdString();
     EXPECT_EQ(tool.say("TRUSTKEY " + offered.section(QLatin1Char(' '), -1).toUtf8()), QStringLiteral("+OK TRUSTKEY"));
     EXPECT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
     // One connection reached the key exchange (the server's start was

@@ -9,6 +9,30 @@
 
 namespace ftptool {
 
+// The replies of an FTP control connection as its bytes come: each whole
+// reply, of one line or of several, once its last line is in. A line longer
+// than `LongestLine`, or one that opens no reply where one must open, is
+// no FTP: the reader fails, and stays failed.
+class FtpReplyReader {
+public:
+    static constexpr size_t LongestLine = 65536;
+
+    void feed(const char* data, size_t size) { _received.append(data, size); }
+    // The next whole reply (its lines, each ended by "\n"); false when none
+    // is whole yet, or the reader failed.
+    bool next(std::string* reply);
+    bool failed() const { return _failed; }
+    // Bytes received past the last whole reply.
+    bool holdsMore() const { return !_received.empty() || !_partial.empty(); }
+
+private:
+    bool nextLine(std::string* line);
+
+    std::string _received;
+    std::string _partial;   // the lines of a reply of several, so far
+    bool _failed = false;
+};
+
 // Whether the line opens a reply: three digits, then a space or "-".
 bool startsWithCode(const std::string& line);
 // Whether a reply line is a success of the code's class ("2" for 2xx).

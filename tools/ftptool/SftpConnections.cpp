@@ -86,7 +86,7 @@ std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refu
         settled.wait(held);
     }
     if (refusal->words.empty()) {
-        refusal->code = CURLE_COULDNT_CONNECT;
+        refusal->code = lq::ftptool::Failure::NoConnection;
         refusal->words = "No connection to share";
     }
     return nullptr;

@@ -22,7 +22,6 @@ long long bound(const char* name, long long fallback)
 
 } // namespace
 
-bool sftp = false;
 std::string host;
 std::string user;
 std::string password;
