@@ -223,3 +223,53 @@ TEST(TransferMessages, AnArrivalNotProvenSaysWhatTheServerHoldsInstead)
     for (const auto& one : cases)
         EXPECT_EQ(lq::unconfirmedSendMessage(file, QString::fromLatin1(one.found)), one.says) << one.found;
 }
+
+// The words of the FTP and SFTP tool's protocol as the program reads them:
+// a failure's answer taken apart, and the publication mark's id.
+namespace protocol = lq::ftptool;
+
+TEST(FtpToolProtocol, AFailureAnswerIsItsWordItsReplyAndItsWords)
+{
+    const struct {
+        const char* rest;
+        Failure failure;
+        int reply;
+        const char* words;
+    } cases[] = {
+        { "ServerRefused 550 550 Permission denied.", Failure::ServerRefused, 550, "550 Permission denied." },
+        { "NewHostKey 0 ED25519 00ff", Failure::NewHostKey, 0, "ED25519 00ff" },
+        { "Unconfirmed 0 other file", Failure::Unconfirmed, 0, "other file" },
+        { "TimedOut 0", Failure::TimedOut, 0, "" },
+        { "Other 0 Something new", Failure::Other, 0, "Something new" },
+        // A tool of another kind says its words alone.
+        { "Something went wrong", Failure::Other, 0, "Something went wrong" },
+        { "Refused x words", Failure::Other, 0, "Refused x words" },
+        { "Refused 12345678901 words", Failure::Other, 0, "Refused 12345678901 words" },
+        { "", Failure::Other, 0, "" },
+    };
+    for (const auto& c : cases) {
+        const protocol::FailureAnswer answer = protocol::readFailure(c.rest);
+        EXPECT_EQ(answer.failure, c.failure) << c.rest;
+        EXPECT_EQ(answer.reply, c.reply) << c.rest;
+        EXPECT_EQ(answer.words, c.words) << c.rest;
+    }
+    for (size_t i = 0; i < std::size(protocol::FailureNames); ++i) {
+        const auto failure = static_cast<Failure>(i);
+        EXPECT_EQ(protocol::failureNamed(protocol::failureName(failure)), failure) << protocol::failureName(failure);
+    }
+}
+
+TEST(FtpToolProtocol, AMarkHoldsAnIdOnlyAsItIsWritten)
+{
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    EXPECT_EQ(protocol::markIdIn(id + "\n"), id);
+    EXPECT_EQ(protocol::markIdIn(id), id);
+    EXPECT_EQ(protocol::markIdIn(id + "\n\n"), "");
+    EXPECT_EQ(protocol::markIdIn(id + " "), "");
+    EXPECT_EQ(protocol::markIdIn(id.substr(1) + "\n"), "");
+    EXPECT_EQ(protocol::markIdIn("0123456789ABCDEF0123456789ABCDEF"), "");
+    EXPECT_TRUE(protocol::isMarkPath(".lq-publication"));
+    EXPECT_TRUE(protocol::isMarkPath("a/.lq-publication"));
+    EXPECT_FALSE(protocol::isMarkPath("a/.lq-publication.old"));
+    EXPECT_EQ(protocol::asideName(".lq-00112233445566ff.tmp"), ".lq-00112233445566ff.old");
+}
