@@ -32,7 +32,7 @@ public:
     bool start(int target, int atMost = 0, int lingerMilliseconds = 0, int greetingDelayMilliseconds = 0)
     {
         const QString script = base.path() + QStringLiteral("/relay.py");
-        writeAll(script, R"(import select, socket, sys, threading
+        writeAll(script, R"(import socket, sys, threading
 import time
 target, at_most, port, linger = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]) / 1000.0
 greeting_delay = int(sys.argv[5]) / 1000.0
@@ -81,14 +81,14 @@ def closed(number):
             state['open'] -= 1
             say('closed')
 # A client that closed its end before it connects again counts as closed
-# then, whether or not its relaying noticed yet.
+# then, whether or not its relaying noticed yet (or read what it sent
+# before it closed): the connection's state says the client's end closed.
+CLOSED_BY_CLIENT = (7, 8, 9, 11)   # TCP_CLOSE, TCP_CLOSE_WAIT, TCP_LAST_ACK, TCP_CLOSING
 def reap():
     for number, client in list(clients.items()):
         try:
-            if select.select([client], [], [], 0)[0] and client.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b'':
+            if client.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 104)[0] in CLOSED_BY_CLIENT:
                 closed(number)
-        except (BlockingIOError, InterruptedError):
-            pass
         except OSError:
             closed(number)
 def serve(client, number):
