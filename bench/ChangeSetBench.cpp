@@ -20,7 +20,9 @@
 
 #include "document/DocumentElements.h"
 #include "application/MyApplication.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/Process.h"
+#include "publish/DestinationRecords.h"
 #include "publish/DigestListing.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
@@ -112,7 +114,7 @@ int main(int argc, char** argv)
     // its listing, then one file changes before each round.
     {
         std::shared_ptr<XmlD> tree = lq::createXmlDWithCache(site + QLatin1Char('/'), cacheFile);
-        lq::writeLastXmlD(documentFolder, tree.get(), {});
+        DestinationRecords(lq::ConfinedFolder::open(documentFolder)).storeLastPublished(PublishDestination(), *tree, QString());
     }
     const QString lastList = documentFolder + QStringLiteral("/last.md5");
     const QString newList = documentFolder + QStringLiteral("/new.md5");
@@ -142,14 +144,14 @@ int main(int argc, char** argv)
         std::shared_ptr<XmlD> current = lq::createXmlDWithCache(site + QLatin1Char('/'), cacheFile, nullptr, &report);
         round[0] = timer.nsecsElapsed() / 1e9;
         timer.restart();
-        std::shared_ptr<XmlD> last = lq::readLastXmlD(documentFolder);
+        std::shared_ptr<XmlD> last = DestinationRecords(lq::ConfinedFolder::open(documentFolder)).lastPublished(PublishDestination()).tree;
         round[1] = timer.nsecsElapsed() / 1e9;
         timer.restart();
         auto bom = XmlBom::createWithSourceDest(current.get(), last.get());
         round[2] = timer.nsecsElapsed() / 1e9;
         changed = bom->addFiles()->fileCount() + bom->removeFiles()->fileCount();
         timer.restart();
-        lq::writeLastXmlD(documentFolder, last.get(), {}); // the last tree stays the same from round to round
+        DestinationRecords(lq::ConfinedFolder::open(documentFolder)).storeLastPublished(PublishDestination(), *last, QString()); // the last tree stays the same from round to round
         round[3] = timer.nsecsElapsed() / 1e9;
         rounds.push_back({ round[0], round[1], round[2], round[3] });
     };

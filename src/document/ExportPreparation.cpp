@@ -6,6 +6,7 @@
 #include "model/site/XmlWebItem.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/Log.h"
+#include "publish/PublicationMark.h"
 
 #include <utility>
 
@@ -68,12 +69,29 @@ void ExportPreparation::copySiteFiles()
             if (entry.kind == lq::ConfinedFolder::Kind::Link)
                 _document.queue().addActivityString(QStringLiteral("not published: ") + site->pathOf(QStringLiteral("files/") + entry.name)
                     + QStringLiteral(" is a link, which is never followed"));
+        // The top of the destination holds the program's mark of its
+        // publications: a file of the user's under that name is not published.
+        const QString mark = PublicationMark::fileName();
+        bool markRefused = false;
+        if (userFiles)
+            markRefused = userFiles->removeIf([&](const lq::ConfinedFolder::Entry& entry) {
+                return entry.name == mark || entry.name.startsWith(mark + QLatin1Char('/'));
+            }) > 0;
         // A file that did not change since the last build copied it is
         // taken over from that build, not copied and compared again.
         const bool copied = _outputs.isBuilding() ? userFiles && _outputs.copySiteFiles(QStringLiteral("files"), *userFiles, &why)
                                                   : site->copyTo(QStringLiteral("files"), *site, QStringLiteral("homepage"), &why);
         if (!copied)
             failBuildWith(QStringLiteral("error copying the site's files: ") + why);
+        const QString copiedMark = QStringLiteral("homepage/") + mark;
+        if (site->status(copiedMark).exists()) {
+            markRefused = true;
+            if (!site->remove(copiedMark, &why))
+                failBuildWith(QStringLiteral("error copying the site's files: ") + why);
+        }
+        if (markRefused)
+            _document.queue().addActivityString(QStringLiteral("not published: ") + site->pathOf(QStringLiteral("files/") + mark)
+                + QStringLiteral(": the program keeps its mark of the publications under that name at the top of the destination"));
     } else if (files.kind == lq::ConfinedFolder::Kind::Link) {
         failBuildWith(QStringLiteral("error copying the site's files: ") + site->pathOf(QStringLiteral("files"))
             + QStringLiteral(" is a link, which is never followed"));

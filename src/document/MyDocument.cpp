@@ -228,17 +228,14 @@ PublishDestination MyDocument::publishDestination() const
     return _location ? PublishDestination::of(*_location) : PublishDestination();
 }
 
-std::shared_ptr<XmlD> MyDocument::lastXmlD(const QString& destination, QString* refusal)
+std::shared_ptr<XmlD> MyDocument::lastXmlD(const QString& destination, QString* refusal, QString* mark)
 {
     if (!_folder)
         return nullptr;
     const DestinationRecords::LastPublication last = DestinationRecords(_folder).lastPublished(PublishDestination::named(destination), refusal);
-    if (!last.tree || !last.removesNothing)
-        return last.tree;
-    // A record of an earlier release spares the files the site still makes
-    // being sent again; it names nothing to remove.
-    const std::shared_ptr<XmlD> current = createXmlD(QString());
-    return lq::sharedFiles(*last.tree, current.get());
+    if (mark)
+        *mark = last.mark;
+    return last.tree;
 }
 
 bool MyDocument::wasPublished(const PublishDestination& destination) const
@@ -246,12 +243,14 @@ bool MyDocument::wasPublished(const PublishDestination& destination) const
     return DestinationRecords(_folder).wasPublished(destination);
 }
 
-void MyDocument::setLastXmlD(XmlD* tree, const QString& destination)
+void MyDocument::setLastXmlD(XmlD* tree, const QString& destination, const QString& mark)
 {
     // The tree's text is for the log file: the Activity log stays readable.
-    const QString folder = fileName();
-    lq::writeLastXmlD(folder, folder.isEmpty() ? nullptr : tree, [](const QString& line) { lq::log(line); },
-        PublishDestination::named(destination));
+    lq::log(QStringLiteral("lastXmlD: ") + (tree ? tree->createXml() : QString()));
+    QString why;
+    if (tree && (!_folder || !DestinationRecords(_folder).storeLastPublished(PublishDestination::named(destination), *tree, mark, &why)))
+        addActivityString(QStringLiteral("The record of the publication could not be written, so the next publication sends every file: ")
+            + (_folder ? why : QStringLiteral("the site has no folder")));
 }
 
 bool MyDocument::fail(const QString& why)

@@ -87,11 +87,12 @@ public:
     void resizeThumbnails(const QList<ThumbnailResize>& thumbnails) override;
     std::shared_ptr<XmlD> createXmlD(const QString& path) override;
     QList<FileDigest> fileDigests(const QString& folder) override;
-    std::shared_ptr<XmlD> lastXmlD(const QString& destination, QString* refusal = nullptr) override;
-    void setLastXmlD(XmlD* tree, const QString& destination) override;
+    // The record of the destination, read and written by the site's records
+    // (DestinationRecords) through the document's gateway.
+    std::shared_ptr<XmlD> lastXmlD(const QString& destination, QString* refusal = nullptr, QString* mark = nullptr) override;
+    void setLastXmlD(XmlD* tree, const QString& destination, const QString& mark) override;
     // The record of the destination the site names now.
     std::shared_ptr<XmlD> lastXmlD() { return lastXmlD(publishDestination().identity()); }
-    void setLastXmlD(XmlD* tree) { setLastXmlD(tree, publishDestination().identity()); }
     // Whether the site was published to the destination (a record of an
     // earlier release counts); without one, to the destination it names now.
     bool wasPublished(const PublishDestination& destination) const;

@@ -189,7 +189,7 @@ QList<FileDigest> SiteCopy::fileDigests(const QString&)
     return {};
 }
 
-std::shared_ptr<XmlD> SiteCopy::lastXmlD(const QString&, QString*)
+std::shared_ptr<XmlD> SiteCopy::lastXmlD(const QString&, QString*, QString*)
 {
     _disturbed = true;
     return nullptr;

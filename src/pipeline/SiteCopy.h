@@ -79,8 +79,8 @@ public:
     void createRSSProcessor() override { _disturbed = true; }
     std::shared_ptr<XmlD> createXmlD(const QString&) override;
     QList<FileDigest> fileDigests(const QString&) override;
-    std::shared_ptr<XmlD> lastXmlD(const QString&, QString*) override;
-    void setLastXmlD(XmlD*, const QString&) override { _disturbed = true; }
+    std::shared_ptr<XmlD> lastXmlD(const QString&, QString*, QString*) override;
+    void setLastXmlD(XmlD*, const QString&, const QString&) override { _disturbed = true; }
 
 private:
     SiteCopy() = default;

@@ -1,14 +1,37 @@
 #pragma once
 
+#include "publish/PublicationMark.h"
+
+#include <QString>
+
 #include <memory>
 
 class XmlBom;
 class XmlD;
 
 // What a publication sends: the change set, the generated folder as listed
-// for it, and the tree the destination held after the last publication.
+// for it, the tree the destination held after the last publication, and
+// the id of the mark that publication left there (PublicationMark).
 struct ChangeSet {
     XmlBom* bom = nullptr;
     std::shared_ptr<XmlD> current;
     std::shared_ptr<XmlD> lastPublished;
+    // The id the record of the last publication holds ("" for none).
+    QString lastMark;
+    // A change set made for the run, which it keeps.
+    std::shared_ptr<XmlBom> made;
+
+    // The same change set holding a bom of its own, which lives as long
+    // as it does (a bom handed in by a caller may go before the run ends).
+    ChangeSet kept() const;
+    // Nothing to send and nothing to remove.
+    bool isEmpty() const;
+    // The change set when the destination does not show the record's
+    // mark: nothing is known of what it holds, so every file is sent and
+    // none is removed.
+    ChangeSet unconfirmed() const;
+    // The destination's mark was read: the record stands only when it
+    // shows the record's id. Otherwise this becomes unconfirmed() and, when
+    // there was a record, *why tells the user why it was not used.
+    bool confirm(const PublicationMark::Reading& reading, const QString& destination, QString* why);
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ConfinedFolder.h"
 #include "platform/Log.h"
+#include "publish/PublicationMark.h"
 #include "publish/RecordSeal.h"
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
@@ -15,6 +16,8 @@ constexpr qint64 LongestRecord = 64 * 1024 * 1024;
 
 const QString Publication = QStringLiteral("publication");
 const QString EarlierPublication = QStringLiteral("publication of an earlier release");
+// The first line of a record that holds the id of its publication's mark.
+const QByteArray MarkLine = QByteArrayLiteral("mark ");
 
 QString kindOf(DestinationRecords::Temporaries which)
 {
@@ -113,7 +116,7 @@ DestinationRecords::LastPublication DestinationRecords::lastPublished(const Publ
         earlier = bytes && seal->open(EarlierPublication, destination.identity(), *bytes, &ignored) == RecordSeal::Verdict::Sealed;
     }
     QString why;
-    const std::optional<QByteArray> text
+    std::optional<QByteArray> text
         = readSealed(name, earlier ? EarlierPublication : Publication, destination.identity(), destination.shown(), &why);
     if (!text) {
         if (!why.isEmpty()) {
@@ -122,6 +125,14 @@ DestinationRecords::LastPublication DestinationRecords::lastPublished(const Publ
                 *refusal = why;
         }
         return {};
+    }
+    // "mark <id>" first, then the tree.
+    QString mark;
+    if (!earlier && text->startsWith(MarkLine)) {
+        const qsizetype end = text->indexOf('\n');
+        const QString id = QString::fromLatin1(text->mid(MarkLine.size(), end < 0 ? -1 : end - MarkLine.size()));
+        mark = PublicationMark::isId(id) ? id : QString();
+        text->remove(0, end < 0 ? text->size() : end + 1);
     }
     std::shared_ptr<XmlD> tree = treeOf(*text);
     if (!tree) {
@@ -139,7 +150,7 @@ DestinationRecords::LastPublication DestinationRecords::lastPublished(const Publ
             *refusal = why;
         return {};
     }
-    return { tree, earlier };
+    return { tree, mark };
 }
 
 bool DestinationRecords::wasPublished(const PublishDestination& destination) const
@@ -147,11 +158,12 @@ bool DestinationRecords::wasPublished(const PublishDestination& destination) con
     return _site && (_site->isFile(recordName(destination)) || _site->isFile(earlierRecordName()));
 }
 
-bool DestinationRecords::storeLastPublished(const PublishDestination& destination, XmlD& tree, QString* why)
+bool DestinationRecords::storeLastPublished(const PublishDestination& destination, XmlD& tree, const QString& mark, QString* why)
 {
     if (!_site || !_site->makeFolder(recordsFolder(), why, false, 0700))
         return false;
-    return writeSealed(recordName(destination), Publication, destination.identity(), tree.createXml().toUtf8(), why);
+    const QByteArray text = (PublicationMark::isId(mark) ? MarkLine + mark.toLatin1() + '\n' : QByteArray()) + tree.createXml().toUtf8();
+    return writeSealed(recordName(destination), Publication, destination.identity(), text, why);
 }
 
 QString DestinationRecords::adoptEarlierRecord(const PublishDestination& saved)
@@ -164,14 +176,15 @@ QString DestinationRecords::adoptEarlierRecord(const PublishDestination& saved)
     const std::shared_ptr<XmlD> tree = bytes ? treeOf(*bytes) : nullptr;
     QString line;
     // Sealed as the saved destination's only the first time this release
-    // opens the site (it has no records of this release yet); it never
-    // removes a file (see LastPublication). One found later is no record.
+    // opens the site (it has no records of this release yet); holding no
+    // mark, it never spares or removes a file (see LastPublication). One
+    // found later is no record.
     if (tree && tree->firstUnsafeName().isEmpty() && !_site->exists(recordsFolder())) {
         if (_site->makeFolder(recordsFolder(), &why, false, 0700)
             && writeSealed(recordName(saved), EarlierPublication, saved.identity(), tree->createXml().toUtf8(), &why))
             line = QStringLiteral("The record of the last publication to ") + saved.shown()
-                + QStringLiteral(" was kept by an earlier release: it now spares unchanged files being sent again, and the next "
-                                 "publication removes nothing there.");
+                + QStringLiteral(" was kept by an earlier release, which left no mark there: the next publication sends every file "
+                                 "once and removes nothing there.");
         else
             return QStringLiteral("The record of the last publication kept by an earlier release cannot be taken over: ") + why;
     }
@@ -179,6 +192,38 @@ QString DestinationRecords::adoptEarlierRecord(const PublishDestination& saved)
         return QStringLiteral("The record of the last publication kept by an earlier release cannot be removed: ") + why;
     _site->syncFolder();
     return line;
+}
+
+namespace {
+
+QString markFileName(const PublishDestination& destination)
+{
+    QString name = DestinationRecords::recordName(destination);
+    name.chop(QStringLiteral(".xmlbase").size());
+    return name + QStringLiteral(".mark");
+}
+
+} // namespace
+
+QString DestinationRecords::writeMarkFile(const PublishDestination& destination, const QString& id, QString* why)
+{
+    if (!_site) {
+        if (why)
+            *why = QStringLiteral("the site has no folder");
+        return QString();
+    }
+    const QString name = markFileName(destination);
+    if (!_site->makeFolder(recordsFolder(), why, false, 0700)
+        || !_site->writeFileAtomically(name, PublicationMark::contents(id), why, { .ownerOnly = true }))
+        return QString();
+    return _site->pathOf(name);
+}
+
+void DestinationRecords::removeMarkFile(const PublishDestination& destination)
+{
+    QString ignored;
+    if (_site)
+        _site->remove(markFileName(destination), &ignored);
 }
 
 std::optional<QByteArray> DestinationRecords::temporaries(Temporaries which, const QString& destination, QString* refusal) const
@@ -195,6 +240,11 @@ std::optional<QByteArray> DestinationRecords::temporaries(Temporaries which, con
             *refusal = line;
     }
     return text;
+}
+
+bool DestinationRecords::hasTemporaries(Temporaries which) const
+{
+    return _site && _site->status(temporariesName(which)).kind != lq::ConfinedFolder::Kind::Missing;
 }
 
 bool DestinationRecords::storeTemporaries(Temporaries which, const QString& destination, const QByteArray& text, QString* why)

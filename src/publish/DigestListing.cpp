@@ -6,7 +6,6 @@
 #include "platform/Log.h"
 #include "platform/Process.h"
 #include "platform/Strings.h"
-#include "publish/DestinationRecords.h"
 #include "publish/DigestCache.h"
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
@@ -509,55 +508,6 @@ QList<FileDigest> fileDigests(const XmlD* tree)
         if (XmlD::isFileNode(child.get()))
             files.append({ child->name(), static_cast<const XmlF*>(child.get())->md5() });
     return files;
-}
-
-std::shared_ptr<XmlD> readLastXmlD(const QString& siteFolder, QString* refusal, const PublishDestination& destination)
-{
-    const std::shared_ptr<ConfinedFolder> folder = ConfinedFolder::open(siteFolder);
-    return DestinationRecords(folder).lastPublished(destination, refusal).tree;
-}
-
-namespace {
-
-void addSharedFiles(const XmlD& from, const QSet<QString>& kept, const QString& prefix, XmlD& into)
-{
-    for (const XmlBasePtr& child : from.children()) {
-        const QString path = prefix + child->name();
-        if (XmlD::isFileNode(child.get()) && kept.contains(path))
-            into.addFileMd5(path, static_cast<const XmlF*>(child.get())->md5());
-        else if (XmlD::isFolderNode(child.get()))
-            addSharedFiles(static_cast<const XmlD&>(*child), kept, path + QLatin1Char('/'), into);
-    }
-}
-
-} // namespace
-
-std::shared_ptr<XmlD> sharedFiles(const XmlD& record, const XmlD* current)
-{
-    if (!current)
-        return nullptr;
-    const QStringList paths = current->filePaths();
-    auto shared = XmlD::create();
-    shared->setName(record.name());
-    addSharedFiles(record, QSet<QString>(paths.cbegin(), paths.cend()), QString(), *shared);
-    return shared;
-}
-
-bool writeLastXmlD(const QString& siteFolder, XmlD* tree, const std::function<void(const QString&)>& activity,
-    const PublishDestination& destination)
-{
-    const QString xml = tree ? tree->createXml() : QString();
-    if (activity)
-        activity(QStringLiteral("lastXmlD: ") + xml);
-    if (!tree)
-        return false;
-    QString why;
-    const std::shared_ptr<ConfinedFolder> folder = ConfinedFolder::open(siteFolder, &why);
-    if (!folder || !DestinationRecords(folder).storeLastPublished(destination, *tree, &why)) {
-        log(why);
-        return false;
-    }
-    return true;
 }
 
 } // namespace lq

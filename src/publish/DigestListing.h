@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/core/DocumentBase.h"
-#include "publish/PublishDestination.h"
 
 #include <QList>
 #include <QString>
@@ -60,23 +59,5 @@ std::shared_ptr<XmlD> createXmlDWithCache(const QString& folderPath, const QStri
 // The files right inside the tree's folder with their digests, in listing
 // order; nothing without a tree.
 QList<FileDigest> fileDigests(const XmlD* tree);
-
-// The record of the last publication to the destination, kept by the
-// site folder's records (DestinationRecords), or nothing when none was
-// stored or it is not used. A tree naming a file or folder that is no
-// plain name ("", ".", "..", or one holding "/", "\\" or a control
-// character) is refused as a whole, as a record that is not this user's or
-// not the destination's: nothing is then removed and everything is sent.
-// The reason goes to the log file and, when asked, to *refusal.
-std::shared_ptr<XmlD> readLastXmlD(const QString& siteFolder, QString* refusal = nullptr, const PublishDestination& destination = {});
-// The files of the record that the current tree has too, each with the
-// record's digest: what the record may spare being sent, with nothing to
-// remove. Nothing without a current tree.
-std::shared_ptr<XmlD> sharedFiles(const XmlD& record, const XmlD* current);
-// Stores the tree as the record of the last publication to the destination
-// (nothing leaves the record as it was); the activity line "lastXmlD: <xml>"
-// goes to the handler. Answers whether the record was written.
-bool writeLastXmlD(const QString& siteFolder, XmlD* tree, const std::function<void(const QString&)>& activity,
-    const PublishDestination& destination = {});
 
 } // namespace lq

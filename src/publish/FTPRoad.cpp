@@ -8,6 +8,7 @@
 #include "publish/FtpToolProtocol.h"
 #include "publish/HostKey.h"
 #include "publish/LineValues.h"
+#include "publish/PublicationMark.h"
 #include "publish/PublishDestination.h"
 #include "publish/TransferLimits.h"
 #include "publish/TransferMessages.h"
@@ -176,7 +177,7 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals)
             // The file leaves the record when its transfer starts, and comes
             // back once the tool confirmed it.
             const QString temporary = newTemporaryPath(entry.path, entry.address);
-            _leftovers.add(_leftoverPlace, temporary);
+            _leftovers.add(place(), temporary);
             _unsentTemporaries.insert(temporary);
             commands.append(QStringLiteral("- ") + file);
             commands.append(command(lq::ftptool::Put, entry.address + QLatin1Char(' ') + temporary));
@@ -206,23 +207,23 @@ QString FTPRoad::newTemporaryPath(const QString& plainPath, const QString& addre
             + word(lq::ftptool::TemporarySuffix);
         const QString path = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
         const QString plainName = plainFolder.isEmpty() ? name : plainFolder + QLatin1Char('/') + name;
-        if (_siteNames.contains(plainName) || _leftovers.at(_leftoverPlace).contains(path))
+        if (_siteNames.contains(plainName) || _leftovers.at(place()).contains(path))
             continue;
         _siteNames.insert(plainName);
         return path;
     }
 }
 
-void FTPRoad::ftpAddLeftovers(const ChangeSet& changes)
+void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
 {
     _siteNames.clear();
     _unsentTemporaries.clear();
-    for (const XmlD* tree : { changes.current.get(), changes.lastPublished.get() })
+    for (const XmlD* tree : trees)
         if (tree)
             for (const QString& path : tree->filePaths())
                 _siteNames.insert(path);
     QStringList& commands = tasksToDo.last().commands;
-    for (const QString& path : _leftovers.at(_leftoverPlace)) {
+    for (const QString& path : _leftovers.at(place())) {
         // Only a name of the shape the program draws is one of its
         // temporary files; a name the site's trees hold is the site's file,
         // and so is the name the tool moves an old file aside to.
@@ -230,7 +231,7 @@ void FTPRoad::ftpAddLeftovers(const ChangeSet& changes)
         const bool temporary = lq::ftptool::isTemporaryPath(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
         const QString aside = temporary ? path.chopped(static_cast<qsizetype>(lq::ftptool::TemporarySuffix.size())) + word(lq::ftptool::AsideSuffix) : QString();
         if (!temporary || _siteNames.contains(LeftoverTemporaries::plainPath(path)) || _siteNames.contains(LeftoverTemporaries::plainPath(aside)))
-            _leftovers.remove(_leftoverPlace, path);
+            _leftovers.remove(place(), path);
         else
             commands.append(command(lq::ftptool::Discard, path));
     }
@@ -239,7 +240,7 @@ void FTPRoad::ftpAddLeftovers(const ChangeSet& changes)
 void FTPRoad::keepLeftovers()
 {
     for (const QString& path : std::as_const(_unsentTemporaries))
-        _leftovers.remove(_leftoverPlace, path);
+        _leftovers.remove(place(), path);
     _unsentTemporaries.clear();
     QString why;
     if (!_leftovers.write(&why))
@@ -249,7 +250,6 @@ void FTPRoad::keepLeftovers()
 void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
 {
     lq::modelFrame(this, "sendFTPBom:location:pathName:lastXmlD:currentXmlD:", [&] {
-        XmlBom* bom = changes.bom;
         XmlLocation* location = request.location;
         const QString& pathName = request.pathName;
         stopTool();
@@ -264,12 +264,10 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         _panel.setRetryVisible(false);
         _panel.setPanelVisible(true);
         resetCounters();
-        lastxmld = changes.current;
-        // What the server held before, as the last publication left it.
-        const QStringList before = changes.lastPublished ? changes.lastPublished->filePaths() : QStringList();
-        _heldBefore = QSet<QString>(before.cbegin(), before.cend());
+        lastxmld.reset();
+        _heldBefore.clear();
         ++_runs;
-        beginRecord(changes.lastPublished);
+        forgetRecord();
         _panel.setTaskError(false);
         cancelpressed = false;
 
@@ -279,13 +277,11 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
             if (why.isEmpty())
                 why = QStringLiteral("No destination");
             // Nothing was sent: the stored tree stays as it is.
-            forgetRecord();
             ftpFail(why);
             return;
         }
         const QString values = ftpCommonCommands(location);
         if (!values.isEmpty()) {
-            forgetRecord();
             tasksToDo.clear();
             ftpFail(values);
             return;
@@ -293,33 +289,71 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         _host = location->transferHost();
         // Temporary files are the same destination's only when the account
         // and folder are the same too.
-        _leftoverPlace = request.destination.isEmpty() ? PublishDestination::of(*location).identity() : request.destination.identity();
+        if (recordDestination().isEmpty())
+            setRecordDestination(PublishDestination::of(*location));
+        beginChanges(changes);
+        _localFolder = pathName;
         _leftovers.read(_panel.document() ? _panel.document()->siteFolder() : nullptr);
         if (!_leftovers.refusal().isEmpty())
             _panel.activity(_leftovers.refusal());
-        reportListingFailures(lastxmld.get());
-        _report.begin(bom, pathName);
-        _destination = (location->ftpType() == 0 ? QStringLiteral("ftp://") : QStringLiteral("sftp://")) + location->transferHost() + QLatin1Char('/')
-            + ftpStripVornSlashes(location->ftpFolder());
-        ftpAddLeftovers(changes);
-        if (bom && bom->removeFiles())
-            ftpAddFiles(bom->removeFiles(), true);
-        if (bom && bom->addFiles())
-            ftpAddFiles(bom->addFiles(), false);
-        tasksToDo.last().commands.append(command(lq::ftptool::Quit));
-        _openItemsAtOnce = sendTotal + removeTotal < filesForSeveral ? 1 : 4 * lq::ftptool::MostConnections;
-        // The temporary names are on disk before a byte is sent: a tool
-        // stopped at any moment leaves nothing the program does not know of.
-        if (QString unwritten; !_leftovers.write(&unwritten)) {
-            _unsentTemporaries.clear();
-            forgetRecord();
-            tasksToDo.clear();
-            ftpFail(QStringLiteral("The record of temporary files on the server could not be written, so nothing was sent: ") + unwritten);
-            return;
-        }
+        reportListingFailures(changes.current.get());
+        _report.begin(changes.bom, pathName);
+        // The destination's mark first: what it shows decides what goes.
+        tasksToDo.last().commands.append(command(lq::ftptool::Mark, markPath()));
         _panel.setStatus(QStringLiteral("Connecting...."), QString());
         ftpLaunchTask();
     });
+}
+
+QString FTPRoad::place() const
+{
+    return recordDestination().identity();
+}
+
+QString FTPRoad::markPath()
+{
+    return XmlD::addressSegment(PublicationMark::fileName());
+}
+
+void FTPRoad::markAnswered(const PublicationMark::Reading& reading)
+{
+    // The trees of the site as the run began: no temporary name takes one of their names.
+    const std::shared_ptr<XmlD> recorded = changes().lastPublished;
+    if (!takeMark(reading, recordDestination().shown()))
+        _report.count(changes().bom, _localFolder);
+    XmlBom* bom = changes().bom;
+    // What the server held before, as the last publication left it.
+    const QStringList before = changes().lastPublished ? changes().lastPublished->filePaths() : QStringList();
+    _heldBefore = QSet<QString>(before.cbegin(), before.cend());
+    beginRecord(changes().lastPublished);
+    QStringList& commands = tasksToDo.first().commands;
+    const qsizetype waiting = commands.size();
+    ftpAddLeftovers({ changes().current.get(), recorded.get() });
+    if (bom && bom->removeFiles())
+        ftpAddFiles(bom->removeFiles(), true);
+    if (bom && bom->addFiles())
+        ftpAddFiles(bom->addFiles(), false);
+    if (commands.size() == waiting) {
+        // Nothing to send or remove, no temporary file to take away: the
+        // mark was all, and the tool ends at once.
+        commands.append(command(lq::ftptool::Quit));
+        return;
+    }
+    lastxmld = changes().current;
+    // No change goes before the destination shows the run's new mark.
+    commands.insert(waiting, command(lq::ftptool::SetMark, markPath() + QLatin1Char(' ') + newMark()));
+    commands.append(command(lq::ftptool::Quit));
+    _openItemsAtOnce = sendTotal + removeTotal < filesForSeveral ? 1 : 4 * lq::ftptool::MostConnections;
+    // The temporary names are on disk before a byte is sent: a tool
+    // stopped at any moment leaves nothing the program does not know of.
+    if (QString unwritten; !_leftovers.write(&unwritten)) {
+        _unsentTemporaries.clear();
+        forgetRecord();
+        lastxmld.reset();
+        tasksToDo.clear();
+        stopTool();
+        ftpFail(QStringLiteral("The record of temporary files on the server could not be written, so nothing was sent: ") + unwritten);
+    }
 }
 
 void FTPRoad::test(const PublishRequest& request)
@@ -434,13 +468,13 @@ void FTPRoad::ftpEndRoad()
     lastxmld.reset();
     forgetRecord();
     if (!failed && !someFailed) {
-        _panel.showResult(_report, _destination, QString());
+        _panel.showResult(_report, recordDestination().shown(), QString());
         return;
     }
     if (!failed) {
         // The rest went through; Retry sends what is missing.
         _panel.setRetryVisible(true);
-        showFileFailures(lq::retryHeadline(), _destination);
+        showFileFailures(lq::retryHeadline(), recordDestination().shown());
         return;
     }
     _panel.setPanelVisible(false);
@@ -484,7 +518,7 @@ void FTPRoad::ftpProcessLine(const QString& line)
             ftpDoCommand();
         } else if (verb == word(lq::ftptool::Gone) && !ftpTest) {
             // The record of temporary names loses it when the run ends.
-            _leftovers.remove(_leftoverPlace, rest);
+            _leftovers.remove(place(), rest);
         } else if (verb == word(lq::ftptool::Stat)) {
             const int percent = rest.trimmed().toInt();
             if (percent > 0 && percent < 100) {
@@ -519,7 +553,7 @@ void FTPRoad::finishItem()
     _answeredItem.clear();
     const qsizetype gap = item.afterRecord.indexOf(QLatin1Char(' '), 2);
     if (item.verb == word(lq::ftptool::Discard)) {
-        _leftovers.remove(_leftoverPlace, item.path);
+        _leftovers.remove(place(), item.path);
         return;
     }
     // A PUT the server confirmed is recorded as sent, a DELETE as removed.
@@ -538,6 +572,10 @@ void FTPRoad::ftpSessionAnswered(const QString& answer)
         _panel.setProgress(_panel.progress(), false);
     } else if (answer == word(lq::ftptool::Quit) && _quitSent) {
         _quitConfirmed = true;
+    } else if (answer.startsWith(word(lq::ftptool::Mark) + QLatin1Char(' ')) && _pendingVerb == word(lq::ftptool::Mark)) {
+        markAnswered(PublicationMark::fromToolAnswer(answer.mid(lq::ftptool::Mark.size() + 1)));
+    } else if (answer == word(lq::ftptool::SetMark) && _pendingVerb == word(lq::ftptool::SetMark)) {
+        markWritten();
     } else if (answer == command(lq::ftptool::Test, word(lq::ftptool::Missing))) {
         // Only the folder is missing: the first publication makes it.
         const QString line = QStringLiteral("Connected; the folder ") + _baseFolder + QStringLiteral(" will be created at the first publication");
@@ -655,7 +693,7 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         // A PUT the tool refused, or whose temporary name the server already
         // held, made nothing under that name: it is not ours.
         if (put && (failure == lq::ftptool::Failure::Refused || (failure == lq::ftptool::Failure::Unconfirmed && words == word(lq::ftptool::TemporaryTaken))))
-            _leftovers.remove(_leftoverPlace, _pendingTemporary);
+            _leftovers.remove(place(), _pendingTemporary);
         if (put && failure == lq::ftptool::Failure::Unconfirmed) {
             // The server said it stored the file, and reading it back said otherwise.
             message.text = lq::unconfirmedSendMessage(_pendingPath, words);
@@ -669,6 +707,14 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
             message.text = lq::rsaOnlyServerMessage(outcome.host);
             message.endsRun = true;
             message.retryHelps = false;
+        }
+        // The mark could not be read or given the run's id: nothing was changed.
+        if (_pendingVerb == word(lq::ftptool::Mark) || _pendingVerb == word(lq::ftptool::SetMark)) {
+            ftpProcessError(QStringLiteral("The mark of the publications at ") + recordDestination().shown()
+                + (_pendingVerb == word(lq::ftptool::Mark) ? QStringLiteral(" could not be read") : QStringLiteral(" could not be written"))
+                + QStringLiteral(", so nothing was changed there: ") + message.text,
+                message.retryHelps, message.retryHeadline);
+            return;
         }
         if (message.endsRun || ftpTest || tasksToDo.isEmpty()) {
             ftpProcessError(message.text, message.retryHelps, message.retryHeadline);
@@ -767,5 +813,5 @@ void FTPRoad::cancel()
         ftpSend2 = false;
     }
     stopTool();
-    endCancelled(publication, _destination);
+    endCancelled(publication, recordDestination().shown());
 }

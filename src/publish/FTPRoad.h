@@ -2,6 +2,7 @@
 
 #include "publish/FtpToolProtocol.h"
 #include "publish/LeftoverTemporaries.h"
+#include "publish/PublicationMark.h"
 #include "publish/UploadRoad.h"
 
 #include <QHash>
@@ -20,7 +21,11 @@ struct DigestEntry;
 // named by its path); every other command goes alone. Local records
 // between the commands keep the record of what the tool confirmed, so an
 // interrupted publication is stored as far as it got and Retry sends only
-// the rest. Also tests a connection.
+// the rest. The destination's mark (PublicationMark) is read first, right
+// after the log-in the tool did while the site was built: the record
+// stands only when it shows the record's id, and with nothing to send or
+// remove that read is all the run does before QUIT; otherwise the mark
+// takes the run's new id before the first change. Also tests a connection.
 class FTPRoad final : public UploadRoad {
 public:
     explicit FTPRoad(UploadPanel& panel);
@@ -73,7 +78,14 @@ private:
     // Queues the removal of the temporary files an earlier run left at the
     // destination; a name the site's trees hold is the site's file by now,
     // and leaves the record instead.
-    void ftpAddLeftovers(const ChangeSet& changes);
+    void ftpAddLeftovers(const QList<const XmlD*>& trees);
+    // The text the record of temporary names keeps the destination under.
+    QString place() const;
+    // The mark's path as the tool takes it.
+    static QString markPath();
+    // The tool read the destination's mark: the record stands or not, and
+    // the run's commands follow (after the new mark, when anything changes).
+    void markAnswered(const PublicationMark::Reading& reading);
     // Writes the record of temporary files left on the server; the names of
     // files whose transfer never started leave it first.
     void keepLeftovers();
@@ -112,15 +124,14 @@ private:
     QString lastStatus2;
     // The base folder as a connection test names it.
     QString _baseFolder;
-    // Where the publication goes, as its closing line names it.
-    QString _destination;
+    // The generated folder the run sends.
+    QString _localFolder;
     // The server as typed, and whether it is reached over SFTP.
     QString _host;
     bool _sftp = false;
-    // The temporary files the tool made and never said were gone, and the
-    // destination they are kept under (protocol, account, server, folder).
+    // The temporary files the tool made and never said were gone, kept
+    // under the run's destination (protocol, account, server, folder).
     LeftoverTemporaries _leftovers;
-    QString _leftoverPlace;
     // The plain paths of the site's files, which no temporary name takes,
     // and the temporary names of files whose PUT was not given to the tool yet.
     QSet<QString> _siteNames;

@@ -4,9 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class DocumentBase;
-class XmlBom;
-class XmlD;
+struct ChangeSet;
 
 namespace lq {
 
@@ -14,25 +15,19 @@ namespace lq {
 // source folder into the destination folder and deletes its removals there,
 // then stores the current tree as the published one (the folder road opens
 // the exported site afterwards).
-// A folder error stores nothing; files that could not be copied are left
-// out of the stored tree, so the next export copies them again. Answers ""
-// on success, else the error text (also written to the log).
+// The record of the last publication stands only when the folder's mark
+// shows its id (PublicationMark): otherwise every file is copied, none is
+// removed, and *unconfirmed tells why. With nothing to copy or remove the
+// folder is left as it is, mark and all. Before the first change the
+// folder's mark takes a fresh id, read back before anything else is done;
+// `settled` is called then, with the change set that goes. A folder error
+// stores nothing; files that could not be copied are left out of the
+// stored tree, so the next export copies them again. Answers "" on
+// success, else the error text (also written to the log).
 // The records (the stored tree and the copies' temporary names) are those of
 // the destination named by identity (the temporary names': the folder
 // itself when it is empty).
-QString exportChangesToFolder(DocumentBase* document, XmlBom* bom, XmlD* current, const QString& source,
-    const QString& destination, const PublishDestination& identity);
-
-// The destination of a folder export: the home folder followed by the
-// location's export folder (which begins with "/").
-QString folderExportDestination(const QString& exportFolder);
-
-// Whether a stored export folder is a file address ("file:///srv/site"):
-// a folder chosen outside the home folder.
-bool isFileAddress(const QString& storedFolder);
-
-// The export folder relative to the home folder, beginning with "/",
-// whether it was stored relative or as an absolute path under home.
-QString relativeExportFolder(const QString& stored);
+QString exportChangesToFolder(DocumentBase* document, ChangeSet& changes, const QString& source, const QString& destination,
+    const PublishDestination& identity, QString* unconfirmed = nullptr, const std::function<void()>& settled = {});
 
 } // namespace lq

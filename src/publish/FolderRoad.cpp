@@ -23,17 +23,22 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _panel.setRetryVisible(false);
     PublicationReport report;
     report.begin(changes.bom, request.pathName);
-    const QString error = lq::exportChangesToFolder(_panel.document(), changes.bom, changes.current.get(), request.pathName, request.folder,
-        request.destination);
-    if (!error.isEmpty() && changes.bom->failures().isEmpty()) {
+    // The change set that goes, once the folder's mark said whether the record stands.
+    ChangeSet sent = changes;
+    QString unconfirmed;
+    const QString error = lq::exportChangesToFolder(_panel.document(), sent, request.pathName, request.folder, request.destination,
+        &unconfirmed, [&] { report.count(sent.bom, request.pathName); });
+    if (!unconfirmed.isEmpty())
+        _panel.activity(unconfirmed);
+    if (!error.isEmpty() && (!sent.bom || sent.bom->failures().isEmpty())) {
         _panel.showStartError(error);
         return;
     }
     // Every file that could be copied was: the others are named, with why.
     FileFailures failures;
-    for (const FileFailure& unread : changes.current->listingFailures())
+    for (const FileFailure& unread : sent.current->listingFailures())
         failures.append({ unread.path, lq::unreadFileMessage(unread) });
-    for (const FileFailure& failed : changes.bom->failures())
+    for (const FileFailure& failed : sent.bom->failures())
         failures.append({ failed.path, lq::copyFailureMessage(failed) });
     if (!failures.isEmpty()) {
         for (const FileFailure& failure : failures)
@@ -43,7 +48,7 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
         _panel.setPanelVisible(true);
         _panel.setProgress(0, true);
         // A folder that could not be made stopped the copy after these files.
-        const bool folderFailed = !error.isEmpty() && error != QStringLiteral("Could not copy: ") + changes.bom->failedFiles().join(QStringLiteral(", "));
+        const bool folderFailed = !error.isEmpty() && error != QStringLiteral("Could not copy: ") + sent.bom->failedFiles().join(QStringLiteral(", "));
         for (const QString& file : report.fileLines(failures))
             _panel.debug(file);
         const QString line = (folderFailed ? error + QLatin1Char(' ') : QString()) + report.line(request.folder, failures);

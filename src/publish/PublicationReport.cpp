@@ -31,6 +31,11 @@ QSet<QString> pathsOf(const FileFailures& failed)
 void PublicationReport::begin(XmlBom* bom, const QString& localFolder)
 {
     _clock.start();
+    count(bom, localFolder);
+}
+
+void PublicationReport::count(XmlBom* bom, const QString& localFolder)
+{
     _files = _removals = 0;
     _bytes = 0;
     _changes.clear();

@@ -19,6 +19,8 @@ public:
     // Starts the clock and counts the change set: its additions (with their
     // sizes below the local folder) and removals.
     void begin(XmlBom* bom, const QString& localFolder);
+    // Counts another change set for the publication under way (the clock goes on).
+    void count(XmlBom* bom, const QString& localFolder);
     // The line of a publication where every file arrived.
     QString line(const QString& destination) const;
     // The line of one where the failed files did not arrive (or were not

@@ -1,5 +1,6 @@
 #include "publish/PublishAddress.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -41,6 +42,41 @@ QString withoutOuterSlashes(QString path)
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
+}
+
+// The host as a place names it: in lower case, a name in its ASCII form,
+// an IPv6 address in brackets.
+QString placeHost(const QString& host)
+{
+    const QString bare = host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')) ? host.mid(1, host.size() - 2) : host;
+    QUrl url;
+    url.setHost(bare);
+    const QString ascii = url.host(QUrl::FullyEncoded).toLower();
+    return bracketed(ascii.isEmpty() ? bare.toLower() : ascii);
+}
+
+// Each name of the path escaped one way; empty and "." names left out, ".."
+// taking the name before it away. The names are given escaped.
+QStringList placeNames(const QStringList& escapedNames)
+{
+    QStringList names;
+    for (const QString& escaped : escapedNames) {
+        const QString name = QUrl::fromPercentEncoding(escaped.toUtf8());
+        if (name.isEmpty() || name == QStringLiteral("."))
+            continue;
+        if (name == QStringLiteral("..")) {
+            if (!names.isEmpty())
+                names.removeLast();
+            continue;
+        }
+        names.append(QString::fromLatin1(QUrl::toPercentEncoding(name)));
+    }
+    return names;
+}
+
+QString placeUser(const QString& user)
+{
+    return user.isEmpty() ? QString() : QString::fromLatin1(QUrl::toPercentEncoding(user)) + QLatin1Char('@');
 }
 
 } // namespace
@@ -195,4 +231,78 @@ QString PublishAddress::withoutCredentials(const QString& typed)
     if (at < server)
         return address;
     return address.left(server) + address.mid(at + 1);
+}
+
+QString PublishAddress::webDAVAddressOf(const QString& typed)
+{
+    return fromWebDAV(typed).webDAVAddress();
+}
+
+QString PublishAddress::folderExportDestination(const QString& exportFolder)
+{
+    const QString home = QDir::homePath();
+    // An export folder that is already a full path below the home folder stays as it is.
+    if (exportFolder.startsWith(home + QLatin1Char('/')) || exportFolder == home)
+        return exportFolder;
+    return home + exportFolder;
+}
+
+bool PublishAddress::isFileAddress(const QString& storedFolder)
+{
+    return storedFolder.startsWith(QStringLiteral("file:"));
+}
+
+QString PublishAddress::relativeExportFolder(const QString& stored)
+{
+    const QString home = QDir::homePath();
+    QString relative = stored;
+    if (relative == home)
+        relative.clear();
+    else if (relative.startsWith(home + QLatin1Char('/')))
+        relative = relative.mid(home.size());
+    if (!relative.startsWith(QLatin1Char('/')))
+        relative.prepend(QLatin1Char('/'));
+    return relative;
+}
+
+QString PublishAddress::webDAVPlace(const QString& typed, const QString& user)
+{
+    const PublishAddress address = fromWebDAV(typed);
+    if (!address.isValid())
+        return placeUser(user) + typed.trimmed();
+    const QUrl url(address.webDAVAddress(), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port(-1);
+    const bool defaultPort = (scheme == QStringLiteral("http") && port == 80) || (scheme == QStringLiteral("https") && port == 443);
+    const QStringList names = placeNames(url.path(QUrl::FullyEncoded).split(QLatin1Char('/')));
+    // A user typed into the address is the account's, as taking the address makes it.
+    const QString account = address.hasCredentials() ? address.user() : user;
+    return scheme + QStringLiteral("://") + placeUser(account) + placeHost(address.host())
+        + (port < 0 || defaultPort ? QString() : QLatin1Char(':') + QString::number(port)) + QLatin1Char('/') + names.join(QLatin1Char('/'));
+}
+
+QString PublishAddress::ftpPlace(bool sftp, const QString& user, const QString& hostAndPort, const QString& folder)
+{
+    const PublishAddress server = fromFtpHost(hostAndPort);
+    const QString host = server.isValid() ? placeHost(server.host()) : hostAndPort.trimmed().toLower();
+    const int port = server.isValid() && server.port() > 0 ? server.port() : (sftp ? 22 : 21);
+    QStringList escaped;
+    for (const QString& name : folder.split(QLatin1Char('/')))
+        escaped.append(QString::fromLatin1(QUrl::toPercentEncoding(name)));
+    // "%2F" first: the folder is below the server's root, not the login's.
+    const QString root = folder.startsWith(QLatin1Char('/')) ? QStringLiteral("%2F") : QString();
+    const QString account = server.isValid() && server.hasCredentials() ? server.user() : user;
+    return (sftp ? QStringLiteral("sftp://") : QStringLiteral("ftp://")) + placeUser(account) + host + QLatin1Char(':') + QString::number(port)
+        + QLatin1Char('/') + root + placeNames(escaped).join(QLatin1Char('/'));
+}
+
+QString PublishAddress::folderPlace(const QString& storedFolder)
+{
+    const QString path = QDir::cleanPath(isFileAddress(storedFolder) ? QUrl(storedFolder).toLocalFile() : folderExportDestination(storedFolder));
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
 }

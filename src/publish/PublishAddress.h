@@ -28,6 +28,38 @@ public:
     // number from 1 to 65535, spaces around it aside).
     static QString portRefusal(const QString& typed);
 
+    // The WebDAV base address of a location as typed: an explicit "http://"
+    // or "https://" stays, anything else is a host (and path) reached over
+    // "http://". Never a user or password; "" for an address that cannot
+    // be used (fromWebDAV tells why).
+    static QString webDAVAddressOf(const QString& typed);
+
+    // --- A folder destination -----------------------------------------------------
+    // The folder a folder export goes to: the home folder followed by the
+    // location's export folder (which begins with "/").
+    static QString folderExportDestination(const QString& exportFolder);
+    // Whether a stored export folder is a file address ("file:///srv/site"):
+    // a folder chosen outside the home folder.
+    static bool isFileAddress(const QString& storedFolder);
+    // The export folder relative to the home folder, beginning with "/",
+    // whether it was stored relative or as an absolute path under home.
+    static QString relativeExportFolder(const QString& stored);
+
+    // --- One text for one place ---------------------------------------------------
+    // The place a destination names, as one text whatever the spelling: the
+    // scheme and host in lower case (a host in its ASCII form), no default
+    // port, each folder's name escaped one way, no empty, "." or trailing
+    // component; the account's user before the host. Never a password.
+    // A WebDAV folder ("https://ann@host.example/site").
+    static QString webDAVPlace(const QString& typed, const QString& user);
+    // An FTP or SFTP server's folder: the folder below the login's own
+    // ("ftp://ann@host.example:21/site") or, beginning with "/", below the
+    // server's root ("sftp://ann@host.example:22/%2Fsrv/site").
+    static QString ftpPlace(bool sftp, const QString& user, const QString& hostAndPort, const QString& folder);
+    // A folder on this computer: below the home folder as "~/Sites/site",
+    // elsewhere as its absolute path.
+    static QString folderPlace(const QString& storedFolder);
+
     // Why the typed text cannot be used; "" when it can.
     const QString& error() const { return _error; }
     bool isValid() const { return _error.isEmpty(); }

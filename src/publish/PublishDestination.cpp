@@ -18,5 +18,14 @@ PublishDestination PublishDestination::named(const QString& identity)
 QString PublishDestination::shown() const
 {
     const qsizetype bar = _identity.indexOf(QLatin1Char('|'));
-    return bar < 0 ? _identity : _identity.mid(bar + 1);
+    QString place = bar < 0 ? _identity : _identity.mid(bar + 1);
+    // "scheme://user@host/…": the user (escaped, so holding no "@" or "/") goes.
+    const qsizetype server = place.indexOf(QStringLiteral("://"));
+    if (server >= 0) {
+        const qsizetype end = place.indexOf(QLatin1Char('/'), server + 3);
+        const qsizetype at = place.lastIndexOf(QLatin1Char('@'), end < 0 ? -1 : end);
+        if (at > server)
+            place.remove(server + 3, at - server - 2);
+    }
+    return place;
 }

@@ -5,10 +5,11 @@
 class XmlLocation;
 
 // Which destination a site publishes to, told by one text: the server type
-// and the place its kind names (address and port, the user where the place
-// depends on it, the folder; never the password). Every record of what the
-// program left at a destination is found by this text and states it
-// inside, so a record is never taken for another destination's.
+// and the place its kind names (the account's user, the server and its
+// port, the folder; never the password), the same text for every spelling
+// of one place (PublishAddress). Every record of what the program left at
+// a destination is found by this text and states it inside, so a record is
+// never taken for another destination's.
 class PublishDestination {
 public:
     PublishDestination() = default;
@@ -19,7 +20,7 @@ public:
 
     const QString& identity() const { return _identity; }
     // The destination for a line the user reads: the place without the
-    // server type's number.
+    // server type's number and without the account's user.
     QString shown() const;
     bool isEmpty() const { return _identity.isEmpty(); }
     friend bool operator==(const PublishDestination&, const PublishDestination&) = default;

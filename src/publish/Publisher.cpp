@@ -54,15 +54,13 @@ void Publisher::removeObserver(PublishObserver* observer)
 
 ChangeSet Publisher::changeSet(const PublishRequest& request)
 {
-    std::shared_ptr<XmlD> current;
     QString error;
     QString notice;
-    _bom = SendController::changesToPublish(&_document, request.destination, !request.changesOnly, &current, &_lastPublished, &error,
-        &notice);
+    _changes = SendController::changesToPublish(&_document, request.destination, !request.changesOnly, &error, &notice);
     _uploader.setNotice(notice);
-    if (!_bom)
+    if (!_changes.bom)
         _uploader.showStartError(error);
-    return { _bom.get(), current, _lastPublished };
+    return _changes;
 }
 
 void Publisher::publish(const PublishRequest& request)

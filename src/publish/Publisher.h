@@ -55,6 +55,6 @@ private:
     PublishRequest _last;
     // Counts the builds asked for: only the newest one's end is taken.
     quint64 _builds = 0;
-    std::shared_ptr<XmlD> _lastPublished;
-    std::shared_ptr<XmlBom> _bom;
+    // The change set of the last request sent.
+    ChangeSet _changes;
 };

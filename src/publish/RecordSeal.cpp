@@ -7,6 +7,9 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray Magic = QByteArrayLiteral("Lumenquill record ");
@@ -40,6 +43,25 @@ bool sameSeal(const QByteArray& a, const QByteArray& b)
     return difference == 0;
 }
 
+// The key in the file, when it is a key only this user could have written
+// or read: a plain file of the user's own, with one name, that no one else
+// may read or write. Anything else (a key another account could read, and
+// so could seal records with) is no key of ours.
+std::optional<QByteArray> ownKey(const lq::ConfinedFolder& support, const QString& name)
+{
+    const lq::FileDescriptor file = support.openForReading(name);
+    struct stat status {};
+    if (!file.isValid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
+        || (status.st_mode & 077) != 0 || status.st_nlink != 1 || status.st_size > 1024)
+        return std::nullopt;
+    QByteArray text(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    const ssize_t read = ::pread(file.get(), text.data(), static_cast<size_t>(text.size()), 0);
+    if (read < 0)
+        return std::nullopt;
+    text.truncate(read);
+    return keyOf(text);
+}
+
 } // namespace
 
 RecordSeal::RecordSeal(QByteArray key)
@@ -67,13 +89,13 @@ std::optional<RecordSeal> RecordSeal::ofUser(QString* why)
     for (int tries = 0; tries < 3; ++tries) {
         const lq::ConfinedFolder::Kind there = support->status(name).kind;
         if (there == lq::ConfinedFolder::Kind::File) {
-            const std::optional<QByteArray> text = support->readFile(name, 1024, &error);
-            if (const std::optional<QByteArray> key = text ? keyOf(*text) : std::nullopt)
+            if (const std::optional<QByteArray> key = ownKey(*support, name))
                 return RecordSeal(*key);
         }
-        // Anything else in the key's place (a link, a damaged key) is no
-        // key of ours: a new one takes its place, and the records sealed
-        // under the old one are no longer used.
+        // Anything else in the key's place (a link, a damaged key, a key
+        // others may read or write, or of another owner) is no key of ours:
+        // a new one takes its place, and the records sealed under the old
+        // one are no longer used.
         if (there != lq::ConfinedFolder::Kind::Missing && !support->remove(name, &error))
             return failed(QStringLiteral("The key of the publication records cannot be replaced"));
         QByteArray key(KeyBytes, Qt::Uninitialized);

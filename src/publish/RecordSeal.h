@@ -11,7 +11,9 @@
 // use in the user's support folder ("records.key", the owner's alone,
 // written whole and never in a site folder), so a record written by anyone
 // else (a site handed over, a file planted in a shared or synced folder)
-// is told from one of this user's copy of the program.
+// is told from one of this user's copy of the program. A key file that is
+// not the user's own plain file of one name, or that others may read or
+// write, is replaced, and the records sealed under it count as another's.
 class RecordSeal {
 public:
     // What opening a record found.

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "publish/FTPRoad.h"
 #include "publish/FolderRoad.h"
+#include "publish/PublicationMark.h"
 #include "publish/WebDAVRoad.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
@@ -21,32 +22,39 @@ SendController::SendController(DocumentBase* document, QObject* parent)
 
 SendController::~SendController() = default;
 
-std::shared_ptr<XmlBom> SendController::changesToPublish(DocumentBase* document, const PublishDestination& destination,
-    bool everything, std::shared_ptr<XmlD>* current, std::shared_ptr<XmlD>* last, QString* error, QString* notice)
+ChangeSet SendController::changesToPublish(DocumentBase* document, const PublishDestination& destination, bool everything, QString* error,
+    QString* notice)
 {
-    *current = document ? document->createXmlD(QString()) : nullptr;
+    ChangeSet changes;
+    changes.current = document ? document->createXmlD(QString()) : nullptr;
     QString refusal;
-    *last = document ? document->lastXmlD(destination.identity(), &refusal) : nullptr;
+    changes.lastPublished = document ? document->lastXmlD(destination.identity(), &refusal, &changes.lastMark) : nullptr;
     if (!refusal.isEmpty())
         document->addActivityString(refusal);
     if (notice)
         *notice = refusal;
-    if (!*current) {
+    if (!changes.current) {
         if (error)
             *error = QStringLiteral("The generated site could not be listed; nothing was sent and nothing was removed");
-        return nullptr;
+        return changes;
     }
+    // The mark is the program's file at the destination, never the site's.
+    for (const std::shared_ptr<XmlD>& tree : { changes.current, changes.lastPublished })
+        if (tree)
+            tree->removeFileMd5(PublicationMark::fileName(), QString());
     // Whatever is sent, a file the record says this destination got from
     // the site, and that the site no longer makes, leaves it; a file the
     // record does not name is never touched. Every file only sends the
     // rest again.
-    auto bom = XmlBom::createWithSourceDest(current->get(), last->get());
+    auto bom = XmlBom::createWithSourceDest(changes.current.get(), changes.lastPublished.get());
     if (everything) {
-        auto all = XmlBom::createWithSourceDest(current->get(), nullptr);
+        auto all = XmlBom::createWithSourceDest(changes.current.get(), nullptr);
         all->setRemoveFiles(std::shared_ptr<XmlD>(bom, bom->removeFiles()));
-        return all;
+        bom = all;
     }
-    return bom;
+    changes.made = bom;
+    changes.bom = bom.get();
+    return changes;
 }
 
 void SendController::showStartError(const QString& message)
@@ -376,7 +384,11 @@ void SendController::startSendingLocationPathNamePassPhraseLastXmlDOpenURLDigest
     request.passPhrase = passPhrase;
     request.openURL = openURL;
     request.digest = digest;
-    send(request, { bom, std::move(lastXmlD), nullptr });
+    ChangeSet changes { bom, std::move(lastXmlD) };
+    // What the destination holds, as the record of the last publication says.
+    if (_document)
+        changes.lastPublished = _document->lastXmlD(request.destination.identity(), nullptr, &changes.lastMark);
+    send(request, changes);
 }
 
 void SendController::sendFTPBomLocationPathNameLastXmlDCurrentXmlD(XmlBom* bom, XmlLocation* location,
@@ -388,7 +400,11 @@ void SendController::sendFTPBomLocationPathNameLastXmlDCurrentXmlD(XmlBom* bom, 
     request.location = location;
     if (location)
         request.destination = PublishDestination::of(*location);
-    send(request, { bom, std::move(lastXmlD), std::move(currentXmlD) });
+    ChangeSet changes { bom, std::move(lastXmlD), std::move(currentXmlD) };
+    // The mark the record of what the server held was kept with.
+    if (_document && changes.lastPublished)
+        _document->lastXmlD(request.destination.identity(), nullptr, &changes.lastMark);
+    send(request, changes);
 }
 
 void SendController::ftpTestExportPathName(XmlLocation* location, const QString& pathName)

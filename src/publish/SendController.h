@@ -33,12 +33,16 @@ public:
     // The change set of a publication: the generated folder listed anew
     // against the stored tree (everything: every file is sent, and only
     // what the stored tree names and the site no longer makes is
-    // removed). A listing that fails gives nothing and the reason: taking it
-    // as an empty site would delete every published file. A stored tree that
-    // was refused counts as none; why goes to the Activity log and *notice.
-    // The stored tree is the destination's own: the one the publication runs to.
-    static std::shared_ptr<XmlBom> changesToPublish(DocumentBase* document, const PublishDestination& destination, bool everything,
-        std::shared_ptr<XmlD>* current, std::shared_ptr<XmlD>* last, QString* error, QString* notice = nullptr);
+    // removed). A listing that fails gives no change set (its bom is
+    // nothing) and the reason: taking it as an empty site would delete
+    // every published file. A stored tree that was refused counts as none;
+    // why goes to the Activity log and *notice. The stored tree is the
+    // destination's own: the one the publication runs to, with the id of
+    // the mark it holds, which the road confirms at the destination before
+    // the tree spares or removes a file (ChangeSet::confirm). The mark's
+    // own name at the top of the site is never sent or removed.
+    static ChangeSet changesToPublish(DocumentBase* document, const PublishDestination& destination, bool everything, QString* error,
+        QString* notice = nullptr);
     // Who is told how publications go (not owned; each removes itself before it goes).
     void addObserver(PublishObserver* observer) { _observers.add(observer); }
     void removeObserver(PublishObserver* observer) { _observers.remove(observer); }
@@ -62,7 +66,8 @@ public:
     // lists and compares anew).
     void retryFTP();
 
-    // The design's names of the WebDAV, FTP and SFTP runs, on send and test.
+    // The design's names of the WebDAV, FTP and SFTP runs, on send and test;
+    // the record of the destination gives the id of its mark.
     void startSendingLocationPathNamePassPhraseLastXmlDOpenURLDigest(XmlBom* bom, const QString& location,
         const QString& pathName, const QString& passPhrase, std::shared_ptr<XmlD> lastXmlD, const QString& openURL, int digest);
     // lastXmlD is stored after success, currentXmlD (what the server held

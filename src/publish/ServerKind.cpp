@@ -4,9 +4,7 @@
 #include "model/core/XmlBase.h"
 #include "platform/Escaping.h"
 #include "platform/SupportPaths.h"
-#include "publish/FolderExport.h"
 #include "publish/PublishAddress.h"
-#include "publish/WebDAVRoad.h"
 #include "publish/XmlLocation.h"
 
 #include <QSettings>
@@ -48,7 +46,7 @@ void webDAVAddresses(XmlLocation& where, PublishRequest& request)
         request.errorTitle = QStringLiteral("The WebDAV address cannot be used");
         return;
     }
-    request.baseURL = WebDAVRoad::webDAVAddress(where.location());
+    request.baseURL = PublishAddress::webDAVAddressOf(where.location());
     request.passPhrase = accountOf(where);
     request.digest = where.digest();
 }
@@ -73,7 +71,7 @@ void exportFolder(XmlLocation& where, PublishRequest& request)
 {
     // A folder chosen outside the home folder is stored as a file address.
     const QString stored = where.exportFolder();
-    request.folder = lq::isFileAddress(stored) ? QUrl(stored).toLocalFile() : lq::folderExportDestination(stored);
+    request.folder = PublishAddress::isFileAddress(stored) ? QUrl(stored).toLocalFile() : PublishAddress::folderExportDestination(stored);
 }
 
 void unknownType(XmlLocation&, PublishRequest& request)
@@ -87,17 +85,36 @@ QString addressTyped(const XmlLocation& where)
     return where.location();
 }
 
+// The .Mac folder of the account, as the WebDAV address it is published to.
+QString macPlace(const XmlLocation& where)
+{
+    const QString host = MyApplication::shared().macWebDAVHost();
+    const QString folder = QStringLiteral("/") + lq::urlEscape(where.username()) + QStringLiteral("/Sites/") + lq::urlEscape(where.location());
+    return PublishAddress::webDAVPlace((host.isEmpty() ? QStringLiteral("http://mac.invalid") : QStringLiteral("http://") + host) + folder,
+        where.username());
+}
+
+// The account is part of the place: many services give each account its
+// own folder under one address.
+QString webDAVPlace(const XmlLocation& where)
+{
+    return PublishAddress::webDAVPlace(where.location(), where.username());
+}
+
 // The user is part of the place: a folder below another login's home is another folder.
 QString ftpPlace(const XmlLocation& where)
 {
-    return QString::number(where.ftpType()) + QLatin1Char('|') + where.username() + QLatin1Char('@') + where.transferHost() + QLatin1Char('|')
-        + where.ftpFolder();
+    return PublishAddress::ftpPlace(where.ftpType() != 0, where.username(), where.transferHost(), where.ftpFolder());
 }
 
 QString folderPlace(const XmlLocation& where)
 {
-    const QString stored = where.exportFolder();
-    return lq::isFileAddress(stored) ? stored : lq::relativeExportFolder(stored);
+    return PublishAddress::folderPlace(where.exportFolder());
+}
+
+QString unknownPlace(const XmlLocation& where)
+{
+    return where.location();
 }
 
 // The account's home page, with the location as a folder.
@@ -121,16 +138,16 @@ constexpr int AccountAndAddress = ServerKind::Account | ServerKind::Address;
 // In the order of XmlLocation::ServerType.
 const ServerKind Kinds[] = {
     { XmlLocation::MacAccount, "mac", ".Mac", Road::WebDAV, Form::MacFolder, AccountAndAddress | ServerKind::UserWithoutDomain, true,
-        macAddresses, addressTyped, macHomePage },
+        macAddresses, macPlace, macHomePage },
     { XmlLocation::WebDAV, "webdav", "WebDAV", Road::WebDAV, Form::WebDAV, AccountAndAddress | ServerKind::Digest, false, webDAVAddresses,
-        addressTyped, addressTyped },
+        webDAVPlace, addressTyped },
     { XmlLocation::LocalFolder, "folder", "Folder", Road::Folder, Form::None, ServerKind::ExportFolder, false, exportFolder, folderPlace,
         unknownAddress },
     { XmlLocation::FTPServer, "ftp", "FTP", Road::FTP, Form::FtpHost, AccountAndAddress | ServerKind::FtpSettings, false, ftpSettings,
         ftpPlace, unknownAddress },
 };
 
-const ServerKind Unknown = { -1, "", "", Road::None, Form::None, 0, false, unknownType, addressTyped, unknownAddress };
+const ServerKind Unknown = { -1, "", "", Road::None, Form::None, 0, false, unknownType, unknownPlace, unknownAddress };
 
 } // namespace
 

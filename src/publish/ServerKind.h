@@ -35,7 +35,8 @@ struct ServerKind {
     bool retired;
     // Gives the request its addresses and account, or the reason the destination cannot be used.
     void (*fillRequest)(XmlLocation& where, PublishRequest& request);
-    // The place the destination names (server and folder), as one text.
+    // The place the destination names (the account, the server and the
+    // folder), one text for every spelling of it (PublishAddress).
     QString (*place)(const XmlLocation& where);
     // Where the published site can be seen; "" when it cannot be told.
     QString (*siteAddress)(const XmlLocation& where);

@@ -176,15 +176,27 @@ void UploadRoad::showFailure(const QString& headline, const QString& message)
     _panel.finished();
 }
 
-std::shared_ptr<XmlD> UploadRoad::lastPublished() const
+void UploadRoad::beginChanges(const ChangeSet& changes)
 {
-    return _panel.document() ? _panel.document()->lastXmlD(_recordDestination.identity()) : nullptr;
+    _changes = changes.kept();
+    _newMark = PublicationMark::newId();
+    _storedMark.clear();
+}
+
+bool UploadRoad::takeMark(const PublicationMark::Reading& reading, const QString& destination)
+{
+    QString why;
+    const bool confirmed = _changes.confirm(reading, destination, &why);
+    _storedMark = confirmed ? _changes.lastMark : QString();
+    if (!why.isEmpty())
+        _panel.activity(why);
+    return confirmed;
 }
 
 void UploadRoad::store(XmlD* tree)
 {
     if (tree && _panel.document())
-        _panel.document()->setLastXmlD(tree, _recordDestination.identity());
+        _panel.document()->setLastXmlD(tree, _recordDestination.identity(), _storedMark);
 }
 
 void UploadRoad::beginRecord(std::shared_ptr<XmlD> lastPublished)

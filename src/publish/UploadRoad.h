@@ -2,6 +2,7 @@
 
 #include "publish/ChangeSet.h"
 #include "publish/FileFailure.h"
+#include "publish/PublicationMark.h"
 #include "publish/PublicationReport.h"
 #include "publish/PublishRequest.h"
 #include "publish/ToolStartedAhead.h"
@@ -105,6 +106,7 @@ public:
     // The destination the next run publishes to: its record is the one read
     // and stored, whatever the site names meanwhile.
     void setRecordDestination(const PublishDestination& destination) { _recordDestination = destination; }
+    const PublishDestination& recordDestination() const { return _recordDestination; }
 
 protected:
     // Starts the helper tool and writes `firstInput` to it; its handlers are
@@ -139,9 +141,29 @@ protected:
     // and the second status line, the run stopped, the panel open.
     void showFailure(const QString& headline, const QString& message);
 
-    // The record of the last publication to the run's destination.
-    std::shared_ptr<XmlD> lastPublished() const;
-    // Stores the tree as the record of the run's destination.
+    // --- The record and the mark ----------------------------------------------------
+    // The run's change set, as the request made it against the record of
+    // the last publication: it stands only once the destination's mark
+    // confirmed the record (takeMark). A fresh id is drawn for the mark.
+    void beginChanges(const ChangeSet& changes);
+    // The destination's mark was read. Answers whether it shows the
+    // record's id; when it does not, the run sends every file and removes
+    // none, nothing is taken as held there, and one Activity line says why.
+    bool takeMark(const PublicationMark::Reading& reading, const QString& destination);
+    // The change set the run sends.
+    const ChangeSet& changes() const { return _changes; }
+    // The id the run writes to the destination's mark before its first change.
+    const QString& newMark() const { return _newMark; }
+    // The destination shows the new id: every record stored from now on
+    // holds it, and the run ends by storing one (the old record no longer
+    // matches the destination's mark).
+    void markWritten()
+    {
+        _storedMark = _newMark;
+        _recordChanged = true;
+    }
+    // Stores the tree as the record of the run's destination, with the id
+    // its mark shows.
     void store(XmlD* tree);
 
     // One file of the run did not arrive or was not removed: the panel is
@@ -189,6 +211,11 @@ protected:
 
 private:
     PublishDestination _recordDestination;
+    ChangeSet _changes;
+    QString _newMark;
+    // The id the destination's mark shows as far as the run knows: the
+    // record's once confirmed, the new one once written.
+    QString _storedMark;
     FileFailures _failures;
     std::shared_ptr<XmlD> _record;
     bool _recordChanged = false;

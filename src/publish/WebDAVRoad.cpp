@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/StringTable.h"
 #include "platform/Workspace.h"
+#include "publish/DestinationRecords.h"
 #include "publish/LineValues.h"
 #include "publish/PublishAddress.h"
 #include "publish/TransferLimits.h"
@@ -128,6 +129,9 @@ const QString Verify = QStringLiteral("verify");
 const QString MakeFolder = QStringLiteral("mkloc");
 const QString Remove = QStringLiteral("remove");
 const QString Send = QStringLiteral("send");
+// The GET of the destination's mark, and the PUT of the run's new id there.
+const QString ReadMark = QStringLiteral("readmark");
+const QString WriteMark = QStringLiteral("writemark");
 
 } // namespace
 
@@ -136,17 +140,8 @@ WebDAVRoad::WebDAVRoad(UploadPanel& panel)
 {
 }
 
-QString WebDAVRoad::webDAVAddress(const QString& location)
-{
-    return PublishAddress::fromWebDAV(location).webDAVAddress();
-}
-
 void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
 {
-    XmlBom* bom = changes.bom;
-    const QString& location = request.baseURL;
-    const QString& pathName = request.pathName;
-    const int digest = request.digest;
     _panel.setTesting(false, QStringLiteral("WebDAV"));
     _testAddress.clear();
     _panel.debugSetState(false);
@@ -164,27 +159,92 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     resetCounters();
     lastxmld.reset();
     forgetRecord();
-    const QString phrase = takenPassPhrase(request.passPhrase);
-    if (const QString refusal = passPhraseRefusal(phrase); !refusal.isEmpty()) {
+    endRun();
+    _baseAddress = request.baseURL;
+    _localFolder = request.pathName;
+    _digestAuth = request.digest;
+    _passPhrase = takenPassPhrase(request.passPhrase);
+    _destination = _baseAddress;
+    if (const QString refusal = passPhraseRefusal(_passPhrase); !refusal.isEmpty()) {
         _panel.setProgress(0, true);
         showFailure(QStringLiteral("The publication stopped"), refusal);
         return;
     }
-    beginRecord(lastPublished());
-    reportListingFailures(changes.current.get());
-    _sendItems.append({ Verify, location, QString(), phrase, digest, QStringLiteral("Verifying location"), QString(), QString() });
-    if (bom && bom->removeFiles())
-        addRemoveItems(bom->removeFiles(), location, phrase, digest);
-    if (bom && bom->addFiles())
-        addSendItems(bom->addFiles(), changes.lastPublished.get(), location, pathName, phrase, digest);
-    lastxmld = changes.current;
-    _report.begin(bom, pathName);
-    _destination = location;
+    beginChanges(changes);
+    _report.begin(changes.bom, _localFolder);
     _panel.setTaskError(false);
     cancelpressed = false;
-    if (!startRunTool(phrase, digest, connectionsFor(sendTotal + removeTotal)))
+    _running = true;
+    // The tool may take as many connections as every file would need; the
+    // run hands it as many requests at once as the files it sends need.
+    const int everyFile = changes.current ? changes.current->fileCount() : 0;
+    if (!startRunTool(_passPhrase, _digestAuth, connectionsFor(std::max(everyFile, changes.bom && changes.bom->addFiles() ? changes.bom->addFiles()->fileCount() : 0))))
         return;
+    _window = 1;
+    // The mark first, alone: what it shows decides what goes.
+    _sendItems.append(markItem(ReadMark));
     doCurlFunction();
+}
+
+WebDAVRoad::SendItem WebDAVRoad::markItem(const QString& function) const
+{
+    SendItem item { function, _baseAddress + QLatin1Char('/') + XmlD::addressSegment(PublicationMark::fileName()), QString(), _passPhrase,
+        _digestAuth, QStringLiteral("Verifying location"), QString(), QString() };
+    if (function == WriteMark)
+        item.pathName = _markFile;
+    return item;
+}
+
+PublicationMark::Reading WebDAVRoad::markShown(int status) const
+{
+    if (status == protocol::NotFound)
+        return PublicationMark::Reading();
+    for (const QString& line : _toolReport.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String(protocol::BodyLine)))
+            return PublicationMark::read(QByteArray::fromPercentEncoding(line.mid(qstrlen(protocol::BodyLine)).toLatin1()));
+    }
+    return { PublicationMark::Shown::Other, QString() };
+}
+
+void WebDAVRoad::startChanges(const PublicationMark::Reading& reading)
+{
+    if (!takeMark(reading, _destination))
+        _report.count(changes().bom, _localFolder);
+    XmlBom* bom = changes().bom;
+    lastxmld = changes().current;
+    beginRecord(changes().lastPublished);
+    reportListingFailures(changes().current.get());
+    // Nothing to send or remove: the mark was the run's one request.
+    if (changes().isEmpty()) {
+        closeToolInput();
+        lastxmld.reset();
+        endWebDAV();
+        return;
+    }
+    QString why;
+    _markFile = DestinationRecords(_panel.document() ? _panel.document()->siteFolder() : nullptr).writeMarkFile(recordDestination(), newMark(), &why);
+    if (_markFile.isEmpty()) {
+        stopWithError(QStringLiteral("The publication's mark could not be made, so nothing was sent: ") + why);
+        return;
+    }
+    // The folder, then the new mark, written and read back alone, then the changes.
+    _sendItems.append({ Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QStringLiteral("Verifying location"), QString(), QString() });
+    _sendItems.append(markItem(WriteMark));
+    _sendItems.append(markItem(ReadMark));
+    if (bom && bom->removeFiles())
+        addRemoveItems(bom->removeFiles(), _baseAddress, _passPhrase, _digestAuth);
+    if (bom && bom->addFiles())
+        addSendItems(bom->addFiles(), changes().lastPublished.get(), _baseAddress, _localFolder, _passPhrase, _digestAuth);
+    const int connections = connectionsFor(sendTotal + removeTotal);
+    _window = connections == 1 ? 1 : 4 * connections;
+}
+
+void WebDAVRoad::endRun()
+{
+    _running = false;
+    if (!_markFile.isEmpty())
+        DestinationRecords(_panel.document() ? _panel.document()->siteFolder() : nullptr).removeMarkFile(recordDestination());
+    _markFile.clear();
 }
 
 int WebDAVRoad::connectionsFor(int files)
@@ -237,9 +297,11 @@ QByteArray WebDAVRoad::requestLine(const SendItem& item)
         verb = QLatin1String(protocol::MakeCollection);
     } else if (item.function == Remove) {
         verb = QLatin1String(protocol::Delete);
-    } else if (item.function == Send) {
+    } else if (item.function == Send || item.function == WriteMark) {
         verb = QLatin1String(protocol::Put);
         size = QFileInfo(item.pathName).size();
+    } else if (item.function == ReadMark) {
+        verb = QLatin1String(protocol::Get);
     } else {
         return QByteArray();
     }
@@ -247,7 +309,7 @@ QByteArray WebDAVRoad::requestLine(const SendItem& item)
     QByteArray escaped = address.toUtf8();
     escaped.replace(' ', "%20").replace('\n', "%0A").replace('\r', "%0D");
     QByteArray line = verb.toUtf8() + ' ' + QByteArray::number(lq::transferLimits().wholeSeconds(size)) + ' ' + escaped;
-    if (item.function == Send)
+    if (item.function == Send || item.function == WriteMark)
         line += ' ' + QUrl::toPercentEncoding(item.pathName, "/");
     return line + '\n';
 }
@@ -331,6 +393,7 @@ void WebDAVRoad::addSendItems(XmlD* tree, const XmlD* lastPublished, const QStri
 
 void WebDAVRoad::endWebDAV()
 {
+    endRun();
     // Requests that failed without stopping the upload: the record claims
     // only what the server confirmed.
     const bool failed = !failures().isEmpty();
@@ -374,6 +437,7 @@ QStringList WebDAVRoad::testArguments(const QString& location, int digest) const
 
 void WebDAVRoad::stopWithError(const QString& message, const QString& retryHeadline)
 {
+    endRun();
     _sendItems.clear();
     _inFlight.clear();
     stopTool();
@@ -393,7 +457,10 @@ bool WebDAVRoad::mayHandOut(const SendItem& item) const
         return false;
     // A folder is verified or made alone: what lies below waits for its
     // answer. Removals end before the sends begin.
-    const auto folderWork = [](const SendItem& work) { return work.function == Verify || work.function == MakeFolder; };
+    // So is the mark, which no change passes.
+    const auto folderWork = [](const SendItem& work) {
+        return work.function == Verify || work.function == MakeFolder || work.function == ReadMark || work.function == WriteMark;
+    };
     if (folderWork(item) || folderWork(_inFlight.last()))
         return false;
     return item.function == _inFlight.last().function;
@@ -531,9 +598,38 @@ void WebDAVRoad::taskCompleted(int status)
         const int code = httpCodeOfStatus(status);
         const SendItem item = _inFlight.takeFirst();
         const QString function = item.function;
-        if (code != 0 && !(status == 155 && (function == Verify || function == Remove)))
+        if (code != 0 && !(status == 155 && (function == Verify || function == Remove || function == ReadMark)))
             _panel.activity(QStringLiteral("HTTP Error:") + QString::number(code) + QLatin1Char(' ') + function + QLatin1Char(' ') + item.location);
 
+        // The mark: no change goes before the server shows the run's new id.
+        if (function == ReadMark || function == WriteMark) {
+            if (status != 0 && !(function == ReadMark && status == protocol::NotFound)) {
+                // As the first request's failure: what it means, and whether Retry helps.
+                const SendItem base { Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QString(), QString(), QString() };
+                if (function == ReadMark) {
+                    webDAVError(base, status);
+                    return;
+                }
+                const lq::TransferMessage message = messageFor(base, status);
+                stopWithError(QStringLiteral("The publication's mark could not be written, so nothing was changed: ") + message.text,
+                    message.retryHelps ? message.retryHeadline : QString());
+                return;
+            }
+            if (function == ReadMark && !_markFile.isEmpty()) {
+                const PublicationMark::Reading shown = markShown(status);
+                if (shown.shown != PublicationMark::Shown::Id || shown.id != newMark()) {
+                    stopWithError(QStringLiteral("The server did not keep the publication's mark ") + PublicationMark::fileName()
+                        + QStringLiteral(" as it was sent, so nothing was changed there"));
+                    return;
+                }
+                markWritten();
+            } else if (function == ReadMark) {
+                startChanges(markShown(status));
+            }
+            if (_running)
+                doCurlFunction();
+            return;
+        }
         // A file already gone counts as removed.
         const bool done = status == 0 || cancelpressed || (status == 155 && function == Remove);
         if (!done && status == 155 && function == Verify) {
@@ -670,7 +766,8 @@ void WebDAVRoad::testCompleted(const QString& address, int status)
 void WebDAVRoad::cancel()
 {
     // Requests are still waiting only while a publication is under way.
-    const bool publication = (!_sendItems.isEmpty() || !_inFlight.isEmpty()) && !_panel.taskError();
+    const bool publication = _running && !_panel.taskError();
+    endRun();
     _testAddress.clear();
     _panel.setTaskError(true);
     cancelpressed = true;

@@ -18,7 +18,12 @@ struct DigestEntry;
 // verified (in this run: a parent found or made already is not asked for
 // again), and one below a folder the run made is made at once. The
 // current tree is stored when the list ran through; after a failure or
-// Cancel, the record of what the server confirmed.
+// Cancel, the record of what the server confirmed. The destination's mark
+// (PublicationMark) is read first (a GET, alone): the record stands only
+// when the mark shows its id, and with nothing to send or remove that read
+// is the whole run. Before the first change the mark takes the run's new
+// id (a PUT once the folder was found or made), read back before anything
+// else goes.
 class WebDAVRoad final : public UploadRoad {
 public:
     explicit WebDAVRoad(UploadPanel& panel);
@@ -34,12 +39,6 @@ public:
         QString relativePath; // the path below the site folder of the file, or of the folder ("" for the site's own)
         QString md5;          // its digest in the change set
     };
-
-    // The WebDAV base address of a location as typed: an explicit "http://"
-    // or "https://" stays, anything else is a host (and path) reached over
-    // "http://". Never a user or password; "" for an address that cannot
-    // be used (PublishAddress tells why).
-    static QString webDAVAddress(const QString& location);
 
     // Sends the change set to the request's base address with its account
     // (and digest authentication when asked); the current tree is stored
@@ -93,6 +92,17 @@ private:
     void runTest(const QString& address);
     void testCompleted(const QString& address, int status);
 
+    // --- The destination's mark -----------------------------------------------------
+    // The request that reads the mark, or writes the run's new id there.
+    SendItem markItem(const QString& function) const;
+    // What the mark's GET found (status and the body the tool told).
+    PublicationMark::Reading markShown(int status) const;
+    // The record stands or not: the run's requests are made and go, or the
+    // run ends at once with nothing to change.
+    void startChanges(const PublicationMark::Reading& reading);
+    // The run is over: the mark's local copy goes.
+    void endRun();
+
     // The work list, less what went to the tool.
     QList<SendItem> _sendItems;
     // What went to the tool and waits for its answer, in order.
@@ -114,6 +124,15 @@ private:
     QString _testAddress;
     QString _testPassPhrase;
     int _testDigest = 0;
+    // The run's base address, generated folder, account and authentication.
+    QString _baseAddress;
+    QString _localFolder;
+    QString _passPhrase;
+    int _digestAuth = 0;
+    // A publication is under way (from its start to its end).
+    bool _running = false;
+    // The mark's bytes in the site's records, for the tool to send.
+    QString _markFile;
     bool _debugSend = false;
     QString _errorString;
 };

@@ -12,9 +12,10 @@
 //
 //   <verb> <whole seconds> <address>[ <local file>]
 //
-// the verb one of the four below, the whole time the request may take (0:
+// the verb one of the five below, the whole time the request may take (0:
 // no bound), the address fully URL-escaped and, for PUT, the local file
-// URL-escaped too (so that no name can end the line). The tool works on
+// URL-escaped too (so that no name can end the line). A GET reads a small
+// file: its answer holds a "body:" line with the reply's first bytes. The tool works on
 // several requests at once (up to the connections asked for, each kept
 // alive and authenticated once; one until the server answered a first
 // change, and one when the server refuses more) and
@@ -35,6 +36,7 @@ inline constexpr const char* Propfind = "PROPFIND";
 inline constexpr const char* MakeCollection = "MKCOL";
 inline constexpr const char* Delete = "DELETE";
 inline constexpr const char* Put = "PUT";
+inline constexpr const char* Get = "GET";
 
 // "reply: <code> <reason phrase>": the server's last status line.
 inline constexpr const char* ReplyLine = "reply: ";
@@ -42,6 +44,10 @@ inline constexpr const char* ReplyLine = "reply: ";
 inline constexpr const char* AuthenticateLine = "authenticate: ";
 // "curl: <libcurl code> <libcurl's words>": the request itself failed.
 inline constexpr const char* CurlLine = "curl: ";
+// "body: <bytes>": what a 2xx reply to a GET held, URL-escaped, at most
+// MostBodyBytes and one more (a reply that held more says so by its length).
+inline constexpr const char* BodyLine = "body: ";
+inline constexpr int MostBodyBytes = 64;
 // "status <exit status>": the request's outcome; it ends the block.
 inline constexpr const char* StatusLine = "status ";
 

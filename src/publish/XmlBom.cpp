@@ -206,23 +206,23 @@ std::shared_ptr<lq::ConfinedFolder> XmlBom::openSource(QString& error) const
     return source;
 }
 
-std::shared_ptr<lq::ConfinedFolder> XmlBom::openDestination(QString& error) const
+std::shared_ptr<lq::ConfinedFolder> XmlBom::openDestination(const QString& folder, QString& error)
 {
     // The folder the user chose, made when it is missing: the way to it is
     // theirs. Everything below it is reached through its gateway.
-    const QFileInfo destInfo(_rootDest);
+    const QFileInfo destInfo(folder);
     if (destInfo.exists() && !destInfo.isDir()) {
-        error = QStringLiteral("Destination folder:") + _rootDest + QStringLiteral(" is a file");
+        error = QStringLiteral("Destination folder:") + folder + QStringLiteral(" is a file");
         return nullptr;
     }
-    if (!destInfo.exists() && !QDir().mkpath(_rootDest)) {
-        error = QStringLiteral("Could not create destination folder:") + _rootDest;
+    if (!destInfo.exists() && !QDir().mkpath(folder)) {
+        error = QStringLiteral("Could not create destination folder:") + folder;
         return nullptr;
     }
     QString why;
-    std::shared_ptr<lq::ConfinedFolder> destination = lq::ConfinedFolder::open(_rootDest, &why);
+    std::shared_ptr<lq::ConfinedFolder> destination = lq::ConfinedFolder::open(folder, &why);
     if (!destination)
-        error = QStringLiteral("Could not create destination folder:") + _rootDest + QStringLiteral(": ") + why;
+        error = QStringLiteral("Could not create destination folder:") + folder + QStringLiteral(": ") + why;
     return destination;
 }
 
@@ -234,7 +234,7 @@ QString XmlBom::createFiles()
         const std::shared_ptr<lq::ConfinedFolder> source = _addFiles ? openSource(error) : nullptr;
         if (_addFiles && !source)
             return error;
-        const std::shared_ptr<lq::ConfinedFolder> destination = openDestination(error);
+        const std::shared_ptr<lq::ConfinedFolder> destination = _destinationFolder ? _destinationFolder : openDestination(_rootDest, error);
         if (!destination)
             return error;
         const QStringList leftOver = removeRecordedLeftovers(*destination, source.get());

@@ -36,6 +36,12 @@ public:
     void setSourceFolder(std::shared_ptr<lq::ConfinedFolder> folder) { _sourceFolder = std::move(folder); }
     const QString& rootDest() const { return _rootDest; }
     void setRootDest(const QString& folder) { _rootDest = folder; }
+    // The destination as a folder opened already (openDestination), in place of the path.
+    void setDestinationFolder(std::shared_ptr<lq::ConfinedFolder> folder) { _destinationFolder = std::move(folder); }
+    // The folder the user chose, made when it is missing (the way to it is
+    // theirs), as the root of its own gateway; nothing, with the error text,
+    // when it is a file or cannot be made or opened.
+    static std::shared_ptr<lq::ConfinedFolder> openDestination(const QString& folder, QString& error);
     XmlD* addFiles() const { return _addFiles.get(); }
     void setAddFiles(std::shared_ptr<XmlD> tree) { _addFiles = std::move(tree); }
     XmlD* removeFiles() const { return _removeFiles.get(); }
@@ -73,7 +79,6 @@ public:
 
 private:
     std::shared_ptr<lq::ConfinedFolder> openSource(QString& error) const;
-    std::shared_ptr<lq::ConfinedFolder> openDestination(QString& error) const;
     // Takes away the temporary files the record names that a killed copy
     // left; answers those that are still there (in this destination).
     QStringList removeRecordedLeftovers(lq::ConfinedFolder& destination, const lq::ConfinedFolder* source);
@@ -86,6 +91,7 @@ private:
     void deleteTree(XmlD* tree, lq::ConfinedFolder& destination, const QString& relative);
 
     std::shared_ptr<lq::ConfinedFolder> _sourceFolder;
+    std::shared_ptr<lq::ConfinedFolder> _destinationFolder;
     QString _rootSource;
     QString _rootDest;
     std::shared_ptr<XmlD> _addFiles;

@@ -21,6 +21,7 @@
 #include "publish/XmlD.h"
 #include "support/HelperTools.h"
 #include "support/OutsideTree.h"
+#include "support/PublishSite.h"
 #include "support/SiteBuildRun.h"
 #include "support/StarterSite.h"
 #include "support/TestFiles.h"
@@ -262,12 +263,7 @@ TEST_F(ConfinedSiteTest, FoldersSwappedForLinksWhileSavesThemesAndExportsRunLead
     }
     const QString destination = work.filePath(QStringLiteral("published"));
     const auto exportWhole = [&] {
-        const std::shared_ptr<XmlD> current = document.createXmlD(QString());
-        if (!current)
-            return QStringLiteral("not listed");
-        const auto bom = XmlBom::createWithSourceDest(current.get(), nullptr);
-        return lq::exportChangesToFolder(&document, bom.get(), current.get(), folder + QStringLiteral("/homepage"), destination,
-            document.publishDestination());
+        return exportToFolder(document, document.publishDestination(), folder + QStringLiteral("/homepage"), destination, false);
     };
     ASSERT_EQ(exportWhole(), QString());
 

@@ -28,6 +28,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperTools.h"
 #include "support/OutsideTree.h"
+#include "support/PublishSite.h"
 #include "support/SiteBuildRun.h"
 #include "support/StarterSite.h"
 #include "support/TestFiles.h"
@@ -258,15 +259,7 @@ protected:
 
     // The export of the changes since the last one into the destination,
     // as the publisher makes it.
-    QString exportToFolder()
-    {
-        const std::shared_ptr<XmlD> current = document.createXmlD(QString());
-        if (!current)
-            return QString();
-        const std::shared_ptr<XmlD> last = document.lastXmlD();
-        const auto bom = XmlBom::createWithSourceDest(current.get(), last.get());
-        return lq::exportChangesToFolder(&document, bom.get(), current.get(), homepage(), destination(), document.publishDestination());
-    }
+    QString exportToFolder() { return ::exportToFolder(document, document.publishDestination(), homepage(), destination()); }
 
     QString destination() const { return work.filePath(QStringLiteral("published")); }
 

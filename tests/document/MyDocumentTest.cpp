@@ -9,9 +9,11 @@
 #include "platform/Process.h"
 #include "platform/Zip.h"
 #include "publish/DestinationRecords.h"
+#include "publish/PublicationMark.h"
 #include "publish/XmlD.h"
 #include "publish/XmlLocation.h"
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -153,11 +155,22 @@ TEST_F(MyDocumentTest, TheDocumentsFilesAndSnapshotsAreItsOwnersAlone)
     expectPrivate("a save");
     EXPECT_EQ(snapshots(folder).size(), 2);
 
-    // What was last published is the document's too.
+    // What was last published is the document's too; its tree goes to the log file.
     auto published = XmlD::create();
     published->setName(QStringLiteral("homepage"));
-    older.setLastXmlD(published.get());
+    const QString mark = PublicationMark::newId();
+    {
+        LogCapture log;
+        older.setLastXmlD(published.get(), older.publishDestination().identity(), mark);
+        older.setLastXmlD(nullptr, older.publishDestination().identity(), mark);
+        ASSERT_EQ(log.lines.size(), 2);
+        EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("lastXmlD: <QZD"))) << log.lines[0].toStdString();
+        EXPECT_EQ(log.lines[1], QStringLiteral("lastXmlD: "));
+    }
     EXPECT_EQ(unixMode(folder + QLatin1Char('/') + DestinationRecords::recordName(older.publishDestination())), 0600);
+    QString stored;
+    ASSERT_TRUE(older.lastXmlD(older.publishDestination().identity(), nullptr, &stored));
+    EXPECT_EQ(stored, mark);
 }
 
 TEST_F(MyDocumentTest, ANewSiteNeverOverwritesWhatIsThere)

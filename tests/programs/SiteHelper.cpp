@@ -6,6 +6,9 @@
 //   site_helper export <folder> <destination>  opens the site and exports its generated
 //                                           site to the folder once told to ("listed"
 //                                           when it starts copying)
+//   site_helper publish <folder> <destination>  opens the site and publishes its generated
+//                                           site to the folder as the Publisher does (only
+//                                           the changes, the site as built), once told to
 //   site_helper files-rename <folder> <sub>  renames every file of the folder "sub" of the
 //                                           site's files to "renamed-<name>", once told to,
 //                                           as the files pane does
@@ -35,15 +38,20 @@
 #include "theme/XmlTheme.h"
 #include "pipeline/XmlImportPhoto.h"
 #include "document/DocumentElements.h"
+#include "publish/ChangeSet.h"
 #include "publish/FolderExport.h"
+#include "publish/Publisher.h"
+#include "publish/SendController.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 #include "publish/XmlLocation.h"
 #include "platform/Resources.h"
 #include "platform/SupportPaths.h"
+#include "platform/Workspace.h"
 #include "templates/XmlStyleSheet.h"
 
 #include <QGuiApplication>
+#include <QUrl>
 
 #include <cstdio>
 #include <iostream>
@@ -123,15 +131,28 @@ int main(int argc, char** argv)
         say(QStringLiteral("ready"));
         waitForInput();
         // The changes since the last export, as the publisher makes them.
-        const std::shared_ptr<XmlD> current = document.createXmlD(QString());
-        const std::shared_ptr<XmlD> last = document.lastXmlD();
-        const std::shared_ptr<XmlBom> bom = XmlBom::createWithSourceDest(current.get(), last.get());
+        QString error;
+        ChangeSet changes = SendController::changesToPublish(&document, document.publishDestination(), false, &error);
         say(QStringLiteral("listed"));
-        const QString error = current ? lq::exportChangesToFolder(&document, bom.get(), current.get(),
-                                  document.fileName() + QStringLiteral("/homepage"), arguments[3], document.publishDestination())
-                                      : QStringLiteral("the generated site cannot be listed");
+        if (changes.bom)
+            error = lq::exportChangesToFolder(&document, changes, document.fileName() + QStringLiteral("/homepage"), arguments[3],
+                document.publishDestination());
         say(error.isEmpty() ? QStringLiteral("done") : QStringLiteral("failed: ") + error);
         return error.isEmpty() ? 0 : 1;
+    }
+    if (command == QLatin1String("publish")) {
+        XmlLocation& where = *document.location();
+        where.setServerType(XmlLocation::LocalFolder);
+        where.setExportFolder(QUrl::fromLocalFile(arguments[3]).toString());
+        lq::setOpenURLHandler([](const QUrl&) { return true; });
+        SendController sender(&document);
+        // No build: the site is sent as it is built.
+        Publisher publisher(document, sender);
+        say(QStringLiteral("ready"));
+        waitForInput();
+        publisher.publish(PublishRequest::fromLocation(where, document.fileName() + QStringLiteral("/homepage"), true));
+        say(sender.taskError() ? QStringLiteral("failed: ") + sender.status2() : QStringLiteral("done"));
+        return sender.taskError() ? 1 : 0;
     }
     if (command == QLatin1String("files-rename") || command == QLatin1String("files-move")) {
         // The same calls as the files pane's rename and move.

@@ -6,6 +6,7 @@
 #include "platform/SupportPaths.h"
 #include "publish/DestinationRecords.h"
 #include "publish/LeftoverTemporaries.h"
+#include "publish/PublicationMark.h"
 #include "publish/RecordSeal.h"
 #include "publish/XmlD.h"
 #include "support/OtherHome.h"
@@ -16,6 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -62,9 +67,9 @@ protected:
 TEST_F(DestinationRecordsTest, EachDestinationFindsItsOwnRecordByItsDestination)
 {
     DestinationRecords records(folder);
-    ASSERT_TRUE(records.storeLastPublished(WebDAV, *tree(QStringLiteral("dav.html"))));
+    ASSERT_TRUE(records.storeLastPublished(WebDAV, *tree(QStringLiteral("dav.html")), QString()));
     EXPECT_TRUE(filesOf(FTP).isEmpty());
-    ASSERT_TRUE(records.storeLastPublished(FTP, *tree(QStringLiteral("ftp.html"))));
+    ASSERT_TRUE(records.storeLastPublished(FTP, *tree(QStringLiteral("ftp.html")), QString()));
     EXPECT_EQ(filesOf(WebDAV), QStringList{ QStringLiteral("dav.html") });
     EXPECT_EQ(filesOf(FTP), QStringList{ QStringLiteral("ftp.html") });
     // The owner's alone; the names tell no account; the key is the user's, outside the site.
@@ -91,7 +96,7 @@ TEST_F(DestinationRecordsTest, ARecordNotSealedForThisUserAndDestinationIsNoReco
             "was not made by this user's copy of the program" },
         { "a sealed record with its tree changed",
             [&] {
-                DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("index.html")));
+                DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("index.html")), QString());
                 QByteArray bytes = readAll(recordOf(FTP));
                 bytes.replace("index.html", "guestbook.db");
                 writeAll(recordOf(FTP), bytes);
@@ -99,7 +104,7 @@ TEST_F(DestinationRecordsTest, ARecordNotSealedForThisUserAndDestinationIsNoReco
             "was not made by this user's copy of the program" },
         { "another destination's record in its place",
             [&] {
-                DestinationRecords(folder).storeLastPublished(WebDAV, *tree(QStringLiteral("guestbook.db")));
+                DestinationRecords(folder).storeLastPublished(WebDAV, *tree(QStringLiteral("guestbook.db")), QString());
                 QDir().mkpath(site + QStringLiteral("/lastboms"));
                 QFile::copy(recordOf(WebDAV), recordOf(FTP));
             },
@@ -107,7 +112,7 @@ TEST_F(DestinationRecordsTest, ARecordNotSealedForThisUserAndDestinationIsNoReco
         { "a record sealed in another home",
             [&] {
                 OtherHome elsewhere;
-                DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("guestbook.db")));
+                DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("guestbook.db")), QString());
             },
             "was not made by this user's copy of the program" },
     };
@@ -124,9 +129,10 @@ TEST_F(DestinationRecordsTest, ARecordNotSealedForThisUserAndDestinationIsNoReco
 }
 
 // An earlier release kept one unsealed record, "lastbom.xmlbase", of the
-// destination the site names. It is taken once for the saved destination
-// and may then spare files being sent again, never remove one.
-TEST_F(DestinationRecordsTest, AnEarlierReleasesRecordIsTakenOnceForTheSavedDestinationAndRemovesNothing)
+// destination the site names. It is taken once for the saved destination,
+// where it counts as a publication; since that release left no mark at the
+// destination, it holds none, and no destination confirms it.
+TEST_F(DestinationRecordsTest, AnEarlierReleasesRecordIsTakenOnceForTheSavedDestinationAndHoldsNoMark)
 {
     auto earlier = tree(QStringLiteral("index.html"));
     earlier->addFileMd5(QStringLiteral("private/tax-return.pdf"), QStringLiteral("4567"));
@@ -135,19 +141,22 @@ TEST_F(DestinationRecordsTest, AnEarlierReleasesRecordIsTakenOnceForTheSavedDest
     EXPECT_TRUE(records.wasPublished(FTP));
     EXPECT_FALSE(records.adoptEarlierRecord(FTP).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/lastbom.xmlbase")));
+    EXPECT_TRUE(records.wasPublished(FTP));
     const DestinationRecords::LastPublication last = records.lastPublished(FTP);
     ASSERT_TRUE(last.tree);
-    EXPECT_TRUE(last.removesNothing);
+    EXPECT_EQ(last.mark, QString());
+    EXPECT_FALSE(PublicationMark::confirms(last.mark, PublicationMark::Reading()));
     EXPECT_TRUE(records.lastPublished(WebDAV).tree == nullptr);
     // Once only: a planted one later is not taken.
     writeAll(site + QStringLiteral("/lastbom.xmlbase"), earlier->createXml().toUtf8());
     records.adoptEarlierRecord(WebDAV);
-    EXPECT_TRUE(records.lastPublished(FTP).removesNothing);
     EXPECT_TRUE(records.lastPublished(WebDAV).tree == nullptr);
     EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/lastbom.xmlbase")));
-    // The next record stored is one of this release: it may remove.
-    ASSERT_TRUE(records.storeLastPublished(FTP, *tree(QStringLiteral("index.html"))));
-    EXPECT_FALSE(records.lastPublished(FTP).removesNothing);
+    // The next record stored holds its publication's mark.
+    const QString mark = PublicationMark::newId();
+    ASSERT_TRUE(records.storeLastPublished(FTP, *tree(QStringLiteral("index.html")), mark));
+    EXPECT_EQ(records.lastPublished(FTP).mark, mark);
+    EXPECT_TRUE(PublicationMark::confirms(records.lastPublished(FTP).mark, { PublicationMark::Shown::Id, mark }));
 }
 
 TEST_F(DestinationRecordsTest, ALinkInTheWayIsNeverFollowed)
@@ -174,7 +183,7 @@ TEST_F(DestinationRecordsTest, ALinkInTheWayIsNeverFollowed)
         DestinationRecords records(folder);
         records.adoptEarlierRecord(FTP);
         EXPECT_TRUE(filesOf(FTP).isEmpty());
-        records.storeLastPublished(FTP, *tree(QStringLiteral("index.html")));
+        records.storeLastPublished(FTP, *tree(QStringLiteral("index.html")), QString());
         EXPECT_TRUE(outside.isUnchanged());
     }
 }
@@ -210,4 +219,91 @@ TEST_F(DestinationRecordsTest, LeftoverLinesAreUsedOnlyWhenSealedAndOfTheToolsSh
     read.read(folder);
     EXPECT_TRUE(read.at(place).isEmpty());
     EXPECT_TRUE(read.refusal().contains(QStringLiteral("not made by this user's copy of the program"))) << read.refusal().toStdString();
+}
+
+// A key file that others may read or write, or that is no plain file of
+// the user's own with one name, is no key of ours: anyone who could read
+// it could seal records. A new key takes its place, and the records sealed
+// under the old one count as another's.
+TEST_F(DestinationRecordsTest, AKeyNotTheOwnersAloneIsReplacedAndItsRecordsAreAnothers)
+{
+    const QString key = home.path() + QStringLiteral("/Lumenquill/") + RecordSeal::keyFileName();
+    const QByteArray planted = QByteArray(64, 'a') + '\n';
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const QList<Case> cases = {
+        { "readable and writable by everyone", [&] { writeAll(key, planted); QFile::setPermissions(key, QFile::Permissions(0x6666)); } },
+        { "readable by the group", [&] { writeAll(key, planted); QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup); } },
+        { "a second name elsewhere", [&] {
+             writeAll(key, planted);
+             QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner);
+             ASSERT_EQ(::link(key.toLocal8Bit().constData(), work.filePath(QStringLiteral("copy of the key")).toLocal8Bit().constData()), 0);
+         } },
+        { "another account's file", [&] {
+             writeAll(key, planted);
+             QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner);
+             if (::geteuid() == 0)
+                 ASSERT_EQ(::chown(key.toLocal8Bit().constData(), 65534, 65534), 0);
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (QString(QString::fromUtf8(c.what)) == QStringLiteral("another account's file") && ::geteuid() != 0)
+            continue;
+        QFile::remove(key);
+        QFile::remove(work.filePath(QStringLiteral("copy of the key")));
+        ASSERT_TRUE(DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("index.html")), QString()));
+        c.make();
+        if (HasFatalFailure())
+            return;
+        // The record sealed before is not this key's; then the key is the user's own again.
+        QString refusal;
+        EXPECT_TRUE(filesOf(FTP, &refusal).isEmpty());
+        EXPECT_TRUE(refusal.contains(QStringLiteral("was not made by this user's copy of the program"))) << refusal.toStdString();
+        EXPECT_NE(readAll(key), planted);
+        EXPECT_EQ(unixMode(key), 0600);
+        EXPECT_EQ(QFileInfo(key).ownerId(), ::geteuid());
+        // The records sealed from now on are the new key's, and it stays.
+        const QByteArray newKey = readAll(key);
+        ASSERT_TRUE(DestinationRecords(folder).storeLastPublished(FTP, *tree(QStringLiteral("index.html")), QString()));
+        EXPECT_EQ(filesOf(FTP), QStringList { QStringLiteral("index.html") });
+        EXPECT_EQ(readAll(key), newKey);
+    }
+}
+
+// What a destination's mark shows, from the bytes of the file there: an
+// id only when it is exactly one (and a line end).
+TEST(PublicationMark, AnIdIsExactlyThirtyTwoLowercaseHexDigitsAndALineEnd)
+{
+    const QString id = PublicationMark::newId();
+    ASSERT_TRUE(PublicationMark::isId(id));
+    EXPECT_NE(PublicationMark::newId(), id);
+    struct Case {
+        QByteArray bytes;
+        PublicationMark::Shown shown;
+    };
+    const QList<Case> cases = {
+        { PublicationMark::contents(id), PublicationMark::Shown::Id },
+        { id.toLatin1(), PublicationMark::Shown::Id },
+        { id.toLatin1() + "\n\n", PublicationMark::Shown::Other },
+        { id.toLatin1() + "\r\n", PublicationMark::Shown::Other },
+        { id.toUpper().toLatin1() + "\n", PublicationMark::Shown::Other },
+        { id.left(31).toLatin1() + "\n", PublicationMark::Shown::Other },
+        { id.toLatin1() + "0\n", PublicationMark::Shown::Other },
+        { " " + id.toLatin1(), PublicationMark::Shown::Other },
+        { QByteArray(), PublicationMark::Shown::Other },
+        { "<html>Not Found</html>", PublicationMark::Shown::Other },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const PublicationMark::Reading reading = PublicationMark::read(c.bytes);
+        EXPECT_EQ(reading.shown, c.shown);
+        // Only the very id confirms the record that holds it; a record without one is confirmed by nothing.
+        EXPECT_EQ(PublicationMark::confirms(id, reading), c.shown == PublicationMark::Shown::Id);
+        EXPECT_FALSE(PublicationMark::confirms(QString(), reading));
+    }
+    EXPECT_FALSE(PublicationMark::confirms(id, PublicationMark::Reading()));
+    EXPECT_FALSE(PublicationMark::confirms(id, { PublicationMark::Shown::Id, PublicationMark::newId() }));
 }

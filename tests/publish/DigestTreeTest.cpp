@@ -4,10 +4,12 @@
 #include "publish/DigestListing.h"
 #include "publish/RecordSeal.h"
 #include "publish/XmlBom.h"
+#include "publish/PublicationMark.h"
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
 
 #include "support/HelperTools.h"
+#include "support/PublishSite.h"
 #include "support/HostileNames.h"
 #include "support/Printers.h"
 #include "support/TestFiles.h"
@@ -330,22 +332,23 @@ TEST_F(ChangeSetFolders, FailedListingGivesNothing)
     useBuiltHelperTools();
 }
 
-TEST_F(ChangeSetFolders, StoresTheLastPublishedTree)
+TEST_F(ChangeSetFolders, StoresTheLastPublishedTreeWithTheIdOfItsMark)
 {
-    EXPECT_FALSE(lq::readLastXmlD(dir.path()));
+    DestinationRecords records(lq::ConfinedFolder::open(dir.path()));
+    EXPECT_FALSE(records.lastPublished(PublishDestination()).tree);
     auto tree = treeOf({ { "index.html", "1" }, { "pics/a.jpg", "2" } });
-    QStringList activity;
-    ASSERT_TRUE(lq::writeLastXmlD(dir.path(), tree.get(), [&](const QString& line) { activity.append(line); }));
-    ASSERT_EQ(activity.size(), 1);
-    EXPECT_TRUE(activity[0].startsWith(QStringLiteral("lastXmlD: <QZD")));
-    std::shared_ptr<XmlD> back = lq::readLastXmlD(dir.path());
-    ASSERT_TRUE(back);
-    EXPECT_EQ(describeTree(back.get()), describeTree(tree.get()));
-    EXPECT_FALSE(lq::writeLastXmlD(dir.path(), nullptr, [&](const QString& line) { activity.append(line); }));
-    EXPECT_EQ(activity.last(), QStringLiteral("lastXmlD: "));
-    EXPECT_TRUE(lq::readLastXmlD(dir.path()));
+    const QString mark = PublicationMark::newId();
+    ASSERT_TRUE(records.storeLastPublished(PublishDestination(), *tree, mark));
+    const DestinationRecords::LastPublication back = records.lastPublished(PublishDestination());
+    ASSERT_TRUE(back.tree);
+    EXPECT_EQ(describeTree(back.tree.get()), describeTree(tree.get()));
+    EXPECT_EQ(back.mark, mark);
+    // Without an id the record holds none, and no destination confirms it.
+    ASSERT_TRUE(records.storeLastPublished(PublishDestination(), *tree, QStringLiteral("not an id")));
+    EXPECT_TRUE(records.lastPublished(PublishDestination()).tree);
+    EXPECT_EQ(records.lastPublished(PublishDestination()).mark, QString());
     writeAll(recordPath(), "<QZlocation/>");
-    EXPECT_FALSE(lq::readLastXmlD(dir.path()));
+    EXPECT_FALSE(records.lastPublished(PublishDestination()).tree);
 }
 
 TEST_F(ChangeSetFolders, ARecordNamingAnythingButAPlainNameIsSetAside)
@@ -373,11 +376,11 @@ TEST_F(ChangeSetFolders, ARecordNamingAnythingButAPlainNameIsSetAside)
             SCOPED_TRACE(name.toStdString() + (asFolder ? " as a folder" : " as a file"));
             const bool reference = name.contains(QLatin1Char('&'));
             std::shared_ptr<XmlD> tree = recordWith(reference ? QStringLiteral("CONTROL") : name, asFolder);
-            ASSERT_TRUE(lq::writeLastXmlD(dir.path(), tree.get(), nullptr));
+            ASSERT_TRUE(storeRecordIn(dir.path(), tree.get()));
             if (reference)
                 resealWith("\"CONTROL\"", "\"" + name.toUtf8() + "\"");
             QString why;
-            EXPECT_FALSE(lq::readLastXmlD(dir.path(), &why));
+            EXPECT_FALSE(recordIn(dir.path(), &why));
             EXPECT_TRUE(why.startsWith(QStringLiteral("The record of the last publication was set aside: it names pictures/\""))) << why.toStdString();
             EXPECT_TRUE(why.endsWith(QStringLiteral("Every file is sent and none is removed."))) << why.toStdString();
         }
@@ -388,9 +391,9 @@ TEST_F(ChangeSetFolders, ARecordNamingAnythingButAPlainNameIsSetAside)
              QStringLiteral("%2e%2e"), QStringLiteral("a\tb"), QStringLiteral("\t"), QStringLiteral("bell\x07") }) {
         SCOPED_TRACE(name.toStdString());
         std::shared_ptr<XmlD> tree = recordWith(name, false);
-        ASSERT_TRUE(lq::writeLastXmlD(dir.path(), tree.get(), nullptr));
+        ASSERT_TRUE(storeRecordIn(dir.path(), tree.get()));
         QString why;
-        std::shared_ptr<XmlD> back = lq::readLastXmlD(dir.path(), &why);
+        std::shared_ptr<XmlD> back = recordIn(dir.path(), &why);
         ASSERT_TRUE(back) << why.toStdString();
         EXPECT_EQ(describeTree(back.get()), describeTree(tree.get()));
         EXPECT_TRUE(why.isEmpty());
@@ -417,15 +420,15 @@ TEST_F(ChangeSetFolders, EveryNameAFileCanHaveComesBackFromTheRecord)
         tree->addFileMd5(QStringLiteral("in ") + name + QLatin1Char('/') + name, QStringLiteral("2"));
     }
     tree->addFileMd5(hostileNames().first() + QLatin1Char('/') + hostileNames().last(), QStringLiteral("3"));
-    ASSERT_TRUE(lq::writeLastXmlD(dir.path(), tree.get(), nullptr));
+    ASSERT_TRUE(storeRecordIn(dir.path(), tree.get()));
     QString why;
-    std::shared_ptr<XmlD> back = lq::readLastXmlD(dir.path(), &why);
+    std::shared_ptr<XmlD> back = recordIn(dir.path(), &why);
     ASSERT_TRUE(back) << why.toStdString();
     EXPECT_EQ(back->name(), QStringLiteral("homepage"));
     EXPECT_EQ(describeTree(back.get()), describeTree(tree.get()));
     // Written and read again, the record stays the same text.
     const QByteArray first = readAll(recordPath());
-    ASSERT_TRUE(lq::writeLastXmlD(dir.path(), back.get(), nullptr));
+    ASSERT_TRUE(storeRecordIn(dir.path(), back.get()));
     EXPECT_EQ(readAll(recordPath()), first);
 }
 
@@ -452,7 +455,7 @@ TEST_F(ChangeSetFolders, RecordsOfEarlierVersionsReadAsBefore)
         writeAll(recordPath(), RecordSeal::ofUser()->seal(QStringLiteral("publication"), QString(),
             QByteArray("<QZD name=\"homepage\">\n <QZF name=\"") + c.stored + "\" md5=\"1\"/>\n</QZD>\n"));
         QString why;
-        std::shared_ptr<XmlD> stored = lq::readLastXmlD(dir.path(), &why);
+        std::shared_ptr<XmlD> stored = recordIn(dir.path(), &why);
         ASSERT_TRUE(stored) << why.toStdString();
         EXPECT_EQ(stored->filePaths(), QStringList { QString::fromUtf8(c.name) });
     }
@@ -482,8 +485,8 @@ TEST_F(ChangeSetFolders, TheListingTakesEveryNameAsTheFileHasIt)
     });
 
     // Stored, and listed again: nothing to send and nothing to remove.
-    ASSERT_TRUE(lq::writeLastXmlD(dir.path(), listed.get(), nullptr));
-    std::shared_ptr<XmlD> stored = lq::readLastXmlD(dir.path());
+    ASSERT_TRUE(storeRecordIn(dir.path(), listed.get()));
+    std::shared_ptr<XmlD> stored = recordIn(dir.path());
     ASSERT_TRUE(stored);
     std::shared_ptr<XmlD> again = lq::createXmlD(site + QLatin1Char('/'));
     ASSERT_TRUE(again);

@@ -77,7 +77,7 @@ protected:
     // The stored tree's files.
     QStringList stored() const
     {
-        std::shared_ptr<XmlD> tree = lq::readLastXmlD(site.document.siteFolder);
+        std::shared_ptr<XmlD> tree = recordIn(site.document.siteFolder);
         return tree ? tree->filePaths() : QStringList();
     }
 
@@ -106,7 +106,7 @@ TEST_P(TransferUpload, SendsEveryFileAndKeepsThePasswordOutOfTheLogs)
     ASSERT_FALSE(site.document.activity.isEmpty());
     EXPECT_EQ(site.document.activity.last(), controller.status1());
     const QString base = serverRoot() + QStringLiteral("/www/site");
-    EXPECT_EQ(filesBelow(base), filesBelow(site.homepage()));
+    EXPECT_EQ(filesBelow(base), withMark(filesBelow(site.homepage())));
     EXPECT_TRUE(sameFiles(site.homepage(), base));
     EXPECT_EQ(site.document.lastbom(), site.document.createXmlD(QString())->createXml());
     // The tool's own talk is for the debug log only.

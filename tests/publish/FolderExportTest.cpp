@@ -1,4 +1,6 @@
 #include "publish/FolderExport.h"
+#include "publish/PublishAddress.h"
+#include "publish/PublicationMark.h"
 #include "publish/Publisher.h"
 #include "publish/SendController.h"
 #include "publish/XmlF.h"
@@ -34,9 +36,9 @@ protected:
 
     QString exportOnce()
     {
-        std::shared_ptr<XmlD> current;
-        auto bom = site.changes(&current);
-        return lq::exportChangesToFolder(&site.document, bom.get(), current.get(), site.homepage(), destination(), PublishDestination());
+        QString error;
+        ChangeSet changes = SendController::changesToPublish(&site.document, PublishDestination(), false, &error);
+        return changes.bom ? lq::exportChangesToFolder(&site.document, changes, site.homepage(), destination(), PublishDestination()) : error;
     }
     QString destination() const { return site.dir.path() + QStringLiteral("/export"); }
 
@@ -52,7 +54,7 @@ TEST_F(FolderExport, CopiesAddsRemovesAndStoresTheTree)
     site.write(QStringLiteral("pictures/é ü.jpg"), "photo");
     site.write(QStringLiteral("old/gone.html"), "gone");
     EXPECT_EQ(exportOnce(), QString());
-    EXPECT_EQ(filesBelow(destination()), filesBelow(site.homepage()));
+    EXPECT_EQ(filesBelow(destination()), withMark(filesBelow(site.homepage())));
     EXPECT_TRUE(sameFiles(site.homepage(), destination()));
     // The copy opens nothing itself: the folder road opens the site once it is told.
     EXPECT_TRUE(opened.isEmpty());
@@ -75,7 +77,7 @@ TEST_F(FolderExport, FailuresAreReportedAndNotStored)
     QDir().mkpath(destination() + QStringLiteral("/about.html/inside"));
     const QString error = exportOnce();
     EXPECT_TRUE(error.contains(QStringLiteral("about.html"))) << error.toStdString();
-    EXPECT_EQ(lq::readLastXmlD(site.document.siteFolder)->filePaths(), QStringList({ QStringLiteral("index.html") }));
+    EXPECT_EQ(site.document.lastXmlD()->filePaths(), QStringList({ QStringLiteral("index.html") }));
 
     // A destination that is a file: nothing is stored.
     QDir(destination()).removeRecursively();
@@ -119,17 +121,17 @@ TEST_F(FolderExport, FilesNamedLikeTemporaryOnesStayAndNoCopyGoesThroughALink)
     EXPECT_TRUE(QFileInfo(destination() + QStringLiteral("/about.html.lqpart")).isSymLink());
     // Nothing of the copy's own is left beside the files.
     EXPECT_EQ(QDir(destination()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-        QStringList({ QStringLiteral("about.html"), QStringLiteral("about.html.lqpart"), QStringLiteral("image1.jpg"),
+        QStringList({ PublicationMark::fileName(), QStringLiteral("about.html"), QStringLiteral("about.html.lqpart"), QStringLiteral("image1.jpg"),
             QStringLiteral("index.html"), QStringLiteral("index.html.lqpart"), QStringLiteral("notes.txt"), QStringLiteral("old"),
             QStringLiteral("pictures") }));
     // The picture that did not arrive is left out of the stored tree: the next export tries again.
-    EXPECT_FALSE(lq::readLastXmlD(site.document.siteFolder)->filePaths().contains(QStringLiteral("pictures/image2.jpg")));
+    EXPECT_FALSE(site.document.lastXmlD()->filePaths().contains(QStringLiteral("pictures/image2.jpg")));
 }
 
 TEST(FolderExportDestination, HomeFolderAndExportFolder)
 {
-    EXPECT_EQ(lq::folderExportDestination(QStringLiteral("/Sites/mine")), QDir::homePath() + QStringLiteral("/Sites/mine"));
-    EXPECT_EQ(lq::folderExportDestination(QDir::homePath() + QStringLiteral("/x")), QDir::homePath() + QStringLiteral("/x"));
+    EXPECT_EQ(PublishAddress::folderExportDestination(QStringLiteral("/Sites/mine")), QDir::homePath() + QStringLiteral("/Sites/mine"));
+    EXPECT_EQ(PublishAddress::folderExportDestination(QDir::homePath() + QStringLiteral("/x")), QDir::homePath() + QStringLiteral("/x"));
 }
 
 TEST(PublishChanges, FailedListingSendsNothing)
@@ -137,31 +139,29 @@ TEST(PublishChanges, FailedListingSendsNothing)
     PublishSite site;
     site.write(QStringLiteral("index.html"), "home");
     site.write(QStringLiteral("old.html"), "old");
-    std::shared_ptr<XmlD> current;
-    std::shared_ptr<XmlD> last;
     QString error;
-    auto bom = SendController::changesToPublish(&site.document, PublishDestination(), false, &current, &last, &error);
-    ASSERT_TRUE(bom);
-    site.document.setLastXmlD(current.get());
+    ChangeSet changes = SendController::changesToPublish(&site.document, PublishDestination(), false, &error);
+    ASSERT_TRUE(changes.bom);
+    site.document.setLastXmlD(changes.current.get());
 
     // Everything: every file again, and only what the record names and
     // the site no longer makes is removed.
     QFile::remove(site.homepage() + QStringLiteral("/old.html"));
-    bom = SendController::changesToPublish(&site.document, PublishDestination(), true, &current, &last, &error);
-    ASSERT_TRUE(bom);
-    EXPECT_EQ(bom->addFiles()->filePaths(), QStringList({ QStringLiteral("index.html") }));
-    EXPECT_EQ(bom->removeFiles()->filePaths(), QStringList({ QStringLiteral("old.html") }));
+    changes = SendController::changesToPublish(&site.document, PublishDestination(), true, &error);
+    ASSERT_TRUE(changes.bom);
+    EXPECT_EQ(changes.bom->addFiles()->filePaths(), QStringList({ QStringLiteral("index.html") }));
+    EXPECT_EQ(changes.bom->removeFiles()->filePaths(), QStringList({ QStringLiteral("old.html") }));
     // With no record, nothing is removed.
     QFile::remove(site.document.recordPath());
-    bom = SendController::changesToPublish(&site.document, PublishDestination(), true, &current, &last, &error);
-    ASSERT_TRUE(bom);
-    EXPECT_EQ(bom->addFiles()->filePaths(), QStringList({ QStringLiteral("index.html") }));
-    EXPECT_EQ(bom->removeFiles()->fileCount(), 0);
+    changes = SendController::changesToPublish(&site.document, PublishDestination(), true, &error);
+    ASSERT_TRUE(changes.bom);
+    EXPECT_EQ(changes.bom->addFiles()->filePaths(), QStringList({ QStringLiteral("index.html") }));
+    EXPECT_EQ(changes.bom->removeFiles()->fileCount(), 0);
 
     // Without the generated folder there is no change set, and so no removal.
     QDir(site.homepage()).removeRecursively();
-    bom = SendController::changesToPublish(&site.document, PublishDestination(), false, &current, &last, &error);
-    EXPECT_FALSE(bom);
+    changes = SendController::changesToPublish(&site.document, PublishDestination(), false, &error);
+    EXPECT_FALSE(changes.bom);
     EXPECT_FALSE(error.isEmpty());
     SendController controller(&site.document);
     controller.showStartError(error);
@@ -268,7 +268,10 @@ TEST_F(FolderPublication, FilesNamedLikeTemporaryOnesArePublishedKeptAndDeletedL
         for (const auto& [path, bytes] : edit.written)
             EXPECT_EQ(expected.value(QString::fromUtf8(path)), QByteArray(bytes)) << path << " is published as the site holds it";
         expected.insert(usersOwn);
-        EXPECT_EQ(filesWithBytes(destination()), expected);
+        // And the mark of the publication that put them there.
+        QMap<QString, QByteArray> there = filesWithBytes(destination());
+        EXPECT_EQ(PublicationMark::read(there.take(PublicationMark::fileName())).shown, PublicationMark::Shown::Id);
+        EXPECT_EQ(there, expected);
         // The record of the temporary files goes with the last of them.
         EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export)));
     }
@@ -305,5 +308,27 @@ TEST_F(FolderPublication, ARecordOfTemporaryFilesIsTakenOnlyForThisDestinationAn
         EXPECT_EQ(readAll(destination() + QStringLiteral("/mine.lqpart")), QByteArray("the user's own"));
         EXPECT_EQ(readAll(destination() + QStringLiteral("/notes.txt")), QByteArray("the user's own notes"));
         EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export)));
+    }
+}
+
+// The top of a destination holds the program's mark of its publications: a
+// file of the user's own under that name is not published there (the build
+// says why), and the mark stays the program's. Below the top the name is a
+// name like any other.
+TEST_F(FolderPublication, AUsersFileNamedLikeTheMarkIsNotPublishedAtTheTop)
+{
+    const QString mark = PublicationMark::fileName();
+    writeSiteFile(mark, "the user's own, at the top");
+    writeSiteFile(QStringLiteral("notes/") + mark, "the user's own, in a folder");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const qsizetype before = document.activityText().size();
+        const PublishObserver::Ending ending = publish();
+        ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Published) << ending.line.toStdString() << ending.detail.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(homepage(mark)));
+        EXPECT_EQ(PublicationMark::read(readAll(destination() + QLatin1Char('/') + mark)).shown, PublicationMark::Shown::Id);
+        EXPECT_EQ(readAll(destination() + QStringLiteral("/notes/") + mark), QByteArray("the user's own, in a folder"));
+        EXPECT_TRUE(document.activityText().mid(before).contains(QStringLiteral("not published: ") + folder + QStringLiteral("/files/") + mark))
+            << document.activityText().mid(before).toStdString();
     }
 }

@@ -3,7 +3,7 @@
 // change and publishing again leaves the server holding exactly the build;
 // Cancel amid removals or sends says what arrived, and nothing more goes.
 #include "publish/SendController.h"
-#include "publish/WebDAVRoad.h"
+#include "publish/PublishAddress.h"
 #include "publish/XmlLocation.h"
 
 #include "support/ChildProcesses.h"
@@ -95,7 +95,7 @@ protected:
         auto bom = site.changes(&current);
         if (GetParam() == Road::WebDAV)
             controller.startSendingLocationPathNamePassPhraseLastXmlDOpenURLDigest(bom.get(),
-                WebDAVRoad::webDAVAddress(webDAV.address() + QStringLiteral("/site")), site.homepage(), QStringLiteral("tester:secret"),
+                PublishAddress::webDAVAddressOf(webDAV.address() + QStringLiteral("/site")), site.homepage(), QStringLiteral("tester:secret"),
                 current, QString(), 0);
         else
             controller.sendFTPBomLocationPathNameLastXmlDCurrentXmlD(bom.get(), location.get(), site.homepage(), current,
@@ -177,7 +177,7 @@ TEST_P(InterruptedUpload, UndoneChangeIsSentAgainAfterAKilledTransfer)
     site.write(QStringLiteral("z.html"), firstZ);
     publish();
     // Nothing of the killed transfer is left beside the files.
-    EXPECT_EQ(filesBelow(serverFolder()), filesBelow(site.homepage()));
+    EXPECT_EQ(filesBelow(serverFolder()), withMark(filesBelow(site.homepage())));
     for (const QString& file : filesBelow(site.homepage()))
         EXPECT_EQ(digestOf(serverFolder() + QLatin1Char('/') + file), digestOf(site.homepage() + QLatin1Char('/') + file)) << file.toStdString();
 }

@@ -10,7 +10,10 @@
 #include "document/MyDocument.h"
 #include "platform/FileHelpers.h"
 #include "publish/DigestListing.h"
+#include "publish/ChangeSet.h"
 #include "publish/FolderExport.h"
+#include "publish/PublicationMark.h"
+#include "publish/SendController.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 #include "support/HelperTools.h"
@@ -30,7 +33,8 @@
 
 namespace {
 
-// Every file below the folder (hidden ones too) with its bytes; links are no files.
+// Every file below the folder (hidden ones too) with its bytes; links are
+// no files, and the publications' mark is none of the site's.
 QMap<QString, QByteArray> filesIn(const QString& folder)
 {
     QMap<QString, QByteArray> files;
@@ -39,7 +43,17 @@ QMap<QString, QByteArray> filesIn(const QString& folder)
         const QString path = it.next();
         files.insert(QDir(folder).relativeFilePath(path), readAll(path));
     }
+    files.remove(PublicationMark::fileName());
     return files;
+}
+
+// The change set of an export of the document's site, as the publisher makes it.
+ChangeSet changesOf(MyDocument& document)
+{
+    QString error;
+    ChangeSet changes = SendController::changesToPublish(&document, document.publishDestination(), false, &error);
+    EXPECT_TRUE(changes.bom) << error.toStdString();
+    return changes;
 }
 
 class KilledExportTest : public ::testing::Test {
@@ -60,11 +74,9 @@ protected:
         build(document);
         // Exported once: the folder holds the site as it was, and the site
         // the tree of that export.
-        const std::shared_ptr<XmlD> current = document.createXmlD(QString());
-        ASSERT_TRUE(current);
-        const auto bom = XmlBom::createWithSourceDest(current.get(), nullptr);
-        ASSERT_EQ(lq::exportChangesToFolder(&document, bom.get(), current.get(), base + QStringLiteral("/homepage"), published,
-                      document.publishDestination()),
+        ChangeSet changes = changesOf(document);
+        ASSERT_TRUE(changes.bom);
+        ASSERT_EQ(lq::exportChangesToFolder(&document, changes, base + QStringLiteral("/homepage"), published, document.publishDestination()),
             QString());
         before = filesIn(published);
         // Then every file changes, and the site is built anew.
@@ -121,11 +133,9 @@ protected:
     {
         MyDocument document;
         ASSERT_TRUE(document.readFromFile(site)) << document.lastError().toStdString();
-        const std::shared_ptr<XmlD> current = document.createXmlD(QString());
-        ASSERT_TRUE(current);
-        const std::shared_ptr<XmlD> last = document.lastXmlD();
-        const auto bom = XmlBom::createWithSourceDest(current.get(), last.get());
-        EXPECT_EQ(lq::exportChangesToFolder(&document, bom.get(), current.get(), document.fileName() + QStringLiteral("/homepage"), folder,
+        ChangeSet changes = changesOf(document);
+        ASSERT_TRUE(changes.bom);
+        EXPECT_EQ(lq::exportChangesToFolder(&document, changes, document.fileName() + QStringLiteral("/homepage"), folder,
                       document.publishDestination()),
             QString());
     }

@@ -13,6 +13,7 @@
 #include "publish/XmlF.h"
 
 #include "support/HelperTools.h"
+#include "support/PublishSite.h"
 #include "support/TestFiles.h"
 
 #include <QCryptographicHash>
@@ -203,9 +204,9 @@ TEST_F(NameRoundTrip, EveryCodePointComesBackFromTheListingsTheStoredTreeAndTheC
     EXPECT_EQ(byProgram->createXml(), byTool->createXml());
 
     // The stored tree: written, read back and listed again, nothing to send and nothing to remove.
-    ASSERT_TRUE(lq::writeLastXmlD(dir.path(), byTool.get(), nullptr));
+    ASSERT_TRUE(storeRecordIn(dir.path(), byTool.get()));
     QString refusal;
-    const std::shared_ptr<XmlD> stored = lq::readLastXmlD(dir.path(), &refusal);
+    const std::shared_ptr<XmlD> stored = recordIn(dir.path(), &refusal);
     ASSERT_TRUE(stored) << refusal.toStdString();
     QStringList back = stored->filePaths();
     back.sort();
@@ -265,9 +266,9 @@ TEST_F(NameRoundTrip, HalfOfACharacterIsRefusedByName)
         EXPECT_FALSE(XmlD::isSafeName(name));
         EXPECT_TRUE(XmlD::unsafeNameReason(name).startsWith(QStringLiteral("its name is not text: it holds half of a character (U+D")))
             << XmlD::unsafeNameReason(name).toStdString();
-        ASSERT_TRUE(lq::writeLastXmlD(dir.path(), tree.get(), nullptr));
+        ASSERT_TRUE(storeRecordIn(dir.path(), tree.get()));
         QString refusal;
-        EXPECT_FALSE(lq::readLastXmlD(dir.path(), &refusal));
+        EXPECT_FALSE(recordIn(dir.path(), &refusal));
         EXPECT_TRUE(refusal.contains(XmlD::shownName(name))) << refusal.toStdString();
         EXPECT_TRUE(XmlD::shownName(name).contains(QStringLiteral("\\uD"))) << XmlD::shownName(name).toStdString();
 

@@ -2,7 +2,6 @@
 // and password and refuse FTP ones, FTP servers give their host, port and
 // folder, and one converts into the other when the server type changes.
 #include "publish/PublishAddress.h"
-#include "publish/WebDAVRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +42,7 @@ TEST(PublishAddress, WebDAVAddressesKeepNoCredentials)
         EXPECT_EQ(address.host(), QString::fromUtf8(c.host));
         EXPECT_EQ(address.folder(), QString::fromUtf8(c.folder));
         // What the road is given is the same address.
-        EXPECT_EQ(WebDAVRoad::webDAVAddress(QString::fromUtf8(c.typed)), QString::fromUtf8(c.address));
+        EXPECT_EQ(PublishAddress::webDAVAddressOf(QString::fromUtf8(c.typed)), QString::fromUtf8(c.address));
     }
 }
 
@@ -73,7 +72,7 @@ TEST(PublishAddress, WebDAVRefusesWhatItCannotReachAndSaysWhy)
         EXPECT_TRUE(address.error().contains(QString::fromUtf8(c.reason))) << address.error().toStdString();
         EXPECT_TRUE(address.webDAVAddress().isEmpty());
         // Never "http://ftp//host/site": the road gets no address at all.
-        EXPECT_TRUE(WebDAVRoad::webDAVAddress(QString::fromUtf8(c.typed)).isEmpty());
+        EXPECT_TRUE(PublishAddress::webDAVAddressOf(QString::fromUtf8(c.typed)).isEmpty());
     }
 }
 

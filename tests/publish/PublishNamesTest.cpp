@@ -176,7 +176,7 @@ protected:
     void expectTheBuiltSiteOnTheServer(const QStringList& left)
     {
         const QStringList expected = namesWithout(filesBelow(homepage()), left);
-        EXPECT_EQ(filesBelow(serverFolder()), expected);
+        EXPECT_EQ(filesBelow(serverFolder()), withMark(expected)) << reports.story().toStdString();
         for (const QString& path : expected)
             EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + path), readAll(homepage(path))) << XmlD::shownName(path).toStdString();
     }

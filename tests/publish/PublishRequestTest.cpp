@@ -1,9 +1,11 @@
+#include "publish/PublishDestination.h"
 #include "publish/PublishRequest.h"
 
 #include "application/MyApplication.h"
 #include "publish/XmlLocation.h"
 
 #include <QDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -160,5 +162,109 @@ TEST(PublishRequest, AnFtpPortIsANumberOrItsReasonIsGiven)
             EXPECT_TRUE(request.error.contains(QStringLiteral("The Port field holds \"") + QString::fromUtf8(c.port).trimmed() + QStringLiteral("\"")))
                 << request.error.toStdString();
         }
+    }
+}
+
+namespace {
+
+// A destination as the Send tab stores it: the server type, the address or
+// host, the Port field (FTP) or the folder chosen (a folder), the user.
+struct Typed {
+    int serverType;
+    int ftpType;
+    const char* location;
+    const char* port;       // FTP and SFTP; "" for the default port
+    const char* folder;     // the FTP folder, or the export folder
+    const char* user;
+};
+
+PublishDestination destinationOf(const Typed& typed)
+{
+    auto where = XmlLocation::create();
+    where->setServerType(typed.serverType);
+    where->setFtpType(typed.ftpType);
+    where->setLocation(QString::fromUtf8(typed.location));
+    where->setFtpPort(QString::fromUtf8(typed.port));
+    where->setFtpDefault(*typed.port ? 0 : 1);
+    if (typed.serverType == XmlLocation::LocalFolder)
+        where->setExportFolder(QString::fromUtf8(typed.folder));
+    else
+        where->setFtpFolder(QString::fromUtf8(typed.folder));
+    where->setUsername(QString::fromUtf8(typed.user));
+    where->setPassword(QStringLiteral("secret"));
+    return PublishDestination::of(*where);
+}
+
+} // namespace
+
+// One place is one destination, however it is spelled: its records are
+// found again and no spelling sends the whole site needlessly. The account
+// is part of it for every kind of server (many services give each account
+// a folder of its own under one address), and never the password.
+TEST(PublishDestination, OnePlaceIsOneDestinationWhateverItsSpelling)
+{
+    const QString home = QDir::homePath();
+    struct Case {
+        const char* what;
+        Typed one;
+        Typed other;
+        bool same;
+    };
+    const Case cases[] = {
+        { "WebDAV: host case, scheme case, a default port, a trailing slash",
+            { XmlLocation::WebDAV, 0, "http://Example.COM/site", "", "", "ann" }, { XmlLocation::WebDAV, 0, "HTTP://example.com:80/site/", "", "", "ann" }, true },
+        { "WebDAV: https's default port", { XmlLocation::WebDAV, 0, "https://example.com/site", "", "", "ann" },
+            { XmlLocation::WebDAV, 0, "https://example.com:443/site", "", "", "ann" }, true },
+        { "WebDAV: no scheme is http", { XmlLocation::WebDAV, 0, "example.com/site", "", "", "ann" },
+            { XmlLocation::WebDAV, 0, "http://example.com/site", "", "", "ann" }, true },
+        { "WebDAV: escaped and plain names, empty and dot names",
+            { XmlLocation::WebDAV, 0, "http://example.com/my site/~ann", "", "", "ann" },
+            { XmlLocation::WebDAV, 0, "http://example.com//my%20site/./%7Eann/", "", "", "ann" }, true },
+        { "WebDAV: a host in Unicode and in its ASCII form", { XmlLocation::WebDAV, 0, "http://bücher.example/site", "", "", "ann" },
+            { XmlLocation::WebDAV, 0, "http://xn--bcher-kva.example/site", "", "", "ann" }, true },
+        { "WebDAV: the account typed into the address", { XmlLocation::WebDAV, 0, "http://ann:pw@example.com/site", "", "", "" },
+            { XmlLocation::WebDAV, 0, "http://example.com/site", "", "", "ann" }, true },
+        { "WebDAV: another account at one address", { XmlLocation::WebDAV, 0, "http://example.com/files/site", "", "", "ann" },
+            { XmlLocation::WebDAV, 0, "http://example.com/files/site", "", "", "bob" }, false },
+        { "WebDAV: another port", { XmlLocation::WebDAV, 0, "http://example.com:8080/site", "", "", "ann" },
+            { XmlLocation::WebDAV, 0, "http://example.com/site", "", "", "ann" }, false },
+        { "WebDAV: https is another server", { XmlLocation::WebDAV, 0, "https://example.com/site", "", "", "ann" },
+            { XmlLocation::WebDAV, 0, "http://example.com/site", "", "", "ann" }, false },
+        { "WebDAV: a folder's name in another case", { XmlLocation::WebDAV, 0, "http://example.com/Site", "", "", "ann" },
+            { XmlLocation::WebDAV, 0, "http://example.com/site", "", "", "ann" }, false },
+        { "FTP: host case, the default port typed or not, slashes around the folder",
+            { XmlLocation::FTPServer, 0, "FTP.Example.com", "", "www/site", "ann" }, { XmlLocation::FTPServer, 0, "ftp.example.com", "21", "www//site/", "ann" },
+            true },
+        { "FTP: the port in the server's field or in the Port field", { XmlLocation::FTPServer, 0, "ftp.example.com:2121", "", "site", "ann" },
+            { XmlLocation::FTPServer, 0, "ftp.example.com", "2121", "site", "ann" }, true },
+        { "SFTP: its default port", { XmlLocation::FTPServer, 1, "host.example", "22", "site", "ann" },
+            { XmlLocation::FTPServer, 1, "host.example", "", "./site", "ann" }, true },
+        { "FTP: a host in Unicode and in its ASCII form", { XmlLocation::FTPServer, 0, "bücher.example", "", "site", "ann" },
+            { XmlLocation::FTPServer, 0, "xn--bcher-kva.example", "", "site", "ann" }, true },
+        { "FTP: another user", { XmlLocation::FTPServer, 0, "ftp.example.com", "", "site", "ann" },
+            { XmlLocation::FTPServer, 0, "ftp.example.com", "", "site", "bob" }, false },
+        { "FTP and SFTP", { XmlLocation::FTPServer, 0, "host.example", "", "site", "ann" },
+            { XmlLocation::FTPServer, 1, "host.example", "", "site", "ann" }, false },
+        { "FTP: below the login's folder or the server's root", { XmlLocation::FTPServer, 0, "host.example", "", "site", "ann" },
+            { XmlLocation::FTPServer, 0, "host.example", "", "/site", "ann" }, false },
+        { "FTP: SFTP's port is not FTP's default", { XmlLocation::FTPServer, 0, "host.example", "22", "site", "ann" },
+            { XmlLocation::FTPServer, 0, "host.example", "", "site", "ann" }, false },
+        { "a folder below home, stored relative or in full", { XmlLocation::LocalFolder, 0, "", "", "/Sites/mine", "" },
+            { XmlLocation::LocalFolder, 0, "", "", nullptr, "" }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Typed other = c.other;
+        // The folder chosen outside the program's own spelling: a file address below home.
+        const QByteArray fileAddress = QUrl::fromLocalFile(home + QStringLiteral("/Sites/mine/")).toString().toUtf8();
+        if (!other.folder)
+            other.folder = fileAddress.constData();
+        const PublishDestination one = destinationOf(c.one);
+        const PublishDestination two = destinationOf(other);
+        EXPECT_EQ(one == two, c.same) << one.identity().toStdString() << " / " << two.identity().toStdString();
+        EXPECT_FALSE(one.identity().contains(QStringLiteral("secret")));
+        EXPECT_FALSE(one.identity().contains(QStringLiteral("pw")));
+        // The line the user reads names the place without the account.
+        EXPECT_FALSE(one.shown().contains(QStringLiteral("ann@"))) << one.shown().toStdString();
     }
 }

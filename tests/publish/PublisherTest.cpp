@@ -156,7 +156,7 @@ TEST_F(PublisherTest, APublicationIsBuiltThenSentAndSaysWhatWasPublished)
     EXPECT_EQ(builder.builds, 1);
     EXPECT_TRUE(QFileInfo::exists(homepage(QStringLiteral("index.html"))));
     EXPECT_FALSE(QFileInfo::exists(destination() + QStringLiteral("/gone.html")));
-    EXPECT_EQ(filesBelow(destination()), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(destination()), withMark(filesBelow(homepage())));
     EXPECT_TRUE(sameFiles(homepage(), destination()));
     const QString published = QStringLiteral("Published ") + QString::number(filesBelow(homepage()).size()) + QStringLiteral(" files");
     EXPECT_TRUE(sender.status1().startsWith(published)) << sender.status1().toStdString();
@@ -254,7 +254,7 @@ TEST_F(PublisherTest, APublicationWithNothingChangedSinceTheLastBuildsNothing)
     ASSERT_NO_FATAL_FAILURE(publishChanges());
     EXPECT_TRUE(sender.debugLog().contains(upToDate)) << sender.debugLog().toStdString();
     EXPECT_EQ(writeTimes(homepage()), times) << "nothing was written";
-    EXPECT_EQ(filesBelow(destination()), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(destination()), withMark(filesBelow(homepage())));
     EXPECT_TRUE(sameFiles(homepage(), destination()));
 }
 
@@ -301,7 +301,7 @@ TEST_F(PublisherTest, RetryAfterTheSiteWasReadAgainGoesWhereItIsNowStored)
     publisher.publish(PublishRequest::fromLocation(*where, homepage(), false));
     ASSERT_TRUE(waitForTheUploader()) << sender.status2().toStdString();
     ASSERT_FALSE(sender.taskError()) << sender.status2().toStdString();
-    EXPECT_EQ(filesBelow(server.root() + QStringLiteral("/www/first")), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(server.root() + QStringLiteral("/www/first")), withMark(filesBelow(homepage())));
     sender.cancel();
 
     // The site's files are read again, as a revert does, with another folder on the server.
@@ -447,7 +447,7 @@ TEST_F(PublisherTest, EachRoadTellsItsStartItsProgressAndTheLineThatEndsIt)
             EXPECT_EQ(end.address, QStringLiteral("http://") + servers.dav.address() + QStringLiteral("/site/"));
         else
             EXPECT_EQ(end.address, QString());
-        EXPECT_EQ(filesBelow(landing), filesBelow(homepage()));
+        EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
         EXPECT_TRUE(sameFiles(homepage(), landing));
 
         // Close puts it away.
@@ -576,7 +576,7 @@ TEST_F(PublisherTest, CancelWhileTheSiteIsBuiltSendsNothing)
     publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
     ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
     EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(filesBelow(servers.landing(QStringLiteral("WebDAV"))), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(servers.landing(QStringLiteral("WebDAV"))), withMark(filesBelow(homepage())));
     EXPECT_EQ(builder.builds, 2);
 }
 
@@ -672,7 +672,7 @@ TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuil
 
     // The first build makes the site's folder after the tool started.
     ASSERT_NO_FATAL_FAILURE(publishStepByStep(false));
-    EXPECT_EQ(filesBelow(landing), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
     EXPECT_TRUE(sameFiles(homepage(), landing));
 
     // Later builds set the last one aside while they make the new one: the
@@ -691,7 +691,7 @@ TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuil
     sender.cancel();
     ASSERT_NO_FATAL_FAILURE(publishStepByStep(true));
     EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
-    EXPECT_EQ(filesBelow(landing), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
     EXPECT_TRUE(sameFiles(homepage(), landing));
     sender.cancel();
     EXPECT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("FTP")) == 0; }, 20000));
@@ -830,6 +830,6 @@ TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgai
     ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
     EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
-    EXPECT_EQ(filesBelow(landing), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
     EXPECT_TRUE(sameFiles(homepage(), landing));
 }

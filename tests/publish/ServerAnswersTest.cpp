@@ -289,7 +289,7 @@ TEST_P(UnwritableFolder, FailsItsFilesOnlyAndSaysWhy)
     EXPECT_TRUE(reports.activity.contains(ending->detail)) << reports.story().toStdString();
     // Everything else arrived, and the record claims nothing more.
     const QStringList others = answersWithout(filesBelow(homepage()), { QStringLiteral("locked/page.html") });
-    EXPECT_EQ(answersWithout(filesBelow(serverFolder), { QStringLiteral("locked/page.html") }), others);
+    EXPECT_EQ(answersWithout(filesBelow(serverFolder), { QStringLiteral("locked/page.html") }), withMark(others));
     EXPECT_FALSE(QFileInfo::exists(serverFolder + QStringLiteral("/locked/page.html")));
     std::shared_ptr<XmlD> stored = document.lastXmlD();
     ASSERT_TRUE(stored);
@@ -352,7 +352,7 @@ TEST_P(FullDisk, KeepsTheOldFileWholeSaysSoAndSendsTheRest)
     // the page went.
     EXPECT_EQ(readAll(serverFolder + QStringLiteral("/big.bin")), QByteArray("the first version is small"));
     EXPECT_EQ(readAll(serverFolder + QStringLiteral("/index.html")), readAll(homepage(QStringLiteral("index.html"))));
-    EXPECT_EQ(filesBelow(serverFolder), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(serverFolder), withMark(filesBelow(homepage())));
     // The record does not claim the new file, so the next publication sends it.
     std::shared_ptr<XmlD> stored = document.lastXmlD();
     ASSERT_TRUE(stored);
@@ -374,7 +374,7 @@ TEST_F(ServerAnswers, AServerThatRefusesAFileIsQuotedWithTheFile)
     EXPECT_EQ(ending->failures.first().why,
         QStringLiteral("The server did not accept \"index.html\": it answered 451. The server said: \"Requested action aborted: local error in "
                        "processing\"."));
-    EXPECT_EQ(answersWithout(filesBelow(homepage()), { QStringLiteral("index.html") }), filesBelow(ftp.root() + QStringLiteral("/site")));
+    EXPECT_EQ(withMark(answersWithout(filesBelow(homepage()), { QStringLiteral("index.html") })), filesBelow(ftp.root() + QStringLiteral("/site")));
 }
 
 TEST_F(ServerAnswers, AServerListingAMissingFolderAsEmptyGetsTheFoldersMadeAndEveryFile)
@@ -393,11 +393,13 @@ TEST_F(ServerAnswers, AServerListingAMissingFolderAsEmptyGetsTheFoldersMadeAndEv
     const QString arrived = ftp.root() + QStringLiteral("/nested/deeper/site");
     const QStringList files = filesBelow(homepage());
     ASSERT_FALSE(files.isEmpty());
-    EXPECT_EQ(filesBelow(arrived), files) << ftp.log().toStdString();
+    EXPECT_EQ(filesBelow(arrived), withMark(files)) << ftp.log().toStdString();
     for (const QString& path : files)
         EXPECT_EQ(readAll(arrived + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
-    // The server did list the missing folder as an empty one.
-    EXPECT_TRUE(ftp.log().contains(QStringLiteral("listed the missing folder ") + arrived + QStringLiteral(" as empty"))) << ftp.log().toStdString();
+    // The server did list a missing folder as an empty one (the site's own
+    // folder is made with the mark of the publication, before any listing).
+    EXPECT_TRUE(ftp.log().contains(QStringLiteral("listed the missing folder ") + arrived + QStringLiteral("/bitmaps as empty")))
+        << ftp.log().toStdString();
 }
 
 // A name in the built folder that is not UTF-8 text (a file from an old
@@ -427,7 +429,7 @@ TEST_P(NameNotUtf8, IsNamedAndTheRestArrives)
     ASSERT_EQ(pathsOf(ending->failures), QStringList { QStringLiteral("caf\\xE9.txt") }) << reports.story().toStdString();
     EXPECT_EQ(ending->failures.first().why, QStringLiteral("\"caf\\xE9.txt\" could not be read on this computer: its name is not UTF-8 text."));
     EXPECT_TRUE(ending->detail.contains(ending->failures.first().why)) << ending->detail.toStdString();
-    EXPECT_EQ(filesBelow(serverFolder), named);
+    EXPECT_EQ(filesBelow(serverFolder), withMark(named));
     for (const QString& path : named)
         EXPECT_EQ(readAll(serverFolder + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
     std::shared_ptr<XmlD> stored = document.lastXmlD();

@@ -75,7 +75,7 @@ protected:
         QStringList expected = filesBelow(homepage());
         for (const QString& path : missing)
             expected.removeAll(path);
-        EXPECT_EQ(filesBelow(serverFolder()), expected);
+        EXPECT_EQ(filesBelow(serverFolder()), withMark(expected));
         for (const QString& path : expected)
             EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
         std::shared_ptr<XmlD> stored = document.lastXmlD();

@@ -87,7 +87,7 @@ protected:
     // the files named.
     void expectTheBuiltSite(const QStringList& besides)
     {
-        EXPECT_EQ(without(filesBelow(serverFolder()), besides), filesBelow(homepage()));
+        EXPECT_EQ(without(filesBelow(serverFolder()), besides), withMark(filesBelow(homepage())));
         for (const QString& path : filesBelow(homepage()))
             EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
     }
@@ -233,7 +233,7 @@ TEST_P(TemporaryNames, ATransferStoppedPartWayLeavesATemporaryFileTheNextPublica
     // Stopped once the large file is on its way: a file the site does not
     // hold, and larger than any other of the site, has appeared on the
     // server (a small file's temporary name is there only for a moment).
-    const auto strangers = [&] { return without(without(filesBelow(serverFolder()), filesBelow(homepage())), { mine }); };
+    const auto strangers = [&] { return without(without(filesBelow(serverFolder()), withMark(filesBelow(homepage()))), { mine }); };
     const auto largeStranger = [&] {
         for (const QString& path : strangers())
             if (QFileInfo(serverFolder() + QLatin1Char('/') + path).size() > 4 * 1024 * 1024)
@@ -457,7 +457,7 @@ TEST_F(TemporaryFiles, AnFTPServerThatTellsNoTimeHasTheRenameProvenByTheTemporar
                        "the next publication."));
     EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + page), "10.00 EUR due 2026-12-10");
     // The temporary file it kept was removed.
-    EXPECT_EQ(filesBelow(serverFolder()), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(serverFolder()), withMark(filesBelow(homepage())));
     EXPECT_EQ(leftoverRecord(), QString());
     expectTheNextPublicationToSendTheRest();
 }

@@ -126,7 +126,7 @@ TEST_F(WebDAVFolders, EachFolderIsMadeAloneBeforeAnythingGoesIntoIt)
     // The site arrived whole, and the record claims exactly what arrived.
     const QString held = server.davRoot() + QStringLiteral("/site");
     const QStringList built = filesBelow(homepage());
-    EXPECT_EQ(filesBelow(held), built);
+    EXPECT_EQ(filesBelow(held), withMark(built));
     for (const QString& path : built)
         EXPECT_EQ(readAll(held + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
     std::shared_ptr<XmlD> stored = document.lastXmlD();
@@ -161,8 +161,9 @@ TEST_F(WebDAVFolders, EachFolderIsMadeAloneBeforeAnythingGoesIntoIt)
                 << described(one) << " while " << described(other);
             filesOverlapped = filesOverlapped || (one.method == QStringLiteral("PUT") && other.method == QStringLiteral("PUT"));
         }
+        // (The mark at the top is read first, where no folder may be yet.)
         for (auto folder = made.cbegin(); folder != made.cend(); ++folder) {
-            if (one.path != folder.key() && one.path.startsWith(folder.key()))
+            if (one.method != QStringLiteral("GET") && one.path != folder.key() && one.path.startsWith(folder.key()))
                 EXPECT_GT(one.asked, folder->answered) << described(one) << " before " << described(*folder);
         }
     }
@@ -188,10 +189,10 @@ TEST_F(WebDAVFolders, OnlyTheFoldersThatTakeAFileAreAskedFor)
     ASSERT_FALSE(kept.isEmpty()) << folders.join(QLatin1Char(' ')).toStdString();
     ASSERT_FALSE(lost.isEmpty()) << folders.join(QLatin1Char(' ')).toStdString();
 
-    // Nothing changed: the site's own folder is asked for, and nothing else.
+    // Nothing changed: the mark of the site's folder is read, and nothing else.
     qsizetype before = server.requests().size();
     publishWhole(true);
-    EXPECT_EQ(requestsSince(before), QStringList({ QStringLiteral("PROPFIND /site/ 207") }));
+    EXPECT_EQ(requestsSince(before), QStringList({ QStringLiteral("GET /site/.lq-publication 200") }));
 
     // A file changed in a folder the server holds, another in a folder
     // someone took off the server: those two folders are asked for, the
@@ -211,5 +212,6 @@ TEST_F(WebDAVFolders, OnlyTheFoldersThatTakeAFileAreAskedFor)
         << requestsSince(before).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readAll(held + kept.mid(qstrlen("/site")) + QStringLiteral("item-3.txt")), QByteArray("item 3, edited"));
     EXPECT_EQ(readAll(held + lost.mid(qstrlen("/site")) + QStringLiteral("item-1.txt")), QByteArray("item 1, edited"));
-    EXPECT_EQ(requestsSince(before).filter(QRegularExpression(QStringLiteral("^PUT "))).size(), 2);
+    // The two files, after the mark.
+    EXPECT_EQ(requestsSince(before).filter(QRegularExpression(QStringLiteral("^PUT "))).size(), 3);
 }

@@ -1,5 +1,5 @@
 #include "publish/SendController.h"
-#include "publish/WebDAVRoad.h"
+#include "publish/PublishAddress.h"
 #include "publish/XmlF.h"
 
 #include "support/ChildProcesses.h"
@@ -34,7 +34,7 @@ protected:
         std::shared_ptr<XmlD> current;
         auto bom = site.changes(&current);
         controller.startSendingLocationPathNamePassPhraseLastXmlDOpenURLDigest(bom.get(),
-            WebDAVRoad::webDAVAddress(server.address()) + QStringLiteral("/site"), site.homepage(), passPhrase, current, QString(), digest);
+            PublishAddress::webDAVAddressOf(server.address()) + QStringLiteral("/site"), site.homepage(), passPhrase, current, QString(), digest);
         ASSERT_TRUE(processEventsUntil([&] { return !controller.isRunning(); }));
     }
 
@@ -98,7 +98,7 @@ TEST_F(WebDAVUpload, SendsEverythingThenOnlyTheChanges)
     controller.cancel();
     EXPECT_FALSE(controller.panelVisible());
     EXPECT_FALSE(controller.taskError());
-    EXPECT_EQ(filesBelow(server.davRoot() + QStringLiteral("/site")), filesBelow(site.homepage()));
+    EXPECT_EQ(filesBelow(server.davRoot() + QStringLiteral("/site")), withMark(filesBelow(site.homepage())));
     EXPECT_TRUE(sameFiles(site.homepage(), server.davRoot() + QStringLiteral("/site")));
     EXPECT_EQ(site.document.lastbom(), site.document.createXmlD(QString())->createXml());
 
@@ -107,8 +107,10 @@ TEST_F(WebDAVUpload, SendsEverythingThenOnlyTheChanges)
     const int before = server.requestsOnceLogged().size();
     publish();
     const QStringList requests = requestsSince(before);
+    // The mark of the publication takes its new id before the first change.
     EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^(PUT|DELETE) "))),
-        QStringList({ QStringLiteral("DELETE /site/old.html 204"), QStringLiteral("PUT /site/about.html 204") }));
+        QStringList({ QStringLiteral("PUT /site/.lq-publication 204"), QStringLiteral("DELETE /site/old.html 204"),
+            QStringLiteral("PUT /site/about.html 204") }));
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/site/about.html")), QByteArray("<html>about, edited</html>"));
     EXPECT_EQ(site.document.lastbom(), site.document.createXmlD(QString())->createXml());
 }
@@ -124,8 +126,11 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
     publish();
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     const QStringList requests = requestsSince(before);
-    // The site's folder was found a moment before: it is not asked for again.
-    EXPECT_EQ(requests, QStringList({ QStringLiteral("PROPFIND /site/ 207"), QStringLiteral("PROPFIND /site/a/ 404"),
+    // The site's folder was found a moment before: it is not asked for
+    // again. Its mark is read, takes the new id and is read back first.
+    EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"), QStringLiteral("PROPFIND /site/ 207"),
+                            QStringLiteral("PUT /site/.lq-publication 204"), QStringLiteral("GET /site/.lq-publication 200"),
+                            QStringLiteral("PROPFIND /site/a/ 404"),
                             QStringLiteral("MKCOL /site/a/ 201"), QStringLiteral("MKCOL /site/a/b/ 201"),
                             QStringLiteral("PUT /site/a/b/other.html 201"), QStringLiteral("PUT /site/a/b/page.html 201") }))
         << requests.join(QLatin1Char('\n')).toStdString();
@@ -200,7 +205,7 @@ TEST_F(WebDAVUpload, ConnectionTestChecksAddressAndAccount)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        controller.webDAVTestLocationPassPhraseDigest(WebDAVRoad::webDAVAddress(server.address() + c.folder), c.passPhrase, 0);
+        controller.webDAVTestLocationPassPhraseDigest(PublishAddress::webDAVAddressOf(server.address() + c.folder), c.passPhrase, 0);
         ASSERT_TRUE(processEventsUntil([&] { return !controller.isRunning(); }));
         // A failed test reads as ended.
         EXPECT_EQ(controller.title(), c.status2.isEmpty() || c.status1 != QStringLiteral("Test Failed")
@@ -232,7 +237,7 @@ TEST(WebDAVAddress, TakesTheAddressAsTyped)
         {"host.example/caf\u00e9", "http://host.example/caf%C3%A9"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WebDAVRoad::webDAVAddress(QString::fromUtf8(c.typed)), QString::fromUtf8(c.address)) << c.typed;
+        EXPECT_EQ(PublishAddress::webDAVAddressOf(QString::fromUtf8(c.typed)), QString::fromUtf8(c.address)) << c.typed;
 }
 
 TEST_F(WebDAVUpload, RequestToolExitStatuses)
@@ -353,11 +358,12 @@ TEST_F(WebDAVUpload, TheFirstChangeGoesAloneAndTheRestOnSeveralConnections)
     publishThrough(proxy);
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     EXPECT_TRUE(sameFiles(site.homepage(), serverSite()));
-    EXPECT_EQ(filesBelow(serverSite()), filesBelow(site.homepage()));
+    EXPECT_EQ(filesBelow(serverSite()), withMark(filesBelow(site.homepage())));
 
     const QList<CountingProxy::Exchange> exchanges = proxy.exchanges();
-    const auto firstChange = std::find_if(exchanges.begin(), exchanges.end(),
-        [](const CountingProxy::Exchange& exchange) { return exchange.method != QStringLiteral("PROPFIND"); });
+    const auto firstChange = std::find_if(exchanges.begin(), exchanges.end(), [](const CountingProxy::Exchange& exchange) {
+        return exchange.method != QStringLiteral("PROPFIND") && exchange.method != QStringLiteral("GET");
+    });
     ASSERT_NE(firstChange, exchanges.end()) << proxy.logText().toStdString();
     EXPECT_EQ(firstChange->method, QStringLiteral("PUT"));
     bool othersOverlapped = false;

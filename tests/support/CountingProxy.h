@@ -131,6 +131,10 @@ while True:
             why = QStringLiteral("the relay did not start: ") + QString::fromUtf8(readAll(log()));
             return false;
         }
+        // The port check counts as open until it is closed and has lingered:
+        // the first connection of a test must not meet it.
+        for (int waited = 0; waited < 10000 && lines(QStringLiteral("closed")).isEmpty(); waited += 10)
+            QThread::msleep(10);
         return true;
     }
 

@@ -4,7 +4,11 @@
 // it, stores its last published tree and keeps its Activity lines: what the
 // uploader needs of a site document.
 #include "publish/DestinationRecords.h"
+#include "platform/ConfinedFolder.h"
 #include "publish/DigestListing.h"
+#include "publish/FolderExport.h"
+#include "publish/PublicationMark.h"
+#include "publish/SendController.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 
@@ -15,11 +19,40 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 
+// The record of the last publication kept in the site folder at the path,
+// for the one destination of a test's site: stored (with no mark, as a
+// record no destination confirms), and read back (nothing when there is
+// none or it is not used, and then why).
+inline bool storeRecordIn(const QString& site, XmlD* tree)
+{
+    return tree && DestinationRecords(lq::ConfinedFolder::open(site)).storeLastPublished(PublishDestination(), *tree, QString());
+}
+inline std::shared_ptr<XmlD> recordIn(const QString& site, QString* why = nullptr)
+{
+    return DestinationRecords(lq::ConfinedFolder::open(site)).lastPublished(PublishDestination(), why).tree;
+}
+
+// Exports the document's generated site (at `homepage`) into the folder,
+// the changes since the last export to the destination as the publisher
+// makes them, or every file; answers the error, or "".
+inline QString exportToFolder(DocumentBase& document, const PublishDestination& destination, const QString& homepage, const QString& folder,
+    bool onlyChanges = true)
+{
+    QString error;
+    ChangeSet changes = SendController::changesToPublish(&document, destination, false, &error);
+    if (!changes.bom)
+        return error;
+    if (!onlyChanges)
+        changes = changes.unconfirmed();
+    return lq::exportChangesToFolder(&document, changes, homepage, folder, destination);
+}
+
 class PublishDocument : public FakeDocument {
 public:
-    explicit PublishDocument(const QString& folder)
-        : siteFolder(folder)
+    explicit PublishDocument(const QString& path)
+        : siteFolder(path)
     {
+        folder = lq::ConfinedFolder::open(path);
     }
     void addActivityString(const QString& line) override { activity.append(line); }
     std::shared_ptr<XmlD> createXmlD(const QString& path) override
@@ -28,19 +61,24 @@ public:
     }
     QList<FileDigest> fileDigests(const QString& folder) override { return lq::fileDigests(createXmlD(folder).get()); }
     // The site has one destination: every record is its record.
-    std::shared_ptr<XmlD> lastXmlD(const QString& = QString(), QString* refusal = nullptr) override
+    std::shared_ptr<XmlD> lastXmlD(const QString& = QString(), QString* refusal = nullptr, QString* mark = nullptr) override
     {
-        return lq::readLastXmlD(siteFolder, refusal);
+        const DestinationRecords::LastPublication last = DestinationRecords(folder).lastPublished(PublishDestination(), refusal);
+        if (mark)
+            *mark = last.mark;
+        return last.tree;
     }
-    void setLastXmlD(XmlD* tree, const QString& = QString()) override
+    void setLastXmlD(XmlD* tree, const QString& = QString(), const QString& mark = QString()) override
     {
         ++stores;
-        lq::writeLastXmlD(siteFolder, tree, [this](const QString& line) { activity.append(line); });
+        activity.append(QStringLiteral("lastXmlD: ") + (tree ? tree->createXml() : QString()));
+        if (tree)
+            DestinationRecords(folder).storeLastPublished(PublishDestination(), *tree, mark);
     }
     // The stored tree's XML, or "" when none is stored.
     QString lastbom() const
     {
-        const std::shared_ptr<XmlD> stored = lq::readLastXmlD(siteFolder);
+        const std::shared_ptr<XmlD> stored = DestinationRecords(folder).lastPublished(PublishDestination()).tree;
         return stored ? stored->createXml() : QString();
     }
     // Where the record of the last publication is kept.
@@ -77,6 +115,15 @@ inline QStringList filesBelow(const QString& folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+// The files of a generated site as its destination holds them: with the
+// mark the publications leave at its top.
+inline QStringList withMark(QStringList files)
+{
+    files.append(PublicationMark::fileName());
     files.sort();
     return files;
 }

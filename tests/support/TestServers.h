@@ -146,6 +146,9 @@ inline bool runQuietly(const QString& program, const QStringList& arguments, con
 
 // apache2 serving <base>/dav with WebDAV, user "tester" / "secret"; over
 // https with a certificate of its own (which no system trusts) when asked.
+// With accountFolders (basic authentication), a second user "visitor" /
+// "secret", and each account has a folder of its own under one address,
+// as many WebDAV services give: "/files/..." is <dav>/accounts/<user>/...
 class WebDAVServer {
 public:
     QTemporaryDir base;
@@ -153,6 +156,10 @@ public:
     int port = 0;
     QString why;
     bool https = false;
+    bool accountFolders = false;
+
+    // Where "/files/..." of the account lands.
+    QString accountRoot(const QString& user) const { return davRoot() + QStringLiteral("/accounts/") + user; }
 
     QString davRoot() const { return base.path() + QStringLiteral("/dav"); }
     QString address() const { return QStringLiteral("127.0.0.1:") + QString::number(port); }
@@ -217,7 +224,14 @@ public:
             const QByteArray hash = QCryptographicHash::hash("tester:test:secret", QCryptographicHash::Md5).toHex();
             writeAll(b + QStringLiteral("/users"), "tester:test:" + hash + "\n");
         } else {
-            writeAll(b + QStringLiteral("/users"), "tester:" + QByteArray("{SHA}") + QCryptographicHash::hash("secret", QCryptographicHash::Sha1).toBase64() + "\n");
+            const QByteArray secret = QByteArray("{SHA}") + QCryptographicHash::hash("secret", QCryptographicHash::Sha1).toBase64();
+            writeAll(b + QStringLiteral("/users"), "tester:" + secret + "\n" + (accountFolders ? "visitor:" + secret + "\n" : QByteArray()));
+        }
+        if (accountFolders) {
+            for (const char* user : { "tester", "visitor" })
+                QDir().mkpath(accountRoot(QLatin1String(user)));
+            if (root)
+                runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), QStringLiteral("www-data:www-data"), b + QStringLiteral("/dav") });
         }
         port = freePort();
         QString conf;
@@ -229,6 +243,12 @@ public:
             conf += QStringLiteral("User www-data\nGroup www-data\n");
         for (const char* module : { "mpm_event", "authn_core", "authn_file", "authz_core", "authz_user", "auth_basic", "auth_digest", "dav", "dav_fs" })
             conf += QStringLiteral("LoadModule ") + QLatin1String(module) + QStringLiteral("_module ") + modules + QStringLiteral("/mod_") + QLatin1String(module) + QStringLiteral(".so\n");
+        if (accountFolders) {
+            // The account, known once it authenticated, chooses the folder.
+            conf += QStringLiteral("LoadModule rewrite_module ") + modules + QStringLiteral("/mod_rewrite.so\nRewriteEngine On\n"
+                                                                                        "RewriteCond %{LA-U:REMOTE_USER} ^(tester|visitor)$\n"
+                                                                                        "RewriteRule ^/files/(.*)$ /accounts/%1/$1 [PT]\n");
+        }
         if (https) {
             if (!runQuietly(QStringLiteral("/usr/bin/openssl"), { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
                     QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),

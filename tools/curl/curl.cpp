@@ -147,6 +147,34 @@ struct Shown {
     size_t done = 0;
 };
 
+// The first bytes of a GET's reply, the rest read and left out.
+size_t keepBody(char* data, size_t size, size_t count, void* target)
+{
+    auto& body = *static_cast<std::string*>(target);
+    const size_t bytes = size * count;
+    const size_t room = static_cast<size_t>(protocol::MostBodyBytes) + 1 - std::min(body.size(), static_cast<size_t>(protocol::MostBodyBytes) + 1);
+    body.append(data, std::min(bytes, room));
+    return bytes;
+}
+
+// Bytes as a line holds them: every byte but letters, digits and "-._~" as %XX.
+std::string escapedBytes(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string line;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+            line.push_back(c);
+        } else {
+            line.push_back('%');
+            line.push_back(digits[byte >> 4]);
+            line.push_back(digits[byte & 15]);
+        }
+    }
+    return line;
+}
+
 // The reply body in the trace, up to a bound: a trace is for reading.
 size_t showBounded(char* data, size_t size, size_t count, void* target)
 {
@@ -333,7 +361,8 @@ Request parseRequest(const std::string& line, size_t number)
     if (put && fields.size() == 4)
         request.local = unescaped(fields[3]);
     request.valid = whole >= 0 && !request.address.empty() && (put ? fields.size() == 4 : fields.size() == 3)
-        && (put || request.verb == protocol::Propfind || request.verb == protocol::MakeCollection || request.verb == protocol::Delete);
+        && (put || request.verb == protocol::Propfind || request.verb == protocol::MakeCollection || request.verb == protocol::Delete
+            || request.verb == protocol::Get);
     return request;
 }
 
@@ -363,6 +392,8 @@ struct Slot {
     ReplyHeaders replyHeaders;
     Shown shown { stderr, 0 };
     ListingBody listing;
+    // The first bytes of a GET's reply.
+    std::string body;
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -554,6 +585,7 @@ private:
         slot.request = request;
         slot.replyHeaders = ReplyHeaders();
         slot.shown.done = 0;
+        slot.body.clear();
         slot.errorText[0] = '\0';
         curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.wholeSeconds);
@@ -571,6 +603,9 @@ private:
             slot.listing.reset(_options.verbose ? showBounded : nullptr, &slot.shown);
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, boundedListing);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.listing);
+        } else if (request.verb == protocol::Get) {
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.body);
         } else if (_options.verbose) {
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, showBounded);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.shown);
@@ -634,7 +669,7 @@ private:
             }
             if (code != 0) {
                 slot->proven = true;
-                if (slot->request.verb != protocol::Propfind)
+                if (slot->request.verb != protocol::Propfind && slot->request.verb != protocol::Get)
                     _changeAnswered = true;
             }
             _replies[slot->request.number] = replyOf(*slot, result, code);
@@ -703,6 +738,8 @@ private:
             status = statusOfCurl(result);
         } else {
             status = statusOfHTTP(code, slot.request.verb);
+            if (status == protocol::Success && slot.request.verb == protocol::Get)
+                reply += protocol::BodyLine + escapedBytes(slot.body) + "\n";
         }
         if (_options.verbose)
             std::fprintf(stderr, "* %s %s: HTTP %ld, status %d\n", slot.request.verb.c_str(), slot.request.address.c_str(), code, status);

@@ -161,19 +161,24 @@ public:
     virtual QList<FileDigest> fileDigests(const QString& folder) { (void)folder; return {}; }
     // The tree of what the destination holds from the last publication to
     // it, or nothing when nothing was published there yet or its record was
-    // refused (then the reason goes to *refusal when asked). A destination
-    // is named by its one text (see PublishDestination): the one a
-    // publication runs to, never the one the site names at the moment.
-    virtual std::shared_ptr<XmlD> lastXmlD(const QString& destination, QString* refusal = nullptr)
+    // refused (then the reason goes to *refusal when asked); *mark gets the
+    // id of the mark that publication left at the destination ("" for
+    // none), which the publication confirms before it uses the tree. A
+    // destination is named by its one text (see PublishDestination): the
+    // one a publication runs to, never the one the site names at the moment.
+    virtual std::shared_ptr<XmlD> lastXmlD(const QString& destination, QString* refusal = nullptr, QString* mark = nullptr)
     {
         (void)destination;
         (void)refusal;
+        (void)mark;
         return nullptr;
     }
-    // Stores the tree as what the destination holds (nothing: the stored one stays).
-    virtual void setLastXmlD(XmlD* tree, const QString& destination)
+    // Stores the tree as what the destination holds, with the id of the
+    // mark the publication left there (nothing: the stored one stays).
+    virtual void setLastXmlD(XmlD* tree, const QString& destination, const QString& mark)
     {
         (void)tree;
         (void)destination;
+        (void)mark;
     }
 };

@@ -22,7 +22,6 @@
 #include "ui/widgets/MyTextField.h"
 #include "ui/widgets/SheetBuilder.h"
 #include "platform/SupportPaths.h"
-#include "publish/FolderExport.h"
 #include "publish/PublishAddress.h"
 #include "publish/PublishRequest.h"
 #include "publish/PublisherBase.h"
@@ -84,8 +83,6 @@ const TabFields* tabOfField(int tag)
     }
     return tag == PublishTag::FtpPort ? fieldsOfTab("ftp") : nullptr;
 }
-
-using lq::isFileAddress;
 
 } // namespace
 
@@ -304,9 +301,9 @@ QString ExportController::storedExportFolder(const QString& folder)
 QString ExportController::exportFolderPath() const
 {
     const QString stored = location()->exportFolder();
-    if (isFileAddress(stored))
+    if (PublishAddress::isFileAddress(stored))
         return QUrl(stored).toLocalFile();
-    return lq::folderExportDestination(_fsBrowser->path());
+    return PublishAddress::folderExportDestination(_fsBrowser->path());
 }
 
 void ExportController::showExportFolder()
@@ -342,7 +339,7 @@ void ExportController::chooseExportFolder()
 
 QString ExportController::relativeExportFolder(const QString& stored)
 {
-    return lq::relativeExportFolder(stored);
+    return PublishAddress::relativeExportFolder(stored);
 }
 
 void ExportController::exportWebsite()
@@ -390,7 +387,7 @@ void ExportController::updateGUI()
         }
         // The folders are read anew: one made outside the program shows.
         _fsBrowser->loadColumnZero();
-        if (!isFileAddress(where->exportFolder()) && !_fsBrowser->setPath(relativeExportFolder(where->exportFolder())))
+        if (!PublishAddress::isFileAddress(where->exportFolder()) && !_fsBrowser->setPath(relativeExportFolder(where->exportFolder())))
             _fsBrowser->setPath(QStringLiteral("/Desktop"));
         showExportFolder();
         _testButton->setEnabled(kind.testable());
@@ -550,7 +547,7 @@ void ExportController::storeDestination()
         where->setDigest(qobject_cast<MyCheckBox*>(lq::viewWithTag(_exportview, PublishTag::WebDAVDigest))->isChecked() ? 1 : 0);
     if (kind.stores(ServerKind::FtpSettings))
         storeFtpSettings();
-    if (kind.stores(ServerKind::ExportFolder) && !isFileAddress(where->exportFolder()))
+    if (kind.stores(ServerKind::ExportFolder) && !PublishAddress::isFileAddress(where->exportFolder()))
         where->setExportFolder(_fsBrowser->path());
     followDestination();
 }

@@ -401,11 +401,18 @@ TEST_F(ExportControllerTest, EachDestinationKeepsItsOwnRecordWhileTheUserTypes)
     const PublishDestination first = document.publishDestination();
     auto published = XmlD::create();
     published->addFileMd5(QStringLiteral("index.html"), QStringLiteral("0123"));
-    ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeLastPublished(first, *published));
+    ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeLastPublished(first, *published, QString()));
     const QString record = folder + QLatin1Char('/') + DestinationRecords::recordName(first);
     const QByteArray before = readAll(record);
-    // Account changes keep it; another address has none, and the record stays where it is.
+    // Another account's folder at the address is another destination, and
+    // so is another address; the record stays where it is.
     type(PublishTag::WebDAVUser, QStringLiteral("bob"));
+    EXPECT_FALSE(document.wasPublished());
+    EXPECT_FALSE(panel->notice()->text().isEmpty());
+    type(PublishTag::WebDAVUser, QString());
+    EXPECT_TRUE(document.wasPublished());
+    // The same place spelled another way is the same destination.
+    type(PublishTag::WebDAVAddress, QStringLiteral("HTTP://127.0.0.1:80/a/"));
     EXPECT_TRUE(document.wasPublished());
     type(PublishTag::WebDAVAddress, QStringLiteral("127.0.0.1/b"));
     EXPECT_FALSE(document.wasPublished());
@@ -1182,8 +1189,9 @@ TEST_F(ExportControllerTest, AnFTPServersRefusalIsToldInItsOwnWordsWithTheButton
     const QList<Case> cases = {
         { "421 cleartext", encrypted, QStringLiteral("\"Sorry, cleartext sessions are not accepted on this server\""), false },
         { "534 tls", encrypted, QStringLiteral("\"This server requires TLS\""), false },
-        // The line that holds the reply's message, not its last line of timings.
-        { "552 lines", QStringLiteral("Nothing was published to ftp://127.0.0.1:"), QStringLiteral("\"Disk full - please upload later\""), true },
+        // The line that holds the reply's message, not its last line of
+        // timings; a full disk takes no mark either, so nothing is changed.
+        { "552 lines", QStringLiteral("The mark of the publications at ftp://127.0.0.1:"), QStringLiteral("\"Disk full - please upload later\""), true },
     };
     useBuiltHelperTools();
     useTheRealWindow();

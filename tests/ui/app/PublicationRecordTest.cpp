@@ -220,7 +220,7 @@ TEST_P(DeletedPages, LeaveTheDestinationWhateverIsSentAndTheOwnersFilesStay)
     ASSERT_EQ(second->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_FALSE(QFileInfo::exists(root + QLatin1Char('/') + pageFile));
     EXPECT_EQ(readAll(root + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
-    QStringList expected = filesBelow(generated());
+    QStringList expected = withMark(filesBelow(generated()));
     expected.append(QStringLiteral("mine.html"));
     expected.sort();
     QStringList there = filesBelow(root);
@@ -250,7 +250,8 @@ TEST_F(PublicationRecordTest, AServerLeftForAnotherAndChosenAgainGetsOnlyTheChan
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     const int putsThere = putRequests();
-    EXPECT_EQ(putsThere, filesBelow(generated()).size());
+    // Every file, and the mark of the publication.
+    EXPECT_EQ(putsThere, filesBelow(generated()).size() + 1);
 
     // FTP was never published to: it gets the whole site.
     chooseDestination(Where::FTP, 1);
@@ -258,7 +259,7 @@ TEST_F(PublicationRecordTest, AServerLeftForAnotherAndChosenAgainGetsOnlyTheChan
     ending = exportAndWait();
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(filesBelow(destinationRoot(Where::FTP)), filesBelow(generated()));
+    EXPECT_EQ(filesBelow(destinationRoot(Where::FTP)), withMark(filesBelow(generated())));
 
     // Back to the same WebDAV address and account: it holds the site already.
     clickServerTab(panel(), "webdav");
@@ -289,9 +290,11 @@ TEST_F(PublicationRecordTest, AServerLeftForAnotherAndChosenAgainGetsOnlyTheChan
 
 // An older release kept one unsealed record, "lastbom.xmlbase", of the
 // destination the site names. Opened by this release it is sealed once as
-// the saved destination's record: unchanged files are not sent again, and
-// nothing it names is removed, so an entry planted in it harms nothing.
-TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyTheChangesAndRemovesNothing)
+// the saved destination's record, so Site ▸ Publish goes there at once; but
+// that release left no mark at the destination to show the record still
+// holds, so the first publication sends every file and removes nothing (an
+// entry planted in it harms nothing), and the next ones only the changes.
+TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesSendsEveryFileOnceAndRemovesNothing)
 {
     QString why;
     if (!startServer(Where::WebDAV, &why) || !startServer(Where::FTP, &why))
@@ -311,7 +314,7 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyT
     writeAll(siteFolder() + QStringLiteral("/lastbom.xmlbase"), record->createXml().toUtf8());
     const int puts = putRequests();
 
-    // The site opened anew takes it over; Site ▸ Publish sends the changes at once.
+    // The site opened anew takes it over; Site ▸ Publish sends it whole at once.
     EXPECT_FALSE(DestinationRecords(document.siteFolder()).adoptEarlierRecord(document.publishDestination()).isEmpty());
     window->sender()->removeObserver(&reports);
     window = std::make_unique<MyDocumentWindow>(document, defaults.get());
@@ -321,10 +324,13 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyT
     window->menuClicked(MenuTag::Publish);
     ASSERT_TRUE(reports.waitForEnding(before, 300000)) << reports.story().toStdString();
     ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(putRequests(), puts) << webdav.requests().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(putRequests(), puts + filesBelow(generated()).size() + 1) << webdav.requests().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.activity.join(QLatin1Char('\n')).contains(QStringLiteral("was kept by an earlier release, which left no mark there")))
+        << reports.story().toStdString();
     EXPECT_EQ(readAll(destinationRoot(Where::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
     EXPECT_FALSE(QFileInfo::exists(siteFolder() + QStringLiteral("/lastbom.xmlbase")));
     window->sender()->cancel();
+    const int sentWhole = putRequests();
 
     // It is that destination's record: another one and back keeps it.
     chooseDestination(Where::FTP, 1);
@@ -334,7 +340,8 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesPublishesOnlyT
     window->menuClicked(MenuTag::Publish);
     ASSERT_TRUE(reports.waitForEnding(before, 300000)) << reports.story().toStdString();
     ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(putRequests(), puts) << webdav.requests().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(putRequests(), sentWhole) << webdav.requests().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(readAll(destinationRoot(Where::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
 }
 
 namespace {
@@ -379,7 +386,7 @@ protected:
         case Planted::OtherHome: {
             // A site handed over from another user: its records are sealed under another key.
             OtherHome elsewhere;
-            ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeLastPublished(destination, *named));
+            ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeLastPublished(destination, *named, QString()));
             ASSERT_TRUE(DestinationRecords(document.siteFolder()).storeTemporaries(DestinationRecords::Temporaries::Server, QString(), lines));
             break;
         }
@@ -466,7 +473,7 @@ TEST_F(PublicationRecordTest, AnAddressTypedAndTakenBackKeepsTheDestinationsReco
     ending = exportAndWait();
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    QStringList expected = filesBelow(generated());
+    QStringList expected = withMark(filesBelow(generated()));
     expected.append(QStringLiteral("mine.html"));
     expected.sort();
     QStringList there = filesBelow(root);
@@ -605,7 +612,7 @@ TEST_P(ReopenedSiteTest, DontSaveAfterTypingAnotherAddressKeepsEachDestinationsR
     ending = exportAndWait();
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    ASSERT_EQ(filesBelow(live), filesBelow(generated));
+    ASSERT_EQ(filesBelow(live), withMark(filesBelow(generated)));
     ASSERT_TRUE(window->saveDocument());
     const QStringList onStaging = filesBelow(staging);
     // A file of the owner's own on live, put there by other means.
@@ -637,7 +644,7 @@ TEST_P(ReopenedSiteTest, DontSaveAfterTypingAnotherAddressKeepsEachDestinationsR
     // Live is the site, with the owner's file beside it.
     EXPECT_FALSE(QFileInfo::exists(live + QLatin1Char('/') + pageFile));
     EXPECT_EQ(readAll(live + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
-    QStringList expected = filesBelow(generated);
+    QStringList expected = withMark(filesBelow(generated));
     expected.append(QStringLiteral("mine.html"));
     expected.sort();
     QStringList there = filesBelow(live);

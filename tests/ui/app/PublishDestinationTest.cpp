@@ -246,7 +246,7 @@ TEST_F(PublishDestinationTest, AnotherFtpUserIsAnotherDestinationThatGetsEveryFi
     ASSERT_TRUE(exportAndWait());
     ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     const QString built = folder + QStringLiteral("/homepage");
-    EXPECT_EQ(filesBelow(server.root() + QStringLiteral("/site")), filesBelow(built));
+    EXPECT_EQ(filesBelow(server.root() + QStringLiteral("/site")), withMark(filesBelow(built)));
     window->sender()->cancel();
 
     // The same folder, relative to another login's home: another place.
@@ -255,7 +255,7 @@ TEST_F(PublishDestinationTest, AnotherFtpUserIsAnotherDestinationThatGetsEveryFi
     EXPECT_EQ(panel().notice()->text(), QStringLiteral("The destination changed: the next publication sends the whole site."));
     ASSERT_TRUE(exportAndWait());
     ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(filesBelow(server.root() + QStringLiteral("/visitor/site")), filesBelow(built));
+    EXPECT_EQ(filesBelow(server.root() + QStringLiteral("/visitor/site")), withMark(filesBelow(built)));
     EXPECT_TRUE(sameFiles(built, server.root() + QStringLiteral("/visitor/site")));
 }
 
@@ -276,7 +276,7 @@ TEST_F(PublishDestinationTest, ANewSitesFirstExportGoesToAFolderOfItsOwn)
     const PublishObserver::Ending& end = *reports.lastEnding();
     ASSERT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).title.toStdString();
-    EXPECT_EQ(filesBelow(destination), filesBelow(folder + QStringLiteral("/homepage")));
+    EXPECT_EQ(filesBelow(destination), withMark(filesBelow(folder + QStringLiteral("/homepage"))));
     EXPECT_TRUE(sameFiles(folder + QStringLiteral("/homepage"), destination));
     EXPECT_TRUE(end.line.contains(QStringLiteral(" to ") + destination + QStringLiteral(" in "))) << end.line.toStdString();
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(destination + QStringLiteral("/index.html"))});

@@ -10,7 +10,7 @@
 #include "publish/Publisher.h"
 #include "publish/SendController.h"
 #include "publish/TransferLimits.h"
-#include "publish/WebDAVRoad.h"
+#include "publish/PublishAddress.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
@@ -59,7 +59,7 @@ std::shared_ptr<XmlD> withHostileEntries(XmlD* tree, const HostileEntries& entri
 // and beside it the hostile entries.
 void writeHostileRecord(const QString& siteFolder, XmlD* current, const HostileEntries& entries)
 {
-    ASSERT_TRUE(lq::writeLastXmlD(siteFolder, withHostileEntries(current, entries).get(), nullptr));
+    ASSERT_TRUE(DestinationRecords(lq::ConfinedFolder::open(siteFolder)).storeLastPublished(PublishDestination(), *withHostileEntries(current, entries), QString()));
 }
 
 // A server of the test's own on 127.0.0.1 that misbehaves as asked:
@@ -257,7 +257,7 @@ TEST_F(PublishRoadsTest, ARecordNamingPlacesOutsideTheFolderIsSetAsideAndEveryth
     for (const QString& kept : { out + QStringLiteral("/victim.txt"), out + QStringLiteral("/victim/inside.txt"), work.filePath(QStringLiteral("far.txt")) })
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
     // Treated as no record: every file arrived and nothing was removed.
-    QStringList expected = filesBelow(homepage());
+    QStringList expected = withMark(filesBelow(homepage()));
     expected.append(QStringLiteral("stale.html"));
     expected.sort();
     EXPECT_EQ(filesBelow(destination), expected);
@@ -268,7 +268,7 @@ TEST_F(PublishRoadsTest, ARecordNamingPlacesOutsideTheFolderIsSetAsideAndEveryth
     EXPECT_TRUE(activity().contains(QLatin1String(refusedRecord))) << activity().toStdString();
     // The record is now the site as published, and it is taken again.
     QString why;
-    std::shared_ptr<XmlD> stored = lq::readLastXmlD(folder, &why);
+    std::shared_ptr<XmlD> stored = DestinationRecords(lq::ConfinedFolder::open(folder)).lastPublished(PublishDestination(), &why).tree;
     ASSERT_TRUE(stored) << why.toStdString();
     EXPECT_EQ(stored->filePaths(), current()->filePaths());
 }
@@ -310,7 +310,7 @@ TEST_F(PublishRoadsTest, OverWebDAVARecordNamingPlacesOutsideTheFolderSendsNoDel
     writeAll(server.davRoot() + QStringLiteral("/site/victim.txt"), "a file of the site folder");
     if (::geteuid() == 0)
         testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), QStringLiteral("www-data:www-data"), server.davRoot() });
-    const QString site = WebDAVRoad::webDAVAddress(server.address()) + QStringLiteral("/site");
+    const QString site = PublishAddress::webDAVAddressOf(server.address()) + QStringLiteral("/site");
     writeHostileRecord(folder, current().get(),
         { { { QStringLiteral("..") }, QStringLiteral("victim.txt") }, { {}, QStringLiteral("../victim.txt") }, { {}, QStringLiteral("%2e%2e/victim.txt") } });
 
@@ -321,7 +321,7 @@ TEST_F(PublishRoadsTest, OverWebDAVARecordNamingPlacesOutsideTheFolderSendsNoDel
     EXPECT_TRUE(requests.filter(QStringLiteral("DELETE")).isEmpty()) << requests.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/victim.txt")), QByteArray("beside the site"));
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/site/victim.txt")), QByteArray("a file of the site folder"));
-    QStringList expected = filesBelow(homepage()) << QStringLiteral("victim.txt");
+    QStringList expected = withMark(filesBelow(homepage())) << QStringLiteral("victim.txt");
     expected.sort();
     EXPECT_EQ(filesBelow(server.davRoot() + QStringLiteral("/site")), expected);
     EXPECT_TRUE(sender.status2().startsWith(QLatin1String(refusedRecord))) << sender.status2().toStdString();
@@ -423,7 +423,7 @@ TEST_P(LineProtocolValues, ALineBreakInAFieldNeverBecomesACommand)
         EXPECT_TRUE(QFileInfo::exists(serverRoot() + QStringLiteral("/victim.html")));
         if (c.refusal.isEmpty()) {
             EXPECT_FALSE(sender.taskError()) << sender.status2().toStdString() << sender.debugLog().toStdString();
-            EXPECT_EQ(filesBelow(base), filesBelow(homepage()));
+            EXPECT_EQ(filesBelow(base), withMark(filesBelow(homepage())));
         } else {
             EXPECT_TRUE(sender.taskError());
             EXPECT_TRUE(sender.status2().contains(c.refusal)) << sender.status2().toStdString();
@@ -446,7 +446,7 @@ TEST_P(LineProtocolValues, ARecordNamingPlacesOutsideTheFolderRemovesNothingTher
     ASSERT_TRUE(waitForTheUploader());
     EXPECT_FALSE(sender.taskError()) << sender.status2().toStdString();
     EXPECT_EQ(readAll(serverRoot() + QStringLiteral("/www/victim.html")), QByteArray("beside the publish folder"));
-    EXPECT_EQ(filesBelow(serverRoot() + QStringLiteral("/www/site")), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(serverRoot() + QStringLiteral("/www/site")), withMark(filesBelow(homepage())));
     EXPECT_FALSE(sender.debugLog().contains(QStringLiteral("DELETE"))) << sender.debugLog().toStdString();
     EXPECT_TRUE(sender.status2().startsWith(QLatin1String(refusedRecord))) << sender.status2().toStdString();
 }
@@ -460,7 +460,7 @@ TEST_F(PublishRoadsTest, AWebDAVAccountIsOneLineForTheRequestTool)
     testservers::WebDAVServer server;
     if (!server.start(false))
         GTEST_SKIP() << server.why.toStdString();
-    const QString site = WebDAVRoad::webDAVAddress(server.address()) + QStringLiteral("/site");
+    const QString site = PublishAddress::webDAVAddressOf(server.address()) + QStringLiteral("/site");
     struct Case {
         const char* what;
         QString passPhrase;
@@ -475,7 +475,7 @@ TEST_F(PublishRoadsTest, AWebDAVAccountIsOneLineForTheRequestTool)
         ASSERT_TRUE(waitForTheUploader());
         EXPECT_EQ(sender.taskError(), !c.sent) << sender.status2().toStdString();
         if (c.sent) {
-            EXPECT_EQ(filesBelow(server.davRoot() + QStringLiteral("/site")), filesBelow(homepage()));
+            EXPECT_EQ(filesBelow(server.davRoot() + QStringLiteral("/site")), withMark(filesBelow(homepage())));
         } else {
             EXPECT_EQ(sender.status2(), QStringLiteral("The user name or password holds a line break, which cannot be sent to the transfer tool; "
                                                        "nothing was sent. Type it again on one line."));
@@ -527,7 +527,7 @@ TEST_F(PublishRoadsTest, AServerThatAnswersWithoutEndOrByTheByteIsLeft)
             at.setFtpFolder(QStringLiteral("site"));
             roads.testConnection(overFTP(at, true));
         } else {
-            roads.send(toWebDAV(WebDAVRoad::webDAVAddress(address) + QStringLiteral("/site"), QStringLiteral("tester:secret"), false));
+            roads.send(toWebDAV(PublishAddress::webDAVAddressOf(address) + QStringLiteral("/site"), QStringLiteral("tester:secret"), false));
         }
         ASSERT_TRUE(waitForTheUploader());
         EXPECT_TRUE(sender.taskError());
@@ -599,7 +599,7 @@ TEST_F(PublishAfterEditingTest, AFileTheBuildNoLongerMakesIsRemovedAtTheNextPubl
     ASSERT_TRUE(waitForTheUploader());
     ASSERT_FALSE(sender.taskError()) << sender.status2().toStdString();
     EXPECT_FALSE(QFileInfo::exists(destination + QLatin1Char('/') + slideshow));
-    EXPECT_EQ(filesBelow(destination), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(destination), withMark(filesBelow(homepage())));
     EXPECT_TRUE(filesBelow(destination).contains(QStringLiteral("notes.txt")));
 }
 

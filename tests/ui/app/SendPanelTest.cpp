@@ -214,7 +214,7 @@ protected:
     QString served() const { return server.davRoot() + QStringLiteral("/site"); }
     QStringList claimed() const
     {
-        const std::shared_ptr<XmlD> stored = lq::readLastXmlD(folder, nullptr, document.publishDestination());
+        const std::shared_ptr<XmlD> stored = DestinationRecords(lq::ConfinedFolder::open(folder)).lastPublished(document.publishDestination()).tree;
         return stored ? stored->filePaths() : QStringList();
     }
     int puts() const { return server.requests().filter(QStringLiteral("\"PUT ")).size(); }
@@ -573,7 +573,7 @@ TEST_F(SendPanelTest, AStoppedPublicationOffersRetryWithWordsThatFitTheFailure)
         const PublishObserver::Ending& end = reports.endings.last();
         EXPECT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
         EXPECT_FALSE(shown().retryButton()->isVisible());
-        EXPECT_EQ(filesBelow(c.landing()), filesBelow(folder + QStringLiteral("/homepage")));
+        EXPECT_EQ(filesBelow(c.landing()), withMark(filesBelow(folder + QStringLiteral("/homepage"))));
         closePanel();
     }
 }

@@ -597,7 +597,7 @@ TEST_F(WholeRoadTest, ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt)
     EXPECT_FALSE(uploader->taskError()) << uploader->status1().toStdString() << " / " << uploader->status2().toStdString();
     EXPECT_TRUE(uploader->status1().startsWith(QStringLiteral("Published "))) << uploader->status1().toStdString();
     const QString served = server.davRoot() + QStringLiteral("/site");
-    EXPECT_EQ(filesBelow(served), filesBelow(site()));
+    EXPECT_EQ(filesBelow(served), withMark(filesBelow(site())));
     EXPECT_TRUE(sameFiles(site(), served));
     picture(QStringLiteral("07-published"));
     const QStringList first = server.requests();
@@ -654,7 +654,9 @@ TEST_F(WholeRoadTest, ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt)
         EXPECT_TRUE(fetched.contains(QStringLiteral("GET /site/") + travelFile + QStringLiteral(" 200"))) << fetched.join(u'\n').toStdString();
         EXPECT_TRUE(fetched.contains(QStringLiteral("GET /site/pictures/thumb10.jpg 200"))) << fetched.join(u'\n').toStdString();
     }
-    EXPECT_EQ(storedPaths(second), QStringList{QStringLiteral("/site/") + notesFile}) << second.join(u'\n').toStdString();
+    // The mark of the publication, then the one page that changed.
+    EXPECT_EQ(storedPaths(second), (QStringList{QStringLiteral("/site/") + PublicationMark::fileName(), QStringLiteral("/site/") + notesFile}))
+        << second.join(u'\n').toStdString();
     EXPECT_TRUE(uploader->status1().startsWith(QStringLiteral("Published 1 file ("))) << uploader->status1().toStdString();
     EXPECT_TRUE(document().activityText().contains(uploader->status1()));
     EXPECT_TRUE(QString::fromUtf8(readAll(served + QLatin1Char('/') + notesFile)).contains(QStringLiteral("Second notes, written at home")));
