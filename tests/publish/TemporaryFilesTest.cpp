@@ -568,7 +568,7 @@ TEST_P(RefusingServer, ARefusedRenameNeverTakesAwayThePublishedFile)
         EXPECT_FALSE(document.lastXmlD()->filePaths().contains(page));
     }
     // Neither the upload nor the old file is left under a name of ours.
-    EXPECT_EQ(filesBelow(serverFolder()), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(serverFolder()), withMark(filesBelow(homepage())));
     EXPECT_EQ(leftoverRecord(), QString());
     // Renames go through again.
     expectTheNextPublicationToSendTheRest();
@@ -606,7 +606,7 @@ TEST_F(TemporaryFiles, AnSFTPFolderListingThatNeverEndsIsANamedFailureAndTheRunG
         << ending->failures.first().why.toStdString();
     EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/invoice.txt")), "10.00 EUR");
     EXPECT_FALSE(document.lastXmlD()->filePaths().contains(QStringLiteral("invoice.txt")));
-    EXPECT_EQ(filesBelow(serverFolder()), filesBelow(homepage()));
+    EXPECT_EQ(filesBelow(serverFolder()), withMark(filesBelow(homepage())));
     EXPECT_EQ(leftoverRecord(), QString());
     expectTheNextPublicationToSendTheRest();
 }

@@ -146,7 +146,11 @@ def http(connection):
 
 def endless_propfind(connection):
     try:
-        connection.recv(65536)
+        # The publication's mark is not there; a listing never ends.
+        if connection.recv(65536).startswith(b'GET'):
+            connection.sendall(b'HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n')
+            connection.close()
+            return
         connection.sendall(b'HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nTransfer-Encoding: chunked\r\n\r\n')
         n = 0
         while True:
