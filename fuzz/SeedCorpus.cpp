@@ -1,9 +1,13 @@
 // Writes the seed corpus of every fuzz target from the program's own writers:
 // element trees of every kind, the texts of the escapes and value strings,
-// codec inputs and archives made by the zip layer.
+// codec inputs and archives made by the zip layer; and for the transfer
+// tool's readers, the words FTP and SFTP servers send and the lines
+// between the program and the tool.
 //
 //     lumenquill_fuzz_seeds <folder>     (makes <folder>/<target>/...)
 #include "FuzzSupport.h"
+
+#include "ftptool/SftpPacket.h"
 
 #include "model/core/ElementFactory.h"
 #include "model/core/XmlBase.h"
@@ -216,6 +220,78 @@ void rtfSeeds(const QString& folder)
 
 } // namespace
 
+// The FTP server's words as servers send them: replies of one line and of
+// several, FEAT's features, MLST's facts, digests and listings; the first
+// byte of each seed is the size of the pieces the target reads them in.
+void ftpReplySeeds(const QString& folder)
+{
+    const char* const replies[] = {
+        "220 Welcome\r\n331 Password required\r\n230 Logged in\r\n257 \"/\" is the current folder\r\n",
+        "211-Features supported:\r\n MDTM\r\n MFMT\r\n MLST type*;size*;modify*;\r\n SIZE\r\n XSHA256\r\n HASH SHA-1*;SHA-256\r\n211 End FEAT.\r\n",
+        "350 Ready for destination name.\r\n250 Renaming ok.\r\n250-Listing /www/a.html\r\n type=file;size=300;modify=20260102030405; /www/a.html\r\n250 End.\r\n",
+        "213 20260102030405\r\n213 300\r\n550 No such file or directory.\r\n",
+        "552-Disk full - please upload later\r\n552 0.003 seconds (measured here), 1.21 Mbytes per second\r\n",
+        "250 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\r\n213 SHA-1 0-99 da39a3ee5e6b4b0d3255bfef95601890afd80709 a.html\r\n",
+        "a.html\r\nphotos/\r\nsite/index.html\r\n",
+    };
+    for (const char* reply : replies)
+        for (const char piece : { '\x01', '\x07' })
+            seed(folder, QByteArray(1, piece) + QByteArray(reply));
+}
+
+// The SFTP server's packets as OpenSSH's server sends them.
+void sftpPacketSeeds(const QString& folder)
+{
+    using ftptool::SftpPacket;
+    namespace code = ftptool::sftpcode;
+    const auto framed = [](uint8_t type, const std::string& fields) {
+        return SftpPacket().number(static_cast<uint32_t>(fields.size() + 1)).bytes() + std::string(1, static_cast<char>(type)) + fields;
+    };
+    const std::string attributes = SftpPacket()
+                                       .number(code::AttrSize | code::AttrOwners | code::AttrPermissions | code::AttrTimes)
+                                       .number64(300)
+                                       .number(1000)
+                                       .number(1000)
+                                       .number(0100644)
+                                       .number(1767323045)
+                                       .number(1767323045)
+                                       .bytes();
+    const std::string packets[] = {
+        framed(code::Version, SftpPacket().number(3).text("posix-rename@openssh.com").text("1").text("statvfs@openssh.com").text("2").bytes()),
+        framed(code::Status, SftpPacket().number(7).number(0).text("Success").text("").bytes())
+            + framed(code::Handle, SftpPacket().number(8).text(std::string("\0\0\0\1", 4)).bytes()),
+        framed(code::Name, SftpPacket().number(9).number(2).text("a.html").text("-rw-r--r-- 1 u g 300 Jan 1 a.html").bytes() + attributes
+                + SftpPacket().text("photos").text("drwxr-xr-x 2 u g 4096 Jan 1 photos").number(0).bytes()),
+        framed(code::Attrs, SftpPacket().number(10).bytes() + attributes),
+        framed(code::Status, SftpPacket().number(11).number(2).text("No such file").text("").bytes()),
+        framed(code::Data, SftpPacket().number(12).text("0123456789abcdef0123456789abcdef\n").bytes()),
+    };
+    for (const std::string& packet : packets)
+        for (const char piece : { '\x01', '\x05' })
+            seed(folder, QByteArray(1, piece) + QByteArray(packet.data(), static_cast<qsizetype>(packet.size())));
+}
+
+// The lines between the program and its transfer tool, both ways.
+void toolLineSeeds(const QString& folder)
+{
+    const char* const lines[] = {
+        "HOST example.org:2222\n",
+        "BASEDIR www/my%20site\n",
+        "PUT photos/my%20photo.jpg photos/.lq-00112233445566ff.tmp\n",
+        "PUT two%0Alines.html .lq-00112233445566ff.tmp\r\n",
+        "DISCARD files/.lq-00112233445566ff.tmp\n",
+        "DELETE a/%2E%2E/b\n",
+        "MARK .lq-publication\n",
+        "SETMARK .lq-publication 0123456789abcdef0123456789abcdef\n",
+        "ServerRefused 550 550 Permission denied.",
+        "NewHostKey 0 ED25519 00112233",
+        "Unconfirmed 0 elsewhere lost_page.html",
+        "ListingUnbounded 0 The folder site cannot be listed",
+    };
+    for (const char* line : lines)
+        seed(folder, QByteArray(line));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -230,5 +306,8 @@ int main(int argc, char** argv)
     zipSeeds(folder + QStringLiteral("/zip_directory"));
     propertyListSeeds(folder + QStringLiteral("/property_list"));
     rtfSeeds(folder + QStringLiteral("/rtf"));
+    ftpReplySeeds(folder + QStringLiteral("/ftp_replies"));
+    sftpPacketSeeds(folder + QStringLiteral("/sftp_packets"));
+    toolLineSeeds(folder + QStringLiteral("/tool_lines"));
     return 0;
 }

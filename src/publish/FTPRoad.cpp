@@ -225,10 +225,12 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
     QStringList& commands = tasksToDo.last().commands;
     for (const QString& path : _leftovers.at(place())) {
         // Only a name of the shape the program draws is one of its
-        // temporary files; a name the site's trees hold is the site's file.
+        // temporary files; a name the site's trees hold is the site's file,
+        // and so is the name the tool moves an old file aside to.
         const QByteArray bytes = path.toUtf8();
-        if (!lq::ftptool::isTemporaryPath(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
-            || _siteNames.contains(LeftoverTemporaries::plainPath(path)))
+        const bool temporary = lq::ftptool::isTemporaryPath(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        const QString aside = temporary ? path.chopped(static_cast<qsizetype>(lq::ftptool::TemporarySuffix.size())) + word(lq::ftptool::AsideSuffix) : QString();
+        if (!temporary || _siteNames.contains(LeftoverTemporaries::plainPath(path)) || _siteNames.contains(LeftoverTemporaries::plainPath(aside)))
             _leftovers.remove(place(), path);
         else
             commands.append(command(lq::ftptool::Discard, path));
@@ -655,24 +657,24 @@ void FTPRoad::openItem(const QString& verb, const QString& argument)
 void FTPRoad::ftpProcessFailure(const QString& answer)
 {
     lq::modelFrame(this, "ftp_processFailure:", [&] {
+        // "<failure> <server reply> <words>", the failure in the tool's own
+        // words; a tool of another kind says its words alone.
+        const QByteArray bytes = answer.toUtf8();
+        const lq::ftptool::FailureAnswer read = lq::ftptool::readFailure(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        const lq::ftptool::Failure failure = read.failure;
+        const QString words = QString::fromUtf8(read.words.data(), static_cast<qsizetype>(read.words.size()));
         // A server met for the first time: its key is trusted only when the user says so.
-        if (_sftp && _pendingVerb == word(lq::ftptool::Connect)) {
-            if (const HostKey key = HostKey::fromToolWords(answer.section(QLatin1Char(' '), 2), _host); !key.isEmpty()) {
+        if (_sftp && _pendingVerb == word(lq::ftptool::Connect) && failure == lq::ftptool::Failure::NewHostKey) {
+            if (const HostKey key = HostKey::fromToolWords(words, _host); !key.isEmpty()) {
                 askAboutHostKey(key);
                 return;
             }
         }
-        // "<libcurl code> <server reply> <words>"; a tool of another kind
-        // says its words alone.
-        bool codeRead = false;
-        bool replyRead = false;
         lq::TransferOutcome outcome;
         outcome.protocol = _sftp ? lq::TransferOutcome::Protocol::SFTP : lq::TransferOutcome::Protocol::FTP;
-        outcome.curlCode = answer.section(QLatin1Char(' '), 0, 0).toInt(&codeRead);
-        outcome.reply = answer.section(QLatin1Char(' '), 1, 1).toInt(&replyRead);
-        outcome.words = codeRead && replyRead ? answer.section(QLatin1Char(' '), 2) : answer;
-        if (!codeRead || !replyRead)
-            outcome.curlCode = outcome.reply = 0;
+        outcome.toolFailure = failure;
+        outcome.reply = read.reply;
+        outcome.words = words;
         const bool put = _pendingVerb == word(lq::ftptool::Put);
         const bool discard = _pendingVerb == word(lq::ftptool::Discard);
         const bool remove = _pendingVerb == word(lq::ftptool::Delete) || discard;
@@ -688,21 +690,19 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
             outcome.host = _host;
         outcome.knownHosts = lq::supportFolder() + QStringLiteral("/known_hosts");
         lq::TransferMessage message = lq::describeTransfer(outcome);
-        // The server said it stored the file, and reading it back said otherwise.
-        const QString unconfirmed = word(lq::ftptool::Unconfirmed);
-        const bool toolWords = outcome.curlCode == 0 && outcome.reply == 0;
-        // A PUT the tool refused (libcurl's 3, a malformed address), or whose temporary name the server
-        // already held, made nothing under that name: it is not ours.
-        if (put && ((toolWords && outcome.words == unconfirmed + word(lq::ftptool::TemporaryTaken)) || outcome.curlCode == 3))
+        // A PUT the tool refused, or whose temporary name the server already
+        // held, made nothing under that name: it is not ours.
+        if (put && (failure == lq::ftptool::Failure::Refused || (failure == lq::ftptool::Failure::Unconfirmed && words == word(lq::ftptool::TemporaryTaken))))
             _leftovers.remove(place(), _pendingTemporary);
-        if (put && toolWords && outcome.words.startsWith(unconfirmed)) {
-            message.text = lq::unconfirmedSendMessage(_pendingPath, outcome.words.mid(unconfirmed.size()));
+        if (put && failure == lq::ftptool::Failure::Unconfirmed) {
+            // The server said it stored the file, and reading it back said otherwise.
+            message.text = lq::unconfirmedSendMessage(_pendingPath, words);
             message.endsRun = false;
             message.retryHelps = true;
-        } else if (remove && toolWords && outcome.words == word(lq::ftptool::IsFolder)) {
+        } else if (remove && failure == lq::ftptool::Failure::IsFolder) {
             message.text = lq::folderNotRemovedMessage(outcome.file);
             message.endsRun = false;
-        } else if (_pendingVerb == word(lq::ftptool::Connect) && toolWords && outcome.words == word(lq::ftptool::RsaOnly)) {
+        } else if (_pendingVerb == word(lq::ftptool::Connect) && failure == lq::ftptool::Failure::RsaOnly) {
             // No retry reaches it: the key it has is one this program cannot check.
             message.text = lq::rsaOnlyServerMessage(outcome.host);
             message.endsRun = true;

@@ -7,8 +7,9 @@
 // nothing of the program's.
 //
 // The program writes one command a line; the tool answers each with exactly
-// one line, "+OK <command>" or "-ERR <libcurl code> <server reply> <words>",
-// after a first "+OK <protocol>" line. Before the answer may come "+STAT
+// one line, "+OK <command>" or "-ERR <failure> <server reply> <words>" (the
+// failure one of `Failure`'s names, the reply the FTP reply code or SFTP
+// status, 0 for none), after a first "+OK <protocol>" line. Before the answer may come "+STAT
 // <percent>" (a transfer's progress) and "+GONE <path>" (a temporary file
 // named in a PUT is no longer on the server).
 //
@@ -24,6 +25,8 @@
 // until the files given before it are answered.
 
 #include <cstddef>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 namespace lq::ftptool {
@@ -104,20 +107,97 @@ inline constexpr std::string_view Gone = "+GONE";
 inline constexpr std::string_view Item = "+ITEM";
 // "+OK TEST MISSING": the login works, the base folder is not made yet.
 inline constexpr std::string_view Missing = "MISSING";
-// "-ERR 0 0 NEWHOSTKEY <type> <key>": a host key not known yet.
-inline constexpr std::string_view NewHostKey = "NEWHOSTKEY";
-// "-ERR 0 0 RSAONLY": the server offers only an RSA host key signed with
-// SHA-1's successors, which the SSH library cannot check.
-inline constexpr std::string_view RsaOnly = "RSAONLY";
+// Why a command failed, the first word of its "-ERR" answer: the tool's
+// own words for what went wrong, whatever the protocol. The server's reply
+// after it tells more where there is one.
+enum class Failure {
+    Refused,            // a command, path or value the tool refuses
+    UnknownCommand,
+    NotConnected,       // a command on files before CONNECT went through
+    ServerNotFound,     // the host name resolves to nothing
+    NoConnection,       // nobody answers at the host and port
+    TimedOut,           // the server stopped answering
+    ConnectionLost,     // the connection broke off
+    LoginRefused,       // the server refused the user name or password
+    HostKeyChanged,     // the SSH host key is not the one known
+    NewHostKey,         // an SSH host key not known yet: "<type> <key>"
+    RsaOnly,            // the SSH server offers only an RSA key signed with SHA-2
+    KnownHostsUnusable, // the known-hosts file was left alone: the words say why
+    WrongVersion,       // the server speaks another version of SFTP than 3
+    AccessDenied,       // the server refused access (a login, or the file: its reply tells)
+    ServerRefused,      // the server refused the request: its reply tells why
+    DiskFull,           // the server has no room for the file
+    StoppedPartWay,     // the server stopped taking the file part way
+    Missing,            // the server has no such file or folder
+    Unreadable,         // the local file cannot be read
+    IsFolder,           // DELETE or DISCARD: the path is a folder, and stays
+    Unconfirmed,        // PUT: the server said it stored the file, and holds
+                        // otherwise: the words say what (see below)
+    ListingUnbounded,   // a folder's listing passed a bound: the words say which
+    Other,              // anything else: the words tell
+};
 
-// "-ERR 0 0 unconfirmed: <what the server holds>" after a PUT the server
-// said it stored: "none", "elsewhere <name>", "<n> bytes", "temporary <n>
-// bytes" (the upload held n bytes at its temporary name), "not closed" (the
-// server failed to close the file), "other file" (the name holds a file of
-// the same size that is not the one sent), "digest" (the server's digest of
-// the file is not the sent file's), "taken" (the temporary name was already
-// on the server: nothing was sent).
-inline constexpr std::string_view Unconfirmed = "unconfirmed: ";
+inline constexpr std::string_view FailureNames[] = { "Refused", "UnknownCommand", "NotConnected", "ServerNotFound", "NoConnection", "TimedOut",
+    "ConnectionLost", "LoginRefused", "HostKeyChanged", "NewHostKey", "RsaOnly", "KnownHostsUnusable", "WrongVersion", "AccessDenied", "ServerRefused",
+    "DiskFull", "StoppedPartWay", "Missing", "Unreadable", "IsFolder", "Unconfirmed", "ListingUnbounded", "Other" };
+static_assert(std::size(FailureNames) == static_cast<std::size_t>(Failure::Other) + 1);
+
+constexpr std::string_view failureName(Failure failure)
+{
+    return FailureNames[static_cast<std::size_t>(failure)];
+}
+
+// The failure of a name; Other for a name of none.
+constexpr Failure failureNamed(std::string_view name)
+{
+    for (std::size_t i = 0; i < std::size(FailureNames); ++i)
+        if (FailureNames[i] == name)
+            return static_cast<Failure>(i);
+    return Failure::Other;
+}
+
+// An "-ERR" answer taken apart: "<failure> <reply> <words>" as it follows
+// "-ERR ". A text of another shape is Other, its whole text the words.
+struct FailureAnswer {
+    Failure failure = Failure::Other;
+    int reply = 0;
+    std::string_view words;
+};
+
+constexpr FailureAnswer readFailure(std::string_view rest)
+{
+    FailureAnswer answer;
+    answer.words = rest;
+    const std::size_t first = rest.find(' ');
+    if (first == std::string_view::npos)
+        return answer;
+    const std::string_view name = rest.substr(0, first);
+    const Failure failure = failureNamed(name);
+    if (failure == Failure::Other && name != failureName(Failure::Other))
+        return answer;
+    const std::size_t second = rest.find(' ', first + 1);
+    const std::string_view number = rest.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
+    if (number.empty() || number.size() > 9)
+        return answer;
+    int reply = 0;
+    for (const char c : number) {
+        if (c < '0' || c > '9')
+            return answer;
+        reply = reply * 10 + (c - '0');
+    }
+    answer.failure = failure;
+    answer.reply = reply;
+    answer.words = second == std::string_view::npos ? std::string_view() : rest.substr(second + 1);
+    return answer;
+}
+
+// The words of an Unconfirmed failure: what the server holds under the
+// file's name after a PUT it said it stored: "none", "elsewhere <name>",
+// "<n> bytes", "temporary <n> bytes" (the upload held n bytes at its
+// temporary name), "not closed" (the server failed to close the file),
+// "other file" (the name holds a file of the same size that is not the one
+// sent), "digest" (the server's digest of the file is not the sent file's),
+// "taken" (the temporary name was already on the server: nothing was sent).
 inline constexpr std::string_view HeldElsewhere = "elsewhere ";
 inline constexpr std::string_view HeldNone = "none";
 inline constexpr std::string_view HeldBytes = " bytes";
@@ -126,9 +206,6 @@ inline constexpr std::string_view NotClosed = "not closed";
 inline constexpr std::string_view OtherFile = "other file";
 inline constexpr std::string_view OtherDigest = "digest";
 inline constexpr std::string_view TemporaryTaken = "taken";
-// "-ERR 0 0 folder" after a DELETE or DISCARD: the path is a folder on the
-// server, and was not removed.
-inline constexpr std::string_view IsFolder = "folder";
 
 // A temporary file's name: ".lq-", sixteen lowercase hexadecimal digits,
 // ".tmp". The program draws them; the tool uses no other.
@@ -145,6 +222,17 @@ constexpr bool isTemporaryName(std::string_view name)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     return true;
+}
+
+// Where a server refuses to rename an upload over the file it holds, the
+// tool moves that file aside first, to the name of the upload's temporary
+// file with ".old" in place of ".tmp", and puts it back when the rename
+// still fails. DISCARD of a temporary file removes its aside name too.
+inline constexpr std::string_view AsideSuffix = ".old";
+
+inline std::string asideName(std::string_view temporaryName)
+{
+    return std::string(temporaryName.substr(0, temporaryName.size() - TemporarySuffix.size())) + std::string(AsideSuffix);
 }
 
 // Whether a path as the protocol carries it (URL-escaped components joined

@@ -6,12 +6,12 @@
 HostKey HostKey::fromToolWords(const QString& words, const QString& server)
 {
     const QStringList parts = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 3 || parts[0] != QStringLiteral("NEWHOSTKEY"))
+    if (parts.size() != 2)
         return {};
     HostKey key;
-    key.type = parts[1];
-    key.blob = QByteArray::fromHex(parts[2].toLatin1());
-    if (key.blob.toHex() != parts[2].toLatin1().toLower())
+    key.type = parts[0];
+    key.blob = QByteArray::fromHex(parts[1].toLatin1());
+    if (key.blob.isEmpty() || key.blob.toHex() != parts[1].toLatin1().toLower())
         return {};
     key.host = server;
     // "host:port", and "[address]:port" for an IPv6 address.

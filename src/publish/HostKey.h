@@ -12,7 +12,8 @@ struct HostKey {
     QString type;       // "ED25519", "ECDSA", "RSA", "DSA"
     QByteArray blob;    // the key as the server sends it
 
-    // From the transfer tool's "NEWHOSTKEY <type> <hexadecimal blob>" and
+    // From the words of the transfer tool's NewHostKey failure, "<type>
+    // <hexadecimal blob>", and
     // the server as typed ("host" or "host:port"); an empty key when the
     // words are not of that form.
     static HostKey fromToolWords(const QString& words, const QString& server);

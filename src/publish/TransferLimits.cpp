@@ -35,7 +35,8 @@ QHash<QString, QString> TransferLimits::toolEnvironment() const
         { QStringLiteral("LUMENQUILL_BASE_SECONDS"), QString::number(std::max(1, baseSeconds)) },
         { QStringLiteral("LUMENQUILL_SLOWEST_RATE"), QString::number(std::max<qint64>(1, slowestBytesPerSecond)) },
         { QStringLiteral("LUMENQUILL_LISTING_BYTES"), QString::number(std::max<qint64>(1, listingBytes)) },
-        { QStringLiteral("LUMENQUILL_LISTING_NAMES"), QString::number(std::max(1, listingNames)) } };
+        { QStringLiteral("LUMENQUILL_LISTING_NAMES"), QString::number(std::max(1, listingNames)) },
+        { QStringLiteral("LUMENQUILL_LISTING_REQUESTS"), QString::number(std::max(1, listingRequests)) } };
 }
 
 const TransferLimits& transferLimits()

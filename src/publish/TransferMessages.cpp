@@ -90,7 +90,8 @@ const Row& rowOf(Kind kind)
     return rows.back();
 }
 
-// libcurl's codes (curl/curl.h), by number: the tools pass them on as they are.
+// libcurl's codes (curl/curl.h), by number: the WebDAV request tool passes
+// them on as they are.
 enum CurlCode {
     UnsupportedProtocol = 1,
     UrlMalformat = 3,
@@ -113,7 +114,6 @@ enum CurlCode {
     RemoteDiskFull = 70,
     SslCacertBadfile = 77,
     RemoteFileNotFound = 78,
-    Ssh = 79,
     SslIssuerError = 83,
 };
 
@@ -200,13 +200,50 @@ Kind kindOfFileReply(const TransferOutcome& outcome)
     return Kind::Rejected;
 }
 
+// The kind of a failure as the FTP and SFTP tool words it.
+Kind kindOfToolFailure(ftptool::Failure failure, const TransferOutcome& outcome)
+{
+    using ftptool::Failure;
+    switch (failure) {
+    case Failure::Refused:
+    case Failure::UnknownCommand: return Kind::BadAddress;
+    case Failure::ServerNotFound: return Kind::ServerNotFound;
+    case Failure::NoConnection: return Kind::NoConnection;
+    case Failure::TimedOut: return Kind::TimedOut;
+    case Failure::ConnectionLost: return Kind::ConnectionLost;
+    case Failure::LoginRefused: return Kind::LoginRefused;
+    case Failure::HostKeyChanged: return Kind::HostKeyChanged;
+    case Failure::AccessDenied:
+        if (outcome.reply == 530)
+            return Kind::LoginRefused;
+        return kindOfFileReply(outcome) == Kind::DiskFull ? Kind::DiskFull : refusalFor(outcome.operation);
+    case Failure::ServerRefused: return kindOfFileReply(outcome);
+    case Failure::DiskFull: return Kind::DiskFull;
+    // Without a reply, the server stopped taking the file and answers again.
+    case Failure::StoppedPartWay: return outcome.reply != 0 ? kindOfFileReply(outcome) : Kind::StoppedPartWay;
+    case Failure::Missing: return Kind::MissingFolder;
+    case Failure::Unreadable: return Kind::Unreadable;
+    case Failure::NotConnected:
+    case Failure::NewHostKey:
+    case Failure::RsaOnly:
+    case Failure::KnownHostsUnusable:
+    case Failure::WrongVersion:
+    case Failure::IsFolder:
+    case Failure::Unconfirmed:
+    case Failure::ListingUnbounded:
+    case Failure::Other: return Kind::Failed;
+    }
+    return Kind::Failed;
+}
+
 Kind kindOf(const TransferOutcome& outcome)
 {
-    const bool sftp = outcome.protocol == TransferOutcome::Protocol::SFTP;
-    // Whatever libcurl made of it (a refused login, a reply it did not
+    // Whatever the request made of it (a refused login, a reply it did not
     // expect, a connection closed), the server's words tell.
     if (saysEncryptionRequired(outcome))
         return Kind::EncryptionRequired;
+    if (outcome.toolFailure)
+        return kindOfToolFailure(*outcome.toolFailure, outcome);
     switch (outcome.curlCode) {
     case 0:
         break;
@@ -220,7 +257,7 @@ Kind kindOf(const TransferOutcome& outcome)
     case SendError:
     case RecvError: return Kind::ConnectionLost;
     case SslConnectError: return Kind::SecureConnectionFailed;
-    case PeerFailedVerification: return sftp ? Kind::HostKeyChanged : Kind::CertificateUntrusted;
+    case PeerFailedVerification: return Kind::CertificateUntrusted;
     case SslCacertBadfile:
     case SslIssuerError: return Kind::CertificateUntrusted;
     case LoginDenied: return Kind::LoginRefused;
@@ -238,12 +275,6 @@ Kind kindOf(const TransferOutcome& outcome)
     case UploadFailed:
     case QuoteError:
         return kindOfFileReply(outcome);
-    case Ssh:
-        // libssh2's own failures carry the SFTP status when there is one;
-        // a write the server refused part way carries none.
-        if (outcome.reply != 0)
-            return kindOfFileReply(outcome);
-        return outcome.operation == TransferOutcome::Operation::Send && !outcome.file.isEmpty() ? Kind::StoppedPartWay : Kind::Failed;
     default:
         return Kind::Failed;
     }

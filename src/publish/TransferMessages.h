@@ -1,8 +1,11 @@
 #pragma once
 
 #include "publish/FileFailure.h"
+#include "publish/FtpToolProtocol.h"
 
 #include <QString>
+
+#include <optional>
 
 struct HostKey;
 
@@ -17,7 +20,9 @@ struct TransferOutcome {
 
     Protocol protocol = Protocol::WebDAV;
     Operation operation = Operation::Send;
-    int curlCode = 0;      // libcurl's result; 0 when the request itself went through
+    int curlCode = 0;      // WebDAV: libcurl's result; 0 when the request itself went through
+    // FTP and SFTP: the transfer tool's word for the failure, in place of libcurl's code.
+    std::optional<ftptool::Failure> toolFailure;
     int reply = 0;         // the HTTP status, FTP reply code or SFTP status; 0 for none
     QString words;         // the server's own words, else libcurl's
     QString file;          // the file or folder below the site the request was for ("" for none)
@@ -42,8 +47,9 @@ struct TransferMessage {
 // nothing but Retry is needed: Retry sends what did not arrive.
 QString retryHeadline();
 
-// The one table from libcurl's codes, HTTP statuses, FTP replies and SFTP
-// statuses to what the user reads. Texts come from the string table
+// The one table from libcurl's codes (WebDAV), the transfer tool's failures
+// (FTP, SFTP), HTTP statuses, FTP replies and SFTP statuses to what the
+// user reads. Texts come from the string table
 // (keys "Transfer..."), with "{file}", "{host}", "{words}", "{reply}" and
 // "{knownHosts}" filled in; the server's words follow every text that does
 // not quote them, and a reply the table does not know still names the file

@@ -272,7 +272,7 @@ bool WebDAVRoad::startRunTool(const QString& passPhrase, int digest, int connect
     if (_debugSend)
         arguments.append(QStringLiteral("-v"));
     auto trace = [this](const QByteArray& bytes) { _errorString += QString::fromUtf8(bytes); };
-    if (!startTool(lq::auxiliaryTool(QStringLiteral("curl")), arguments, QString(), {},
+    if (!startTool(lq::auxiliaryTool(QStringLiteral("curl")), arguments, QString(), lq::transferLimits().toolEnvironment(),
             [this](const QByteArray& bytes) { toolOutput(bytes); },
             _debugSend ? std::function<void(const QByteArray&)>(trace) : nullptr,
             [this](const lq::ProcessResult& result) { toolEnded(result); })) {
@@ -711,7 +711,7 @@ void WebDAVRoad::runTest(const QString& address)
     const QStringList arguments = testArguments(address, _testDigest);
     _panel.debug(QStringLiteral("PROPFIND ") + arguments.last());
     _toolReport.clear();
-    if (!startTool(lq::auxiliaryTool(QStringLiteral("curl")), arguments, QString(), {},
+    if (!startTool(lq::auxiliaryTool(QStringLiteral("curl")), arguments, QString(), lq::transferLimits().toolEnvironment(),
             [this](const QByteArray& bytes) { _panel.debug(QString::fromUtf8(bytes).trimmed()); },
             [this](const QByteArray& bytes) { _toolReport += QString::fromUtf8(bytes); },
             [this, address](const lq::ProcessResult& result) {

@@ -293,8 +293,8 @@ TEST_P(TransferUpload, ToolRefusesPathsOutOfTheFolderAndTakesMissingFilesAsRemov
     }
     fileAnswers.sort();
     EXPECT_EQ(fileAnswers, QStringList({ QStringLiteral("+ITEM DELETE missing%20file.html => +OK DELETE"),
-                               QStringLiteral("+ITEM PUT ../escape.txt => -ERR 3 0 Refused path: ../escape.txt"),
-                               QStringLiteral("+ITEM PUT a/%2E%2E/b => -ERR 3 0 Refused path: a/%2E%2E/b") }));
+                               QStringLiteral("+ITEM PUT ../escape.txt => -ERR Refused 0 Refused path: ../escape.txt"),
+                               QStringLiteral("+ITEM PUT a/%2E%2E/b => -ERR Refused 0 Refused path: a/%2E%2E/b") }));
     EXPECT_EQ(replies, QStringList({ sftp() ? QStringLiteral("+OK SFTP") : QStringLiteral("+OK FTP"), QStringLiteral("+OK HOST"),
                            QStringLiteral("+OK USERNAME"), QStringLiteral("+OK PASSWORD"), QStringLiteral("+OK BASEDIR"),
                            QStringLiteral("+OK CONNECT"), QStringLiteral("+OK QUIT") }));
@@ -330,6 +330,8 @@ public:
         _tool.write(command + '\n');
         return answer();
     }
+    // The next line the tool writes.
+    QString next() { return answer(); }
     QString first;
 
 private:
@@ -384,11 +386,11 @@ TEST_P(TransferUpload, AKnownHostsFileThatIsNoPlainFileOfItsOwnIsLeftAloneAndNev
         for (const QByteArray& line : login.split('\n'))
             tool.say(line);
         const QString offered = tool.say("CONNECT");
-        ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR 0 0 NEWHOSTKEY ED25519 "))) << offered.toStdString();
+        ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR NewHostKey 0 ED25519 "))) << offered.toStdString();
         ASSERT_TRUE(c.make());
         EXPECT_EQ(tool.say("TRUSTKEY " + offered.section(QLatin1Char(' '), -1).toUtf8()), QStringLiteral("+OK TRUSTKEY"));
         const QString refused = tool.say("CONNECT");
-        EXPECT_TRUE(refused.startsWith(QStringLiteral("-ERR 0 0 ") + leftAlone + c.why)) << refused.toStdString();
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("-ERR KnownHostsUnusable 0 ") + leftAlone + c.why)) << refused.toStdString();
         EXPECT_EQ(readAll(outside), QByteArray("outside\n"));
         QFile::remove(knownHosts());
     }
@@ -408,7 +410,7 @@ TEST_P(TransferUpload, AKnownHostsLineOfAnyLengthIsReadWholeAndATrustedKeyReplac
     for (const QByteArray& line : { "HOST " + hostName, "USERNAME " + location->username().toUtf8(), QByteArray("PASSWORD secret") })
         tool.say(line);
     const QString offered = tool.say("CONNECT");
-    ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR 0 0 NEWHOSTKEY ED25519 "))) << offered.toStdString();
+    ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR NewHostKey 0 ED25519 "))) << offered.toStdString();
     const QByteArray key = offered.section(QLatin1Char(' '), -1).toUtf8();
     EXPECT_EQ(key, sftpServer.hostKey().toHex());
     EXPECT_EQ(tool.say("TRUSTKEY " + key), QStringLiteral("+OK TRUSTKEY"));
@@ -433,7 +435,7 @@ TEST_P(TransferUpload, ATrustedNewHostKeyLogsInOverTheConnectionThatShowedIt)
     for (const QByteArray& line : { "HOST " + location->location().toUtf8(), "USERNAME " + location->username().toUtf8(), QByteArray("PASSWORD secret") })
         tool.say(line);
     const QString offered = tool.say("CONNECT");
-    ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR 0 0 NEWHOSTKEY ED25519 "))) << offered.toStdString();
+    ASSERT_TRUE(offered.startsWith(QStringLiteral("-ERR NewHostKey 0 ED25519 "))) << offered.toStdString();
     EXPECT_EQ(tool.say("TRUSTKEY " + offered.section(QLatin1Char(' '), -1).toUtf8()), QStringLiteral("+OK TRUSTKEY"));
     EXPECT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
     // One connection reached the key exchange (the server's start was
@@ -454,13 +456,16 @@ TEST_P(TransferUpload, FilesGivenAtOnceEachFindASessionWhileFurtherConnectionsSt
     // As many files as the tool has sessions, given at once: the sessions
     // that find the first connection full while the others still open wait
     // for those, and no session takes the server for one refusing more.
+    // Each file is large enough for the files to still wait once the
+    // further connections are open (a login no file needs any more is
+    // dropped).
     QDir().mkpath(serverRoot() + QStringLiteral("/www"));
     testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftpServer.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
     QByteArray commands = "HOST " + location->location().toUtf8() + "\nUSERNAME " + location->username().toUtf8() + "\nPASSWORD secret\nBASEDIR www\nCONNECT\n";
     constexpr int files = 16;
     for (int i = 0; i < files; ++i) {
         const QByteArray name = "f" + QByteArray::number(i) + ".txt";
-        site.write(QString::fromLatin1(name), "file " + QByteArray::number(i));
+        site.write(QString::fromLatin1(name), "file " + QByteArray::number(i) + QByteArray(4 * 1024 * 1024, 'x'));
         commands += "PUT " + name + " .lq-" + QByteArray::number(i, 16).rightJustified(16, '0') + ".tmp\n";
     }
     QProcess tool;
@@ -477,7 +482,7 @@ TEST_P(TransferUpload, FilesGivenAtOnceEachFindASessionWhileFurtherConnectionsSt
     const QString errors = QString::fromUtf8(tool.readAllStandardError());
     EXPECT_EQ(replies.count(QStringLiteral("\r\n+OK PUT\r\n")), files) << replies.toStdString() << errors.toStdString();
     for (int i = 0; i < files; ++i)
-        EXPECT_EQ(readAll(serverRoot() + QStringLiteral("/www/f%1.txt").arg(i)), "file " + QByteArray::number(i));
+        EXPECT_EQ(readAll(serverRoot() + QStringLiteral("/www/f%1.txt").arg(i)), "file " + QByteArray::number(i) + QByteArray(4 * 1024 * 1024, 'x'));
     EXPECT_FALSE(errors.contains(QStringLiteral("took no further connection"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("connections open at once: 4"))) << errors.toStdString();
     EXPECT_EQ(sftpServer.log().count(QStringLiteral("Accepted password for ")), 4) << sftpServer.log().toStdString();
@@ -539,5 +544,39 @@ TEST_P(TransferUpload, ThePublicationMarkIsReadAsItIsAndWrittenOnlyWhenItReadsBa
     QFile::remove(mark);
     QDir().mkpath(mark + QStringLiteral("/inside"));
     EXPECT_TRUE(tool.say("SETMARK .lq-publication " + id).startsWith(QStringLiteral("-ERR ")));
+    EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
+}
+
+TEST_P(TransferUpload, DiscardRemovesATemporaryFileAndTheOldFileItsRenameMovedAside)
+{
+    // What a tool killed between moving the old file aside and renaming
+    // the upload over it leaves: the next publication's DISCARD of the
+    // temporary name takes both, and a name of that shape it was not given stays.
+    const QString base = serverRoot() + QStringLiteral("/www/");
+    QDir().mkpath(base);
+    writeAll(base + QStringLiteral(".lq-00000000000000bb.old"), "not named");
+    if (sftp())
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftpServer.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
+    ToolSession tool(sftp() ? QStringLiteral("SFTP") : QStringLiteral("FTP"), site.dir.path(), knownHosts());
+    for (const QByteArray& line : { "HOST " + location->location().toUtf8(), "USERNAME " + location->username().toUtf8(), QByteArray("PASSWORD secret"),
+             QByteArray("BASEDIR www") })
+        tool.say(line);
+    ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+    const struct {
+        const char* what;
+        bool temporary;
+        bool aside;
+    } left[] = { { "both", true, true }, { "the upload alone", true, false }, { "the old file alone", false, true }, { "neither", false, false } };
+    for (const auto& each : left) {
+        SCOPED_TRACE(each.what);
+        if (each.temporary)
+            writeAll(base + QStringLiteral(".lq-00000000000000aa.tmp"), "upload");
+        if (each.aside)
+            writeAll(base + QStringLiteral(".lq-00000000000000aa.old"), "old page");
+        EXPECT_EQ(tool.say("DISCARD .lq-00000000000000aa.tmp"), QStringLiteral("+ITEM DISCARD .lq-00000000000000aa.tmp"));
+        EXPECT_EQ(tool.next(), QStringLiteral("+OK DISCARD"));
+        EXPECT_EQ(filesBelow(base), QStringList({ QStringLiteral(".lq-00000000000000bb.old") }));
+    }
+    EXPECT_EQ(readAll(base + QStringLiteral(".lq-00000000000000bb.old")), "not named");
     EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
 }

@@ -6,6 +6,8 @@
 // everything over one; answers that end in another order than the files
 // were given are each their own file's; over one SFTP connection the
 // files overlap, several under way at once.
+#include "platform/SupportPaths.h"
+#include "publish/FtpToolProtocol.h"
 #include "publish/XmlD.h"
 
 #include "support/CountingProxy.h"
@@ -13,9 +15,15 @@
 #include "support/PublishSite.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -46,11 +54,11 @@ protected:
 
     // Files of the user's own, published beside the built pages; each
     // round gives them other bytes.
-    void addFiles(int count, int round = 0)
+    void addFiles(int count, int round = 0, int bytes = 500)
     {
         for (int i = 0; i < count; ++i)
             writeAll(folder + QStringLiteral("/files/zz-%1.txt").arg(i, 2, 10, QLatin1Char('0')),
-                "file " + QByteArray::number(i) + " round " + QByteArray::number(round) + QByteArray(500 + i, 'f'));
+                "file " + QByteArray::number(i) + " round " + QByteArray::number(round) + QByteArray(bytes + i, 'f'));
     }
 
     // Builds and publishes (every file, or the changes) as the Send tab's
@@ -76,6 +84,43 @@ protected:
         claimed.sort();
         EXPECT_EQ(claimed, expected);
     }
+
+    // The tool started by hand on the road's server through the relay, in
+    // a folder of its own that holds the files "f<n>.txt"; over SFTP the
+    // user trusted the key the server shows through the relay.
+    void startToolThrough(const CountingProxy& relay, QProcess* tool)
+    {
+        const QString knownHosts = lq::supportFolder() + QStringLiteral("/known_hosts");
+        if (sftp())
+            writeAll(knownHosts, "127.0.0.1:" + QByteArray::number(relay.port) + " 5 " + sftpServer.hostKey().toHex() + "\n");
+        QDir().mkpath(serverFolder());
+        if (sftp())
+            testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftpServer.user + QLatin1Char(':'), serverFolder() });
+        for (int i = 0; i < 40; ++i)
+            writeAll(toolFolder.path() + QStringLiteral("/f%1.txt").arg(i), "file " + QByteArray::number(i));
+        tool->setWorkingDirectory(toolFolder.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LUMENQUILL_KNOWN_HOSTS"), knownHosts);
+        tool->setProcessEnvironment(environment);
+        tool->start(QString::fromUtf8(LQ_TEST_LIBEXEC) + (sftp() ? QStringLiteral("/SFTP") : QStringLiteral("/FTP")), {});
+        ASSERT_TRUE(tool->waitForStarted());
+    }
+    // The commands that log the tool in through the relay, into the folder "site".
+    QByteArray loginThrough(const CountingProxy& relay) const
+    {
+        return "HOST 127.0.0.1:" + QByteArray::number(relay.port) + "\nUSERNAME " + (sftp() ? sftpServer.user.toUtf8() : QByteArray("tester"))
+            + "\nPASSWORD secret\nBASEDIR site\nCONNECT\n";
+    }
+    // The PUT of the first files "f<n>.txt", each under a temporary name of its own.
+    static QByteArray fileCommands(int count)
+    {
+        QByteArray commands;
+        for (int i = 0; i < count; ++i)
+            commands += "PUT f" + QByteArray::number(i) + ".txt .lq-" + QByteArray::number(i, 16).rightJustified(16, '0') + ".tmp\n";
+        return commands;
+    }
+
+    QTemporaryDir toolFolder;
 
     // The connections that stored files, as the server's log tells them:
     // pyftpdlib's "<address>:<port>-[tester] STOR …" lines, or sshd's logins.
@@ -107,7 +152,9 @@ TEST_P(SeveralConnections, APublicationGoesOverSeveralConnectionsAndArrivesWhole
     CountingProxy relay;
     if (!startServer(&relay))
         GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
-    addFiles(40);
+    // Files enough, and large enough, to still wait once further
+    // connections are open (a login no file needs any more is dropped).
+    addFiles(40, 0, 512 * 1024);
     const PublishObserver::Ending* ending = publish();
     ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
@@ -265,3 +312,68 @@ TEST_P(AnswersOutOfOrder, EachAnswerIsItsOwnFiles)
 
 // The server that can hold an answer back is pyftpdlib.
 INSTANTIATE_TEST_SUITE_P(Roads, AnswersOutOfOrder, ::testing::Values(false), roadName);
+
+TEST_P(SeveralConnections, ConnectionsPutInPlaceOfFailedOnesNeverMakeMoreThanTheMostOpenAtOnce)
+{
+    if (!sftp())
+        GTEST_SKIP() << "connections put in place of failed ones are an SFTP matter";
+    // Every connection the server takes ends after a few requests; the
+    // tool, given many files at once, puts new ones in their place.
+    sftpServer.relayed = true;
+    CountingProxy relay;
+    if (!startServer(&relay))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
+    sftpServer.lieAbout(QString(), QStringLiteral("dropafter"));
+    QProcess tool;
+    startToolThrough(relay, &tool);
+    tool.write(loginThrough(relay) + fileCommands(40) + "QUIT\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    const QString replies = QString::fromUtf8(tool.readAllStandardOutput());
+    // Each file answered, and the connections that failed were put back,
+    // never more than the most at once.
+    EXPECT_EQ(replies.count(QStringLiteral("+ITEM PUT ")), 40) << replies.toStdString();
+    EXPECT_TRUE(replies.endsWith(QStringLiteral("+OK QUIT\r\n"))) << replies.toStdString();
+    EXPECT_GT(relay.connections(), lq::ftptool::MostConnections) << relay.logText().toStdString();
+    EXPECT_LE(relay.mostOpen(), lq::ftptool::MostConnections) << relay.logText().toStdString();
+}
+
+TEST_P(SeveralConnections, QuitEndsTheToolOnceItsFilesAreAnsweredWithoutWaitingForLoginsNoFileNeeds)
+{
+    // Every connection after the first waits ten seconds for the server's
+    // first words: the further sessions the files start are still logging
+    // in when the first one has sent every file.
+    CountingProxy relay;
+    prepareRoad();
+    if ((sftp() ? !sftpServer.start() : !ftpServer.start()) || !relay.start(sftp() ? sftpServer.port : ftpServer.port, 0, 0, 10000))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
+    QProcess tool;
+    startToolThrough(relay, &tool);
+    tool.write(loginThrough(relay));
+    QStringList lines;
+    const auto readUntil = [&](const std::function<bool()>& done) {
+        while (!done() && tool.state() == QProcess::Running) {
+            tool.waitForReadyRead(100);
+            while (tool.canReadLine())
+                lines.append(QString::fromUtf8(tool.readLine()).trimmed());
+        }
+        return done();
+    };
+    ASSERT_TRUE(readUntil([&] { return lines.contains(QStringLiteral("+OK CONNECT")) || !lines.filter(QStringLiteral("-ERR")).isEmpty(); }))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(lines.contains(QStringLiteral("+OK CONNECT"))) << lines.join(QLatin1Char('\n')).toStdString();
+    constexpr int files = 8;
+    tool.write(fileCommands(files) + "QUIT\n");
+    ASSERT_TRUE(readUntil([&] { return lines.count(QStringLiteral("+OK PUT")) == files; })) << lines.join(QLatin1Char('\n')).toStdString();
+    QElapsedTimer sinceTheLastFile;
+    sinceTheLastFile.start();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    // A generous bound: the logins still in progress would have held the
+    // tool ten seconds.
+    EXPECT_LT(sinceTheLastFile.elapsed(), 5000);
+    lines += QString::fromUtf8(tool.readAllStandardOutput()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.last(), QStringLiteral("+OK QUIT"));
+    EXPECT_EQ(tool.exitCode(), 0);
+    for (int i = 0; i < files; ++i)
+        EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/f%1.txt").arg(i)), "file " + QByteArray::number(i));
+}

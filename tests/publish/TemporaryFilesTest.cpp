@@ -7,6 +7,7 @@
 // does not hold is a failure, named, and sent again.
 #include "platform/ConfinedFolder.h"
 #include "publish/DestinationRecords.h"
+#include "publish/TransferLimits.h"
 #include "publish/XmlD.h"
 
 #include "support/ChildProcesses.h"
@@ -18,7 +19,14 @@
 #include <QDateTime>
 #include <QUrl>
 
+#include <QThread>
+
+#include <atomic>
 #include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +92,18 @@ protected:
             EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
     }
 
+    // The server tells the truth again: the next publication sends what
+    // is missing, and leaves nothing of ours behind.
+    void expectTheNextPublicationToSendTheRest()
+    {
+        lieAbout(QString(), QString());
+        const PublishObserver::Ending* ending = publish(true);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        expectTheBuiltSite({});
+        EXPECT_EQ(leftoverRecord(), QString());
+    }
+
     // The text of the site's record of temporary files left on servers.
     QString leftoverRecord() const
     {
@@ -96,8 +116,11 @@ protected:
     // A file sent, then edited to the same size a while later: the server
     // answers its rename as done and keeps the file it had, which is a
     // named failure; the next publication sends it. `besides` is how the
-    // server lies all along.
-    void expectTheOldFileOfTheSameSizeFound(const QString& besides)
+    // server lies all along. With `sameSecond` the old file bears the
+    // second the edit is sent in, whichever it is (its time is set to the
+    // present again and again while the edit is published), else a time a
+    // month before.
+    void expectTheOldFileOfTheSameSizeFound(const QString& besides, bool sameSecond = false)
     {
         lieAbout(QString(), besides);
         const QString page = QStringLiteral("invoice.txt");
@@ -115,7 +138,20 @@ protected:
         old.close();
         writeAll(folder + QStringLiteral("/files/") + page, "12.50 EUR due 2027-01-31");
         lieAbout(page, (QStringLiteral("nothing ") + besides).trimmed());
+        std::atomic<bool> published = false;
+        std::thread touching;
+        if (sameSecond)
+            touching = std::thread([&] {
+                const QByteArray path = QFile::encodeName(held);
+                while (!published) {
+                    ::utimensat(AT_FDCWD, path.constData(), nullptr, 0);
+                    QThread::msleep(5);
+                }
+            });
         ending = publish(true);
+        published = true;
+        if (touching.joinable())
+            touching.join();
         ASSERT_TRUE(ending);
         EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
         ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
@@ -335,6 +371,45 @@ TEST_P(TemporaryNames, AServerThatKeepsTheOldFileOfTheSameSizeIsANamedFailure)
     expectTheOldFileOfTheSameSizeFound(QString());
 }
 
+TEST_P(TemporaryNames, AServerThatKeepsTheOldFileOfTheSameSizeFromTheSecondOfTheUploadIsANamedFailure)
+{
+    if (!startServer(GetParam()))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    // The server keeps the times it is given: the upload takes one the
+    // old file does not bear.
+    expectTheOldFileOfTheSameSizeFound(QString(), true);
+}
+
+TEST_F(TemporaryFiles, AnFTPServerThatSetsNoTimeHasTheOldFileOfTheSameSecondFoundByItsDigest)
+{
+    // No MFMT, a digest: where the upload's own time is the old file's,
+    // the server's digest of the file's name after the rename tells.
+    ftpServer.answers = QStringLiteral("digest");
+    if (!startServer(false))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    expectTheOldFileOfTheSameSizeFound(QString(), true);
+}
+
+TEST_F(TemporaryFiles, AnSFTPServerThatSetsNoTimeYetSaysItDidHasAWholeFileConfirmed)
+{
+    if (!startServer(true))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    // The server answers the time the tool sets as set and keeps none; the
+    // file's writes take over a second.
+    const QString name = QStringLiteral("slow photo.jpg");
+    const QByteArray bytes = "slow photo.jpg " + QByteArray(300 * 1024, 'j');
+    writeAll(folder + QStringLiteral("/files/") + name, bytes);
+    lieAbout(name, QStringLiteral("ignoretime slowwrite"));
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_TRUE(ending->failures.isEmpty()) << ending->failures.value(0).why.toStdString();
+    EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + name), bytes);
+    EXPECT_TRUE(document.lastXmlD()->filePaths().contains(name));
+    expectTheBuiltSite({});
+    EXPECT_EQ(leftoverRecord(), QString());
+}
+
 TEST_F(TemporaryFiles, AnSFTPServerThatSetsNoTimeStillHasEveryFileProvenAndTheOldFileFound)
 {
     if (!startServer(true))
@@ -384,13 +459,7 @@ TEST_F(TemporaryFiles, AnFTPServerThatTellsNoTimeHasTheRenameProvenByTheTemporar
     // The temporary file it kept was removed.
     EXPECT_EQ(filesBelow(serverFolder()), withMark(filesBelow(homepage())));
     EXPECT_EQ(leftoverRecord(), QString());
-
-    lieAbout(QString(), QString());
-    ending = publish(true);
-    ASSERT_TRUE(ending);
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
-    expectTheBuiltSite({});
-    EXPECT_EQ(leftoverRecord(), QString());
+    expectTheNextPublicationToSendTheRest();
 }
 
 TEST_F(TemporaryFiles, AServerThatStoresATabAsAnUnderscoreIsANamedFailure)
@@ -452,3 +521,163 @@ TEST_F(TemporaryFiles, AnSFTPServerWithOnlyAnRSAKeyIsNamedWithoutRetry)
     EXPECT_FALSE(ending->retry);
     EXPECT_FALSE(QFileInfo::exists(serverFolder()));
 }
+
+namespace {
+
+// A server that will not rename an upload over the published file.
+struct RefusedRename {
+    bool sftp;
+    const char* lie;
+    bool replaced;   // the rename goes through once the old file is aside
+};
+
+void PrintTo(const RefusedRename& refused, std::ostream* out)
+{
+    *out << (refused.sftp ? "SFTP " : "FTP ") << refused.lie;
+}
+
+class RefusingServer : public TemporaryFiles, public ::testing::WithParamInterface<RefusedRename> {
+};
+
+} // namespace
+
+TEST_P(RefusingServer, ARefusedRenameNeverTakesAwayThePublishedFile)
+{
+    if (!startServer(GetParam().sftp))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    const QString page = QStringLiteral("prices.html");
+    writeAll(folder + QStringLiteral("/files/") + page, "<p>10.00 EUR</p>");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    writeAll(folder + QStringLiteral("/files/") + page, "<p>12.50 EUR, and more</p>");
+    lieAbout(QString(), QString::fromLatin1(GetParam().lie));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    const QString held = serverFolder() + QLatin1Char('/') + page;
+    if (GetParam().replaced) {
+        // The old file went aside, the new one took its name, and the old one went.
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        EXPECT_EQ(readAll(held), "<p>12.50 EUR, and more</p>");
+    } else {
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+        ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+        EXPECT_EQ(ending->failures.first().path, page);
+        EXPECT_EQ(readAll(held), "<p>10.00 EUR</p>");
+        EXPECT_FALSE(document.lastXmlD()->filePaths().contains(page));
+    }
+    // Neither the upload nor the old file is left under a name of ours.
+    EXPECT_EQ(filesBelow(serverFolder()), withMark(filesBelow(homepage())));
+    EXPECT_EQ(leftoverRecord(), QString());
+    // Renames go through again.
+    expectTheNextPublicationToSendTheRest();
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, RefusingServer,
+    ::testing::Values(RefusedRename { false, "norename", false }, RefusedRename { true, "norename", false }, RefusedRename { false, "noreplace", true },
+        RefusedRename { true, "noposix", true }),
+    [](const ::testing::TestParamInfo<RefusedRename>& info) { return std::string(info.param.sftp ? "SFTP_" : "FTP_") + info.param.lie; });
+
+TEST_F(TemporaryFiles, AnSFTPFolderListingThatNeverEndsIsANamedFailureAndTheRunGoesOn)
+{
+    if (!startServer(true))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    // Every reading of a folder is answered with no name and no end.
+    const lq::TransferLimits saved = lq::transferLimits();
+    lq::TransferLimits limits = saved;
+    limits.listingRequests = 200;
+    lq::setTransferLimits(limits);
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "12.50 EUR, due soon");
+    lieAbout(QString(), QStringLiteral("emptyreaddir"));
+    ending = publish(true);
+    lq::setTransferLimits(saved);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().path, QStringLiteral("invoice.txt"));
+    EXPECT_TRUE(ending->failures.first().why.contains(
+        QStringLiteral("The folder site cannot be listed: the server's listing went on for more than 200 requests, so it was not read further")))
+        << ending->failures.first().why.toStdString();
+    EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/invoice.txt")), "10.00 EUR");
+    EXPECT_FALSE(document.lastXmlD()->filePaths().contains(QStringLiteral("invoice.txt")));
+    EXPECT_EQ(filesBelow(serverFolder()), withMark(filesBelow(homepage())));
+    EXPECT_EQ(leftoverRecord(), QString());
+    expectTheNextPublicationToSendTheRest();
+}
+
+TEST_F(TemporaryFiles, OnAServerThatIgnoresCaseAFileSentWaitsForTheRemovalOfItsNameInAnotherCase)
+{
+    // The server finds names without regard to case and is slow to remove
+    // a file; the publication has files enough for the tool to take
+    // several at once.
+    ftpServer.answers = QStringLiteral("nocase");
+    if (!startServer(false))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    const auto writeOthers = [&](const QByteArray& words) {
+        for (int i = 0; i < 40; ++i)
+            writeAll(folder + QStringLiteral("/files/z%1.txt").arg(i), words + QByteArray::number(i));
+    };
+    writeOthers("first ");
+    writeAll(folder + QStringLiteral("/files/Offer.html"), "<p>the offer as it was</p>");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    // The page is renamed in lower case and rewritten: its old name is
+    // removed and its new one sent, which the server takes for one name.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/Offer.html")));
+    writeAll(folder + QStringLiteral("/files/offer.html"), "<p>the offer as it is now</p>");
+    writeOthers("second ");
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/offer.html")), "<p>the offer as it is now</p>");
+    expectTheBuiltSite({});
+}
+
+TEST_F(TemporaryFiles, AnSFTPServerAnsweringInAnotherVersionIsNamedAndNothingSent)
+{
+    if (!startServer(true))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    lieAbout(QString(), QStringLiteral("version6"));
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    EXPECT_TRUE(ending->detail.contains(QStringLiteral("SFTP version 6, and this program speaks version 3 only"))) << ending->detail.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(serverFolder()));
+}
+
+namespace {
+
+class DigestOffered : public TemporaryFiles, public ::testing::WithParamInterface<const char*> {
+};
+
+} // namespace
+
+TEST_P(DigestOffered, ADigestOfferedAndNotGivenLeavesTheSizeAsTheProofAndSaysSo)
+{
+    // The server's FEAT offers XSHA256 and its answer holds none of that
+    // length: the files arrive, proven by their sizes, and the log says so.
+    ftpServer.answers = QString::fromLatin1(GetParam());
+    if (!startServer(false))
+        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR due 2026-12-10");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    expectTheBuiltSite({});
+    const QString log = sender.debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("invoice.txt: the server")) && log.contains(QStringLiteral("XSHA256"))
+        && log.contains(QStringLiteral("the file is proven by its size")))
+        << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DigestOffered, ::testing::Values("refused digest", "short digest"), [](const ::testing::TestParamInfo<const char*>& info) {
+    return std::string(info.param).substr(0, std::string(info.param).find(' '));
+});

@@ -4,21 +4,32 @@
 #include "publish/TransferMessages.h"
 #include "publish/HostKey.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using Protocol = lq::TransferOutcome::Protocol;
 using Operation = lq::TransferOutcome::Operation;
+using Failure = lq::ftptool::Failure;
 
 } // namespace
 
 TEST(TransferMessages, EachAnswerSaysWhatHappenedToWhichFileAndWhetherTheRestGoesOn)
 {
+    // WebDAV's outcomes come as libcurl's codes, FTP's and SFTP's as the
+    // transfer tool's failures.
+    struct Code {
+        int curl = 0;
+        std::optional<Failure> tool;
+        Code(int code) : curl(code) { }
+        Code(Failure failure) : tool(failure) { }
+    };
     struct Case {
         Protocol protocol;
         Operation operation;
-        int curlCode;
+        Code code;
         int reply;
         const char* words;
         const char* text;
@@ -44,59 +55,60 @@ TEST(TransferMessages, EachAnswerSaysWhatHappenedToWhichFileAndWhetherTheRestGoe
             "No secure connection could be made with the server: SSL connect error.", true },
         { Protocol::WebDAV, Operation::Connect, 0, 401, "Unauthorized",
             "The server does not take Digest authentication: untick \"Digest\" and publish again. The server said: \"Unauthorized\".", true },
-        { Protocol::FTP, Operation::Send, 18, 452, "452 Insufficient storage space in system.",
+        { Protocol::FTP, Operation::Send, Failure::StoppedPartWay, 452, "452 Insufficient storage space in system.",
             "The server's disk is full: \"a b.html\" was not stored. The server said: \"Insufficient storage space in system\".", false },
-        { Protocol::FTP, Operation::Send, 25, 552, "552 Exceeded storage allocation.",
+        { Protocol::FTP, Operation::Send, Failure::ServerRefused, 552, "552 Exceeded storage allocation.",
             "The server's disk is full: \"a b.html\" was not stored. The server said: \"Exceeded storage allocation\".", false },
-        { Protocol::FTP, Operation::Send, 18, 0, "Send failure: Broken pipe",
+        { Protocol::FTP, Operation::Send, Failure::StoppedPartWay, 0, "Send failure: Broken pipe",
             "The server stopped taking \"a b.html\" part way, and kept the copy it had before: its disk may be full, or it takes no file this large.",
             false, true },
-        { Protocol::FTP, Operation::Send, 18, 0, "Send failure: Broken pipe",
+        { Protocol::FTP, Operation::Send, Failure::StoppedPartWay, 0, "Send failure: Broken pipe",
             "The server stopped taking \"a b.html\" part way, so it was not stored: its disk may be full, or it takes no file this large.", false },
         // A server that takes only TLS logins, whatever libcurl made of its reply.
-        { Protocol::FTP, Operation::Connect, 28, 421, "421 Sorry, cleartext sessions are not accepted on this server.",
+        { Protocol::FTP, Operation::Connect, Failure::TimedOut, 421, "421 Sorry, cleartext sessions are not accepted on this server.",
             "The server accepts only encrypted (FTPS) connections, which Lumenquill does not offer, so nothing was sent. Choose SFTP as the FTP type "
             "if the server offers it. The server said: \"Sorry, cleartext sessions are not accepted on this server\".",
             true },
-        { Protocol::FTP, Operation::Connect, 67, 530, "530 Non-anonymous sessions must use encryption.",
+        { Protocol::FTP, Operation::Connect, Failure::LoginRefused, 530, "530 Non-anonymous sessions must use encryption.",
             "The server accepts only encrypted (FTPS) connections, which Lumenquill does not offer, so nothing was sent. Choose SFTP as the FTP type "
             "if the server offers it. The server said: \"Non-anonymous sessions must use encryption\".",
             true },
-        { Protocol::FTP, Operation::Connect, 67, 534, "534 Policy requires SSL.",
+        { Protocol::FTP, Operation::Connect, Failure::LoginRefused, 534, "534 Policy requires SSL.",
             "The server accepts only encrypted (FTPS) connections, which Lumenquill does not offer, so nothing was sent. Choose SFTP as the FTP type "
             "if the server offers it. The server said: \"Policy requires SSL\".",
             true },
-        { Protocol::FTP, Operation::Remove, 21, 550, "550 Permission denied.",
+        { Protocol::FTP, Operation::Remove, Failure::ServerRefused, 550, "550 Permission denied.",
             "The server does not let this account remove \"a b.html\". The server said: \"Permission denied\".", false },
-        { Protocol::FTP, Operation::Connect, 8, 421, "421 Too many connections.", "The connection to the server broke off. The server said: \"Too many connections\".",
+        { Protocol::FTP, Operation::Connect, Failure::ConnectionLost, 421, "421 Too many connections.", "The connection to the server broke off. The server said: \"Too many connections\".",
             true },
-        { Protocol::SFTP, Operation::Send, 25, 15, "Upload failed: Quota exceeded (15/-31)",
+        { Protocol::SFTP, Operation::Send, Failure::ServerRefused, 15, "Upload failed: Quota exceeded (15/-31)",
             "The server's disk is full: \"a b.html\" was not stored. The server answered \"quota exceeded\" (SFTP status 15).", false },
-        { Protocol::SFTP, Operation::Send, 79, 14, "Upload failed: (14/-31)",
+        { Protocol::SFTP, Operation::Send, Failure::DiskFull, 14, "Upload failed: (14/-31)",
             "The server's disk is full: \"a b.html\" was not stored. The server answered \"disk full\" (SFTP status 14).", false },
-        { Protocol::SFTP, Operation::Send, 25, 4, "Upload failed: Operation failed (4/-31)",
+        { Protocol::SFTP, Operation::Send, Failure::ServerRefused, 4, "Upload failed: Operation failed (4/-31)",
             "The server did not accept \"a b.html\". The server answered \"failure\" (SFTP status 4).", false },
-        { Protocol::SFTP, Operation::Send, 79, 2, "Upload failed: No such file or directory (2/-31)",
+        { Protocol::SFTP, Operation::Send, Failure::Missing, 2, "Upload failed: No such file or directory (2/-31)",
             "The server has no folder for \"a b.html\". The server answered \"no such file\" (SFTP status 2).", false },
         // A write the server refused part way: libssh2 keeps its status to itself.
-        { Protocol::SFTP, Operation::Send, 79, 0, "Error in the SSH layer",
+        { Protocol::SFTP, Operation::Send, Failure::StoppedPartWay, 0, "Error in the SSH layer",
             "The server stopped taking \"a b.html\" part way, so it was not stored: its disk may be full, or it takes no file this large.", false },
-        { Protocol::SFTP, Operation::Send, 79, 0, "Error in the SSH layer",
+        { Protocol::SFTP, Operation::Send, Failure::StoppedPartWay, 0, "Error in the SSH layer",
             "The server stopped taking \"a b.html\" part way, and kept the copy it had before: its disk may be full, or it takes no file this large.",
             false, true },
-        { Protocol::SFTP, Operation::Send, 9, 3, "Upload failed: Permission denied (3/-31)",
+        { Protocol::SFTP, Operation::Send, Failure::AccessDenied, 3, "Upload failed: Permission denied (3/-31)",
             "The server does not let this account write \"a b.html\": its folder is not writable. The server answered \"permission denied\" "
             "(SFTP status 3).",
             false },
-        { Protocol::SFTP, Operation::Send, 99, 0, "Something new", "The transfer of \"a b.html\" failed: Something new.", false },
-        { Protocol::FTP, Operation::Connect, 99, 0, "Something new", "The transfer failed: Something new.", true },
+        { Protocol::SFTP, Operation::Send, Failure::Other, 0, "Something new", "The transfer of \"a b.html\" failed: Something new.", false },
+        { Protocol::FTP, Operation::Connect, Failure::Other, 0, "Something new", "The transfer failed: Something new.", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         lq::TransferOutcome outcome;
         outcome.protocol = c.protocol;
         outcome.operation = c.operation;
-        outcome.curlCode = c.curlCode;
+        outcome.curlCode = c.code.curl;
+        outcome.toolFailure = c.code.tool;
         outcome.reply = c.reply;
         outcome.words = QString::fromUtf8(c.words);
         outcome.file = c.operation == Operation::Connect ? QString() : QStringLiteral("a b.html");
@@ -118,7 +130,7 @@ TEST(TransferMessages, AChangedHostKeySaysWhereTheKnownOneIsAndOffersNoRetry)
     lq::TransferOutcome outcome;
     outcome.protocol = Protocol::SFTP;
     outcome.operation = Operation::Connect;
-    outcome.curlCode = 60;
+    outcome.toolFailure = Failure::HostKeyChanged;
     outcome.host = QStringLiteral("example.org:22");
     outcome.knownHosts = QStringLiteral("/home/me/.local/share/Lumenquill/known_hosts");
     const lq::TransferMessage message = lq::describeTransfer(outcome);
@@ -128,6 +140,8 @@ TEST(TransferMessages, AChangedHostKeySaysWhereTheKnownOneIsAndOffersNoRetry)
     EXPECT_FALSE(message.retryHelps);
     // The same code over https is a certificate, and a name with a line end is shown as an escape.
     outcome.protocol = Protocol::WebDAV;
+    outcome.toolFailure.reset();
+    outcome.curlCode = 60;
     outcome.words = QStringLiteral("SSL certificate problem: self-signed certificate");
     EXPECT_TRUE(lq::describeTransfer(outcome).text.startsWith(QStringLiteral("The server's certificate is not one this computer trusts")));
     outcome.operation = Operation::Send;
@@ -159,12 +173,13 @@ TEST(TransferMessages, ANewHostKeyIsShownAsSshShowsIt)
         const char* type;
     };
     const Case cases[] = {
-        { "NEWHOSTKEY ED25519 0011ff", "example.org", "example.org", 22, "ED25519" },
-        { "NEWHOSTKEY RSA 0011ff", "example.org:2222", "example.org", 2222, "RSA" },
-        { "NEWHOSTKEY ECDSA 0011ff", "[::1]:2200", "::1", 2200, "ECDSA" },
-        { "NEWHOSTKEY ED25519 0011f", "example.org", "", 0, "" },
-        { "NEWHOSTKEY ED25519 00zz", "example.org", "", 0, "" },
+        { "ED25519 0011ff", "example.org", "example.org", 22, "ED25519" },
+        { "RSA 0011ff", "example.org:2222", "example.org", 2222, "RSA" },
+        { "ECDSA 0011ff", "[::1]:2200", "::1", 2200, "ECDSA" },
+        { "ED25519 0011f", "example.org", "", 0, "" },
+        { "ED25519 00zz", "example.org", "", 0, "" },
         { "Login denied", "example.org", "", 0, "" },
+        { "ED25519", "example.org", "", 0, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
@@ -178,7 +193,7 @@ TEST(TransferMessages, ANewHostKeyIsShownAsSshShowsIt)
         EXPECT_EQ(key.toolKey(), QStringLiteral("0011ff"));
     }
     // The SHA-256 of the three bytes 00 11 ff, in base64 without its padding.
-    const HostKey key = HostKey::fromToolWords(QStringLiteral("NEWHOSTKEY ED25519 0011ff"), QStringLiteral("example.org:2222"));
+    const HostKey key = HostKey::fromToolWords(QStringLiteral("ED25519 0011ff"), QStringLiteral("example.org:2222"));
     EXPECT_EQ(key.fingerprint(), QStringLiteral("SHA256:2h06j0I+Xb5LSj70wLYa6BX0mqYLOxrLmQMi5VIjEj0"));
     EXPECT_FALSE(key.fingerprint().endsWith(QLatin1Char('=')));
     const QString question = lq::hostKeyQuestion(key);
@@ -207,4 +222,54 @@ TEST(TransferMessages, AnArrivalNotProvenSaysWhatTheServerHoldsInstead)
     };
     for (const auto& one : cases)
         EXPECT_EQ(lq::unconfirmedSendMessage(file, QString::fromLatin1(one.found)), one.says) << one.found;
+}
+
+// The words of the FTP and SFTP tool's protocol as the program reads them:
+// a failure's answer taken apart, and the publication mark's id.
+namespace protocol = lq::ftptool;
+
+TEST(FtpToolProtocol, AFailureAnswerIsItsWordItsReplyAndItsWords)
+{
+    const struct {
+        const char* rest;
+        Failure failure;
+        int reply;
+        const char* words;
+    } cases[] = {
+        { "ServerRefused 550 550 Permission denied.", Failure::ServerRefused, 550, "550 Permission denied." },
+        { "NewHostKey 0 ED25519 00ff", Failure::NewHostKey, 0, "ED25519 00ff" },
+        { "Unconfirmed 0 other file", Failure::Unconfirmed, 0, "other file" },
+        { "TimedOut 0", Failure::TimedOut, 0, "" },
+        { "Other 0 Something new", Failure::Other, 0, "Something new" },
+        // A tool of another kind says its words alone.
+        { "Something went wrong", Failure::Other, 0, "Something went wrong" },
+        { "Refused x words", Failure::Other, 0, "Refused x words" },
+        { "Refused 12345678901 words", Failure::Other, 0, "Refused 12345678901 words" },
+        { "", Failure::Other, 0, "" },
+    };
+    for (const auto& c : cases) {
+        const protocol::FailureAnswer answer = protocol::readFailure(c.rest);
+        EXPECT_EQ(answer.failure, c.failure) << c.rest;
+        EXPECT_EQ(answer.reply, c.reply) << c.rest;
+        EXPECT_EQ(answer.words, c.words) << c.rest;
+    }
+    for (size_t i = 0; i < std::size(protocol::FailureNames); ++i) {
+        const auto failure = static_cast<Failure>(i);
+        EXPECT_EQ(protocol::failureNamed(protocol::failureName(failure)), failure) << protocol::failureName(failure);
+    }
+}
+
+TEST(FtpToolProtocol, AMarkHoldsAnIdOnlyAsItIsWritten)
+{
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    EXPECT_EQ(protocol::markIdIn(id + "\n"), id);
+    EXPECT_EQ(protocol::markIdIn(id), id);
+    EXPECT_EQ(protocol::markIdIn(id + "\n\n"), "");
+    EXPECT_EQ(protocol::markIdIn(id + " "), "");
+    EXPECT_EQ(protocol::markIdIn(id.substr(1) + "\n"), "");
+    EXPECT_EQ(protocol::markIdIn("0123456789ABCDEF0123456789ABCDEF"), "");
+    EXPECT_TRUE(protocol::isMarkPath(".lq-publication"));
+    EXPECT_TRUE(protocol::isMarkPath("a/.lq-publication"));
+    EXPECT_FALSE(protocol::isMarkPath("a/.lq-publication.old"));
+    EXPECT_EQ(protocol::asideName(".lq-00112233445566ff.tmp"), ".lq-00112233445566ff.old");
 }

@@ -3,7 +3,8 @@
 // A relay on 127.0.0.1 in front of a test server that counts the
 // connections made through it and can refuse those beyond a number open at
 // once, as a server that takes one connection per client does: it accepts
-// and drops them. For HTTP it also notes each request's time on the way:
+// and drops them. A client that closed a connection before it opens the
+// next has it counted as closed by then. For HTTP it also notes each request's time on the way:
 // from its first byte to the first byte of its answer (or the end of its
 // connection), which is when the server worked on it. It is a small Python
 // program of its own, so that it relays while the test's thread waits.
@@ -25,13 +26,16 @@ public:
 
     // Relays to the port; 0 for "at most": no bound. A connection closed
     // still counts as open for "linger" milliseconds, as with a server that
-    // notices a client gone only a moment later.
-    bool start(int target, int atMost = 0, int lingerMilliseconds = 0)
+    // notices a client gone only a moment later. Every connection after the
+    // first has the server's first words held back for "greeting delay"
+    // milliseconds, as a server slow to take further logins.
+    bool start(int target, int atMost = 0, int lingerMilliseconds = 0, int greetingDelayMilliseconds = 0)
     {
         const QString script = base.path() + QStringLiteral("/relay.py");
         writeAll(script, R"(import socket, sys, threading
 import time
 target, at_most, port, linger = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]) / 1000.0
+greeting_delay = int(sys.argv[5]) / 1000.0
 lock = threading.Lock()
 state = {'open': 0}
 def say(word):
@@ -51,12 +55,15 @@ def note(exchange, asking, data):
                 words = exchange['head'].split(b'\r\n', 1)[0].decode('latin-1').split(' ')
                 say('request %d %d %s %s' % (exchange['id'], exchange['since'], words[0], words[1] if len(words) > 1 else '-'))
                 exchange['told'] = True
-def pump(a, b, exchange, asking):
+def pump(a, b, exchange, asking, delay=0):
     try:
         while True:
             data = a.recv(65536)
             if not data:
                 break
+            if delay:
+                time.sleep(delay)
+                delay = 0
             note(exchange, asking, data)
             b.sendall(data)
     except OSError:
@@ -66,21 +73,42 @@ def pump(a, b, exchange, asking):
             s.shutdown(socket.SHUT_RDWR)
         except OSError:
             pass
+# The clients open and not yet counted as closed, by number.
+clients = {}
+def closed(number):
+    with lock:
+        if clients.pop(number, None) is not None:
+            state['open'] -= 1
+            say('closed')
+# A client that closed its end before it connects again counts as closed
+# then, whether or not its relaying noticed yet (or read what it sent
+# before it closed): the connection's state says the client's end closed.
+CLOSED_BY_CLIENT = (7, 8, 9, 11)   # TCP_CLOSE, TCP_CLOSE_WAIT, TCP_LAST_ACK, TCP_CLOSING
+def reap():
+    for number, client in list(clients.items()):
+        try:
+            if client.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 104)[0] in CLOSED_BY_CLIENT:
+                closed(number)
+        except OSError:
+            closed(number)
 def serve(client, number):
     exchange = {'id': number, 'phase': 'answered', 'told': True}
     server = socket.create_connection(('127.0.0.1', target))
-    t = threading.Thread(target=pump, args=(server, client, exchange, False)); t.start()
+    # The port check at the start is the first connection, the client's own first the second.
+    delay = greeting_delay if number > 2 else 0
+    t = threading.Thread(target=pump, args=(server, client, exchange, False, delay)); t.start()
     pump(client, server, exchange, True); t.join()
-    client.close(); server.close()
     note(exchange, False, b'')
-    time.sleep(linger)
-    with lock:
-        state['open'] -= 1
-    say('closed')
+    # The port check at the start is no client's: it never lingers.
+    time.sleep(linger if number > 1 else 0)
+    closed(number)
+    client.close(); server.close()
 listener = socket.socket(); listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 listener.bind(('127.0.0.1', port)); listener.listen(64)
 while True:
     client, _ = listener.accept()
+    if linger == 0:
+        reap()
     with lock:
         full = at_most > 0 and state['open'] >= at_most
         if not full:
@@ -90,10 +118,15 @@ while True:
         client.close(); say('refused'); continue
     say('open %d' % now)
     state['number'] = state.get('number', 0) + 1
+    with lock:
+        clients[state['number']] = client
     threading.Thread(target=serve, args=(client, state['number']), daemon=True).start()
 )");
         port = testservers::freePort();
-        if (!relay.start(QStringLiteral("/usr/bin/python3"), { script, QString::number(target), QString::number(atMost), QString::number(port), QString::number(lingerMilliseconds) }, log())
+        if (!relay.start(QStringLiteral("/usr/bin/python3"),
+                { script, QString::number(target), QString::number(atMost), QString::number(port), QString::number(lingerMilliseconds),
+                    QString::number(greetingDelayMilliseconds) },
+                log())
             || !testservers::waitForPort(port, relay.pid())) {
             why = QStringLiteral("the relay did not start: ") + QString::fromUtf8(readAll(log()));
             return false;

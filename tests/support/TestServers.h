@@ -303,12 +303,17 @@ public:
     // and answers it with the file's SHA-256; "hash" offers HASH with SHA-1
     // its default and SHA-256 to be chosen with OPTS HASH (draft-bryan-ftp-hash),
     // and answers HASH with the file's digest under the algorithm chosen;
-    // "xmd5" offers XMD5 and answers it with the file's MD5; "empty listing"
+    // "xmd5" offers XMD5 and answers it with the file's MD5; "refused
+    // digest" offers XSHA256 and answers it with 500, "short digest" answers
+    // it with the file's MD5; "empty listing"
     // answers a listing (LIST, NLST, MLSD) of a folder that is not there as
     // that of an empty folder, with 226, as vsftpd does; "no time" offers
     // neither MLST nor MDTM in FEAT and refuses MDTM, as a server that
     // tells no file's time; "idle" closes a control connection that sent
-    // nothing for a second, with 421.
+    // nothing for a second, with 421; "nocase" finds every name without
+    // regard to case, as Windows hosts and many NAS do, serves each
+    // connection on a thread of its own and takes a second and a half to
+    // remove a file.
     QString answers;
     // The most connections the server takes from one address at once, as
     // pyftpdlib's max_cons_per_ip (0: no bound); one more is answered 421
@@ -339,7 +344,10 @@ public:
     // first half; "tab" stores, renames to and tells the size and time of
     // any name with its tabs made "_" (the name told is not read then);
     // "flip" changes a byte of every stored file that holds the name told
-    // in its bytes; "" tells the truth again. Read at every command.
+    // in its bytes; "norename" refuses every rename with 550, as an account
+    // without the right to rename; "noreplace" refuses with 550 a rename to
+    // a name that holds a file, as servers that never rename over a file
+    // do; "" tells the truth again. Read at every command.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
@@ -383,13 +391,28 @@ public:
             "    return open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read().decode()\n"
             "def untabbed(path):\n"
             "    return path.replace('\\t', '_') if told()[0] == 'tab' else path\n"
+            "from pyftpdlib.filesystems import AbstractedFS\n"
+            "class NoCaseFS(AbstractedFS):\n"
+            "    def ftp2fs(self, ftppath):\n"
+            "        path = AbstractedFS.ftp2fs(self, ftppath)\n"
+            "        rel = os.path.relpath(path, self.root)\n"
+            "        if rel == '.' or rel.startswith('..'):\n"
+            "            return path\n"
+            "        current = self.root\n"
+            "        for part in rel.split(os.sep):\n"
+            "            try:\n"
+            "                part = next((n for n in sorted(os.listdir(current)) if n.lower() == part.lower()), part)\n"
+            "            except OSError:\n"
+            "                pass\n"
+            "            current = os.path.join(current, part)\n"
+            "        return current\n"
             "class Handler(FTPHandler):\n"
             "    proto_cmds = dict(FTPHandler.proto_cmds)\n"
             "    proto_cmds['XSHA256'] = dict(perm=None, auth=True, arg=True, help='Syntax: XSHA256 <SP> file-name (digest).')\n"
             "    proto_cmds['XMD5'] = dict(perm=None, auth=True, arg=True, help='Syntax: XMD5 <SP> file-name (digest).')\n"
             "    proto_cmds['HASH'] = dict(perm=None, auth=True, arg=True, help='Syntax: HASH <SP> file-name (digest).')\n"
             "    algorithm = 'SHA-1'\n"
-            "    offered = {'digest': ' XSHA256', 'hash': ' HASH SHA-1*;SHA-256;MD5', 'xmd5': ' XMD5'}\n"
+            "    offered = {'digest': ' XSHA256', 'hash': ' HASH SHA-1*;SHA-256;MD5', 'xmd5': ' XMD5', 'refused digest': ' XSHA256', 'short digest': ' XSHA256'}\n"
             "    def ftp_FEAT(self, line):\n"
             "        if answers == 'no time':\n"
             "            self.push('211-Features supported:\\r\\n SIZE\\r\\n211 End FEAT.\\r\\n')\n"
@@ -408,7 +431,9 @@ public:
             "        with open(self.fs.ftp2fs(path), 'rb') as f:\n"
             "            return hashlib.new(name, f.read()).hexdigest()\n"
             "    def ftp_XSHA256(self, path):\n"
-            "        self.respond('250 ' + self.digest(path, 'sha256'))\n"
+            "        if answers == 'refused digest':\n"
+            "            return self.respond('500 Command \"XSHA256\" not understood.')\n"
+            "        self.respond('250 ' + self.digest(path, 'md5' if answers == 'short digest' else 'sha256'))\n"
             "    def ftp_XMD5(self, path):\n"
             "        if answers != 'xmd5':\n"
             "            return self.respond('500 Command \"XMD5\" not understood.')\n"
@@ -433,6 +458,10 @@ public:
             "        return self.listing(path, 'MLSD')\n"
             "    def ftp_SIZE(self, path):\n"
             "        return FTPHandler.ftp_SIZE(self, untabbed(path))\n"
+            "    def ftp_DELE(self, path):\n"
+            "        if answers == 'nocase':\n"
+            "            time.sleep(1.5)\n"
+            "        return FTPHandler.ftp_DELE(self, path)\n"
             "    def ftp_MDTM(self, path):\n"
             "        if answers == 'no time':\n"
             "            return self.respond('502 Command \"MDTM\" not implemented.')\n"
@@ -490,6 +519,10 @@ public:
             "            self.respond('451 ' + words)\n"
             "            return\n"
             "        lie, name = open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read().decode()\n"
+            "        if lie == 'norename' or (lie == 'noreplace' and os.path.exists(path)):\n"
+            "            self._rnfr = None\n"
+            "            self.respond('550 Not enough privileges.' if lie == 'norename' else '550 Cannot create a file when that file already exists.')\n"
+            "            return\n"
             "        if lie and self._rnfr and os.path.basename(path) == name:\n"
             "            if lie == 'kept':\n"
             "                self._rnfr = None\n"
@@ -506,6 +539,8 @@ public:
             "                os.truncate(self._rnfr, os.path.getsize(self._rnfr) // 2)\n"
             "        return FTPHandler.ftp_RNTO(self, path)\n"
             "Handler.authorizer = auth\n"
+            "if answers == 'nocase':\n"
+            "    Handler.abstracted_fs = NoCaseFS\n"
             "if throttled:\n"
             "    from pyftpdlib.handlers import ThrottledDTPHandler\n"
             "    class Throttled(ThrottledDTPHandler):\n"
@@ -531,7 +566,7 @@ public:
             "    Handler.on_login = on_login_watched\n"
             "logging.basicConfig(level=logging.INFO, stream=sys.stderr)\n"
             "from pyftpdlib.servers import ThreadedFTPServer\n"
-            "server = (ThreadedFTPServer if held else FTPServer)(('127.0.0.1', port), Handler)\n"
+            "server = (ThreadedFTPServer if held or answers == 'nocase' else FTPServer)(('127.0.0.1', port), Handler)\n"
             "server.max_cons_per_ip = per_address\n"
             "server.serve_forever()\n");
         if (!server.start(python, { QStringLiteral("-W"), QStringLiteral("ignore"), b + QStringLiteral("/ftpd.py"), QString::number(port), root(),
@@ -577,8 +612,18 @@ public:
     // file whose written bytes hold the name with a failure (a close names
     // only a handle), as a server that could not keep what it was sent;
     // "notime" refuses every change of a file's attributes, as a server
-    // that keeps no time set on its files. Lies may be given together
-    // ("nothing notime"). Read at every session.
+    // that keeps no time set on its files; "ignoretime" answers every
+    // change of attributes as done and changes nothing; "slowwrite" holds
+    // each write whose bytes hold the name for over a second;
+    // "emptyreaddir" answers every reading of a folder with no names and
+    // no end; "version6" says the server speaks SFTP version 6;
+    // "dropafter" ends each session after 24 requests, as a server that
+    // drops connections;
+    // "norename" refuses every rename
+    // (it goes to a folder the account cannot write), "noposix" refuses
+    // only "posix-rename@openssh.com", so that a rename over a file there is
+    // refused as OpenSSH's plain rename refuses it. Lies may be given
+    // together ("nothing notime"). Read at every session.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
@@ -619,21 +664,24 @@ public:
             runQuietly(QStringLiteral("/bin/chown"), { user + QLatin1Char(':'), b + QStringLiteral("/files.log") });
         }
         // The relay: SFTP packets from the client pass to the real server,
-        // except a rename (type 18, or the "posix-rename@openssh.com"
-        // request of type 200) of the named file, which becomes a removal
-        // of its source (type 13) or a rename to another name, and
-        // a change of attributes (type 9) turned to a path that is not there.
+        // and its answers back, except what the lies told change: a rename
+        // (type 18, or the "posix-rename@openssh.com" request of type 200)
+        // of the named file becomes a removal of its source (type 13) or a
+        // rename to another name, a change of attributes (type 9) goes to a
+        // path that is not there or changes nothing, and the relay answers
+        // a folder's reading (type 12) itself.
         writeAll(b + QStringLiteral("/relay.py"),
-            "import os, struct, subprocess, sys\n"
+            "import os, struct, subprocess, sys, threading, time\n"
             "root, lies = sys.argv[1], sys.argv[2]\n"
             "lie, name = open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read()\n"
             "told = lie.split()\n"
-            "server = subprocess.Popen(['/usr/lib/openssh/sftp-server', '-d', root], stdin=subprocess.PIPE)\n"
+            "server = subprocess.Popen(['/usr/lib/openssh/sftp-server', '-d', root], stdin=subprocess.PIPE, stdout=subprocess.PIPE)\n"
             "failing = set()\n"
-            "def take(n):\n"
+            "out = threading.Lock()\n"
+            "def take(fd, n):\n"
             "    data = b''\n"
             "    while len(data) < n:\n"
-            "        more = os.read(0, n - len(data))\n"
+            "        more = os.read(fd, n - len(data))\n"
             "        if not more:\n"
             "            return None\n"
             "        data += more\n"
@@ -643,18 +691,51 @@ public:
             "    return body[at + 4:at + 4 + size], at + 4 + size\n"
             "def packed(data):\n"
             "    return struct.pack('>I', len(data)) + data\n"
+            "def answer(body):\n"
+            "    data = packed(body)\n"
+            "    with out:\n"
+            "        while data:\n"
+            "            data = data[os.write(1, data):]\n"
+            "def answers():\n"
+            "    fd = server.stdout.fileno()\n"
+            "    while True:\n"
+            "        head = take(fd, 4)\n"
+            "        body = take(fd, struct.unpack('>I', head)[0]) if head else None\n"
+            "        if body is None:\n"
+            "            break\n"
+            "        if body[0] == 2 and 'version6' in told:\n"
+            "            body = bytes([2]) + struct.pack('>I', 6) + body[5:]\n"
+            "        answer(body)\n"
+            "passing = threading.Thread(target=answers)\n"
+            "passing.start()\n"
+            "taken = 0\n"
             "while True:\n"
-            "    head = take(4)\n"
-            "    body = take(struct.unpack('>I', head)[0]) if head else None\n"
+            "    head = take(0, 4)\n"
+            "    body = take(0, struct.unpack('>I', head)[0]) if head else None\n"
             "    if body is None:\n"
             "        break\n"
-            "    if body[0] == 6 and 'failclose' in told:\n"
+            "    taken += 1\n"
+            "    if 'dropafter' in told and taken > 24:\n"
+            "        os._exit(0)\n"
+            "    if body[0] == 12 and 'emptyreaddir' in told:\n"
+            "        answer(bytes([104]) + body[1:5] + struct.pack('>I', 0))\n"
+            "        continue\n"
+            "    if body[0] == 6 and ('failclose' in told or 'slowwrite' in told):\n"
             "        handle, at = text(body, 5)\n"
             "        data, at = text(body, at + 8)\n"
-            "        if name in data:\n"
+            "        if name in data and 'failclose' in told:\n"
             "            failing.add(handle)\n"
+            "        if name in data and 'slowwrite' in told:\n"
+            "            time.sleep(1.2)\n"
             "    if body[0] == 4 and text(body, 5)[0] in failing:\n"
             "        body = bytes([4]) + body[1:5] + packed(b'not a handle')\n"
+            "    if body[0] == 18 and 'norename' in told:\n"
+            "        old, at = text(body, 5)\n"
+            "        body = bytes([18]) + body[1:5] + packed(old) + packed(b'/etc/.lq-refused')\n"
+            "    if body[0] == 200 and ('norename' in told or 'noposix' in told) and text(body, 5)[0] == b'posix-rename@openssh.com':\n"
+            "        request, at = text(body, 5)\n"
+            "        old, at = text(body, at)\n"
+            "        body = bytes([200]) + body[1:5] + packed(request) + packed(old) + packed(b'/etc/.lq-refused')\n"
             "    if body[0] == 18 and lie:\n"
             "        ident = body[1:5]\n"
             "        old, at = text(body, 5)\n"
@@ -677,10 +758,14 @@ public:
             "    if body[0] == 9 and 'notime' in told:\n"
             "        path, at = text(body, 5)\n"
             "        body = bytes([9]) + body[1:5] + packed(b'/no such file') + body[at:]\n"
+            "    if body[0] == 9 and 'ignoretime' in told:\n"
+            "        path, at = text(body, 5)\n"
+            "        body = bytes([9]) + body[1:5] + packed(path) + struct.pack('>I', 0)\n"
             "    server.stdin.write(packed(body))\n"
             "    server.stdin.flush()\n"
             "server.stdin.close()\n"
-            "server.wait()\n");
+            "server.wait()\n"
+            "passing.join()\n");
         port = freePort();
         const QString conf = QStringLiteral("ListenAddress 127.0.0.1\nPort ") + QString::number(port) + QStringLiteral("\nHostKey ") + b
             + QStringLiteral("/host_key\nPidFile ") + b + QStringLiteral("/sshd.pid\nStrictModes no\nPubkeyAuthentication no\nPasswordAuthentication yes\n"

@@ -54,11 +54,13 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -187,6 +189,67 @@ size_t showBounded(char* data, size_t size, size_t count, void* target)
             std::fputs("\n* (the rest of the reply is left out)\n", shown.stream);
     }
     return bytes;
+}
+
+// The bounds on a listing's reply (PROPFIND), as the program gives them in
+// the environment: its bytes and its entries.
+size_t listingBound(const char* name, size_t fallback)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return fallback;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    return *end == 0 && value > 0 ? static_cast<size_t>(value) : fallback;
+}
+
+const size_t listingBytes = listingBound("LUMENQUILL_LISTING_BYTES", 8 * 1024 * 1024);
+const size_t listingNames = listingBound("LUMENQUILL_LISTING_NAMES", 100000);
+
+// A listing's reply read no further than its bounds: its bytes, and its
+// entries, each a "response" element, whose name its opening and its
+// closing tag both end with (two to an entry). Past a bound the reply is
+// not read further and the request fails, saying why.
+struct ListingBody {
+    size_t bytes = 0;
+    size_t tags = 0;
+    // The last bytes of the block before, where a name cut in two begins.
+    std::string tail;
+    bool passed = false;
+    // Where the reply goes besides (the trace, a file): none when null.
+    size_t (*onward)(char*, size_t, size_t, void*) = nullptr;
+    void* onwardData = nullptr;
+
+    static constexpr std::string_view EntryEnd = "response>";
+
+    void reset(size_t (*to)(char*, size_t, size_t, void*), void* data)
+    {
+        *this = ListingBody();
+        onward = to;
+        onwardData = data;
+    }
+    std::string refusal(const std::string& address) const
+    {
+        return "The server's listing of " + address + " is longer than " + std::to_string(listingNames) + " entries or " + std::to_string(listingBytes)
+            + " bytes, so it was not read further";
+    }
+};
+
+size_t boundedListing(char* data, size_t size, size_t count, void* target)
+{
+    auto& body = *static_cast<ListingBody*>(target);
+    const size_t given = size * count;
+    const std::string seen = body.tail + std::string(data, given);
+    for (size_t at = seen.find(ListingBody::EntryEnd); at != std::string::npos; at = seen.find(ListingBody::EntryEnd, at + 1))
+        ++body.tags;
+    body.tail = seen.substr(seen.size() - std::min(seen.size(), ListingBody::EntryEnd.size() - 1));
+    body.bytes += given;
+    if (body.bytes > listingBytes || body.tags / 2 > listingNames) {
+        // Answering less than was given ends the transfer.
+        body.passed = true;
+        return 0;
+    }
+    return body.onward ? body.onward(data, size, count, body.onwardData) : given;
 }
 
 // A whole number of seconds from an argument's text; -1 when it is none.
@@ -328,6 +391,7 @@ struct Slot {
     curl_slist* headerList = nullptr;
     ReplyHeaders replyHeaders;
     Shown shown { stderr, 0 };
+    ListingBody listing;
     // The first bytes of a GET's reply.
     std::string body;
     char errorText[CURL_ERROR_SIZE] = {};
@@ -535,7 +599,11 @@ private:
         if (put)
             slot.headerList = curl_slist_append(slot.headerList, "Expect:");
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, slot.headerList);
-        if (request.verb == protocol::Get) {
+        if (request.verb == protocol::Propfind) {
+            slot.listing.reset(_options.verbose ? showBounded : nullptr, &slot.shown);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, boundedListing);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.listing);
+        } else if (request.verb == protocol::Get) {
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.body);
         } else if (_options.verbose) {
@@ -664,8 +732,9 @@ private:
         }
         int status;
         if (result != CURLE_OK) {
+            const bool passed = slot.request.verb == protocol::Propfind && slot.listing.passed;
             reply += protocol::CurlLine + std::to_string(static_cast<int>(result)) + " "
-                + oneLine(slot.errorText[0] ? slot.errorText : curl_easy_strerror(result)) + "\n";
+                + oneLine(passed ? slot.listing.refusal(slot.request.address) : slot.errorText[0] ? slot.errorText : curl_easy_strerror(result)) + "\n";
             status = statusOfCurl(result);
         } else {
             status = statusOfHTTP(code, slot.request.verb);
@@ -858,7 +927,16 @@ int main(int argc, char** argv)
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     Shown shown;
-    if (sink) {
+    ListingBody listing;
+    const auto toSink = [](char* data, size_t size, size_t count, void* file) { return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size; };
+    if (method == protocol::Propfind) {
+        if (sink)
+            listing.reset(toSink, sink);
+        else
+            listing.reset(verbose ? showBounded : nullptr, &shown);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, boundedListing);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
+    } else if (sink) {
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
     } else if (!verbose) {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
@@ -884,7 +962,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "authenticate: %s\n", scheme.c_str());
     }
     if (result != CURLE_OK) {
-        std::fprintf(stderr, "curl: %d %s\n", static_cast<int>(result), trimmed(errorText[0] ? errorText : curl_easy_strerror(result)).c_str());
+        const std::string words = listing.passed ? listing.refusal(address) : trimmed(errorText[0] ? errorText : curl_easy_strerror(result));
+        std::fprintf(stderr, "curl: %d %s\n", static_cast<int>(result), words.c_str());
         status = statusOfCurl(result);
     } else {
         status = statusOfHTTP(code, method.empty() ? (source ? "PUT" : "GET") : method);

@@ -1,20 +1,11 @@
 #include "CommandBatch.h"
 
-#include <cctype>
 #include <cerrno>
 
 #include <poll.h>
 #include <sys/socket.h>
 
-namespace {
-
-bool opensReply(const std::string& line)
-{
-    return line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) && std::isdigit(static_cast<unsigned char>(line[1]))
-        && std::isdigit(static_cast<unsigned char>(line[2])) && (line[3] == ' ' || line[3] == '-');
-}
-
-} // namespace
+namespace ftptool {
 
 CommandBatch::CommandBatch(int socket, int stallMilliseconds)
     : _socket(socket)
@@ -35,7 +26,7 @@ bool CommandBatch::run(const std::vector<std::string>& commands, std::vector<Exc
     }
     // Replies still owed, or bytes past the last one, would be taken by
     // libcurl for the replies to its own commands.
-    if (!whole || !_received.empty()) {
+    if (!whole || _replies.holdsMore()) {
         if (_socket >= 0)
             ::shutdown(_socket, SHUT_RDWR);
         return false;
@@ -61,36 +52,16 @@ bool CommandBatch::sendAll(const std::string& bytes)
     return true;
 }
 
-// A reply of one line, "<code> <text>", or of several, from "<code>-<text>"
-// to a line "<code> <text>" of the same code; its lines end with "\n".
+// The next reply as the reader takes it from what the server sends.
 bool CommandBatch::readReply(std::string* reply)
 {
-    std::string line;
-    if (!readLine(&line) || !opensReply(line))
-        return false;
-    *reply = line + "\n";
-    if (line[3] == ' ')
-        return true;
-    const std::string closing = line.substr(0, 3) + " ";
-    do {
-        if (!readLine(&line))
-            return false;
-        *reply += line + "\n";
-    } while (line.compare(0, 4, closing) != 0);
-    return true;
-}
-
-bool CommandBatch::readLine(std::string* line)
-{
-    size_t end = 0;
-    while ((end = _received.find('\n')) == std::string::npos) {
-        // A server that sends a line without end is not one to wait for.
-        if (_received.size() > 65536)
+    while (!_replies.next(reply)) {
+        if (_replies.failed())
             return false;
         char buffer[4096];
         const ssize_t got = ::recv(_socket, buffer, sizeof buffer, 0);
         if (got > 0) {
-            _received.append(buffer, static_cast<size_t>(got));
+            _replies.feed(buffer, static_cast<size_t>(got));
             continue;
         }
         if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
@@ -99,9 +70,7 @@ bool CommandBatch::readLine(std::string* line)
         if (::poll(&ready, 1, _stallMilliseconds) <= 0)
             return false;
     }
-    *line = _received.substr(0, end);
-    _received.erase(0, end + 1);
-    if (!line->empty() && line->back() == '\r')
-        line->pop_back();
     return true;
 }
+
+} // namespace ftptool

@@ -9,8 +9,12 @@
 // A connection the batch could not finish is shut down: libcurl finds it
 // dead and logs in again for its next request.
 
+#include "ServerReplies.h"
+
 #include <string>
 #include <vector>
+
+namespace ftptool {
 
 class CommandBatch {
 public:
@@ -30,9 +34,10 @@ public:
 private:
     bool sendAll(const std::string& bytes);
     bool readReply(std::string* reply);
-    bool readLine(std::string* line);
 
     int _socket;
     int _stallMilliseconds;
-    std::string _received;
+    FtpReplyReader _replies;
 };
+
+} // namespace ftptool

@@ -8,24 +8,35 @@ namespace ftptool {
 
 namespace {
 
-std::map<std::vector<std::string>, std::set<std::string>> folderNames;
+struct Known {
+    std::set<std::string> names;
+    std::string refusal;
+};
+
+std::map<std::vector<std::string>, Known> folderNames;
 std::mutex folderNamesLock;
 
 } // namespace
 
-bool FolderNames::taken(const std::vector<std::string>& folder, const std::string& name, const std::function<std::vector<std::string>()>& list)
+bool FolderNames::taken(const std::vector<std::string>& folder, const std::string& name, const std::function<Listing()>& list, std::string* why)
 {
     std::unique_lock<std::mutex> lock(folderNamesLock);
     auto known = folderNames.find(folder);
     if (known == folderNames.end()) {
         lock.unlock();
-        const std::vector<std::string> names = list();
+        const Listing listing = list();
         lock.lock();
         // Another session may have listed it meanwhile: the names are one set.
         known = folderNames.try_emplace(folder).first;
-        known->second.insert(names.begin(), names.end());
+        known->second.names.insert(listing.names.begin(), listing.names.end());
+        if (known->second.refusal.empty())
+            known->second.refusal = listing.refusal;
     }
-    return !known->second.insert(name).second;
+    if (!known->second.refusal.empty()) {
+        *why = known->second.refusal;
+        return true;
+    }
+    return !known->second.names.insert(name).second;
 }
 
 } // namespace ftptool

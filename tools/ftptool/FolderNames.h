@@ -12,11 +12,18 @@ namespace ftptool {
 
 class FolderNames {
 public:
+    // A folder's listing: its names, or why it passed a bound ("" when it did not).
+    struct Listing {
+        std::vector<std::string> names;
+        std::string refusal;
+    };
+
     // Whether the folder holds the name already, as its listing told (read
     // by `list` the first time the folder is asked about), or as a
-    // temporary name a session took; a name not held is taken.
-    static bool taken(const std::vector<std::string>& folder, const std::string& name,
-        const std::function<std::vector<std::string>()>& list);
+    // temporary name a session took; a name not held is taken. A folder
+    // whose listing passed a bound holds every name, and `why` is its
+    // listing's refusal, at once for every later name.
+    static bool taken(const std::vector<std::string>& folder, const std::string& name, const std::function<Listing()>& list, std::string* why);
 };
 
 } // namespace ftptool

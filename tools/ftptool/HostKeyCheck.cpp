@@ -38,61 +38,61 @@ std::string hostName()
 // and the one the user said to trust (both as hexadecimal blobs), shared
 // by the sessions.
 std::mutex keys;
-int offeredType = -1;
+HostKeyCheck::KeyType offeredType = HostKeyCheck::KeyType::Unknown;
 std::string offeredKey;
-int trustedType = -1;
+HostKeyCheck::KeyType trustedType = HostKeyCheck::KeyType::Unknown;
 std::string trustedKey;
 
 // The key's type as ssh names it in its fingerprint lines.
-const char* typeName(int type)
+const char* typeName(HostKeyCheck::KeyType type)
 {
     switch (type) {
-    case CURLKHTYPE_RSA1:
-    case CURLKHTYPE_RSA: return "RSA";
-    case CURLKHTYPE_DSS: return "DSA";
-    case CURLKHTYPE_ECDSA: return "ECDSA";
-    case CURLKHTYPE_ED25519: return "ED25519";
+    case HostKeyCheck::KeyType::Rsa1:
+    case HostKeyCheck::KeyType::Rsa: return "RSA";
+    case HostKeyCheck::KeyType::Dss: return "DSA";
+    case HostKeyCheck::KeyType::Ecdsa: return "ECDSA";
+    case HostKeyCheck::KeyType::Ed25519: return "ED25519";
     default: return "UNKNOWN";
     }
 }
 
 } // namespace
 
-int HostKeyCheck::check(int type, const char* key, size_t length, std::string& knownHostsTrouble)
+bool HostKeyCheck::check(KeyType type, const char* key, size_t length, std::string& knownHostsTrouble)
 {
     const char* file = std::getenv("LUMENQUILL_KNOWN_HOSTS");
     if (!file || !*file)
-        return CURLKHMATCH_MISMATCH;
+        return false;
     const KnownHosts known(file);
     const std::string name = hostName();
     const std::string blob = hexOf(key, length);
-    const std::string entry = std::to_string(type) + " " + blob;
+    const std::string entry = std::to_string(static_cast<int>(type)) + " " + blob;
     switch (known.check(name, entry, knownHostsTrouble)) {
-    case KnownHosts::Match::Known: return CURLKHMATCH_OK;
-    case KnownHosts::Match::Unusable: return CURLKHMATCH_MISMATCH;
+    case KnownHosts::Match::Known: return true;
+    case KnownHosts::Match::Unusable: return false;
     case KnownHosts::Match::Changed:
         std::fprintf(stderr, "ftptool: the host key of %s does not match the known one\n", name.c_str());
-        return CURLKHMATCH_MISMATCH;
+        return false;
     case KnownHosts::Match::Unknown: break;
     }
     // A key seen for the first time is trusted only when the user said so.
     const std::lock_guard<std::mutex> lock(keys);
     if (!trustedKey.empty() && trustedKey == blob && trustedType == type) {
         if (!known.add(name, entry, knownHostsTrouble))
-            return CURLKHMATCH_MISMATCH;
+            return false;
         std::fprintf(stderr, "ftptool: the host key of %s is now trusted\n", name.c_str());
-        return CURLKHMATCH_OK;
+        return true;
     }
     offeredType = type;
     offeredKey = blob;
     std::fprintf(stderr, "ftptool: first connection to %s: its host key is not known yet\n", name.c_str());
-    return CURLKHMATCH_MISMATCH;
+    return false;
 }
 
 void HostKeyCheck::forgetOffer()
 {
     const std::lock_guard<std::mutex> lock(keys);
-    offeredType = -1;
+    offeredType = KeyType::Unknown;
     offeredKey.clear();
 }
 

@@ -6,18 +6,20 @@
 // once the user said to trust it (TRUSTKEY). The offered and the trusted
 // key are the run's, shared by its sessions.
 
-#include <curl/curl.h>
-
 #include <string>
 
 namespace ftptool {
 
 class HostKeyCheck {
 public:
-    // libcurl's answer to the key a server shows (CURLKHMATCH_OK or
-    // CURLKHMATCH_MISMATCH); `knownHostsTrouble` tells why the file could
-    // not be used.
-    static int check(int type, const char* key, size_t length, std::string& knownHostsTrouble);
+    // The types of key as the known-hosts file numbers them (the numbers
+    // libcurl gave them, which files written before keep).
+    enum class KeyType { Unknown = 0, Rsa1 = 1, Rsa = 2, Dss = 3, Ecdsa = 4, Ed25519 = 5 };
+
+    // Whether the key a server shows may be used: known for the host, or
+    // trusted by the user in this run. `knownHostsTrouble` tells why the
+    // file could not be used.
+    static bool check(KeyType type, const char* key, size_t length, std::string& knownHostsTrouble);
     // Forgets the key offered before a new login.
     static void forgetOffer();
     // The key offered and not known yet, "<type> <blob in hexadecimal>" with

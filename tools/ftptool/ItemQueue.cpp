@@ -1,11 +1,15 @@
 #include "ItemQueue.h"
 
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
 // Whether one path is the other or a folder above it.
-bool onOneLine(const std::vector<std::string>& a, const std::vector<std::string>& b)
+bool onOneLine(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b)
 {
     const size_t shorter = std::min(a.size(), b.size());
     return std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin());
@@ -19,16 +23,45 @@ std::vector<std::string> folderOf(const std::vector<std::string>& path)
 
 } // namespace
 
+std::u16string ItemQueue::foldedName(const std::string& name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* fold = unorm2_getNFKCCasefoldInstance(&status);
+    std::u16string text(name.size(), u'\0');
+    int32_t length = 0;
+    if (U_SUCCESS(status) && name.size() < 0x10000000)
+        u_strFromUTF8(text.data(), static_cast<int32_t>(text.size()), &length, name.data(), static_cast<int32_t>(name.size()), &status);
+    if (U_SUCCESS(status)) {
+        text.resize(static_cast<size_t>(length));
+        // A fold may grow the text: the room it needs is asked first.
+        const int32_t needed = unorm2_normalize(fold, text.data(), length, nullptr, 0, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status)) {
+            status = U_ZERO_ERROR;
+            std::u16string folded(static_cast<size_t>(needed), u'\0');
+            unorm2_normalize(fold, text.data(), length, folded.data(), needed, &status);
+            if (U_SUCCESS(status))
+                return folded;
+        }
+    }
+    std::u16string bytes;
+    for (const char c : name)
+        bytes.push_back(static_cast<char16_t>(std::tolower(static_cast<unsigned char>(c)) | (static_cast<unsigned char>(c) >= 0x80 ? 0xFF00 : 0)));
+    return bytes;
+}
+
 void ItemQueue::add(std::string verb, std::string argument, std::vector<std::string> path, bool sends)
 {
-    _items.push_back({ ++_added, std::move(verb), std::move(argument), std::move(path), sends, false });
+    std::vector<std::u16string> folded;
+    for (const std::string& part : path)
+        folded.push_back(foldedName(part));
+    _items.push_back({ ++_added, std::move(verb), std::move(argument), std::move(path), std::move(folded), sends, false });
 }
 
 bool ItemQueue::standsInWay(const Item& earlier, const Item& later) const
 {
     if (earlier.path.empty() || later.path.empty())
         return false;
-    if (onOneLine(earlier.path, later.path))
+    if (onOneLine(earlier.folded, later.folded))
         return true;
     if (!earlier.sends || !later.sends)
         return false;

@@ -6,7 +6,10 @@
 // earlier item still open stands in its way:
 //
 //   - one on the same path, or on a folder above it, or on a path below it
-//     (a file removed where a folder is to be made, or the other way round);
+//     (a file removed where a folder is to be made, or the other way round),
+//     names compared as a server that ignores case and Unicode
+//     normalization compares them ("Photos.html" and "photos.html", or a
+//     name's composed and decomposed forms, are one name there);
 //   - for a file sent, one sent into a folder of the same line whose
 //     common folder is not known to be on the server yet: that one makes
 //     the folder, and the next goes once it is there.
@@ -29,11 +32,18 @@ public:
         // The path's components below the base folder; none for a path the
         // tool refuses, which stands in no other item's way.
         std::vector<std::string> path;
+        // The same, each component folded (see foldedName).
+        std::vector<std::u16string> folded;
         bool sends = false;
         bool started = false;
     };
 
     void add(std::string verb, std::string argument, std::vector<std::string> path, bool sends);
+    // A name as servers that ignore case and normalization compare it: its
+    // NFKC case fold (which takes more names as one than any server does,
+    // and so orders more than it must, never less); a name that is no
+    // UTF-8 is folded as its bytes, ASCII letters in lower case.
+    static std::u16string foldedName(const std::string& name);
     // Whether an item can start now.
     bool hasReady() const;
     // The first item that can start now, marked as started.

@@ -1,37 +1,29 @@
 #include "RemoteNames.h"
 
-#include "ToolSettings.h"
-
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-
-#include <sys/stat.h>
 
 namespace ftptool {
 
 namespace {
 
-std::string percentDecode(const std::string& text, bool* ok)
+// The bytes of an escaped component; false for a "%" not followed by two
+// hexadecimal digits.
+bool percentDecode(const std::string& text, std::string* out)
 {
-    std::string out;
-    *ok = true;
+    out->clear();
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%') {
-            if (i + 2 >= text.size() + 0 || !std::isxdigit(static_cast<unsigned char>(text[i + 1]))
-                || !std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-                *ok = false;
-                return std::string();
-            }
-            out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
+        if (text[i] != '%') {
+            out->push_back(text[i]);
+            continue;
         }
+        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) || !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+            return false;
+        out->push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+        i += 2;
     }
-    return out;
+    return true;
 }
 
 } // namespace
@@ -44,15 +36,14 @@ bool splitPath(const std::string& path, std::vector<std::string>* parts, bool al
     size_t start = 0;
     while (true) {
         const size_t end = path.find('/', start);
-        const std::string raw = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        bool ok = false;
-        const std::string part = percentDecode(raw, &ok);
-        // FTP's commands are lines: a line end in a name would end one. SFTP
-        // carries any file name; a folder typed for the base has none.
-        const bool lineEnd = part.find('\n') != std::string::npos || part.find('\r') != std::string::npos;
-        if (!ok || part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos
-            || part.find('\0') != std::string::npos || (lineEnd && !(sftp && allowLineEnds)))
+        std::string part;
+        const bool ok = percentDecode(path.substr(start, end == std::string::npos ? std::string::npos : end - start), &part);
+        const bool lineEnd = part.find_first_of("\r\n") != std::string::npos;
+        if (!ok || part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos || part.find('\0') != std::string::npos
+            || (lineEnd && !allowLineEnds)) {
+            parts->clear();
             return false;
+        }
         parts->push_back(part);
         if (end == std::string::npos)
             break;
@@ -63,9 +54,18 @@ bool splitPath(const std::string& path, std::vector<std::string>* parts, bool al
 
 std::string escaped(const std::string& part)
 {
-    char* text = curl_easy_escape(nullptr, part.data(), static_cast<int>(part.size()));
-    std::string out = text ? text : "";
-    curl_free(text);
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : part) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || (byte != 0 && std::strchr("-._~", byte))) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(digits[byte >> 4]);
+            out.push_back(digits[byte & 15]);
+        }
+    }
     return out;
 }
 
@@ -75,55 +75,6 @@ std::string escapedPath(const std::vector<std::string>& parts)
     for (const std::string& part : parts)
         path += (path.empty() ? "" : "/") + escaped(part);
     return path;
-}
-
-std::string addressIn(const std::vector<std::string>& base, const std::vector<std::string>& parts, bool folder)
-{
-    std::string url = (sftp ? "sftp://" : "ftp://") + host + "/";
-    if (baseIsRoot) {
-        if (!sftp)
-            url += "%2F";
-    } else if (sftp) {
-        url += "~/";
-    }
-    std::vector<std::string> all = base;
-    all.insert(all.end(), parts.begin(), parts.end());
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (i)
-            url += "/";
-        url += escaped(all[i]);
-    }
-    if (folder && !all.empty())
-        url += "/";
-    if (!sftp && baseIsRoot && all.empty())
-        url += "/";
-    return url;
-}
-
-std::string addressOf(const std::vector<std::string>& parts, bool folder)
-{
-    return addressIn(baseParts, parts, folder);
-}
-
-bool addressable(const std::string& part)
-{
-    if (sftp)
-        return true;
-    return std::none_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
-
-std::string removeCommand(const std::string& path, bool mayFail)
-{
-    return std::string(mayFail ? "*" : "") + "DELE " + path;
-}
-
-bool heldHere(const std::vector<std::string>& parts)
-{
-    std::string local;
-    for (const std::string& part : parts)
-        local += (local.empty() ? "" : "/") + part;
-    struct stat status {};
-    return ::lstat(local.c_str(), &status) == 0;
 }
 
 // A name of the same length that differs from the one sent only in letter
@@ -137,9 +88,9 @@ bool likeName(const std::string& sent, const std::string& held)
     for (size_t i = 0; i < sent.size(); ++i) {
         const auto a = static_cast<unsigned char>(sent[i]);
         const auto b = static_cast<unsigned char>(held[i]);
-        if (a == b || std::tolower(a) == std::tolower(b))
+        if (a == b || (a < 0x80 && b < 0x80 && std::tolower(a) == std::tolower(b)))
             continue;
-        if (a < 0x20 || a >= 0x7F || std::strchr(" \"*:<>?\\|", a))
+        if (a < 0x20 || a >= 0x7F || (a != 0 && std::strchr(" \"*:<>?\\|", a)))
             continue;
         return false;
     }

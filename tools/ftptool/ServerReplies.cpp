@@ -12,6 +12,57 @@ bool startsWithCode(const std::string& line)
         && std::isdigit(static_cast<unsigned char>(line[2])) && (line[3] == ' ' || line[3] == '-');
 }
 
+bool FtpReplyReader::nextLine(std::string* line)
+{
+    const size_t end = _received.find('\n');
+    if (end == std::string::npos) {
+        if (_received.size() > LongestLine)
+            _failed = true;
+        return false;
+    }
+    if (end > LongestLine) {
+        _failed = true;
+        return false;
+    }
+    *line = _received.substr(0, end);
+    _received.erase(0, end + 1);
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
+    return true;
+}
+
+// A reply of one line, "<code> <text>", or of several, from "<code>-<text>"
+// to a line "<code> <text>" of the same code.
+bool FtpReplyReader::next(std::string* reply)
+{
+    std::string line;
+    while (!_failed && nextLine(&line)) {
+        if (_partial.empty()) {
+            if (!startsWithCode(line)) {
+                _failed = true;
+                return false;
+            }
+            if (line[3] == ' ') {
+                *reply = line + "\n";
+                return true;
+            }
+            _partial = line + "\n";
+            continue;
+        }
+        _partial += line + "\n";
+        if (_partial.size() > LongestLine) {
+            _failed = true;
+            return false;
+        }
+        if (line.size() >= 4 && line.compare(0, 3, _partial, 0, 3) == 0 && line[3] == ' ') {
+            *reply = std::move(_partial);
+            _partial.clear();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool replied(const std::string& line, char kind)
 {
     return startsWithCode(line) && line[0] == kind;
@@ -68,6 +119,32 @@ bool listsSizeAndTime(const std::string& features)
         return facts.find(";size*;") != std::string::npos && facts.find(";modify*;") != std::string::npos;
     }
     return false;
+}
+
+bool offersFeature(const std::string& features, const std::string& feature)
+{
+    const std::string wanted = lowered(feature);
+    for (const std::string& line : linesOf(features)) {
+        // A feature line opens with a space; the codes of the reply's first
+        // and last lines do not.
+        if (line.empty() || line[0] != ' ')
+            continue;
+        const std::string words = lowered(line.substr(1));
+        if (words == wanted || words.rfind(wanted + " ", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string ftpTime(std::time_t time)
+{
+    std::tm parts {};
+    if (!::gmtime_r(&time, &parts))
+        return std::string();
+    char text[32];
+    if (std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts) != 14)
+        return std::string();
+    return text;
 }
 
 std::string factOf(const std::string& reply, const std::string& fact)

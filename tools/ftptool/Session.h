@@ -1,22 +1,22 @@
 #pragma once
 
-// One line of work with the server, a file at a time. Over FTP it is one
-// connection and the requests that run over it, in libcurl's multi
-// interface driven by a loop of the session's own (see perform); over SFTP
-// it sends its requests over a connection it may share with other sessions
-// (see SftpConnections), several of them under way at once. A session
-// serves one thread: what it knows of its connection (the login folder,
-// the server's digest, the replies of the request that just ran) is its own.
+// One line of work with the server, a file at a time: the face each
+// protocol's sessions show the run (see Sessions), and what the tool does
+// the same way whatever the protocol: a file's sending under a temporary
+// name and the proof of its arrival (ArrivalProof), its rename into place
+// without ever losing the file there, removals, the publication's mark and
+// the test of the base folder. Each protocol is a class of its own below
+// it, doing the requests its way: FtpSession (one connection and its
+// requests in libcurl's multi interface) and SftpSession (requests over an
+// SSH connection it may share, several under way at once). A session
+// serves one thread: what it knows of its connection is its own.
 //
-// Session.cpp holds the FTP requests themselves and the login;
-// SessionSftp.cpp the SFTP requests; SessionUpload.cpp a file's sending
-// and the proof of its arrival; SessionFolders.cpp listings, the test of
-// the base folder and removals.
+// Session.cpp holds the paths and answers; SessionUpload.cpp a file's
+// sending and the proof of its arrival; SessionFolders.cpp listings, the
+// test of the base folder and removals; SessionMark.cpp the mark.
 
-#include "CommandBatch.h"
-#include "SftpChannel.h"
-
-#include <curl/curl.h>
+#include "ArrivalProof.h"
+#include "publish/FtpToolProtocol.h"
 
 #include <cstdio>
 #include <ctime>
@@ -26,117 +26,149 @@
 
 namespace ftptool {
 
+// How a request to the server ended: done, or why not, in the tool's words.
+struct Outcome {
+    bool done = true;
+    lq::ftptool::Failure failure = lq::ftptool::Failure::Other;
+    int reply = 0;   // the FTP reply code or the SFTP status; 0 for none
+    std::string words;
+
+    static Outcome failed(lq::ftptool::Failure failure, std::string words, int reply = 0)
+    {
+        return { false, failure, reply, std::move(words) };
+    }
+    explicit operator bool() const { return done; }
+};
+
+// What a file's upload left: what the server told of its temporary name
+// and of the file's own name once it was sent, and what more it said.
+struct Upload {
+    HeldFile atTemporary;
+    HeldFile old;
+    // The server failed to close the file (SFTP).
+    bool closeFailed = false;
+    // The reply to the digest command of the upload ("" for none; FTP).
+    std::string digestReply;
+};
+
 class Session {
 public:
-    // The first session logs in for the program; the others join it.
-    explicit Session(bool first);
-    ~Session();
+    virtual ~Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Logs the session in: "+OK CONNECT", or the failure.
+    // The answers to the program's commands: CONNECT ("+OK CONNECT", or
+    // the failure), PUT, DELETE or DISCARD, TEST, MARK and SETMARK.
     std::string connect();
-    // The answers to PUT, DELETE or DISCARD, and TEST.
     std::string put(const std::string& argument);
     std::string remove(const std::string& argument, const std::string& verb);
     std::string test();
-    // The answers to MARK and SETMARK (see SessionMark.cpp).
     std::string mark(const std::string& argument);
     std::string setMark(const std::string& argument);
 
-private:
-    // What the server holds under a file's name, as far as it told.
-    struct Held {
-        bool known = false;     // the server said whether it holds the file
-        bool exists = false;
-        long long size = -1;    // -1: the server tells no size
-        std::string time;       // its modification time as the server tells it; "" unknown
-        bool temporaryKept = false;   // the temporary name still holds a file after the rename
-        // The temporary name was not asked about after the rename (the
-        // file's time told the rename was done).
-        bool temporaryUnasked = false;
-    };
+protected:
+    // The first session logs in for the program; the others join it.
+    explicit Session(bool first)
+        : _first(first)
+    {
+    }
 
-    // libcurl's callbacks, each handed the session.
-    static int progress(void* session, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow);
-    static size_t readHeader(char* data, size_t size, size_t count, void* session);
-    static int debugText(CURL*, curl_infotype type, char* data, size_t size, void* session);
-    void showProgress(curl_off_t ultotal, curl_off_t ulnow);
-    void readHeaderLine(std::string line);
-    void readDebugText(curl_infotype type, std::string text);
+    // --- What each protocol does its own way ---------------------------------
+    // Logs in, and learns the login folder (`_entryPath`).
+    virtual Outcome logIn() = 0;
+    // A connection that serves: the one the session has, or one in place
+    // of one that failed.
+    virtual Outcome ready() { return {}; }
+    // Whether a request can name a path with this component (FTP's
+    // addresses cannot hold a control character).
+    virtual bool reachable(const std::string&) const { return true; }
+    // Whether a file's name may hold a line end (SFTP carries any name).
+    virtual bool carriesLineEnds() const = 0;
+    // The names the folder (components below the login or root folder)
+    // holds, read no further than the listing's bounds; past one,
+    // `passed` says which.
+    virtual Outcome list(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* passed) = 0;
+    // A folder that lists nothing may not be made yet (FTP makes it and
+    // those above; SFTP makes missing folders as a file opens).
+    virtual void makeFolders(const std::vector<std::string>&) { }
+    virtual Outcome removeFile(const std::string& path) = 0;
+    // What the server holds under the path, asked on its own.
+    virtual HeldFile heldAt(const std::string& path) = 0;
+    virtual bool isFolder(const std::string& path) = 0;
+    // Sends the file under the temporary path (components below the base
+    // folder) and sets its time to `mark` where the server keeps the times
+    // it is given; in the same exchange reads back what the temporary name
+    // and the file's name (`filePath`) hold.
+    virtual Outcome send(std::FILE* file, long long size, const std::vector<std::string>& temporary, const std::string& filePath, std::time_t mark,
+        Upload* upload) = 0;
+    // A time as the server tells it back.
+    virtual std::string timeText(std::time_t time) const = 0;
+    // Whether the server keeps times it is given.
+    virtual bool setsTimes() const = 0;
+    // Sets the upload's time anew and reads back what its name holds.
+    virtual HeldFile markAgain(const std::string& temporaryPath, std::time_t time) = 0;
+    // The command of the digest the server offers of its files ("" for none).
+    virtual std::string digestCommand() const { return std::string(); }
+    // Renames the upload over the file and reads what the file's name then
+    // holds, in the same exchange where it can; `unreachable` are the
+    // folders between the two no address names (FTP). The temporary name
+    // is asked about after the rename when `askTemporary` says so, and the
+    // digest of the file's name taken when `digestAfter` does. A server
+    // that refuses the rename has the old file moved aside to `aside`
+    // ("" for none) and put back should the rename still fail.
+    virtual Outcome renameOver(const std::string& from, const std::string& to, const std::vector<std::string>& unreachable, bool askTemporary,
+        const std::string& aside, bool digestAfter, HeldFile* held, std::string* digestReply)
+        = 0;
+    // What a failed upload tells, its temporary file removed (or the
+    // removal answered) or not: FTP a transfer cut off by a server that
+    // answers again, SFTP a folder without room.
+    virtual Outcome explainFailedUpload(const Outcome& failed, bool removalAnswered, const std::string&, long long)
+    {
+        (void)removalAnswered;
+        return failed;
+    }
+    // The first bytes of a small file, at most `most`; `exists` false when
+    // the server says no file is there.
+    virtual Outcome readSmall(const std::string& path, size_t most, std::string* bytes, bool* exists) = 0;
+    // Writes a small file directly over the path, its folder (components
+    // below the login or root folder) made where missing.
+    virtual Outcome writeSmall(const std::string& path, const std::vector<std::string>& folder, const std::string& content) = 0;
 
+    // --- What the protocols share --------------------------------------------
+    // The plain remote path, absolute, of components below the login or
+    // root folder; the same of components below the base folder.
     std::string absoluteOf(const std::vector<std::string>& all) const;
     std::string absolutePath(const std::vector<std::string>& parts) const;
-    std::string replyTo(const std::string& command) const;
-    std::string wholeReplyTo(const std::string& command) const;
-
-    CURLcode perform();
-    bool keptConnectionServes();
-    void prepare(const std::string& url);
-    // The answer to a failed request: "-ERR <libcurl code> <reply> <words>".
-    std::string failure(CURLcode code);
-    static std::string failure(CURLcode code, const std::string& words);
-    CURLcode runCommandsAt(const std::string& address, const std::vector<std::string>& commands);
-    CURLcode runFtpCommands(const std::vector<std::string>& commands);
-
-    // SessionSftp.cpp: the same requests over SFTP. Each sets the words of
-    // its failure as libcurl would, "<what>: <message> (<status>/-31)".
-    std::string sftpConnect();
-    // A connection that serves, the one the session has or a new one in
-    // place of one that failed; false, with the answer, when there is none.
-    bool sftpReady(std::string* why);
-    SftpChannel::Deadline deadlineFor(long long bytes) const;
-    CURLcode sftpFailure(const SftpChannel::Reply& reply, const std::string& what);
-    CURLcode sftpList(const std::string& path, std::vector<std::string>* names, bool* tooLong);
-    Held sftpHeld(const std::string& path);
-    CURLcode sftpRemove(const std::string& path);
-    CURLcode sftpSend(std::FILE* file, long long size, const std::string& path, const std::vector<std::string>& folder, std::time_t sentAt,
-        bool* marked);
-    CURLcode sftpRenameOver(const std::string& from, const std::string& to, Held* held);
-    bool sftpLacksRoom(const std::string& path, long long bytes);
-    // SessionMark.cpp
-    CURLcode readMark(const std::vector<std::string>& parts, std::string* bytes, bool* exists);
-    // Removes a remote file, over either protocol.
-    CURLcode removeFile(const std::string& path);
-
-    // SessionFolders.cpp
-    bool listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why);
-    void makeFolders(const std::vector<std::string>& folder);
-    bool nameTaken(const std::vector<std::string>& folder, const std::string& name);
-
-    // SessionUpload.cpp
-    std::vector<std::string> readingCommands(const std::string& path) const;
-    Held heldIn(const std::string& path) const;
-    CURLcode renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, bool askTemporary,
-        Held* held);
-    void removeTemporary(const std::vector<std::string>& temporary);
-    Held heldAtTemporary(const std::vector<std::string>& temporary);
-    std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, long long size, Held held, const Held& before);
+    // "-ERR <failure> <reply> <words>".
+    static std::string answerOf(const Outcome& outcome);
+    // "+STAT <percent>" as a transfer goes.
+    void showProgress(long long total, long long now);
 
     const bool _first;
-    std::shared_ptr<SftpChannel> _channel;
-    CURL* _curl = nullptr;
-    CURLM* _multi = nullptr;
-    std::string _entryPath;   // the login folder, known after CONNECT
+    // The login folder, known after CONNECT.
+    std::string _entryPath;
     bool _connected = false;
-    char _errorText[CURL_ERROR_SIZE] = {};
+    // The file a PUT was to replace is aside under its temporary name's
+    // aside name: the temporary name stays on the program's record.
+    bool _asideKept = false;
+
+private:
+    // SessionFolders.cpp
+    // The names the folder (components below the login or root folder)
+    // holds; false, with the answer that says why, when it cannot be
+    // listed or its listing passes a bound (`bounded`).
+    bool listNames(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* why, bool* bounded = nullptr);
+    // Whether the folder holds the name; a folder whose listing passed a
+    // bound holds every name, and `why` says so.
+    bool nameTaken(const std::vector<std::string>& folder, const std::string& name, std::string* why);
+    bool holdsNone(const std::vector<std::string>& parts);
+
+    // SessionUpload.cpp
+    void sayGone(const std::vector<std::string>& temporary);
+    void removeTemporary(const std::vector<std::string>& temporary);
+    std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof);
+
     int _lastPercent = -1;
-    // The FTP control connection of the last request, while libcurl keeps
-    // it open; -1 when there is none.
-    int _controlSocket = -1;
-    // The message of the server's last reply (FTP).
-    std::string _serverLine;
-    // The first line of a reply of several lines, until its last line comes.
-    std::string _firstLine;
-    // What libcurl tells of a request besides its result: the FTP commands
-    // it sent, each with the lines of the reply to it.
-    std::vector<CommandBatch::Exchange> _exchanges;
-    // The SFTP server refused to close the file just sent.
-    bool _closeFailed = false;
-    // The digest command of the FTP server this session uses ("" for none).
-    std::string _digestCommand;
-    // The FTP server tells a file's size and time in one reply, MLST's.
-    bool _listsFacts = false;
 };
 
 } // namespace ftptool

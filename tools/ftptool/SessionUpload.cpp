@@ -1,37 +1,36 @@
-// A file's sending and the proof of its arrival.
+// A file's sending and the proof of its arrival, whatever the protocol.
 
 #include "Session.h"
 
-#include "FolderNames.h"
 #include "RemoteNames.h"
 #include "ServerDigest.h"
 #include "ServerReplies.h"
+#include "ToolCommand.h"
 #include "ToolOutput.h"
 #include "ToolSettings.h"
-#include "publish/FtpToolProtocol.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
+
+#include <sys/stat.h>
 
 namespace ftptool {
 
 namespace protocol = lq::ftptool;
+using protocol::Failure;
 
 namespace {
 
 // Whether a failed upload left the session able to take commands.
-bool sessionAlive(CURLcode code)
+bool sessionAlive(Failure failure)
 {
-    switch (code) {
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_LOGIN_DENIED:
-    case CURLE_PEER_FAILED_VERIFICATION:
+    switch (failure) {
+    case Failure::ServerNotFound:
+    case Failure::NoConnection:
+    case Failure::TimedOut:
+    case Failure::LoginRefused:
+    case Failure::HostKeyChanged:
         return false;
     default:
         return true;
@@ -41,136 +40,65 @@ bool sessionAlive(CURLcode code)
 // The answer a PUT's failure to prove its arrival gives.
 std::string unconfirmed(const std::string& what)
 {
-    return failure(CURLcode(0), std::string(protocol::Unconfirmed) + what);
+    return failure(Failure::Unconfirmed, what);
 }
 
-// "+GONE <path>": the temporary file is no longer on the server.
-void sayGone(const std::vector<std::string>& temporary)
+// Whether the working folder (the site as it is sent) holds the path.
+bool heldHere(const std::vector<std::string>& parts)
 {
-    reply(std::string(protocol::Gone) + " " + escapedPath(temporary));
+    std::string local;
+    for (const std::string& part : parts)
+        local += (local.empty() ? "" : "/") + part;
+    struct stat status {};
+    return ::lstat(local.c_str(), &status) == 0;
 }
 
 } // namespace
 
-// The commands that read what the server holds under a path (FTP): its
-// size and time, in MLST's one reply where the server gives both there.
-std::vector<std::string> Session::readingCommands(const std::string& path) const
+// "+GONE <path>": the temporary file is no longer on the server. While the
+// file it was to replace stays aside under the temporary file's name, the
+// program keeps that name, and its next publication removes both.
+void Session::sayGone(const std::vector<std::string>& temporary)
 {
-    if (_listsFacts)
-        return { "*MLST " + path };
-    return { "*SIZE " + path, "*MDTM " + path };
-}
-
-// What the replies to those commands, in the request that just ran, told
-// of the path.
-Session::Held Session::heldIn(const std::string& path) const
-{
-    Held held;
-    if (_listsFacts) {
-        const std::string reply = wholeReplyTo("MLST " + path);
-        held.known = replied(reply, '2') || replied(reply, '5');
-        held.exists = replied(reply, '2');
-        const std::string size = factOf(reply, "size");
-        held.size = held.exists && !size.empty() ? std::strtoll(size.c_str(), nullptr, 10) : -1;
-        held.time = held.exists ? factOf(reply, "modify") : std::string();
-        return held;
-    }
-    const std::string size = replyTo("SIZE " + path);
-    held.known = replied(size, '2') || replied(size, '5');
-    held.exists = replied(size, '2');
-    held.size = held.exists ? std::strtoll(size.c_str() + 4, nullptr, 10) : -1;
-    const std::string time = replyTo("MDTM " + path);
-    if (replied(time, '2'))
-        held.time = time.substr(4);
-    return held;
-}
-
-// Renames the temporary file over the file (components below the base
-// folder) and reads what the server then holds under the file's name, in
-// the same exchange: at once where the server replaces a file on rename,
-// else (OpenSSH's SFTP server does not) once the old file is gone. Folders
-// an address could not name are made first. Over FTP the temporary name is
-// asked about too when `askTemporary` says so (its time unknown, nothing
-// else can tell the rename was done).
-CURLcode Session::renameOver(const std::string& from, const std::vector<std::string>& parts, const std::vector<std::string>& folders, bool askTemporary,
-    Held* held)
-{
-    const std::string to = absolutePath(parts);
-    if (sftp)
-        return sftpRenameOver(from, to, held);
-    std::vector<std::string> commands;
-    for (const std::string& folder : folders)
-        commands.push_back("*MKD " + folder);
-    std::vector<std::string> rename { "RNFR " + from, "RNTO " + to };
-    for (const std::string& command : readingCommands(to))
-        rename.push_back(command);
-    if (askTemporary)
-        rename.push_back("*SIZE " + from);
-    std::vector<std::string> first = commands;
-    first.insert(first.end(), rename.begin(), rename.end());
-    CURLcode result = runFtpCommands(first);
-    if (result != CURLE_OK) {
-        std::vector<std::string> second { removeCommand(to, true) };
-        second.insert(second.end(), rename.begin(), rename.end());
-        result = runFtpCommands(second);
-    }
-    if (result != CURLE_OK)
-        return result;
-    // The replies to the commands after the rename: the file's size and
-    // time, and whether the temporary name is free again.
-    *held = heldIn(to);
-    held->temporaryKept = askTemporary && replied(replyTo("SIZE " + from), '2');
-    held->temporaryUnasked = !askTemporary;
-    return CURLE_OK;
+    if (!_asideKept)
+        reply(std::string(protocol::Gone) + " " + escapedPath(temporary));
 }
 
 // Removes the temporary file, saying "+GONE" once it is gone.
 void Session::removeTemporary(const std::vector<std::string>& temporary)
 {
-    if (removeFile(absolutePath(temporary)) == CURLE_OK)
+    if (removeFile(absolutePath(temporary)))
         sayGone(temporary);
 }
 
-// What the temporary file holds before it is renamed: read over FTP by the
-// upload's own commands after the transfer, over SFTP by a request of its own.
-Session::Held Session::heldAtTemporary(const std::vector<std::string>& temporary)
+// The answer to a PUT the server said it stored: "+OK PUT" when the
+// proofs hold (see ArrivalProof) and a name servers may change is in its
+// folder's listing as sent. Anything else is found out from more requests,
+// which only an unconfirmed file costs. The temporary file, if the server
+// kept it, is removed; "+GONE" says when it is gone.
+std::string Session::confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof)
 {
-    return sftp ? sftpHeld(absolutePath(temporary)) : heldIn(absolutePath(temporary));
-}
-
-// The answer to a PUT the server said it stored: "+OK PUT" when it holds
-// the size sent under the file's name, the temporary name is free again,
-// the file's time is the temporary file's (a rename keeps it: another time
-// is another file), and a name servers may change is in its folder's
-// listing as sent. Anything else is found out from more requests, which
-// only an unconfirmed file costs. The temporary file, if the server kept
-// it, is removed; "+GONE" says when it is gone.
-std::string Session::confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, long long size, Held held, const Held& before)
-{
-    const bool addressed = std::all_of(parts.begin(), parts.end(), addressable);
-    if (!held.known && sftp) {
-        const Held read = sftpHeld(absolutePath(parts));
-        if (read.known)
-            held = { read.known, read.exists, read.size, std::string(), held.temporaryKept };
-    } else if (!held.known && addressed) {
-        // A server that would not answer SIZE among the commands (one in
-        // ASCII mode) may in a request of its own.
-        prepare(addressOf(parts, false));
-        curl_easy_setopt(_curl, CURLOPT_NOBODY, 1L);
-        const CURLcode probe = perform();
-        curl_off_t length = -1;
-        curl_easy_getinfo(_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (probe == CURLE_REMOTE_FILE_NOT_FOUND || probe == CURLE_FTP_COULDNT_RETR_FILE)
-            held = { true, false, -1, std::string(), held.temporaryKept, held.temporaryUnasked };
-        else if (probe == CURLE_OK && length >= 0)
-            held = { true, true, static_cast<long long>(length), std::string(), held.temporaryKept, held.temporaryUnasked };
+    const bool reached = std::all_of(parts.begin(), parts.end(), [&](const std::string& part) { return reachable(part); });
+    // A server that would not tell among the rename's requests (an FTP
+    // server in ASCII mode) may in a request of its own.
+    if (!held.known && reached) {
+        const HeldFile read = heldAt(absolutePath(parts));
+        if (read.known) {
+            const bool kept = held.temporaryKept;
+            const bool unasked = held.temporaryUnasked;
+            held = read;
+            held.time.clear();
+            held.temporaryKept = kept;
+            held.temporaryUnasked = unasked;
+        }
     }
+    const long long size = proof.sent();
+    const ArrivalProof::Verdict verdict = proof.afterRename(held);
     // The old file, kept where the new one should be: the rename was not done.
-    const bool otherFile = held.exists && (held.temporaryKept || (!held.time.empty() && !before.time.empty() && held.time != before.time));
-    if (otherFile) {
+    if (verdict == ArrivalProof::Verdict::NotRenamed) {
         // The temporary name was not asked about with the rename: it is now.
-        if (held.temporaryUnasked && runFtpCommands({ "*SIZE " + absolutePath(temporary) }) == CURLE_OK)
-            held.temporaryKept = replied(replyTo("SIZE " + absolutePath(temporary)), '2');
+        if (held.temporaryUnasked)
+            held.temporaryKept = heldAt(absolutePath(temporary)).exists;
         if (held.temporaryKept)
             removeTemporary(temporary);
         else
@@ -182,7 +110,8 @@ std::string Session::confirmStored(const std::vector<std::string>& parts, const 
     // no address names a folder holding a control character).
     const std::string& name = parts.back();
     const std::vector<std::string> folder(parts.begin(), parts.end() - 1);
-    const bool listed = mayBeChanged(name) && name.find_first_of("\r\n") == std::string::npos && std::all_of(folder.begin(), folder.end(), addressable);
+    const bool folderReached = std::all_of(folder.begin(), folder.end(), [&](const std::string& part) { return reachable(part); });
+    const bool listed = mayBeChanged(name) && name.find_first_of("\r\n") == std::string::npos && folderReached;
     std::vector<std::string> names;
     bool namesRead = false;
     bool namesListed = false;
@@ -192,20 +121,22 @@ std::string Session::confirmStored(const std::vector<std::string>& parts, const 
             namesRead = true;
             std::vector<std::string> whole = baseParts;
             whole.insert(whole.end(), folder.begin(), folder.end());
-            namesListed = std::all_of(folder.begin(), folder.end(), addressable) && listNames(whole, &names, &why);
+            namesListed = folderReached && listNames(whole, &names, &why);
         }
         return namesListed;
     };
     const auto holds = [&](const std::string& item) { return std::find(names.begin(), names.end(), item) != names.end(); };
-    if (held.known && held.exists && held.size == size && (!listed || (listFolder() && holds(name)))) {
+    if (verdict == ArrivalProof::Verdict::Arrived && held.size == size && (!listed || (listFolder() && holds(name)))) {
         sayGone(temporary);
         return answered(protocol::Put);
     }
     // The folder's listing tells the rest: whether the temporary file is
     // still there, and a name like the file's.
     const bool listable = listFolder();
-    if (!held.known && listable && holds(name))
-        held = { true, true, -1, std::string(), false };
+    if (!held.known && listable && holds(name)) {
+        held = HeldFile();
+        held.known = held.exists = true;
+    }
     // A server that tells no size at all is taken at its listing.
     if (held.exists && held.size < 0) {
         sayGone(temporary);
@@ -214,7 +145,7 @@ std::string Session::confirmStored(const std::vector<std::string>& parts, const 
     // Where the listing cannot tell, the program keeps the temporary name
     // and discards it at its next publication.
     if (listable && std::vector<std::string>(temporary.begin(), temporary.end() - 1) == folder
-        && (!holds(temporary.back()) || removeFile(absolutePath(temporary)) == CURLE_OK))
+        && (!holds(temporary.back()) || removeFile(absolutePath(temporary))))
         sayGone(temporary);
     for (const std::string& item : names) {
         std::vector<std::string> local = folder;
@@ -229,28 +160,20 @@ std::string Session::confirmStored(const std::vector<std::string>& parts, const 
 
 std::string Session::put(const std::string& argument)
 {
-    // "<path> <temporary path>"
-    const size_t space = argument.find(' ');
+    // "<path> <temporary path>": the temporary file goes into the file's
+    // folder, or over FTP into a folder above it an address can name; the
+    // folders below that are made by commands.
     std::vector<std::string> parts;
     std::vector<std::string> temporary;
-    if (space == std::string::npos || !splitPath(argument.substr(0, space), &parts, false, true)
-        || !splitPath(argument.substr(space + 1), &temporary, false, true) || !protocol::isTemporaryName(temporary.back())) {
-        return failure(CURLE_URL_MALFORMAT, "Refused path: " + argument);
-    }
-    // The temporary file goes into the file's folder, or over FTP into a
-    // folder above it an address can name; the folders below that are
-    // made by commands.
+    if (!readPut(argument, carriesLineEnds(), &parts, &temporary)
+        || !std::all_of(temporary.begin(), temporary.end() - 1, [&](const std::string& part) { return reachable(part); }))
+        return failure(Failure::Refused, "Refused path: " + argument);
     const std::vector<std::string> folders(parts.begin(), parts.end() - 1);
     const std::vector<std::string> temporaryFolder(temporary.begin(), temporary.end() - 1);
-    if (temporaryFolder.size() > folders.size() || !std::equal(temporaryFolder.begin(), temporaryFolder.end(), folders.begin())
-        || !std::all_of(temporaryFolder.begin(), temporaryFolder.end(), addressable)) {
-        return failure(CURLE_URL_MALFORMAT, "Refused path: " + argument);
-    }
-    if (!_connected) {
-        return failure(CURLE_SEND_ERROR, "Not _connected");
-    }
-    if (std::string why; sftp && !sftpReady(&why))
-        return why;
+    if (!_connected)
+        return failure(Failure::NotConnected, "Not connected");
+    if (const Outcome serving = ready(); !serving)
+        return answerOf(serving);
     std::string local;
     for (const std::string& part : parts)
         local += (local.empty() ? "" : "/") + part;
@@ -262,102 +185,115 @@ std::string Session::put(const std::string& argument)
         const std::string why = std::strerror(errno);
         if (file)
             std::fclose(file);
-        return failure(CURLE_READ_ERROR, why);
+        return failure(Failure::Unreadable, why);
     }
     std::rewind(file);
-    // A name the server's folder holds is never written over: not ours.
-    if (nameTaken(temporaryFolder, temporary.back())) {
+    // A name the server's folder holds is never written over: not ours. A
+    // folder whose listing would not end takes no file.
+    std::string unlisted;
+    if (nameTaken(temporaryFolder, temporary.back(), &unlisted)) {
         std::fclose(file);
-        return unconfirmed(std::string(protocol::TemporaryTaken));
+        if (unlisted.empty())
+            return unconfirmed(std::string(protocol::TemporaryTaken));
+        // Nothing was made under the temporary name.
+        sayGone(temporary);
+        return unlisted;
     }
+    // Nor is the name the old file would be moved aside to.
+    std::vector<std::string> aside = temporaryFolder;
+    aside.push_back(protocol::asideName(temporary.back()));
+    const bool asideFree = !nameTaken(temporaryFolder, aside.back(), &unlisted);
+    _asideKept = false;
     std::vector<std::string> unreachable;
     for (size_t i = temporaryFolder.size(); i < folders.size(); ++i)
         unreachable.push_back(absolutePath(std::vector<std::string>(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(i) + 1)));
 
     const std::string temporaryPath = absolutePath(temporary);
-    // Over SFTP the server acknowledged every write and the close; the
-    // temporary file then takes the second of its sending as its time, in
-    // the same exchange, a mark the file renamed into place must bear. A
-    // server that keeps no time set on its files tells what it holds in a
-    // request of its own.
+    const std::string filePath = absolutePath(parts);
+    // The upload takes the second of its sending as its time where the
+    // server keeps times it is given (SFTP's SETSTAT, FTP's MFMT), in the
+    // exchange that reads back what the temporary name and the file's name
+    // hold; a rename keeps it, so the file renamed into place must bear it.
     const std::time_t sentAt = std::time(nullptr);
-    bool marked = false;
+    ArrivalProof proof(size);
+    Upload upload;
     _lastPercent = -1;
-    CURLcode result = CURLE_OK;
-    if (sftp) {
-        std::vector<std::string> folderPath = baseParts;
-        folderPath.insert(folderPath.end(), temporaryFolder.begin(), temporaryFolder.end());
-        result = sftpSend(file, size, temporaryPath, folderPath, sentAt, &marked);
-    } else {
-        // The file's folder was made when it was first listed.
-        prepare(addressOf(temporary, false));
-        curl_easy_setopt(_curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(_curl, CURLOPT_READDATA, file);
-        curl_easy_setopt(_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-        curl_easy_setopt(_curl, CURLOPT_TIMEOUT, wholeSeconds(size));
-        curl_easy_setopt(_curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(_curl, CURLOPT_XFERINFOFUNCTION, progress);
-        result = perform();
-    }
+    Outcome result = send(file, size, temporary, filePath, sentAt, &upload);
     std::fclose(file);
-    // Over FTP commands sent together read back what arrived, and the
-    // server's digest of it where it offers one.
-    if (result == CURLE_OK && !sftp) {
-        std::vector<std::string> after = readingCommands(temporaryPath);
-        if (!_digestCommand.empty())
-            after.push_back("*" + _digestCommand + " " + temporaryPath);
-        result = runFtpCommands(after);
-    }
-    if (result == CURLE_OK) {
-        // An SFTP server that failed to close the file may not hold it.
-        if (_closeFailed) {
+    if (result) {
+        // A server that failed to close the file may not hold it.
+        if (upload.closeFailed) {
             removeTemporary(temporary);
             return unconfirmed(std::string(protocol::NotClosed));
         }
-        const std::string digestReply = _digestCommand.empty() ? std::string() : replyTo(_digestCommand + " " + temporaryPath);
-        const Held before = marked ? Held { true, true, size, std::to_string(static_cast<long long>(sentAt)) } : heldAtTemporary(temporary);
-        if (before.known && (!before.exists || before.size != size)) {
-            if (before.exists)
+        HeldFile& atTemporary = upload.atTemporary;
+        const HeldFile& old = upload.old;
+        proof.setBeforeRename(atTemporary, old);
+        // The old file bears the very time the upload took (sent in the same
+        // second): where the server kept that time, the second before goes
+        // in its place.
+        if (!proof.timeTells() && setsTimes() && !old.time.empty() && old.time == atTemporary.time && atTemporary.time == timeText(sentAt)) {
+            atTemporary = markAgain(temporaryPath, sentAt - 1);
+            proof.setBeforeRename(atTemporary, old);
+        }
+        if (const std::string refusal = proof.temporaryRefusal(); !refusal.empty()) {
+            if (atTemporary.exists)
                 removeTemporary(temporary);
             else
                 sayGone(temporary);
-            return unconfirmed(before.exists ? std::string(protocol::HeldTemporary) + std::to_string(before.size) + std::string(protocol::HeldBytes)
-                                            : std::string(protocol::HeldNone));
+            return unconfirmed(refusal);
         }
-        const EVP_MD* algorithm = replied(digestReply, '2') ? digestAlgorithm(_digestCommand, digestReply.substr(4)) : nullptr;
+        // The server's digest of the upload, where it offers one; one it
+        // refuses, or gives in another length, leaves the size as the proof.
+        const std::string command = digestCommand();
+        const std::string& digestReply = upload.digestReply;
+        const EVP_MD* algorithm = replied(digestReply, '2') ? digestAlgorithm(command, digestReply.substr(4)) : nullptr;
+        bool digestMatched = false;
         if (algorithm) {
             const std::string held = digestIn(digestReply.substr(4), static_cast<size_t>(EVP_MD_get_size(algorithm)) * 2);
             if (!held.empty() && held != fileDigest(local, algorithm)) {
                 removeTemporary(temporary);
                 return unconfirmed(std::string(protocol::OtherDigest));
             }
+            digestMatched = !held.empty();
+            if (!digestMatched)
+                std::fprintf(stderr, "ftptool: %s: the server's %s answer holds no digest of the length its algorithm gives (\"%s\"); the file is proven by its size\n",
+                    local.c_str(), command.c_str(), messageOf(digestReply).c_str());
+        } else if (!command.empty()) {
+            std::fprintf(stderr, "ftptool: %s: the server offers %s and did not answer it with a digest (\"%s\"); the file is proven by its size\n", local.c_str(),
+                command.c_str(), messageOf(digestReply).c_str());
         }
-        Held held;
-        result = renameOver(temporaryPath, parts, unreachable, before.time.empty(), &held);
-        if (result == CURLE_OK) {
-            return confirmStored(parts, temporary, size, held, before);
+        // Where the time cannot tell the upload from the old file, the
+        // temporary name is asked about after the rename, and the server's
+        // digest taken of the file's name.
+        const bool timeTells = proof.timeTells();
+        if (!timeTells)
+            std::fprintf(stderr, "ftptool: %s: the server keeps no time that tells the upload from the file it replaces%s\n", local.c_str(),
+                digestMatched ? "; the file is proven by the server's digest under its name" : "; the file is proven by its size and its freed temporary name");
+        HeldFile held;
+        std::string digestAfter;
+        result = renameOver(temporaryPath, filePath, unreachable, !timeTells, asideFree ? absolutePath(aside) : std::string(), digestMatched && !timeTells,
+            &held, &digestAfter);
+        if (result) {
+            if (!digestAfter.empty() && replied(digestAfter, '2')) {
+                const std::string named = digestIn(digestAfter.substr(4), static_cast<size_t>(EVP_MD_get_size(algorithm)) * 2);
+                held.digestDiffers = !named.empty() && named != fileDigest(local, algorithm);
+            }
+            return confirmStored(parts, temporary, held, proof);
         }
+        if (result.failure == Failure::Other && result.words.empty())
+            result.words = "The rename into place failed";
     }
-    std::string answer = failure(result);
-    const std::string words = _errorText[0] ? _errorText : curl_easy_strerror(result);
-    if (sessionAlive(result)) {
+    if (sessionAlive(result.failure)) {
         // What did not arrive whole goes; the old file was never touched.
-        const std::vector<std::string> folder(temporary.begin(), temporary.end() - 1);
-        const CURLcode removal = removeFile(absolutePath(temporary));
-        if (removal == CURLE_OK)
+        const Outcome removal = removeFile(temporaryPath);
+        if (removal)
             sayGone(temporary);
-        const bool answers = removal == CURLE_OK || removal == CURLE_QUOTE_ERROR;
-        // OpenSSH's SFTP server says no more than "Failure" when its disk
-        // is full: the free room of the folder tells.
-        if (sftp && result != CURLE_REMOTE_ACCESS_DENIED && sftpLacksRoom(absolutePath(folder), size))
-            answer = failure(CURLE_REMOTE_DISK_FULL, "");
-        // An FTP server that closes the data connection part way (as one
-        // whose disk is full does) is never heard out; when it answers
-        // again, it was this file it would not take.
-        else if (answers && (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING))
-            answer = failure(CURLE_PARTIAL_FILE, words);
+        // A removal the server refused was answered all the same.
+        const bool answers = removal || removal.reply != 0;
+        result = explainFailedUpload(result, answers, absolutePath(temporaryFolder), size);
     }
-    return answer;
+    return answerOf(result);
 }
 
 } // namespace ftptool

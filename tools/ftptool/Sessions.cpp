@@ -1,20 +1,21 @@
 #include "Sessions.h"
 
+#include "LoginsDropped.h"
 #include "Session.h"
-#include "SftpConnections.h"
-#include "ToolSettings.h"
 #include "ToolOutput.h"
 #include "publish/FtpToolProtocol.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace ftptool {
 
 namespace protocol = lq::ftptool;
 
-Sessions::Sessions()
+Sessions::Sessions(const Protocol& protocol)
+    : _protocol(protocol)
 {
     _threads.emplace_back([this] { serve(true); });
 }
@@ -23,14 +24,16 @@ Sessions::~Sessions()
 {
     {
         std::unique_lock<std::mutex> lock(_lock);
-        _changed.wait(lock, [&] { return _items.empty() && _connecting == 0; });
+        _changed.wait(lock, [&] { return _items.empty(); });
         _closing = true;
         _changed.notify_all();
     }
+    // Every file is answered: the logins still in progress serve nothing.
+    LoginsDropped::dropAll();
     for (std::thread& thread : _threads)
         thread.join();
     if (_threads.size() > 1)
-        std::fprintf(stderr, "ftptool: connections open at once: %d\n", sftp ? SftpConnections::mostOpen() : _mostOpen);
+        std::fprintf(stderr, "ftptool: connections open at once: %d\n", _protocol.mostOpen ? _protocol.mostOpen() : _mostOpen);
 }
 
 std::string Sessions::runInFirst(std::function<std::string(Session&)> job)
@@ -63,9 +66,9 @@ void Sessions::add(const std::string& verb, const std::string& argument, std::ve
 }
 
 // Over SFTP several sessions share each connection (see SftpConnections).
-int Sessions::mostSessions()
+int Sessions::mostSessions() const
 {
-    return protocol::MostConnections * (sftp ? SftpConnections::SessionsPerConnection : 1);
+    return protocol::MostConnections * _protocol.sessionsPerConnection;
 }
 
 void Sessions::drain()
@@ -76,9 +79,9 @@ void Sessions::drain()
 
 void Sessions::serve(bool first)
 {
-    Session session(first);
-    if (first || openMore(session))
-        takeWork(session, first);
+    const std::unique_ptr<Session> session(_protocol.make(first));
+    if (first || openMore(*session))
+        takeWork(*session, first);
 }
 
 bool Sessions::openMore(Session& session)
@@ -87,6 +90,8 @@ bool Sessions::openMore(Session& session)
     const std::lock_guard<std::mutex> lock(_lock);
     --_connecting;
     _changed.notify_all();
+    if (_closing)
+        return false;
     if (answer.rfind(protocol::Ok, 0) != 0) {
         // The server takes no more: the sessions open serve the run.
         _refused = true;

@@ -20,12 +20,28 @@ namespace ftptool {
 
 class Session;
 
+// What sets one protocol's sessions apart for the run.
+struct Protocol {
+    // The name the tool is started under, and says first ("FTP", "SFTP").
+    const char* name;
+    // The sessions that share one connection at most.
+    int sessionsPerConnection;
+    // Whether the server's host key is checked, and TRUSTKEY taken.
+    bool checksHostKeys;
+    // Whether a file's name may hold a line end.
+    bool carriesLineEnds;
+    // A new session; the first logs in for the program.
+    Session* (*make)(bool first);
+    // The most connections open at once in the run, where the protocol
+    // counts them itself (null: one a session).
+    int (*mostOpen)();
+};
+
 class Sessions {
 public:
-    Sessions();
-    // Answers what is under way, lets the sessions logging in finish (a
-    // login cut off part way is not closed cleanly), then closes every
-    // session.
+    explicit Sessions(const Protocol& protocol);
+    // Answers what is under way, drops the logins still in progress (no
+    // file needs them), then closes every session.
     ~Sessions();
     Sessions(const Sessions&) = delete;
     Sessions& operator=(const Sessions&) = delete;
@@ -44,12 +60,13 @@ public:
     void drain();
 
 private:
-    static int mostSessions();
+    int mostSessions() const;
     void serve(bool first);
     // Logs a further session in; false when the server refuses it.
     bool openMore(Session& session);
     void takeWork(Session& session, bool first);
 
+    const Protocol& _protocol;
     std::mutex _lock;
     std::condition_variable _changed;
     ItemQueue _items;

@@ -1,6 +1,7 @@
 #include "SftpChannel.h"
 
 #include "HostKeyCheck.h"
+#include "LoginsDropped.h"
 #include "SftpPacket.h"
 #include "ToolSettings.h"
 
@@ -19,9 +20,6 @@ namespace ftptool {
 
 namespace {
 
-// The longest packet a server may send: OpenSSH's own bound.
-constexpr size_t LongestPacket = 256 * 1024 + 1024;
-
 using Clock = std::chrono::steady_clock;
 
 int millisecondsUntil(SftpChannel::Deadline deadline)
@@ -30,18 +28,17 @@ int millisecondsUntil(SftpChannel::Deadline deadline)
     return static_cast<int>(std::clamp<long long>(left, 0, 1000000));
 }
 
-// The key's type as libcurl numbers it, the numbers the known-hosts file
-// keeps.
-int curlKeyType(int type)
+// The key's type as the known-hosts file numbers it.
+HostKeyCheck::KeyType keyType(int type)
 {
     switch (type) {
-    case LIBSSH2_HOSTKEY_TYPE_RSA: return CURLKHTYPE_RSA;
-    case LIBSSH2_HOSTKEY_TYPE_DSS: return CURLKHTYPE_DSS;
+    case LIBSSH2_HOSTKEY_TYPE_RSA: return HostKeyCheck::KeyType::Rsa;
+    case LIBSSH2_HOSTKEY_TYPE_DSS: return HostKeyCheck::KeyType::Dss;
     case LIBSSH2_HOSTKEY_TYPE_ECDSA_256:
     case LIBSSH2_HOSTKEY_TYPE_ECDSA_384:
-    case LIBSSH2_HOSTKEY_TYPE_ECDSA_521: return CURLKHTYPE_ECDSA;
-    case LIBSSH2_HOSTKEY_TYPE_ED25519: return CURLKHTYPE_ED25519;
-    default: return CURLKHTYPE_UNKNOWN;
+    case LIBSSH2_HOSTKEY_TYPE_ECDSA_521: return HostKeyCheck::KeyType::Ecdsa;
+    case LIBSSH2_HOSTKEY_TYPE_ED25519: return HostKeyCheck::KeyType::Ed25519;
+    default: return HostKeyCheck::KeyType::Unknown;
     }
 }
 
@@ -69,13 +66,14 @@ std::string libssh2Words(LIBSSH2_SESSION* session)
 
 long SftpChannel::Reply::status() const
 {
-    if (lost != CURLE_OK || type != sftpcode::Status)
+    uint32_t code = 0;
+    std::string message;
+    if (lost != Loss::None || type != sftpcode::Status || !readStatus(body, &code, &message))
         return -1;
-    SftpReader reader(body);
-    return reader.number();
+    return static_cast<long>(code);
 }
 
-std::shared_ptr<SftpChannel> SftpChannel::open(Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust)
+std::shared_ptr<SftpChannel> SftpChannel::open(Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust, bool mayDrop)
 {
     std::shared_ptr<SftpChannel> channel;
     if (awaitingTrust) {
@@ -94,6 +92,7 @@ std::shared_ptr<SftpChannel> SftpChannel::open(Refusal* refusal, std::shared_ptr
     }
     if (!channel) {
         channel.reset(new SftpChannel());
+        channel->_mayDrop = mayDrop;
         if (!channel->start(refusal)) {
             if (channel->_keyNew)
                 refusal->awaitingTrust = std::move(channel);
@@ -102,7 +101,7 @@ std::shared_ptr<SftpChannel> SftpChannel::open(Refusal* refusal, std::shared_ptr
     }
     {
         const std::lock_guard<std::mutex> lock(channel->_lock);
-        channel->_ended = CURLE_OK;
+        channel->_ended = Loss::None;
     }
     channel->_driver = std::thread([raw = channel.get()] { raw->drive(); });
     return channel;
@@ -112,7 +111,7 @@ bool SftpChannel::start(Refusal* refusal)
 {
     const Deadline deadline = Clock::now() + std::chrono::seconds(std::min(30L, stallSeconds));
     if (::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        refusal->code = CURLE_OUT_OF_MEMORY;
+        refusal->code = lq::ftptool::Failure::Other;
         refusal->words = std::strerror(errno);
         return false;
     }
@@ -126,7 +125,7 @@ bool SftpChannel::connectSocket(Refusal* refusal, Deadline deadline)
     std::string port;
     addrinfo* found = hostAddresses(&name, &port);
     if (!found) {
-        refusal->code = CURLE_COULDNT_RESOLVE_HOST;
+        refusal->code = lq::ftptool::Failure::ServerNotFound;
         refusal->words = "Could not resolve host: " + name;
         return false;
     }
@@ -137,10 +136,10 @@ bool SftpChannel::connectSocket(Refusal* refusal, Deadline deadline)
             continue;
         bool connected = ::connect(fd, address->ai_addr, address->ai_addrlen) == 0;
         if (!connected && errno == EINPROGRESS) {
-            pollfd ready { fd, POLLOUT, 0 };
+            pollfd ready[2] = { { fd, POLLOUT, 0 }, { _mayDrop ? LoginsDropped::wakeDescriptor() : -1, POLLIN, 0 } };
             int error = 0;
             socklen_t size = sizeof error;
-            if (::poll(&ready, 1, millisecondsUntil(deadline)) <= 0) {
+            if (::poll(ready, 2, millisecondsUntil(deadline)) <= 0 || !(ready[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
                 error = ETIMEDOUT;
             } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
                 error = errno;
@@ -158,7 +157,7 @@ bool SftpChannel::connectSocket(Refusal* refusal, Deadline deadline)
     }
     ::freeaddrinfo(found);
     if (_socket < 0) {
-        refusal->code = Clock::now() >= deadline ? CURLE_OPERATION_TIMEDOUT : CURLE_COULDNT_CONNECT;
+        refusal->code = Clock::now() >= deadline ? lq::ftptool::Failure::TimedOut : lq::ftptool::Failure::NoConnection;
         refusal->words = "Failed to connect to " + name + " port " + port + ": " + why;
         return false;
     }
@@ -175,15 +174,27 @@ bool SftpChannel::waitSocket(Deadline deadline)
         events |= POLLOUT;
     if (!events)
         events = POLLIN;
-    pollfd ready { _socket, events, 0 };
-    return ::poll(&ready, 1, millisecondsUntil(deadline)) > 0 || Clock::now() < deadline;
+    // A login that no file needs any more stops here.
+    pollfd ready[2] = { { _socket, events, 0 }, { _mayDrop ? LoginsDropped::wakeDescriptor() : -1, POLLIN, 0 } };
+    const bool woken = ::poll(ready, 2, millisecondsUntil(deadline)) > 0;
+    if (_mayDrop && LoginsDropped::dropped())
+        return false;
+    return woken || Clock::now() < deadline;
 }
 
 bool SftpChannel::handshake(Refusal* refusal, Deadline deadline)
 {
+    // The server speaks first: the SSH library takes the connection once it
+    // did, so that a login dropped while the server is silent leaves
+    // nothing of it half made.
+    if (!waitSocket(deadline) || (_mayDrop && LoginsDropped::dropped())) {
+        refusal->code = lq::ftptool::Failure::TimedOut;
+        refusal->words = "Failure establishing ssh session: the server did not greet";
+        return false;
+    }
     _session = libssh2_session_init_ex(nullptr, nullptr, nullptr, nullptr);
     if (!_session) {
-        refusal->code = CURLE_FAILED_INIT;
+        refusal->code = lq::ftptool::Failure::Other;
         refusal->words = "Failure establishing ssh session";
         return false;
     }
@@ -191,7 +202,8 @@ bool SftpChannel::handshake(Refusal* refusal, Deadline deadline)
     int result = 0;
     while ((result = libssh2_session_handshake(_session, _socket)) == LIBSSH2_ERROR_EAGAIN && waitSocket(deadline)) { }
     if (result != 0) {
-        refusal->code = result == LIBSSH2_ERROR_EAGAIN ? CURLE_OPERATION_TIMEDOUT : CURLE_FAILED_INIT;
+        refusal->code = result == LIBSSH2_ERROR_EAGAIN ? lq::ftptool::Failure::TimedOut : lq::ftptool::Failure::Other;
+        refusal->keyExchangeFailed = result != LIBSSH2_ERROR_EAGAIN;
         refusal->words = "Failure establishing ssh session: " + libssh2Words(_session);
         return false;
     }
@@ -206,12 +218,12 @@ bool SftpChannel::checkKey(Refusal* refusal)
     int type = 0;
     const char* key = libssh2_session_hostkey(_session, &length, &type);
     _keyNew = false;
-    if (!key || HostKeyCheck::check(curlKeyType(type), key, length, refusal->knownHostsTrouble) != CURLKHMATCH_OK) {
+    if (!key || !HostKeyCheck::check(keyType(type), key, length, refusal->knownHostsTrouble)) {
         _keyNew = key && refusal->knownHostsTrouble.empty() && !HostKeyCheck::offered().empty();
-        refusal->code = CURLE_PEER_FAILED_VERIFICATION;
-        refusal->words = curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION);
+        refusal->code = lq::ftptool::Failure::HostKeyChanged;
+        refusal->words = "The server's host key is not the one known";
         const std::lock_guard<std::mutex> lock(_lock);
-        _ended = CURLE_PEER_FAILED_VERIFICATION;
+        _ended = Loss::Connection;
         return false;
     }
     return true;
@@ -237,7 +249,7 @@ bool SftpChannel::login(Refusal* refusal, Deadline deadline)
         while ((result = libssh2_userauth_keyboard_interactive_ex(_session, user.c_str(), userLength, answerPrompts)) == LIBSSH2_ERROR_EAGAIN && waitSocket(deadline)) { }
     }
     if (result != 0) {
-        refusal->code = result == LIBSSH2_ERROR_EAGAIN ? CURLE_OPERATION_TIMEDOUT : CURLE_LOGIN_DENIED;
+        refusal->code = result == LIBSSH2_ERROR_EAGAIN ? lq::ftptool::Failure::TimedOut : lq::ftptool::Failure::LoginRefused;
         refusal->words = "Authentication failure";
         return false;
     }
@@ -247,7 +259,7 @@ bool SftpChannel::login(Refusal* refusal, Deadline deadline)
 bool SftpChannel::startSubsystem(Refusal* refusal, Deadline deadline)
 {
     const auto fail = [&](const std::string& what) {
-        refusal->code = Clock::now() >= deadline ? CURLE_OPERATION_TIMEDOUT : CURLE_SSH;
+        refusal->code = Clock::now() >= deadline ? lq::ftptool::Failure::TimedOut : lq::ftptool::Failure::Other;
         refusal->words = what + ": " + libssh2Words(_session);
         return false;
     };
@@ -270,39 +282,28 @@ bool SftpChannel::startSubsystem(Refusal* refusal, Deadline deadline)
         else if (wrote != LIBSSH2_ERROR_EAGAIN || !waitSocket(deadline))
             return fail("Failure initializing sftp session");
     }
-    std::string version;
-    while (true) {
-        if (version.size() >= 4) {
-            SftpReader reader(version);
-            const uint32_t length = reader.number();
-            if (length > LongestPacket || length < 5)
-                return fail("Failure initializing sftp session");
-            if (version.size() >= 4 + length)
-                break;
-        }
+    // The first packet the server sends is VERSION.
+    SftpFrame first;
+    while (!_frames.next(&first)) {
         char buffer[4096];
         const ssize_t got = libssh2_channel_read(_channel, buffer, sizeof buffer);
         if (got > 0)
-            version.append(buffer, static_cast<size_t>(got));
-        else if ((got != LIBSSH2_ERROR_EAGAIN && got != 0) || libssh2_channel_eof(_channel) || !waitSocket(deadline))
+            _frames.feed(buffer, static_cast<size_t>(got));
+        else if (_frames.failed() || (got != LIBSSH2_ERROR_EAGAIN && got != 0) || libssh2_channel_eof(_channel) || !waitSocket(deadline))
             return fail("Failure initializing sftp session");
     }
-    SftpReader reader(version);
-    const uint32_t length = reader.number();
-    if (static_cast<uint8_t>(version[4]) != sftpcode::Version)
+    SftpVersion version;
+    if (first.type != sftpcode::Version || !readVersion(first.fields, &version))
         return fail("Failure initializing sftp session");
-    const std::string fields = version.substr(5, length - 1);
-    SftpReader extensions(fields);
-    extensions.number();
-    while (!extensions.atEnd() && !extensions.failed()) {
-        const std::string name = extensions.text();
-        extensions.text();
-        if (name == "statvfs@openssh.com")
-            _offersStatvfs = true;
-        else if (name == "posix-rename@openssh.com")
-            _offersPosixRename = true;
+    // The requests and replies this tool reads are version 3's: a server
+    // that answers with another speaks what the tool does not.
+    if (version.version != 3) {
+        refusal->code = lq::ftptool::Failure::WrongVersion;
+        refusal->words = "The server answered in SFTP version " + std::to_string(version.version) + ", and this program speaks version 3 only";
+        return false;
     }
-    _incoming = version.substr(4 + length);
+    _offersStatvfs = version.offers("statvfs@openssh.com");
+    _offersPosixRename = version.offers("posix-rename@openssh.com");
     return true;
 }
 
@@ -358,10 +359,10 @@ uint32_t SftpChannel::send(uint8_t type, const std::string& fields)
 SftpChannel::Reply SftpChannel::wait(uint32_t id, Deadline deadline)
 {
     std::unique_lock<std::mutex> lock(_lock);
-    if (!_replies.contains(id) && _ended == CURLE_OK) {
+    if (!_replies.contains(id) && _ended == Loss::None) {
         std::condition_variable arrived;
         _waiters[id] = &arrived;
-        arrived.wait_until(lock, deadline, [&] { return _replies.contains(id) || _ended != CURLE_OK; });
+        arrived.wait_until(lock, deadline, [&] { return _replies.contains(id) || _ended != Loss::None; });
         _waiters.erase(id);
     }
     Reply reply;
@@ -369,7 +370,7 @@ SftpChannel::Reply SftpChannel::wait(uint32_t id, Deadline deadline)
         reply = std::move(found->second);
         _replies.erase(found);
     } else {
-        reply.lost = _ended != CURLE_OK ? _ended : CURLE_OPERATION_TIMEDOUT;
+        reply.lost = _ended != Loss::None ? _ended : Loss::Time;
     }
     // A reply that comes after its time ran out is dropped.
     _pending.erase(id);
@@ -379,14 +380,18 @@ SftpChannel::Reply SftpChannel::wait(uint32_t id, Deadline deadline)
 bool SftpChannel::alive() const
 {
     const std::lock_guard<std::mutex> lock(_lock);
-    return _ended == CURLE_OK;
+    return _ended == Loss::None;
 }
 
-void SftpChannel::end(CURLcode why)
+void SftpChannel::end(Loss why)
 {
     const std::lock_guard<std::mutex> lock(_lock);
-    if (_ended == CURLE_OK)
+    if (_ended == Loss::None)
         _ended = why;
+    // The connection closes as it fails: one put in its place is never one
+    // more open at once.
+    if (_socket >= 0)
+        ::shutdown(_socket, SHUT_RDWR);
     for (const auto& [id, waiter] : _waiters)
         waiter->notify_one();
 }
@@ -401,7 +406,7 @@ void SftpChannel::drive()
         bool waiting = false;
         {
             const std::lock_guard<std::mutex> lock(_lock);
-            if (_stopping || _ended != CURLE_OK)
+            if (_stopping || _ended != Loss::None)
                 return;
             sending += _outgoing;
             _outgoing.clear();
@@ -424,7 +429,7 @@ void SftpChannel::drive()
         sending.erase(0, sent);
         size_t received = 0;
         if (failed || !readIn(&received)) {
-            end(CURLE_SSH);
+            end(Loss::Connection);
             return;
         }
         if (received > 0 || !waiting)
@@ -455,7 +460,7 @@ void SftpChannel::drive()
             while (::read(_wake[0], drained, sizeof drained) > 0) { }
         }
         if (waiting && Clock::now() - lastMoved > std::chrono::seconds(stallSeconds)) {
-            end(CURLE_OPERATION_TIMEDOUT);
+            end(Loss::Time);
             return;
         }
     }
@@ -477,25 +482,17 @@ bool SftpChannel::readIn(size_t* received)
                 return false;
             break;
         }
-        _incoming.append(buffer, static_cast<size_t>(got));
+        _frames.feed(buffer, static_cast<size_t>(got));
         *received += static_cast<size_t>(got);
     }
-    size_t at = 0;
-    while (_incoming.size() - at >= 4) {
-        SftpReader head(_incoming.substr(at, 4));
-        const uint32_t length = head.number();
-        // Every answer after the version holds its type and request id.
-        if (length > LongestPacket || length < 9)
-            return false;
-        if (_incoming.size() - at < 4 + static_cast<size_t>(length))
-            break;
+    // Every answer after the version holds its request id.
+    SftpFrame frame;
+    while (_frames.next(&frame)) {
         Reply reply;
-        reply.type = static_cast<uint8_t>(_incoming[at + 4]);
-        const std::string idBytes = _incoming.substr(at + 5, 4);
-        SftpReader idReader(idBytes);
-        const uint32_t id = idReader.number();
-        reply.body = _incoming.substr(at + 9, length - 5);
-        at += 4 + length;
+        reply.type = frame.type;
+        uint32_t id = 0;
+        if (!readReplyId(frame.fields, &id, &reply.body))
+            return false;
         const std::lock_guard<std::mutex> lock(_lock);
         if (_pending.contains(id)) {
             _replies[id] = std::move(reply);
@@ -503,8 +500,7 @@ bool SftpChannel::readIn(size_t* received)
                 waiter->second->notify_one();
         }
     }
-    _incoming.erase(0, at);
-    return true;
+    return !_frames.failed();
 }
 
 } // namespace ftptool

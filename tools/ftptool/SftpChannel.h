@@ -10,7 +10,9 @@
 // A connection that fails, or whose server stays silent the stall time
 // while requests are under way, ends every request waiting on it.
 
-#include <curl/curl.h>
+#include "SftpReplies.h"
+#include "publish/FtpToolProtocol.h"
+
 #include <libssh2.h>
 
 #include <chrono>
@@ -29,22 +31,29 @@ class SftpChannel {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
 
+    // Why a request went without its reply.
+    enum class Loss {
+        None,          // the reply came
+        Connection,    // the connection failed or ended
+        Time,          // the server stayed silent: the time given ran out, or the stall time
+    };
+
     // A reply as it came: its type and what follows its id.
     struct Reply {
-        // CURLE_OK when it came; else why not (the connection failed,
-        // CURLE_OPERATION_TIMEDOUT when the time given ran out).
-        CURLcode lost = CURLE_OK;
+        Loss lost = Loss::None;
         uint8_t type = 0;
         std::string body;
         // A status reply's code, its own words; -1 for another reply.
         long status() const;
     };
 
-    // Why a connection could not be opened: libcurl's code for it and the
-    // words, or the trouble with the known-hosts file (see HostKeyCheck).
+    // Why a connection could not be opened: the tool's word for it and
+    // the words, or the trouble with the known-hosts file (see HostKeyCheck).
     struct Refusal {
-        CURLcode code = CURLE_OK;
+        lq::ftptool::Failure code = lq::ftptool::Failure::Other;
         std::string words;
+        // The key exchange itself failed (not a silent server).
+        bool keyExchangeFailed = false;
         std::string knownHostsTrouble;
         // The connection, when the server's host key was one not known yet:
         // held before the login, it serves no request, and a login once the
@@ -57,7 +66,9 @@ public:
     // held for the key's trust is gone on with when given: its key checked
     // again, then the login and the subsystem; the check failing again holds
     // it again, and a connection the server dropped meanwhile is made anew.
-    static std::shared_ptr<SftpChannel> open(Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust = nullptr);
+    // A connection that `mayDrop` stops where it waits once the logins are
+    // dropped (see LoginsDropped).
+    static std::shared_ptr<SftpChannel> open(Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust = nullptr, bool mayDrop = false);
     ~SftpChannel();
     SftpChannel(const SftpChannel&) = delete;
     SftpChannel& operator=(const SftpChannel&) = delete;
@@ -91,7 +102,7 @@ private:
     bool waitSocket(Deadline deadline);
     void drive();
     bool readIn(size_t* received);
-    void end(CURLcode why);
+    void end(Loss why);
 
     int _socket = -1;
     int _wake[2] = { -1, -1 };
@@ -101,11 +112,14 @@ private:
     bool _offersPosixRename = false;
     // The server's host key was one not known yet when it was checked.
     bool _keyNew = false;
+    // The login stops once the logins are dropped.
+    bool _mayDrop = false;
 
     mutable std::mutex _lock;
     uint32_t _nextId = 1;
     std::string _outgoing;
-    std::string _incoming;
+    // The server's packets as they come, read by the driver alone.
+    SftpFrames _frames;
     // Requests waiting for their replies, and the replies come for them.
     std::set<uint32_t> _pending;
     std::map<uint32_t, Reply> _replies;
@@ -113,8 +127,8 @@ private:
     std::map<uint32_t, std::condition_variable*> _waiters;
     // The driver sleeps in its poll: a new request wakes it.
     bool _asleep = false;
-    // Why the connection ended; CURLE_OK while it serves.
-    CURLcode _ended = CURLE_OK;
+    // Why the connection ended; None while it serves.
+    Loss _ended = Loss::None;
     bool _stopping = false;
     std::thread _driver;
 };

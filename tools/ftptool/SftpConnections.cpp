@@ -1,5 +1,6 @@
 #include "SftpConnections.h"
 
+#include "LoginsDropped.h"
 #include "publish/FtpToolProtocol.h"
 
 #include <algorithm>
@@ -33,16 +34,28 @@ void keep(const std::shared_ptr<SftpChannel>& channel)
     most = std::max(most, static_cast<int>(connections.size()));
 }
 
+// Forgets the connections that failed (each closed its socket as it
+// failed), so that they count no more among those open; under the lock.
+// Their sessions leave them later, or replace them.
+void forgetFailed()
+{
+    std::erase_if(connections, [](const Shared& shared) { return !shared.channel->alive(); });
+}
+
 } // namespace
 
 std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust)
 {
     std::unique_lock<std::mutex> held(lock);
     while (true) {
+        forgetFailed();
+        // Once no file needs a further session, none joins.
+        if (!first && LoginsDropped::dropped())
+            break;
         if (first || (!refused && static_cast<int>(connections.size()) + opening < lq::ftptool::MostConnections)) {
             ++opening;
             held.unlock();
-            std::shared_ptr<SftpChannel> channel = SftpChannel::open(refusal, first ? std::move(awaitingTrust) : nullptr);
+            std::shared_ptr<SftpChannel> channel = SftpChannel::open(refusal, first ? std::move(awaitingTrust) : nullptr, !first);
             held.lock();
             --opening;
             settled.notify_all();
@@ -52,6 +65,8 @@ std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refu
             }
             if (first)
                 return nullptr;
+            if (LoginsDropped::dropped())
+                break;
             // The server takes no more: the connections open serve the run.
             refused = true;
             std::fprintf(stderr, "ftptool: the server took no further connection: %s\n", refusal->words.c_str());
@@ -71,7 +86,7 @@ std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refu
         settled.wait(held);
     }
     if (refusal->words.empty()) {
-        refusal->code = CURLE_COULDNT_CONNECT;
+        refusal->code = lq::ftptool::Failure::NoConnection;
         refusal->words = "No connection to share";
     }
     return nullptr;
@@ -79,13 +94,10 @@ std::shared_ptr<SftpChannel> SftpConnections::join(bool first, SftpChannel::Refu
 
 std::shared_ptr<SftpChannel> SftpConnections::replace(const std::shared_ptr<SftpChannel>& failed, SftpChannel::Refusal* refusal)
 {
+    // A new connection only where the run has room for one; else a share
+    // of one open, as for a further session.
     leave(failed);
-    std::shared_ptr<SftpChannel> channel = SftpChannel::open(refusal);
-    if (channel) {
-        const std::lock_guard<std::mutex> held(lock);
-        keep(channel);
-    }
-    return channel;
+    return join(false, refusal);
 }
 
 void SftpConnections::leave(const std::shared_ptr<SftpChannel>& channel)

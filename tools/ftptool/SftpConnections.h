@@ -24,8 +24,9 @@ public:
     // key's trust when there is one), else a new one or a share of one open.
     // Null, with the refusal, when there is none.
     static std::shared_ptr<SftpChannel> join(bool first, SftpChannel::Refusal* refusal, std::shared_ptr<SftpChannel> awaitingTrust = nullptr);
-    // A new connection in place of one that failed, for the session that
-    // had it.
+    // A connection in place of one that failed, for the session that had
+    // it: a new one while the run has fewer open than the most, else a
+    // share of one open. Failed connections count no more.
     static std::shared_ptr<SftpChannel> replace(const std::shared_ptr<SftpChannel>& failed, SftpChannel::Refusal* refusal);
     // The session is done with its connection; the last one closes it.
     static void leave(const std::shared_ptr<SftpChannel>& channel);

@@ -1,7 +1,5 @@
 #include "ToolOutput.h"
 
-#include "publish/FtpToolProtocol.h"
-
 #include <cstdio>
 #include <mutex>
 
@@ -31,9 +29,14 @@ std::string answered(std::string_view command)
     return std::string(lq::ftptool::Ok) + " " + std::string(command);
 }
 
-std::string failure(CURLcode code, const std::string& words)
+std::string failure(lq::ftptool::Failure why, const std::string& words, int serverReply)
 {
-    return std::string(lq::ftptool::Err) + " " + std::to_string(static_cast<int>(code)) + " 0 " + words;
+    // A server's words could hold a line end, which would end the answer.
+    std::string line = words;
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return std::string(lq::ftptool::Err) + " " + std::string(lq::ftptool::failureName(why)) + " " + std::to_string(serverReply) + " " + line;
 }
 
 } // namespace ftptool

@@ -3,7 +3,7 @@
 // The tool's lines to the program on standard output. The lines of the
 // sessions reach the program whole, one after another.
 
-#include <curl/curl.h>
+#include "publish/FtpToolProtocol.h"
 
 #include <string>
 #include <string_view>
@@ -15,7 +15,7 @@ void replyLines(const std::vector<std::string>& lines);
 void reply(const std::string& line);
 // "+OK <command>"
 std::string answered(std::string_view command);
-// A failure of the tool's own: "-ERR <libcurl code> 0 <words>".
-std::string failure(CURLcode code, const std::string& words);
+// "-ERR <failure> <reply> <words>", the words on one line.
+std::string failure(lq::ftptool::Failure why, const std::string& words, int serverReply = 0);
 
 } // namespace ftptool

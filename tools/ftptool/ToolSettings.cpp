@@ -22,7 +22,6 @@ long long bound(const char* name, long long fallback)
 
 } // namespace
 
-bool sftp = false;
 std::string host;
 std::string user;
 std::string password;
@@ -34,6 +33,7 @@ const long long baseSeconds = bound("LUMENQUILL_BASE_SECONDS", 120);
 const long long slowestRate = bound("LUMENQUILL_SLOWEST_RATE", 4096);
 const size_t listingBytes = static_cast<size_t>(bound("LUMENQUILL_LISTING_BYTES", 8 * 1024 * 1024));
 const size_t listingNames = static_cast<size_t>(bound("LUMENQUILL_LISTING_NAMES", 100000));
+const size_t listingRequests = static_cast<size_t>(bound("LUMENQUILL_LISTING_REQUESTS", 100000));
 
 addrinfo* hostAddresses(std::string* name, std::string* port)
 {

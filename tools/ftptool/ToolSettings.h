@@ -1,9 +1,9 @@
 #pragma once
 
-// What a run of the tool works with: the protocol it was started for, the
-// server, the account and the base folder the program's first commands
-// give (set before the first CONNECT, read by every session after), and
-// the bounds read once from the environment.
+// What a run of the tool works with: the server, the account and the base
+// folder the program's first commands give (set before the first CONNECT,
+// read by every session after), and the bounds read once from the
+// environment. The protocol is the sessions' own (see Protocol).
 
 #include <string>
 #include <vector>
@@ -12,7 +12,6 @@ struct addrinfo;
 
 namespace ftptool {
 
-extern bool sftp;
 extern std::string host;
 extern std::string user;
 extern std::string password;
@@ -24,6 +23,7 @@ extern const long long baseSeconds;
 extern const long long slowestRate;
 extern const size_t listingBytes;
 extern const size_t listingNames;
+extern const size_t listingRequests;
 
 // The addresses of the host (port 22 when it names none), from "<name>",
 // "<name>:<port>" or "[<address>]:<port>", for freeaddrinfo; null when the

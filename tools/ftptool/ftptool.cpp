@@ -2,13 +2,13 @@
 // "SFTP" (the name it is started under chooses the protocol).
 //
 // It reads one command per line on standard input and answers each with
-// exactly one line on standard output, "+OK <command>" or "-ERR <libcurl
-// code> <server reply> <words>", after a first "+OK <protocol>" line. The
-// libcurl code is libcurl's result, or over SFTP the code libcurl gives
-// the same failure (0 for a failure of the tool's own); the
-// server reply is the FTP reply code or the SFTP status (0 when there is
-// none); the words are the server's own reply line, or libcurl's. A failed
-// PUT or DELETE leaves the session as it was: the next command may go on.
+// exactly one line on standard output, "+OK <command>" or "-ERR <failure>
+// <server reply> <words>", after a first "+OK <protocol>" line. The
+// failure is the tool's own word for what went wrong, whatever the
+// protocol (publish/FtpToolProtocol.h, `Failure`); the server reply is the
+// FTP reply code or the SFTP status (0 when there is none); the words are
+// the server's own reply line, or the tool's. A failed PUT or DELETE
+// leaves the session as it was: the next command may go on.
 // Progress of a transfer comes as "+STAT <percent>" lines before the
 // answer. Standard error is free text.
 //
@@ -23,46 +23,40 @@
 //                          starts the tool while it still builds the site.
 //   CONNECT                logs in. Over SFTP, a server whose host key is
 //                          not known yet is not logged in to: the answer is
-//                          "-ERR 0 0 NEWHOSTKEY <type> <key>", with the key's
+//                          "-ERR NewHostKey 0 <type> <key>", with the key's
 //                          type as ssh names it (ED25519, ECDSA, RSA, DSA) and
 //                          its blob in hexadecimal; nothing is stored.
-//   TRUSTKEY <key>         the user trusts the key (hexadecimal, as NEWHOSTKEY
+//   TRUSTKEY <key>         the user trusts the key (hexadecimal, as NewHostKey
 //                          gave it) the server offered in this session: it is
 //                          added to the known-hosts file, and the next CONNECT
 //                          goes through. Any other key is refused.
-//   PUT <path>             sends the local file at <path> (URL-escaped, below
+//   PUT <path> <temporary> sends the local file at <path> (URL-escaped, below
 //                          the working folder) to the same path below the
 //                          base folder, making missing folders. The file goes
-//                          to a temporary name of the session's own in its
+//                          to the temporary name the program drew, in its
 //                          folder (or over FTP the nearest folder above it an
-//                          address can name): a random name that neither the
-//                          working folder nor the server's folder holds (the
-//                          folder is listed once a session, when the first
-//                          file goes there). "+TEMP <path>" names it before
-//                          the transfer starts; "+GONE <path>" says it was
-//                          renamed over the file or removed. The file is
+//                          address can name), never over a name the server's
+//                          folder holds (the folder is listed once a session,
+//                          when the first file goes there); "+GONE <path>"
+//                          says it was renamed over the file or removed. It is
 //                          renamed over the old one only once it arrived
-//                          whole, and then its size on the server is read
-//                          back with the rename (over FTP its size and time,
-//                          by MLST where the server's FEAT offers it with
-//                          both facts, else SIZE and MDTM, sent together
-//                          with RNFR and RNTO; over SFTP the file's
-//                          attributes, its time the second of its sending,
-//                          set on the temporary file in the upload's own
-//                          request): "+OK PUT" only when the server holds the
-//                          size sent. Otherwise the answer
-//                          is "-ERR 0 0 unconfirmed: none" (no file under the
-//                          name), "-ERR 0 0 unconfirmed: elsewhere <name>" (no
-//                          file under the name, but its folder holds a name
-//                          like it, URL-escaped, that the working folder does
-//                          not), or "-ERR 0 0 unconfirmed: <n> bytes" (the
-//                          file holds n bytes). A failed transfer removes its
-//                          temporary file; one killed leaves it, and the
+//                          whole, and "+OK PUT" answers only once the server
+//                          proved the arrival (see ArrivalProof: the size at
+//                          the temporary name and under the file's name, a
+//                          time that tells the upload from the old file where
+//                          the server keeps one, the server's digest where it
+//                          offers one). A server that refuses the rename has
+//                          the old file moved aside and put back should the
+//                          rename still fail. Otherwise the answer is
+//                          "-ERR Unconfirmed 0 <what the server holds>" (see
+//                          the protocol's words). A failed transfer removes
+//                          its temporary file; one killed leaves it, and the
 //                          program, which kept its name, discards it later.
 //   DELETE <path>          removes the remote file, and nothing else; one
 //                          already gone counts as removed
-//   DISCARD <path>         the same for a temporary file an earlier session
-//                          named in "+TEMP" and never said "+GONE" of
+//   DISCARD <path>         the same for a temporary file an earlier run
+//                          never said "+GONE" of, and the name an old file
+//                          was moved aside to for it
 //   MARK <path>            reads the publication mark (its last name
 //                          ".lq-publication"), 64 bytes of it at most:
 //                          "+OK MARK NONE", "+OK MARK <id>" or "+OK MARK OTHER"
@@ -81,12 +75,15 @@
 // (a request may take the base seconds, 120, plus its file's size at the
 // slowest rate, 4096 bytes/s), LUMENQUILL_LISTING_BYTES and
 // LUMENQUILL_LISTING_NAMES (a listing is read up to 8 MB and 100000
-// names; a longer one is an error). SFTP host keys
+// names; a longer one is an error), LUMENQUILL_LISTING_REQUESTS (an SFTP
+// listing takes up to 100000 requests; one that brings no name for the
+// stall time ends too). SFTP host keys
 // are checked against the file named by LUMENQUILL_KNOWN_HOSTS: a host seen
-// for the first time is reported (NEWHOSTKEY) and added only once TRUSTKEY
+// for the first time is reported (NewHostKey) and added only once TRUSTKEY
 // says the user trusts its key; a host whose key changed is refused. A
 // known-hosts file that is no plain file of its own is left alone (see
-// KnownHosts): CONNECT answers "-ERR 0 0 The known-hosts file … was left alone: …".
+// KnownHosts): CONNECT answers "-ERR KnownHostsUnusable 0 The known-hosts
+// file … was left alone: …".
 // A failed FTP command quotes the server's reply: of a reply of several
 // lines, its first line, which carries the reply's message.
 //
@@ -106,20 +103,28 @@
 // share each connection, every request goes out at once with its own id,
 // and one thread a connection drives it from one poll.
 //
-// The parts: Sessions serves the commands over Session objects, over FTP
-// each one connection (Session.cpp, SessionSftp.cpp, SessionUpload.cpp,
-// SessionFolders.cpp); SftpConnections shares the SSH connections among
-// sessions, SftpChannel carries each connection's requests and replies,
-// SftpPacket their fields; ItemQueue orders the files; CommandBatch sends
-// FTP commands together;
-// HostKeyCheck and KnownHosts check SSH host keys; ServerDigest the
-// digests FTP servers offer; RemoteNames, ServerReplies, ToolOutput and
-// ToolSettings the paths, replies, lines and settings of a run.
+// The parts: Sessions serves the commands over sessions of the protocol
+// the tool was started for (Protocol): Session is what every protocol's
+// sessions do alike (a file's sending under a temporary name, the proof
+// of its arrival, ArrivalProof, removals, the mark, the test), FtpSession
+// and SftpSession each protocol's own requests. SftpConnections shares the
+// SSH connections among sessions, SftpChannel carries each connection's
+// requests and replies; ItemQueue orders the files; CommandBatch sends FTP
+// commands together; HostKeyCheck and KnownHosts check SSH host keys;
+// LoginsDropped stops the logins no file needs at QUIT; ToolOutput and
+// ToolSettings are the lines and settings of a run. What comes from
+// outside is read by the readers of its own library (lq_ftptool_readers):
+// ToolCommand the program's lines, RemoteNames their paths, ServerReplies,
+// FtpListing and ServerDigest the FTP server's replies, listings and
+// digests, SftpReplies and SftpPacket the SFTP server's packets.
 
+#include "FtpSession.h"
 #include "HostKeyCheck.h"
 #include "RemoteNames.h"
 #include "Session.h"
 #include "Sessions.h"
+#include "SftpSession.h"
+#include "ToolCommand.h"
 #include "ToolOutput.h"
 #include "ToolSettings.h"
 #include "publish/FtpToolProtocol.h"
@@ -137,34 +142,33 @@
 
 using namespace ftptool;
 namespace protocol = lq::ftptool;
+using protocol::Failure;
 
 int main(int argc, char** argv)
 {
     const char* name = argc > 0 ? argv[0] : "FTP";
     const char* slash = std::strrchr(name, '/');
     const std::string program = slash ? slash + 1 : name;
-    sftp = program == "SFTP" || program == "sftp";
+    const Protocol& chosen = program == "SFTP" || program == "sftp" ? SftpSession::protocol() : FtpSession::protocol();
     if (argc > 1) {
         std::fputs("ftptool takes no arguments: commands come on standard input\n", stderr);
         return 2;
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    reply(answered(sftp ? "SFTP" : "FTP"));
+    reply(answered(chosen.name));
     int status = 1;
     {
-        Sessions sessions;
+        Sessions sessions(chosen);
         std::string line;
         while (std::getline(std::cin, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            const size_t space = line.find(' ');
-            const std::string verb = line.substr(0, space);
-            const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
+            const ToolCommand command = ToolCommand::read(line);
+            const std::string& verb = command.verb;
+            const std::string& argument = command.argument;
             if (verb == protocol::Put || verb == protocol::Delete || verb == protocol::Discard) {
                 // The path orders the file among the others; one refused is
                 // answered in its turn.
                 std::vector<std::string> path;
-                if (!splitPath(argument.substr(0, verb == protocol::Put ? argument.find(' ') : std::string::npos), &path, false, true))
+                if (!splitPath(argument.substr(0, verb == protocol::Put ? argument.find(' ') : std::string::npos), &path, false, chosen.carriesLineEnds))
                     path.clear();
                 sessions.add(verb, argument, std::move(path));
                 continue;
@@ -182,7 +186,7 @@ int main(int argc, char** argv)
                 reply(answered(protocol::Password));
             } else if (verb == protocol::BaseDir) {
                 if (!splitPath(argument, &baseParts, true))
-                    reply(failure(CURLE_URL_MALFORMAT, "Refused folder: " + argument));
+                    reply(failure(Failure::Refused, "Refused folder: " + argument));
                 else
                     reply(answered(protocol::BaseDir));
             } else if (verb == protocol::LocalFolder) {
@@ -192,9 +196,9 @@ int main(int argc, char** argv)
                     for (const std::string& part : parts)
                         folder += "/" + part;
                 if (folder.empty())
-                    reply(failure(CURLcode(0), "Refused local folder: " + argument));
+                    reply(failure(Failure::Refused, "Refused local folder: " + argument));
                 else if (::chdir(folder.c_str()) != 0)
-                    reply(failure(CURLcode(0), "The folder " + folder + " cannot be read: " + std::strerror(errno)));
+                    reply(failure(Failure::Unreadable, "The folder " + folder + " cannot be read: " + std::strerror(errno)));
                 else
                     reply(answered(protocol::LocalFolder));
             } else if (verb == protocol::BaseDirIsRoot) {
@@ -206,8 +210,8 @@ int main(int argc, char** argv)
                     sessions.loggedIn();
                 reply(answer);
             } else if (verb == protocol::TrustKey) {
-                if (!sftp || !HostKeyCheck::trust(argument))
-                    reply(failure(CURLE_PEER_FAILED_VERIFICATION, "Not the key the server offered"));
+                if (!chosen.checksHostKeys || !HostKeyCheck::trust(argument))
+                    reply(failure(Failure::Refused, "Not the key the server offered"));
                 else
                     reply(answered(protocol::TrustKey));
             } else if (verb == protocol::Mark) {
@@ -221,7 +225,7 @@ int main(int argc, char** argv)
                 status = 0;
                 break;
             } else {
-                reply(failure(CURLE_UNSUPPORTED_PROTOCOL, "Unknown command " + verb));
+                reply(failure(Failure::UnknownCommand, "Unknown command " + verb));
             }
         }
     }

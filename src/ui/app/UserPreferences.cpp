@@ -68,6 +68,7 @@ void readTransferLimits(const lq::UserDefaults& defaults)
     take("TransferSlowestKBPerSecond", limits.slowestBytesPerSecond, 1024, 1024 * 1024);
     take("MaxListingMB", limits.listingBytes, lq::InputLimits::megabyte, 2047);
     take("MaxListingNames", limits.listingNames, 1, 100000000);
+    take("MaxListingRequests", limits.listingRequests, 1, 100000000);
     lq::setTransferLimits(limits);
 }
 

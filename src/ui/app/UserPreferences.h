@@ -23,7 +23,8 @@ void readPreferences(lq::UserDefaults& defaults, MyApplication& app);
 void readInputLimits(const lq::UserDefaults& defaults);
 // The bounds of publishing (lq::TransferLimits): "TransferStallSeconds"
 // (60), "TransferBaseSeconds" (120), "TransferSlowestKBPerSecond" (4),
-// "MaxListingMB" (8) and "MaxListingNames" (100000); read at launch, never
+// "MaxListingMB" (8), "MaxListingNames" (100000) and "MaxListingRequests"
+// (100000); read at launch, never
 // written; held to their most as the bounds on archives are (times to a day).
 void readTransferLimits(const lq::UserDefaults& defaults);
 // Brings older settings up to date by the stored version, then writes them.

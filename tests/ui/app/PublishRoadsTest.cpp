@@ -144,13 +144,29 @@ def http(connection):
     connection.recv(65536)
     trickle(connection, b'HTTP/1.1 207 Multi-Status\r\nContent-Length: 100\r\n\r\n' + b'x' * 100)
 
+def endless_propfind(connection):
+    try:
+        # The publication's mark is not there; a listing never ends.
+        if connection.recv(65536).startswith(b'GET'):
+            connection.sendall(b'HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n')
+            connection.close()
+            return
+        connection.sendall(b'HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nTransfer-Encoding: chunked\r\n\r\n')
+        n = 0
+        while True:
+            chunk = b''.join(b'<D:response><D:href>/site/%d</D:href></D:response>' % (n + i) for i in range(100))
+            connection.sendall(b'%x\r\n%s\r\n' % (len(chunk), chunk))
+            n += 100
+    except OSError:
+        pass
+
 listener = socket.socket()
 listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 listener.bind(('127.0.0.1', port))
 listener.listen(8)
 while True:
     connection, _ = listener.accept()
-    serve = silent if mode.startswith('silent') else http if mode == 'slow answer' else ftp
+    serve = silent if mode.startswith('silent') else http if mode == 'slow answer' else endless_propfind if mode == 'endless propfind' else ftp
     threading.Thread(target=serve, args=(connection,), daemon=True).start()
 )PY");
         port = testservers::freePort();
@@ -494,6 +510,7 @@ TEST_F(PublishRoadsTest, AServerThatAnswersWithoutEndOrByTheByteIsLeft)
         { "slow listing", true, QStringLiteral("Test Failed"), QStringLiteral("the server stopped answering") },
         { "slow answer", false, QStringLiteral("The publication stopped; once the server answers again, Retry sends what did not arrive"),
             QStringLiteral("Network connection timed out: the server stopped answering") },
+        { "endless propfind", false, QStringLiteral("The publication stopped; Retry sends what did not arrive"), QStringLiteral("is longer than 2000 entries or 65536 bytes, so it was not read further") },
         { "silent ftp", true, QStringLiteral("Test Failed"), QStringLiteral("the server stopped answering") },
         { "silent http", false, QStringLiteral("The publication stopped; once the server answers again, Retry sends what did not arrive"),
             QStringLiteral("Network connection timed out: the server stopped answering") },

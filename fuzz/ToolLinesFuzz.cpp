@@ -1,0 +1,80 @@
+// The lines between the program and its FTP and SFTP transfer tool, as
+// each side reads them: the tool the program's commands (the verb, the
+// paths and values they carry), the program the tool's failures.
+#include "FuzzSupport.h"
+
+#include "ftptool/RemoteNames.h"
+#include "ftptool/ToolCommand.h"
+#include "publish/FtpToolProtocol.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace protocol = lq::ftptool;
+
+QString shown(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A path that splits reads back the same once its names are escaped again,
+// and holds no name that leads out of the base folder.
+void checkPath(const std::string& path, bool lineEnds)
+{
+    std::vector<std::string> parts;
+    if (!ftptool::splitPath(path, &parts, false, lineEnds))
+        return;
+    for (const std::string& part : parts) {
+        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos || part.find('\0') != std::string::npos)
+            fuzz::fail("a path taken holds a name that leads out of its folder", shown(path), shown(part));
+        if (!lineEnds && part.find_first_of("\r\n") != std::string::npos)
+            fuzz::fail("a path taken holds a line end", shown(path));
+    }
+    std::vector<std::string> again;
+    if (!ftptool::splitPath(ftptool::escapedPath(parts), &again, false, lineEnds) || again != parts)
+        fuzz::fail("a path's names escaped again read back otherwise", shown(path), shown(ftptool::escapedPath(parts)));
+}
+
+} // namespace
+
+void fuzzOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // The tool reads its input a line at a time, up to each line feed.
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string line = input.substr(0, input.find('\n'));
+    const ftptool::ToolCommand command = ftptool::ToolCommand::read(line);
+    if (command.verb.find(' ') != std::string::npos || command.verb.find('\n') != std::string::npos)
+        fuzz::fail("a verb read holds a space or a line end", shown(line), shown(command.verb));
+    const ftptool::ToolCommand again = ftptool::ToolCommand::read(command.verb + " " + command.argument + "\r\n");
+    if (line.find(' ') != std::string::npos && (again.verb != command.verb || again.argument != command.argument))
+        fuzz::fail("a command written again reads otherwise", shown(line));
+    for (const bool lineEnds : { false, true }) {
+        checkPath(command.argument, lineEnds);
+        std::vector<std::string> parts;
+        std::vector<std::string> temporary;
+        if (ftptool::readPut(command.argument, lineEnds, &parts, &temporary)
+            && (!protocol::isTemporaryName(temporary.back()) || temporary.size() > parts.size()
+                || !std::equal(temporary.begin(), temporary.end() - 1, parts.begin())))
+            fuzz::fail("a PUT taken whose temporary name is not ours in its folder", shown(line));
+        if (ftptool::readRemoval(command.argument, true, lineEnds, &parts) && !protocol::isTemporaryName(parts.back()))
+            fuzz::fail("a DISCARD taken of a name not ours", shown(line));
+    }
+    std::vector<std::string> parts;
+    std::string id;
+    if (ftptool::readSetMark(command.argument, &parts, &id) && (!protocol::isMarkId(id) || parts.back() != protocol::MarkName))
+        fuzz::fail("a SETMARK taken of another name or id", shown(line));
+    if (!protocol::markIdIn(line).empty() && !protocol::isMarkId(protocol::markIdIn(line)))
+        fuzz::fail("a mark's id read is no id", shown(line));
+
+    // The program's reading of a failure: what it takes apart, written
+    // again, reads the same.
+    const protocol::FailureAnswer answer = protocol::readFailure(line);
+    if (answer.words.size() > line.size())
+        fuzz::fail("a failure's words longer than its line", shown(line));
+    const std::string written = std::string(protocol::failureName(answer.failure)) + " " + std::to_string(answer.reply) + " " + std::string(answer.words);
+    const protocol::FailureAnswer reread = protocol::readFailure(written);
+    if (reread.failure != answer.failure || reread.reply != answer.reply || reread.words != answer.words)
+        fuzz::fail("a failure written again reads otherwise", shown(line), shown(written));
+}

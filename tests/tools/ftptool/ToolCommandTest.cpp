@@ -1,0 +1,123 @@
+// The transfer tool's reading of the program's command lines: the verb and
+// its argument, and the paths and values each command carries, refused
+// where they would lead out of the base folder or name what is not ours.
+#include "ftptool/RemoteNames.h"
+#include "ftptool/ToolCommand.h"
+
+#include <gtest/gtest.h>
+
+using namespace ftptool;
+
+TEST(ToolCommand, ALineIsItsVerbAndTheRestWhateverItsEnd)
+{
+    const struct {
+        const char* line;
+        const char* verb;
+        const char* argument;
+    } cases[] = {
+        { "PUT a.html .lq-0000000000000001.tmp\r\n", "PUT", "a.html .lq-0000000000000001.tmp" },
+        { "QUIT\n", "QUIT", "" },
+        { "QUIT", "QUIT", "" },
+        { "PASSWORD with spaces \r", "PASSWORD", "with spaces " },
+        { " leading", "", "leading" },
+        { "", "", "" },
+    };
+    for (const auto& c : cases) {
+        const ToolCommand command = ToolCommand::read(c.line);
+        EXPECT_EQ(command.verb, c.verb) << c.line;
+        EXPECT_EQ(command.argument, c.argument) << c.line;
+    }
+}
+
+TEST(ToolCommand, PathsAreTakenOnlyBelowTheBaseFolderAndTemporaryNamesOnlyOfOurs)
+{
+    const std::string temporary = ".lq-00112233445566ff.tmp";
+    struct Case {
+        std::string argument;
+        bool lineEnds;
+        bool taken;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        { "a.html " + temporary, false, true, { "a.html" } },
+        { "photos/my%20photo.jpg photos/" + temporary, false, true, { "photos", "my photo.jpg" } },
+        // The temporary file in a folder above the file's, as over FTP.
+        { "photos/tab%09name/a.jpg photos/" + temporary, false, true, { "photos", "tab\tname", "a.jpg" } },
+        { "photos/a.jpg other/" + temporary, false, false, {} },
+        { "a.html b/" + temporary, false, false, {} },
+        { "a.html .lq-00112233445566FF.tmp", false, false, {} },
+        { "a.html a.html", false, false, {} },
+        { "a.html", false, false, {} },
+        { "../escape.txt " + temporary, false, false, {} },
+        { "a/%2E%2E/b " + temporary, false, false, {} },
+        { "a/%2F/b " + temporary, false, false, {} },
+        { "a%00b " + temporary, false, false, {} },
+        { "a%2 " + temporary, false, false, {} },
+        { "a//b " + temporary, false, false, {} },
+        { "two%0Alines.html " + temporary, false, false, {} },
+        { "two%0Alines.html " + temporary, true, true, { "two\nlines.html" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::vector<std::string> parts;
+        std::vector<std::string> temporaryParts;
+        EXPECT_EQ(readPut(c.argument, c.lineEnds, &parts, &temporaryParts), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(parts, c.parts);
+            EXPECT_EQ(temporaryParts.back(), temporary);
+        }
+    }
+    std::vector<std::string> parts;
+    EXPECT_TRUE(readRemoval("old%20page.html", false, false, &parts));
+    EXPECT_EQ(parts, std::vector<std::string>({ "old page.html" }));
+    // DISCARD takes a temporary name of ours and nothing else.
+    EXPECT_FALSE(readRemoval("index.html", true, false, &parts));
+    EXPECT_TRUE(readRemoval("files/" + temporary, true, false, &parts));
+}
+
+TEST(ToolCommand, TheMarkIsOnlyOurNameAndItsIdOnlyOfItsShape)
+{
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    const struct {
+        std::string argument;
+        bool setMark;
+        bool taken;
+    } cases[] = {
+        { ".lq-publication", false, true },
+        { "sub/.lq-publication", false, true },
+        { "index.html", false, false },
+        { "../.lq-publication", false, false },
+        { ".lq-publication " + id, true, true },
+        { ".lq-publication " + id + " ", true, false },
+        { ".lq-publication 0123456789ABCDEF0123456789ABCDEF", true, false },
+        { ".lq-publication " + id.substr(1), true, false },
+        { "index.html " + id, true, false },
+        { ".lq-publication", true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::vector<std::string> parts;
+        std::string read;
+        EXPECT_EQ(c.setMark ? readSetMark(c.argument, &parts, &read) : readMarkPath(c.argument, &parts), c.taken);
+    }
+}
+
+TEST(RemoteNames, AnEscapedPathReadsBackAsItsNames)
+{
+    const std::vector<std::vector<std::string>> paths = {
+        { "a.html" },
+        { "my photo.jpg" },
+        { "caf\xC3\xA9 & co", "100%.txt" },
+        { "tab\tname", "~-._" },
+        { "two\nlines" },
+    };
+    for (const std::vector<std::string>& parts : paths) {
+        std::vector<std::string> read;
+        EXPECT_TRUE(splitPath(escapedPath(parts), &read, false, true)) << escapedPath(parts);
+        EXPECT_EQ(read, parts);
+    }
+    EXPECT_EQ(escaped("a b/c~"), "a%20b%2Fc~");
+    std::vector<std::string> read;
+    EXPECT_TRUE(splitPath("", &read, true));
+    EXPECT_FALSE(splitPath("", &read, false));
+}

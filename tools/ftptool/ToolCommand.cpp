@@ -1,0 +1,56 @@
+#include "ToolCommand.h"
+
+#include "RemoteNames.h"
+#include "publish/FtpToolProtocol.h"
+
+#include <algorithm>
+
+namespace ftptool {
+
+namespace protocol = lq::ftptool;
+
+ToolCommand ToolCommand::read(std::string line)
+{
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const size_t space = line.find(' ');
+    if (space == std::string::npos)
+        return { line, std::string() };
+    return { line.substr(0, space), line.substr(space + 1) };
+}
+
+bool readPut(const std::string& argument, bool lineEnds, std::vector<std::string>* parts, std::vector<std::string>* temporary)
+{
+    const size_t space = argument.find(' ');
+    if (space == std::string::npos || !splitPath(argument.substr(0, space), parts, false, lineEnds)
+        || !splitPath(argument.substr(space + 1), temporary, false, lineEnds) || !protocol::isTemporaryName(temporary->back()))
+        return false;
+    // The temporary file goes into the file's folder, or a folder above it.
+    const size_t folders = parts->size() - 1;
+    const size_t temporaryFolders = temporary->size() - 1;
+    return temporaryFolders <= folders && std::equal(temporary->begin(), temporary->end() - 1, parts->begin());
+}
+
+bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts)
+{
+    // A temporary file is one of the names the program draws, and no other.
+    return splitPath(argument, parts, false, lineEnds) && (!discard || protocol::isTemporaryName(parts->back()));
+}
+
+bool readMarkPath(const std::string& argument, std::vector<std::string>* parts)
+{
+    return splitPath(argument, parts, false) && parts->back() == protocol::MarkName;
+}
+
+bool readSetMark(const std::string& argument, std::vector<std::string>* parts, std::string* id)
+{
+    const size_t space = argument.find(' ');
+    if (space == std::string::npos || !readMarkPath(argument.substr(0, space), parts))
+        return false;
+    *id = argument.substr(space + 1);
+    return protocol::isMarkId(*id);
+}
+
+} // namespace ftptool

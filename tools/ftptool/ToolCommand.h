@@ -1,0 +1,34 @@
+#pragma once
+
+// The program's command lines as the tool reads them (see
+// publish/FtpToolProtocol.h): the verb and its argument, and the paths and
+// values each command carries.
+
+#include <string>
+#include <vector>
+
+namespace ftptool {
+
+struct ToolCommand {
+    std::string verb;
+    std::string argument;
+
+    // A line without its end ("\n", and one "\r" before it), split at its
+    // first space.
+    static ToolCommand read(std::string line);
+};
+
+// The paths of "PUT <path> <temporary path>": the file's components and
+// its temporary file's, a name of the program's drawing in the file's
+// folder or a folder above it; false for anything else. `lineEnds`: a
+// name may hold a line end (the protocol carries one).
+bool readPut(const std::string& argument, bool lineEnds, std::vector<std::string>* parts, std::vector<std::string>* temporary);
+// The path of "DELETE <path>" or "DISCARD <path>" (a temporary file's name
+// of the program's drawing); false for anything else.
+bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts);
+// The path of "MARK <path>", whose last name is the mark's.
+bool readMarkPath(const std::string& argument, std::vector<std::string>* parts);
+// The path and the id of "SETMARK <path> <id>".
+bool readSetMark(const std::string& argument, std::vector<std::string>* parts, std::string* id);
+
+} // namespace ftptool
