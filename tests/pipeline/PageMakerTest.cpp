@@ -89,6 +89,16 @@ protected:
         writeAll(folder + QStringLiteral("/files/a.txt"), "my own file\n");
     }
 
+    // The feed's item.
+    XmlRSSItem* feedItem()
+    {
+        XmlRSSItem* item = nullptr;
+        for (const XmlBasePtr& child : document.rss()->children())
+            if (auto* found = dynamic_cast<XmlRSSItem*>(child.get()))
+                item = found;
+        return item;
+    }
+
     std::shared_ptr<XmlAlbum> page(const QString& name)
     {
         for (const XmlBasePtr& item : home().webItems())
@@ -283,10 +293,7 @@ TEST_F(PageMakerTest, PagesWrittenAheadTakeOverTheFilesTheLastBuildMadeOfTheSame
             exportSite();
     }
     BuildThreads three(3);
-    XmlRSSItem* item = nullptr;
-    for (const XmlBasePtr& child : document.rss()->children())
-        if (auto* found = dynamic_cast<XmlRSSItem*>(child.get()))
-            item = found;
+    XmlRSSItem* item = feedItem();
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(page(QStringLiteral("Private")));
     const QString protectedFile = page(QStringLiteral("Private"))->fileName();
@@ -354,10 +361,7 @@ TEST_F(PageMakerTest, ScriptsOfPagesWrittenAheadAreReusedByTheNextBuild)
         exportSite();
     }
     BuildThreads three(3);
-    XmlRSSItem* item = nullptr;
-    for (const XmlBasePtr& child : document.rss()->children())
-        if (auto* found = dynamic_cast<XmlRSSItem*>(child.get()))
-            item = found;
+    XmlRSSItem* item = feedItem();
     ASSERT_NE(item, nullptr);
     int madeAhead = 0;
     for (int round = 0; round < 3 && madeAhead == 0; ++round) {
