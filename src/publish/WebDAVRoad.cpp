@@ -199,7 +199,16 @@ PublicationMark::Reading WebDAVRoad::markShown(int status) const
 {
     if (status == protocol::NotFound)
         return PublicationMark::Reading();
-    for (const QString& line : _toolReport.split(QLatin1Char('\n'))) {
+    const QStringList lines = _toolReport.split(QLatin1Char('\n'));
+    // A reply the tool cut (longer than a mark, or never ending) holds no mark of ours.
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String(protocol::CutLine))) {
+            _panel.debug(QStringLiteral("The reply to the read of ") + PublicationMark::fileName() + QStringLiteral(" was cut: ")
+                + line.mid(qstrlen(protocol::CutLine)));
+            return { PublicationMark::Shown::Other, QString() };
+        }
+    }
+    for (const QString& line : lines) {
         if (line.startsWith(QLatin1String(protocol::BodyLine)))
             return PublicationMark::read(QByteArray::fromPercentEncoding(line.mid(qstrlen(protocol::BodyLine)).toLatin1()));
     }

@@ -3,6 +3,7 @@
 #include "document/DocumentSiteBuilder.h"
 #include "publish/PublishObserver.h"
 #include "publish/SendController.h"
+#include "publish/TransferLimits.h"
 #include "publish/XmlLocation.h"
 #include "model/site/XmlWebItem.h"
 #include "platform/SupportPaths.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
@@ -111,7 +113,11 @@ protected:
         publisher.addObserver(&observer);
         publisher.addObserver(&reports);
     }
-    void TearDown() override { lq::setOpenURLHandler({}); }
+    void TearDown() override
+    {
+        lq::setOpenURLHandler({});
+        lq::setTransferLimits(lq::TransferLimits());
+    }
 
     // The stored destination: a folder of the test.
     PublishRequest toFolder(bool changesOnly)
@@ -832,4 +838,233 @@ TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgai
     EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
     EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
     EXPECT_TRUE(sameFiles(homepage(), landing));
+}
+
+namespace {
+
+// A relay on 127.0.0.1 in front of the WebDAV server. A connection whose
+// first request reads the publication's mark gets the reply the relay is
+// set to give, as a hostile server would give it; with "pass", and on
+// every other connection, the server answers. The hostile replies: "endless" (a 2xx
+// reply that begins with the mark the relay is given and never ends),
+// "long" (the same, 1 MB long), "trickled headers" (header lines a byte at
+// a time, without end), "trickled mark" (the mark, a byte every quarter of
+// a second), "endless missing" and "endless refusal" (404 and 401 replies
+// whose pages never end).
+class MarkRelay {
+public:
+    QTemporaryDir base;
+    testservers::ServerProcess relay;
+    int port = 0;
+    QString why;
+
+    bool start(int target)
+    {
+        const QString script = base.path() + QStringLiteral("/relay.py");
+        writeAll(script, R"PY(
+import socket, sys, threading, time
+target, port, control, log = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4]
+lock = threading.Lock()
+
+def note(line):
+    with lock, open(log, 'a') as f:
+        f.write(line + '\n')
+
+def close(*sockets):
+    for s in sockets:
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+def trickle(connection, data, pause):
+    for byte in data:
+        connection.sendall(bytes([byte]))
+        time.sleep(pause)
+
+def endless(connection, head, filler):
+    connection.sendall(head)
+    while True:
+        connection.sendall(filler)
+
+def hostile(connection, mode, mark):
+    if mode == 'endless':
+        endless(connection, b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n' + mark, b'x' * 65536)
+    elif mode == 'long':
+        body = mark + b'x' * 1000000
+        connection.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
+    elif mode == 'trickled headers':
+        connection.sendall(b'HTTP/1.1 200 OK\r\n')
+        while True:
+            trickle(connection, b'X-Wait: 1\r\n', 0.2)
+    elif mode == 'trickled mark':
+        connection.sendall(b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: %d\r\n\r\n' % len(mark))
+        trickle(connection, mark, 0.25)
+    elif mode == 'endless missing':
+        endless(connection, b'HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\n', b'<p>Not here.</p>' * 4096)
+    elif mode == 'endless refusal':
+        endless(connection, b'HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm="test"\r\nContent-Type: text/html\r\n\r\n',
+                b'<p>Who are you?</p>' * 4096)
+    # The rest waits until the client closes the connection.
+    while connection.recv(65536):
+        pass
+
+def relay(client, head):
+    server = socket.create_connection(('127.0.0.1', target))
+    server.sendall(head)
+    done = threading.Event()
+    def pump(a, b):
+        try:
+            while True:
+                data = a.recv(65536)
+                if not data:
+                    break
+                b.sendall(data)
+        except OSError:
+            pass
+        close(a, b)
+        done.set()
+    for a, b in ((server, client), (client, server)):
+        threading.Thread(target=pump, args=(a, b), daemon=True).start()
+    done.wait()
+    client.close()
+    server.close()
+
+def serve(client):
+    head = b''
+    while b'\r\n\r\n' not in head:
+        data = client.recv(65536)
+        if not data:
+            client.close()
+            return
+        head += data
+    with open(control, 'rb') as f:
+        mode, _, mark = f.read().partition(b'\n')
+    mode = mode.decode()
+    words = head.split(b'\r\n', 1)[0].split(b' ')
+    if mode != 'pass' and words[0] == b'GET' and words[1].endswith(b'/.lq-publication'):
+        started = time.monotonic()
+        try:
+            hostile(client, mode, mark)
+        except OSError:
+            pass
+        note('%s: the client closed the connection after %.1f s' % (mode, time.monotonic() - started))
+        client.close()
+        return
+    relay(client, head)
+
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(('127.0.0.1', port))
+listener.listen(16)
+while True:
+    connection, _ = listener.accept()
+    threading.Thread(target=serve, args=(connection,), daemon=True).start()
+)PY");
+        set(QStringLiteral("pass"));
+        port = testservers::freePort();
+        if (!relay.start(QStringLiteral("/usr/bin/python3"), { script, QString::number(target), QString::number(port), control(), log() },
+                base.path() + QStringLiteral("/relay.out"))
+            || !testservers::waitForPort(port, relay.pid())) {
+            why = QStringLiteral("the relay did not start: ") + QString::fromUtf8(readAll(base.path() + QStringLiteral("/relay.out")));
+            return false;
+        }
+        return true;
+    }
+    // The reply to the next reads of the mark; a hostile one begins with `mark`.
+    void set(const QString& mode, const QByteArray& mark = QByteArray()) { writeAll(control(), mode.toUtf8() + '\n' + mark); }
+    // What the relay did, a line an event.
+    QString said() const { return QString::fromUtf8(readAll(log())); }
+
+private:
+    QString control() const { return base.path() + QStringLiteral("/mode"); }
+    QString log() const { return base.path() + QStringLiteral("/relay.log"); }
+};
+
+} // namespace
+
+TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkOfOurs)
+{
+    Servers servers;
+    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    MarkRelay relay;
+    if (!relay.start(servers.dav.port))
+        GTEST_SKIP() << relay.why.toStdString();
+    // The whole time a request may take is far beyond this test's waits: a
+    // reply read to that bound fails the test. The stall bound is short.
+    lq::TransferLimits limits;
+    limits.stallSeconds = 3;
+    limits.baseSeconds = 600;
+    lq::setTransferLimits(limits);
+    XmlLocation& where = *document.location();
+    servers.destine(QStringLiteral("WebDAV"), where, QStringLiteral("secret"));
+    where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(relay.port) + QStringLiteral("/site"));
+    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    const QString notOurs = QStringLiteral("holds something this program did not write there");
+    struct Case {
+        const char* mode;
+        PublishObserver::Outcome outcome;
+        QString says;
+    };
+    const QList<Case> cases = {
+        { "endless", PublishObserver::Outcome::Published, notOurs },
+        { "long", PublishObserver::Outcome::Published, notOurs },
+        { "trickled headers", PublishObserver::Outcome::Published, notOurs },
+        { "trickled mark", PublishObserver::Outcome::Published, notOurs },
+        { "endless missing", PublishObserver::Outcome::Published, QStringLiteral("holds no mark of the last publication recorded here") },
+        { "endless refusal", PublishObserver::Outcome::Failed, QStringLiteral("The server refused the user name or password.") },
+    };
+    // A file of the user's own for each case: the record of the run before
+    // the case holds it, and the site no longer makes it.
+    const auto userFile = [&](int i) { return QStringLiteral("case%1.txt").arg(i); };
+    for (int i = 0; i < cases.size(); ++i)
+        writeAll(folder + QStringLiteral("/files/") + userFile(i), "a file of my own");
+    qsizetype endings = reports.endings.size();
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    sender.cancel();
+
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(QFileInfo::exists(landing + QLatin1Char('/') + userFile(i)));
+        QFile::remove(folder + QStringLiteral("/files/") + userFile(i));
+        // The reply begins with the very mark the record holds.
+        relay.set(QString::fromLatin1(c.mode), readAll(landing + QStringLiteral("/.lq-publication")));
+        const int before = servers.dav.requestsOnceLogged().size();
+        const qsizetype told = reports.activity.size();
+        endings = reports.endings.size();
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+        const PublishObserver::Ending& end = reports.endings.last();
+        EXPECT_EQ(end.outcome, c.outcome) << reports.story().toStdString();
+        EXPECT_FALSE(reports.activity.mid(told).filter(c.says).isEmpty()) << reports.story().toStdString();
+        // Nothing was removed.
+        const QStringList requests = servers.dav.requestsOnceLogged().mid(before);
+        EXPECT_TRUE(requests.filter(QStringLiteral("DELETE ")).isEmpty()) << requests.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(landing + QLatin1Char('/') + userFile(i)));
+        if (c.outcome == PublishObserver::Outcome::Published) {
+            // Every file was sent again.
+            const QStringList files = filesBelow(homepage());
+            EXPECT_TRUE(end.line.startsWith(QStringLiteral("Published ") + QString::number(files.size()) + QStringLiteral(" files"))) << end.line.toStdString();
+            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT /site/(?!\\.lq-publication )"))).size(), files.size())
+                << requests.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(sameFiles(homepage(), landing));
+        }
+        // The program closed the hostile connection.
+        EXPECT_TRUE(relay.said().contains(QString::fromLatin1(c.mode) + QStringLiteral(": the client closed the connection")))
+            << relay.said().toStdString();
+        sender.cancel();
+    }
+
+    // The server's own reply confirms the record of the last run again: a
+    // file the site no longer makes goes.
+    relay.set(QStringLiteral("pass"));
+    endings = reports.endings.size();
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + userFile(cases.size() - 1)));
 }

@@ -147,16 +147,6 @@ struct Shown {
     size_t done = 0;
 };
 
-// The first bytes of a GET's reply, the rest read and left out.
-size_t keepBody(char* data, size_t size, size_t count, void* target)
-{
-    auto& body = *static_cast<std::string*>(target);
-    const size_t bytes = size * count;
-    const size_t room = static_cast<size_t>(protocol::MostBodyBytes) + 1 - std::min(body.size(), static_cast<size_t>(protocol::MostBodyBytes) + 1);
-    body.append(data, std::min(bytes, room));
-    return bytes;
-}
-
 // Bytes as a line holds them: every byte but letters, digits and "-._~" as %XX.
 std::string escapedBytes(const std::string& bytes)
 {
@@ -250,6 +240,71 @@ size_t boundedListing(char* data, size_t size, size_t count, void* target)
         return 0;
     }
     return body.onward ? body.onward(data, size, count, body.onwardData) : given;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The HTTP code of a status line ("HTTP/1.1 200 OK"); 0 for none.
+long codeOf(const std::string& statusLine)
+{
+    const size_t space = statusLine.find(' ');
+    return space == std::string::npos ? 0 : std::strtol(statusLine.c_str() + space + 1, nullptr, 10);
+}
+
+// A GET's reply, read no further than the publication's mark can be: a 2xx
+// reply up to MostBodyBytes, another reply's body up to MostOtherBodyBytes,
+// and a reply that began no longer than the stall bound after the request
+// went out. Past a bound the reply is cut: the request ends at once (and
+// its connection with it), and the answer says why.
+struct SmallBody {
+    const ReplyHeaders* headers = nullptr;
+    std::string bytes;
+    size_t otherBytes = 0;
+    Clock::time_point asked;
+    long stallSeconds = 60;
+    // Why the reply was cut; "" while it was not.
+    std::string cut;
+
+    void reset(const ReplyHeaders* replyHeaders, long stall)
+    {
+        *this = SmallBody();
+        headers = replyHeaders;
+        stallSeconds = stall;
+        asked = Clock::now();
+    }
+    // A reply began: its status line came.
+    long code() const { return codeOf(headers->statusLine); }
+};
+
+size_t keepSmallBody(char* data, size_t size, size_t count, void* target)
+{
+    auto& body = *static_cast<SmallBody*>(target);
+    const size_t given = size * count;
+    const long code = body.code();
+    if (code >= 200 && code < 300) {
+        constexpr size_t most = protocol::MostBodyBytes;
+        body.bytes.append(data, std::min(given, most + 1 - std::min(body.bytes.size(), most + 1)));
+        if (body.bytes.size() > most) {
+            body.cut = "the reply is longer than " + std::to_string(most) + " bytes, so it was not read further";
+            // Answering less than was given ends the transfer.
+            return 0;
+        }
+    } else if ((body.otherBytes += given) > static_cast<size_t>(protocol::MostOtherBodyBytes)) {
+        body.cut = "the reply's body is longer than " + std::to_string(protocol::MostOtherBodyBytes) + " bytes, so it was not read further";
+        return 0;
+    }
+    return given;
+}
+
+// Called while the request runs, at least once a second when nothing moves.
+int watchSmallBody(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& body = *static_cast<SmallBody*>(target);
+    if (body.code() == 0 || Clock::now() - body.asked < std::chrono::seconds(body.stallSeconds))
+        return 0;
+    body.cut = "the reply did not end within " + std::to_string(body.stallSeconds) + " seconds";
+    // Non-zero ends the transfer.
+    return 1;
 }
 
 // A whole number of seconds from an argument's text; -1 when it is none.
@@ -392,8 +447,8 @@ struct Slot {
     ReplyHeaders replyHeaders;
     Shown shown { stderr, 0 };
     ListingBody listing;
-    // The first bytes of a GET's reply.
-    std::string body;
+    // A GET's reply.
+    SmallBody small;
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -413,8 +468,6 @@ bool refusedConnection(CURLcode result, long code)
         return false;
     }
 }
-
-using Clock = std::chrono::steady_clock;
 
 // How often a request goes out again on a connection that closed before any
 // reply (after 100, 200, 400 and 800 ms).
@@ -585,7 +638,7 @@ private:
         slot.request = request;
         slot.replyHeaders = ReplyHeaders();
         slot.shown.done = 0;
-        slot.body.clear();
+        slot.small.reset(&slot.replyHeaders, _options.stallSeconds);
         slot.errorText[0] = '\0';
         curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.wholeSeconds);
@@ -604,14 +657,18 @@ private:
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, boundedListing);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.listing);
         } else if (request.verb == protocol::Get) {
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.body);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepSmallBody);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.small);
         } else if (_options.verbose) {
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, showBounded);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.shown);
         } else {
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
         }
+        const bool get = request.verb == protocol::Get;
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, get ? 0L : 1L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, get ? watchSmallBody : nullptr);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, get ? &slot.small : nullptr);
         slot.busy = true;
         curl_multi_add_handle(_multi, curl);
     }
@@ -667,6 +724,8 @@ private:
                     std::fprintf(stderr, "* connection closed before a reply; %s %s goes again\n", again.verb.c_str(), again.address.c_str());
                 continue;
             }
+            if (slot->request.verb == protocol::Get && result == CURLE_OPERATION_TIMEDOUT && slot->small.code() != 0 && slot->small.cut.empty())
+                slot->small.cut = "the reply did not end within the time a request may take";
             if (code != 0) {
                 slot->proven = true;
                 if (slot->request.verb != protocol::Propfind && slot->request.verb != protocol::Get)
@@ -731,15 +790,20 @@ private:
             }
         }
         int status;
-        if (result != CURLE_OK) {
+        const bool get = slot.request.verb == protocol::Get;
+        if (get && !slot.small.cut.empty()) {
+            // Cut by the tool: answered as far as the server's status goes, with why.
+            reply += protocol::CutLine + oneLine(slot.small.cut) + "\n";
+            status = statusOfHTTP(slot.small.code(), slot.request.verb);
+        } else if (result != CURLE_OK) {
             const bool passed = slot.request.verb == protocol::Propfind && slot.listing.passed;
             reply += protocol::CurlLine + std::to_string(static_cast<int>(result)) + " "
                 + oneLine(passed ? slot.listing.refusal(slot.request.address) : slot.errorText[0] ? slot.errorText : curl_easy_strerror(result)) + "\n";
             status = statusOfCurl(result);
         } else {
             status = statusOfHTTP(code, slot.request.verb);
-            if (status == protocol::Success && slot.request.verb == protocol::Get)
-                reply += protocol::BodyLine + escapedBytes(slot.body) + "\n";
+            if (status == protocol::Success && get)
+                reply += protocol::BodyLine + escapedBytes(slot.small.bytes) + "\n";
         }
         if (_options.verbose)
             std::fprintf(stderr, "* %s %s: HTTP %ld, status %d\n", slot.request.verb.c_str(), slot.request.address.c_str(), code, status);
