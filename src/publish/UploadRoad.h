@@ -112,7 +112,7 @@ protected:
     // Starts the helper tool and writes `firstInput` to it; its handlers are
     // called only while it is the current run, on the event loop. Answers
     // whether it started. A tool started ahead for the same program,
-    // environment and first input (no arguments, no working folder) is taken
+    // arguments, environment and first input (no working folder) is taken
     // over instead, with what it said so far.
     bool startTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
         const QHash<QString, QString>& environment, std::function<void(const QByteArray&)> output,
@@ -121,9 +121,10 @@ protected:
     bool writeToTool(const QByteArray& bytes);
     // Starts the tool the next startTool takes, while the site is built, and
     // writes its first input to it at once.
-    void startToolAhead(const QString& program, const QHash<QString, QString>& environment, const QByteArray& firstInput)
+    void startToolAhead(const QString& program, const QStringList& arguments, const QHash<QString, QString>& environment,
+        const QByteArray& firstInput)
     {
-        _ahead.start(program, environment, firstInput);
+        _ahead.start(program, arguments, environment, firstInput);
     }
     void closeToolInput();
     // Stops the running tool; its handlers are not called any more.

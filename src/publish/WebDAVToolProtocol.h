@@ -23,9 +23,14 @@
 // change, and one when the server refuses more) and
 // answers each request with a block of lines, in the order the requests
 // came: any "reply:", "authenticate:", "curl:", "body:" and "cut:" lines,
-// then its "status" line. The road hands the tool nothing that depends on a request whose
-// answer it has not read. The end of input ends the run once every request
-// was answered; with "-v" the trace goes to standard error.
+// then its "status" line. The road hands the tool nothing that depends on a
+// request whose answer it has not read, but for the read-back of a file it
+// has just written: a request to an address that one under way has too
+// starts once that one was answered. A line "connections <n>" between
+// requests lowers the connections the requests read after it may take to n
+// (1 to the number asked for); it has no answer. The end of input ends the
+// run once every request was answered; with "-v" the trace goes to
+// standard error.
 
 namespace lq::webdavtool {
 
@@ -58,6 +63,8 @@ inline constexpr int MostBodyBytes = 64;
 // comes: what the reply held is no mark.
 inline constexpr const char* CutLine = "cut: ";
 inline constexpr int MostOtherBodyBytes = 64 * 1024;
+// "connections <n>": the most connections for the requests read after it.
+inline constexpr const char* ConnectionsLine = "connections ";
 // "status <exit status>": the request's outcome; it ends the block.
 inline constexpr const char* StatusLine = "status ";
 

@@ -9,6 +9,7 @@
 #include "platform/SupportPaths.h"
 #include "platform/Workspace.h"
 
+#include "support/CountingProxy.h"
 #include "support/EventLoop.h"
 #include "support/HelperTools.h"
 #include "support/PublishSite.h"
@@ -128,6 +129,17 @@ protected:
         return PublishRequest::fromLocation(where, homepage(), changesOnly);
     }
     QString destination() const { return work.filePath(QStringLiteral("published")); }
+    // Takes the site's last page out; the name of its file, "" when there is none.
+    QString removeLastPage()
+    {
+        const std::shared_ptr<XmlBase> last = document.webItems().value(document.webItems().size() - 1);
+        auto* page = dynamic_cast<XmlWebItem*>(last.get());
+        if (!page)
+            return QString();
+        const QString file = page->fileName();
+        page->parent()->removeChild(page);
+        return file;
+    }
     bool waitForTheUploader()
     {
         return processEventsUntil([&] { return sender.resultShown() || sender.taskError(); }, 120000);
@@ -376,6 +388,12 @@ struct Servers {
         where.setUsername(secure ? sftp.user : QStringLiteral("tester"));
         where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(secure ? sftp.port : ftp.port));
         where.setFtpFolder(QStringLiteral("www/site"));
+    }
+    // The WebDAV destination, reached through a relay on the port.
+    void destineThrough(int port, XmlLocation& where, const QString& password)
+    {
+        destine(QStringLiteral("WebDAV"), where, password);
+        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(port) + QStringLiteral("/site"));
     }
     // Where the road's files land.
     QString landing(const QString& road) const
@@ -683,15 +701,6 @@ TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuil
 
     // Later builds set the last one aside while they make the new one: the
     // tool reads the new one.
-    const auto removeLastPage = [&] {
-        const std::shared_ptr<XmlBase> last = document.webItems().value(document.webItems().size() - 1);
-        auto* page = dynamic_cast<XmlWebItem*>(last.get());
-        if (!page)
-            return QString();
-        const QString file = page->fileName();
-        page->parent()->removeChild(page);
-        return file;
-    };
     const QString goneFile = removeLastPage();
     ASSERT_FALSE(goneFile.isEmpty());
     sender.cancel();
@@ -701,24 +710,40 @@ TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuil
     EXPECT_TRUE(sameFiles(homepage(), landing));
     sender.cancel();
     EXPECT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("FTP")) == 0; }, 20000));
+}
 
-    // A run stopped before its send leaves no tool behind: cancelled while
-    // the site is built, or with a build that fails.
-    ASSERT_FALSE(removeLastPage().isEmpty());
-    qint64 now = 0;
-    document.queue().setClock([&now] { return now += 600; });
-    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
-    ASSERT_TRUE(sender.isBuilding());
-    EXPECT_EQ(runningTools(QStringLiteral("FTP")), 1);
-    sender.cancel();
-    document.queue().setClock({});
-    EXPECT_EQ(runningTools(QStringLiteral("FTP")), 0);
-    sender.cancel();
+TEST_F(PublisherTest, ARunStoppedBeforeItsSendLeavesNoToolBehind)
+{
+    Servers servers;
+    for (const auto& [road, tool] : { std::pair { QStringLiteral("FTP"), QStringLiteral("FTP") }, std::pair { QStringLiteral("WebDAV"), QStringLiteral("curl") } }) {
+        SCOPED_TRACE(road.toStdString());
+        if (const QString why = servers.start(road); !why.isEmpty()) {
+            std::cout << "[ SKIPPED  ] " << road.toStdString() << ": " << why.toStdString() << std::endl;
+            continue;
+        }
+        XmlLocation& where = *document.location();
+        servers.destine(road, where, QStringLiteral("secret"));
+        // Cancelled while the site is built (one step a slice: the build is
+        // surely under way after the first).
+        ASSERT_FALSE(removeLastPage().isEmpty());
+        qint64 now = 0;
+        document.queue().setClock([&now] { return now += 600; });
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+        ASSERT_TRUE(sender.isBuilding());
+        EXPECT_EQ(runningTools(tool), 1);
+        sender.cancel();
+        document.queue().setClock({});
+        EXPECT_EQ(runningTools(tool), 0);
+        sender.cancel();
 
-    builder.failWith = QStringLiteral("The export stopped: No space left on device");
-    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
-    EXPECT_EQ(observer.notes.last(), QStringLiteral("build failed: The export stopped: No space left on device"));
-    EXPECT_EQ(runningTools(QStringLiteral("FTP")), 0);
+        // A build that fails.
+        builder.failWith = QStringLiteral("The export stopped: No space left on device");
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+        EXPECT_EQ(observer.notes.last(), QStringLiteral("build failed: The export stopped: No space left on device"));
+        EXPECT_EQ(runningTools(tool), 0);
+        builder.failWith.clear();
+        sender.cancel();
+    }
 }
 
 TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServersAnswerAtTheSend)
@@ -802,51 +827,15 @@ int openConnectionsTo(int port)
 
 } // namespace
 
-TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend)
-{
-    Servers servers;
-    // The server closes a connection that said nothing for a second.
-    servers.ftp.answers = QStringLiteral("idle");
-    if (const QString why = servers.start(QStringLiteral("FTP")); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    XmlLocation& where = *document.location();
-    servers.destine(QStringLiteral("FTP"), where, QStringLiteral("secret"));
-    const QString landing = servers.landing(QStringLiteral("FTP"));
-    const qsizetype first = reports.endings.size();
-    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
-    ASSERT_TRUE(reports.waitForEnding(first)) << reports.story().toStdString();
-    ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    sender.cancel();
-
-    // The next run removes a page first, on the connection logged in to
-    // while the build waited, which the server has closed by then.
-    const std::shared_ptr<XmlBase> last = document.webItems().value(document.webItems().size() - 1);
-    auto* page = dynamic_cast<XmlWebItem*>(last.get());
-    ASSERT_TRUE(page);
-    const QString goneFile = page->fileName();
-    page->parent()->removeChild(page);
-    const auto logged = [&](const QString& words) { return servers.ftp.log().count(words); };
-    const qsizetype loggedIn = logged(QStringLiteral("logged in."));
-    const qsizetype endings = reports.endings.size();
-    builder.hold = true;
-    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
-    ASSERT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("logged in.")) > loggedIn; }, 20000)) << servers.ftp.log().toStdString();
-    ASSERT_TRUE(processEventsUntil([&] { return openConnectionsTo(servers.ftp.port) == 0; }, 20000));
-    builder.release();
-    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
-    EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
-    EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
-    EXPECT_TRUE(sameFiles(homepage(), landing));
-}
-
 namespace {
 
 // A relay on 127.0.0.1 in front of the WebDAV server. A connection whose
 // first request reads the publication's mark gets the reply the relay is
-// set to give, as a hostile server would give it; with "pass", and on
-// every other connection, the server answers. The hostile replies: "endless" (a 2xx
-// reply that begins with the mark the relay is given and never ends),
+// set to give, as a hostile server would give it; with "pass" (and
+// "idle"), and on every other connection, the server answers. "idle"
+// closes a connection that was quiet for a second, as a server whose time
+// for a kept-alive connection ran out. The hostile replies: "endless" (a
+// 2xx reply that begins with the mark the relay is given and never ends),
 // "long" (the same, 1 MB long), "trickled headers" (header lines a byte at
 // a time, without end), "trickled mark" (the mark, a byte every quarter of
 // a second), "endless missing" and "endless refusal" (404 and 401 replies
@@ -909,9 +898,10 @@ def hostile(connection, mode, mark):
     while connection.recv(65536):
         pass
 
-def relay(client, head):
+def relay(client, head, idle):
     server = socket.create_connection(('127.0.0.1', target))
     server.sendall(head)
+    last = [time.monotonic()]
     done = threading.Event()
     def pump(a, b):
         try:
@@ -919,6 +909,7 @@ def relay(client, head):
                 data = a.recv(65536)
                 if not data:
                     break
+                last[0] = time.monotonic()
                 b.sendall(data)
         except OSError:
             pass
@@ -926,7 +917,10 @@ def relay(client, head):
         done.set()
     for a, b in ((server, client), (client, server)):
         threading.Thread(target=pump, args=(a, b), daemon=True).start()
-    done.wait()
+    while not done.wait(0.05):
+        if idle and time.monotonic() - last[0] > 1:
+            note('closed an idle connection')
+            close(client, server)
     client.close()
     server.close()
 
@@ -942,7 +936,7 @@ def serve(client):
         mode, _, mark = f.read().partition(b'\n')
     mode = mode.decode()
     words = head.split(b'\r\n', 1)[0].split(b' ')
-    if mode != 'pass' and words[0] == b'GET' and words[1].endswith(b'/.lq-publication'):
+    if mode not in ('pass', 'idle') and words[0] == b'GET' and words[1].endswith(b'/.lq-publication'):
         started = time.monotonic()
         try:
             hostile(client, mode, mark)
@@ -951,7 +945,7 @@ def serve(client):
         note('%s: the client closed the connection after %.1f s' % (mode, time.monotonic() - started))
         client.close()
         return
-    relay(client, head)
+    relay(client, head, mode == 'idle')
 
 listener = socket.socket()
 listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -983,6 +977,150 @@ private:
 
 } // namespace
 
+TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAnswerAtTheSend)
+{
+    Servers servers;
+    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    CountingProxy proxy;
+    if (!proxy.start(servers.dav.port))
+        GTEST_SKIP() << proxy.why.toStdString();
+    XmlLocation& where = *document.location();
+    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    const auto markReads = [&] {
+        return servers.dav.requests().filter(QRegularExpression(QStringLiteral("^GET /site/\\.lq-publication "))).size();
+    };
+    struct Case {
+        const char* password;
+        PublishObserver::Outcome outcome;
+        qsizetype markReads;   // in the run: the first, and the one after its new id was written
+    };
+    const Case cases[] = {
+        { "wrong", PublishObserver::Outcome::Failed, 1 },
+        { "secret", PublishObserver::Outcome::Published, 2 },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.password);
+        servers.destineThrough(proxy.port, where, QString::fromLatin1(run.password));
+        const qsizetype reads = markReads();
+        const qsizetype endings = reports.endings.size();
+        builder.hold = true;
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+        ASSERT_TRUE(sender.isBuilding());
+        // The server has the mark's read while the build has not even
+        // begun, and nothing of its answer is told yet.
+        ASSERT_TRUE(processEventsUntil([&] { return markReads() > reads; }, 20000)) << servers.dav.accessLog().toStdString();
+        EXPECT_EQ(reports.endings.size(), endings);
+        EXPECT_FALSE(sender.taskError());
+        builder.release();
+        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+        const PublishObserver::Ending& end = reports.endings.last();
+        EXPECT_EQ(end.outcome, run.outcome) << reports.story().toStdString();
+        if (run.outcome == PublishObserver::Outcome::Published) {
+            EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
+            EXPECT_TRUE(sameFiles(homepage(), landing));
+        } else {
+            EXPECT_TRUE(end.detail.startsWith(QStringLiteral("The server refused the user name or password."))) << end.detail.toStdString();
+            EXPECT_TRUE(filesBelow(landing).isEmpty());
+        }
+        // The send took the answer read while the site was built.
+        servers.dav.requestsOnceLogged();
+        EXPECT_EQ(markReads() - reads, run.markReads) << servers.dav.accessLog().toStdString();
+        sender.cancel();
+        ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
+    }
+
+    // A page taken out: the run reads the mark while the site is built, then
+    // writes its new id and reads it back on one connection, and only then
+    // changes anything; the folder that holds the mark is not asked for.
+    const QString goneFile = removeLastPage();
+    ASSERT_FALSE(goneFile.isEmpty());
+    const qsizetype asked = proxy.exchanges().size();
+    const qsizetype endings = reports.endings.size();
+    builder.hold = true;
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(processEventsUntil([&] { return proxy.exchanges().size() > asked; }, 20000)) << proxy.logText().toStdString();
+    builder.release();
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
+    EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
+    EXPECT_TRUE(sameFiles(homepage(), landing));
+    const QList<CountingProxy::Exchange> exchanges = proxy.exchanges().mid(asked);
+    QStringList story;
+    for (const CountingProxy::Exchange& exchange : exchanges)
+        story << QString::number(exchange.connection) + QLatin1Char(' ') + exchange.method + QLatin1Char(' ') + exchange.path;
+    ASSERT_GT(exchanges.size(), 3) << story.join(QLatin1Char('\n')).toStdString();
+    const QString mark = QStringLiteral("/site/.lq-publication");
+    EXPECT_EQ(story.mid(0, 3).replaceInStrings(QRegularExpression(QStringLiteral("^\\d+ ")), QString()),
+        QStringList({ QStringLiteral("GET ") + mark, QStringLiteral("PUT ") + mark, QStringLiteral("GET ") + mark }))
+        << story.join(QLatin1Char('\n')).toStdString();
+    const CountingProxy::Exchange& written = exchanges.at(1);
+    const CountingProxy::Exchange& readBack = exchanges.at(2);
+    EXPECT_EQ(readBack.connection, written.connection) << story.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(readBack.asked, written.answered);
+    for (const CountingProxy::Exchange& change : exchanges.mid(3))
+        EXPECT_GE(change.asked, readBack.answered) << change.method.toStdString() << " " << change.path.toStdString();
+    EXPECT_TRUE(story.filter(QRegularExpression(QStringLiteral(" PROPFIND /site/?$"))).isEmpty()) << story.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(story.filter(QStringLiteral(" DELETE /site/") + goneFile).isEmpty()) << story.join(QLatin1Char('\n')).toStdString();
+    sender.cancel();
+    ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
+}
+
+TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend)
+{
+    for (const QString& road : { QStringLiteral("FTP"), QStringLiteral("WebDAV") }) {
+        SCOPED_TRACE(road.toStdString());
+        const bool ftp = road == QStringLiteral("FTP");
+        Servers servers;
+        // The server closes a connection that said nothing for a second
+        // (the FTP server itself; a relay in front of the WebDAV server).
+        MarkRelay relay;
+        servers.ftp.answers = QStringLiteral("idle");
+        if (const QString why = servers.start(road); !why.isEmpty() || (!ftp && !relay.start(servers.dav.port))) {
+            std::cout << "[ SKIPPED  ] " << road.toStdString() << ": " << (why + relay.why).toStdString() << std::endl;
+            continue;
+        }
+        XmlLocation& where = *document.location();
+        if (ftp)
+            servers.destine(road, where, QStringLiteral("secret"));
+        else
+            servers.destineThrough(relay.port, where, QStringLiteral("secret"));
+        const QString landing = servers.landing(road);
+        const qsizetype first = reports.endings.size();
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+        ASSERT_TRUE(reports.waitForEnding(first)) << reports.story().toStdString();
+        ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+        sender.cancel();
+
+        // The next run removes a page (over FTP first; over WebDAV once it
+        // wrote the mark) on the connection logged in to, or that read the
+        // mark, while the build waited, which the server has closed by then.
+        const QString goneFile = removeLastPage();
+        ASSERT_FALSE(goneFile.isEmpty());
+        const auto logged = [&](const QString& words) { return servers.ftp.log().count(words); };
+        const qsizetype loggedIn = logged(QStringLiteral("logged in."));
+        relay.set(QStringLiteral("idle"));
+        const qsizetype endings = reports.endings.size();
+        builder.hold = true;
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+        if (ftp) {
+            ASSERT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("logged in.")) > loggedIn; }, 20000)) << servers.ftp.log().toStdString();
+            ASSERT_TRUE(processEventsUntil([&] { return openConnectionsTo(servers.ftp.port) == 0; }, 20000));
+        } else {
+            ASSERT_TRUE(processEventsUntil([&] { return relay.said().contains(QStringLiteral("closed an idle connection")); }, 20000))
+                << relay.said().toStdString();
+        }
+        builder.release();
+        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+        EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
+        EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
+        EXPECT_TRUE(sameFiles(homepage(), landing));
+        sender.cancel();
+    }
+}
+
 TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkOfOurs)
 {
     Servers servers;
@@ -998,8 +1136,7 @@ TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkO
     limits.baseSeconds = 600;
     lq::setTransferLimits(limits);
     XmlLocation& where = *document.location();
-    servers.destine(QStringLiteral("WebDAV"), where, QStringLiteral("secret"));
-    where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(relay.port) + QStringLiteral("/site"));
+    servers.destineThrough(relay.port, where, QStringLiteral("secret"));
     const QString landing = servers.landing(QStringLiteral("WebDAV"));
     const QString notOurs = QStringLiteral("holds something this program did not write there");
     struct Case {

@@ -481,6 +481,7 @@ public:
         _multi = curl_multi_init();
         curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(options.connections));
         _slots.resize(static_cast<size_t>(options.connections));
+        _mostSlots = _slots.size();
         for (Slot& slot : _slots) {
             slot.easy = curl_easy_init();
             configure(slot);
@@ -573,8 +574,25 @@ private:
             _input.erase(0, end + 1);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            if (startsWith(line, protocol::ConnectionsLine) && seconds(line.substr(std::strlen(protocol::ConnectionsLine))) > 0) {
+                setMostConnections(seconds(line.substr(std::strlen(protocol::ConnectionsLine))));
+                continue;
+            }
             _pending.push_back(parseRequest(line, _nextNumber++));
         }
+    }
+
+    // The requests from now on take at most that many connections.
+    void setMostConnections(long most)
+    {
+        _mostSlots = static_cast<size_t>(std::clamp<long>(most, 1, static_cast<long>(_slots.size())));
+        limitConnections();
+    }
+
+    // The multi handle opens no more connections than the slots that serve.
+    void limitConnections()
+    {
+        curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(std::max<size_t>(1, servingSlots())));
     }
 
     // How many slots may work at once: one until the server answered a
@@ -584,7 +602,7 @@ private:
     // a change beside the one making it waits a second); then all it takes.
     size_t usableSlots() const
     {
-        return _changeAnswered ? _slots.size() : 1;
+        return _changeAnswered ? _mostSlots : 1;
     }
 
     // A folder is made alone: the requests before it end first, and those
@@ -599,6 +617,17 @@ private:
         return false;
     }
 
+    // Whether a request under way has the address: one to the same address
+    // waits for its answer (the read-back of a file just written).
+    bool addressBusy(const std::string& address) const
+    {
+        for (const Slot& slot : _slots) {
+            if (slot.busy && slot.request.address == address)
+                return true;
+        }
+        return false;
+    }
+
     void startRequests()
     {
         const size_t usable = usableSlots();
@@ -606,7 +635,7 @@ private:
             Slot& slot = _slots[i];
             if (slot.busy || slot.retired)
                 continue;
-            if (makingFolder() || (_pending.front().verb == protocol::MakeCollection && anyBusy()))
+            if (makingFolder() || (_pending.front().verb == protocol::MakeCollection && anyBusy()) || addressBusy(_pending.front().address))
                 break;
             Request request = _pending.front();
             _pending.pop_front();
@@ -705,7 +734,7 @@ private:
                 // slots share their connections, so a slot that served
                 // before may be the one whose new connection is refused.)
                 slot->retired = true;
-                curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(servingSlots()));
+                limitConnections();
                 _pending.push_front(slot->request);
                 if (_options.verbose)
                     std::fprintf(stderr, "* connection refused; %zu connection(s) go on\n", servingSlots());
@@ -769,11 +798,13 @@ private:
         return false;
     }
 
+    // The slots that may serve: those within the most connections that the
+    // server did not refuse.
     size_t servingSlots() const
     {
         size_t count = 0;
-        for (const Slot& slot : _slots)
-            count += slot.retired ? 0 : 1;
+        for (size_t i = 0; i < _mostSlots; ++i)
+            count += _slots[i].retired ? 0 : 1;
         return count;
     }
 
@@ -827,6 +858,8 @@ private:
     const RunOptions& _options;
     CURLM* _multi = nullptr;
     std::vector<Slot> _slots;
+    // How many of the slots the requests may take ("connections <n>").
+    size_t _mostSlots = 1;
     std::deque<Request> _pending;
     std::deque<std::pair<Clock::time_point, Request>> _retries;
     std::map<size_t, std::string> _replies;
