@@ -8,15 +8,18 @@
 //
 // road: "webdav" (address: the WebDAV address), "ftp" or "sftp" (address:
 // "host:port/folder"). site: "files" (the starter plus 1,000 files of 2 KB
-// in five folders of the site's files) or "photos" (the starter plus 300
-// photos on ten album pages; their originals are made once in the
-// originals folder and reused).
+// in five folders of the site's files), "photos" (the starter plus 300
+// photos on ten album pages) or "album" (the starter plus one album page of
+// 300 photos and ten pages of notes); the photos' originals are made once in
+// the originals folder and reused.
 //
-// Three publications: the first, one after ten files changed (the files
-// imported again with new contents, or the alternative text of ten photos
-// changed) and one with nothing changed. After each, the generated site as
-// it was sent is copied to "<files folder>/<step>", for the peers to send
-// the same files, and one line is printed:
+// Four publications: the first, one after ten files changed (the files
+// imported again with new contents, the alternative text of ten photos
+// changed, or the text of the ten notes), one with nothing changed, and the
+// first of a new session: the site closed, opened again, the same ten files
+// changed again and published. After each, the generated site as it was
+// sent is copied to "<files folder>/<step>", for the peers to send the same
+// files, and one line is printed:
 //
 //   <step> <total s> <send s> <files sent> <slowest file s> <slowest file>
 //
@@ -58,6 +61,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -65,6 +69,9 @@ namespace {
 constexpr int smallFiles = 1000;
 constexpr int photoCount = 300;
 constexpr int albumPages = 10;
+constexpr int notePages = 10;
+
+enum class SiteKind { Files, Photos, Album };
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -189,6 +196,59 @@ private:
     QString _lastDetail;
 };
 
+// The open site and what publishes it, for one session of the program.
+struct Session {
+    MyDocument document;
+    SendController sender { &document };
+    Publisher publisher { document, sender };
+    DocumentSiteBuilder builder { document };
+
+    Session()
+    {
+        // The bench's own server: its key is trusted as a user who said yes.
+        sender.setHostKeyQuestion([](const HostKey&) { return true; });
+        publisher.setSiteBuilder(&builder);
+    }
+};
+
+// The site's pages of the name's prefix, in the order of the site.
+std::vector<XmlAlbum*> pagesNamed(MyDocument& document, const QString& prefix)
+{
+    std::vector<XmlAlbum*> pages;
+    for (const XmlBasePtr& item : document.webItems())
+        if (auto* page = XmlAlbum::cast(item.get()); page && page->name().startsWith(prefix))
+            pages.push_back(page);
+    return pages;
+}
+
+// The ten files a publication after a change finds changed, in the round;
+// each round's are longer than the last's, so that tools that compare sizes
+// alone see the change too.
+bool changeTenFiles(MyDocument& document, SiteKind site, const QString& scratch, int round)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (site == SiteKind::Files) {
+            if (!importSmallFile(*document.site()->files(), scratch, i * 97, round))
+                return false;
+        } else if (site == SiteKind::Photos) {
+            // Photo n was imported onto album page n % 10.
+            const int n = i * 29;
+            const std::vector<XmlAlbum*> pages = pagesNamed(document, QStringLiteral("Album "));
+            const XmlBaseList photos = pages.size() == albumPages ? pages[n % albumPages]->photoObjects() : XmlBaseList();
+            auto* photo = n / albumPages < photos.size() ? dynamic_cast<XmlPhoto*>(photos[n / albumPages].get()) : nullptr;
+            if (!photo)
+                return false;
+            photo->setAltText(QStringLiteral("Changed photo %1").arg(i) + QString(round, QLatin1Char('!')));
+        } else {
+            const std::vector<XmlAlbum*> notes = pagesNamed(document, QStringLiteral("Note "));
+            if (notes.size() != notePages)
+                return false;
+            notes[i]->setContent(QStringLiteral("The words of note %1").arg(i + 1) + QString(round, QLatin1Char('!')));
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -204,13 +264,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("LUMENQUILL_LIBEXEC"))
         qputenv("LUMENQUILL_LIBEXEC", QByteArray(LQ_BENCH_LIBEXEC));
     const QStringList roads = { QStringLiteral("webdav"), QStringLiteral("ftp"), QStringLiteral("sftp") };
-    const QStringList sites = { QStringLiteral("files"), QStringLiteral("photos") };
+    const QStringList sites = { QStringLiteral("files"), QStringLiteral("photos"), QStringLiteral("album") };
     if (argc < 7 || !roads.contains(QString::fromLatin1(argv[1])) || !sites.contains(QString::fromLatin1(argv[2]))) {
-        std::fprintf(stderr, "usage: %s webdav|ftp|sftp files|photos <address> <user> <password> <files folder> [<originals folder>]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s webdav|ftp|sftp files|photos|album <address> <user> <password> <files folder> [<originals folder>]\n", argv[0]);
         return 2;
     }
     const QString road = QString::fromLatin1(argv[1]);
-    const bool photos = QString::fromLatin1(argv[2]) == QLatin1String("photos");
+    const SiteKind kind = static_cast<SiteKind>(sites.indexOf(QString::fromLatin1(argv[2])));
     const QString address = QString::fromLocal8Bit(argv[3]);
     const QString user = QString::fromLocal8Bit(argv[4]);
     const QString password = QString::fromLocal8Bit(argv[5]);
@@ -218,43 +278,47 @@ int main(int argc, char** argv)
 
     QTemporaryDir work;
     const QString folder = work.filePath(QStringLiteral("Publish.lqxl"));
-    MyDocument document;
-    if (!document.newDocument(folder)) {
-        std::fprintf(stderr, "cannot make the site: %s\n", qPrintable(document.lastError()));
+    auto session = std::make_unique<Session>();
+    MyDocument* document = &session->document;
+    if (!document->newDocument(folder)) {
+        std::fprintf(stderr, "cannot make the site: %s\n", qPrintable(document->lastError()));
         return 1;
     }
     const QString scratch = work.filePath(QStringLiteral("scratch"));
-    std::vector<std::shared_ptr<XmlPhoto>> photoList;
-    if (photos) {
+    if (kind != SiteKind::Files) {
         const QStringList sources = originals(argc > 7 ? QString::fromLocal8Bit(argv[7]) : work.filePath(QStringLiteral("originals")));
         if (sources.size() != photoCount) {
             std::fprintf(stderr, "cannot make the photos\n");
             return 1;
         }
         std::vector<std::shared_ptr<XmlAlbum>> pages;
-        for (int p = 0; p < albumPages; ++p) {
+        const auto addPage = [&](const QString& name, int templateNumber) {
             auto page = XmlAlbum::create();
-            document.site()->homepage()->addChild(page);
+            document->site()->homepage()->addChild(page);
             page->newDocument();
-            page->setName(QStringLiteral("Album %1").arg(p + 1));
-            page->setTemplate(templateNumbered(document, 1));
-            pages.push_back(page);
-        }
+            page->setName(name);
+            page->setTemplate(templateNumbered(*document, templateNumber));
+            return page;
+        };
+        const int albums = kind == SiteKind::Photos ? albumPages : 1;
+        for (int p = 0; p < albums; ++p)
+            pages.push_back(addPage(kind == SiteKind::Photos ? QStringLiteral("Album %1").arg(p + 1) : QStringLiteral("Album"), 1));
+        if (kind == SiteKind::Album)
+            for (int n = 0; n < notePages; ++n)
+                addPage(QStringLiteral("Note %1").arg(n + 1), 2)->setContent(QStringLiteral("The words of note %1").arg(n + 1));
         for (int i = 0; i < photoCount; ++i) {
-            auto photo = pages[i % pages.size()]->importPhotoIndexCaption(sources[i], -1, QString());
-            if (!photo) {
+            if (!pages[i % pages.size()]->importPhotoIndexCaption(sources[i], -1, QString())) {
                 std::fprintf(stderr, "cannot import %s\n", qPrintable(sources[i]));
                 return 1;
             }
-            photoList.push_back(photo);
         }
     } else {
         for (int i = 0; i < smallFiles; ++i)
-            if (!importSmallFile(*document.site()->files(), scratch, i, 0))
+            if (!importSmallFile(*document->site()->files(), scratch, i, 0))
                 return 1;
     }
 
-    XmlLocation& where = *document.location();
+    XmlLocation& where = *document->location();
     if (road == QLatin1String("webdav")) {
         where.setServerType(XmlLocation::WebDAV);
         where.setLocation(address);
@@ -270,37 +334,41 @@ int main(int argc, char** argv)
     // Everything the first time, the changes since then afterwards.
     where.setExportType(1);
 
-    SendController sender(&document);
-    // The bench's own server: its key is trusted as a user who said yes.
-    sender.setHostKeyQuestion([](const HostKey&) { return true; });
-    Publisher publisher(document, sender);
-    DocumentSiteBuilder builder(document);
-    publisher.setSiteBuilder(&builder);
     Stopwatch stopwatch;
-    publisher.addObserver(&stopwatch);
+    session->publisher.addObserver(&stopwatch);
 
     const QString site = folder + QStringLiteral("/homepage");
-    const char* steps[] = { "first", "changed", "unchanged" };
+    const char* steps[] = { "first", "changed", "unchanged", "session" };
     for (const char* step : steps) {
         const bool first = std::strcmp(step, "first") == 0;
-        if (std::strcmp(step, "changed") == 0) {
-            for (int i = 0; i < 10; ++i) {
-                if (photos)
-                    photoList[i * 29]->setAltText(QStringLiteral("Changed photo %1").arg(i));
-                else if (!importSmallFile(*document.site()->files(), scratch, i * 97, 1))
-                    return 1;
+        if (std::strcmp(step, "session") == 0) {
+            // The program closes the site and starts anew: the site is opened
+            // again from its folder, with what the last session saved.
+            session->publisher.removeObserver(&stopwatch);
+            session.reset();
+            session = std::make_unique<Session>();
+            document = &session->document;
+            if (!document->readFromFile(folder)) {
+                std::fprintf(stderr, "cannot open the site again: %s\n", qPrintable(document->lastError()));
+                return 1;
             }
+            session->publisher.addObserver(&stopwatch);
+        }
+        const int round = std::strcmp(step, "changed") == 0 ? 1 : std::strcmp(step, "session") == 0 ? 2 : 0;
+        if (round > 0 && !changeTenFiles(*document, kind, scratch, round)) {
+            std::fprintf(stderr, "cannot change the ten files\n");
+            return 1;
         }
         stopwatch.start();
         // The publish panel's Publish the first time, the document's Publish command afterwards.
-        if (!document.saveForPublication()) {
-            std::fprintf(stderr, "cannot save the site: %s\n", qPrintable(document.lastError()));
+        if (!document->saveForPublication()) {
+            std::fprintf(stderr, "cannot save the site: %s\n", qPrintable(document->lastError()));
             return 1;
         }
         if (first) {
-            publisher.publish(PublishRequest::fromLocation(where, site, true));
+            session->publisher.publish(PublishRequest::fromLocation(*document->location(), site, true));
         } else {
-            publisher.sendChanges();
+            session->publisher.sendChanges();
         }
         while (!stopwatch.ended)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -311,7 +379,7 @@ int main(int argc, char** argv)
         }
         // "Published N files (B bytes) to …"; nothing changed: "No changes …".
         const QRegularExpressionMatch sent = QRegularExpression(QStringLiteral("Published (\\d+) file")).match(stopwatch.outcome.line);
-        sender.cancel();
+        session->sender.cancel();
         if (QProcess::execute(QStringLiteral("/bin/cp"), { QStringLiteral("-a"), site, files + QLatin1Char('/') + QLatin1String(step) }) != 0)
             return 1;
         std::printf("%s %.3f %.3f %s %.4f %s\n", step, stopwatch.total, stopwatch.send,
@@ -322,6 +390,6 @@ int main(int argc, char** argv)
         if (!std::getline(std::cin, line))
             break;
     }
-    publisher.removeObserver(&stopwatch);
+    session->publisher.removeObserver(&stopwatch);
     return 0;
 }

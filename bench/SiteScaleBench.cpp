@@ -27,7 +27,7 @@
 
 #include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
-#include "document/SiteBuildRecord.h"
+#include "pipeline/SiteBuildRecord.h"
 #include "pipeline/BuildOutputs.h"
 #include "elements/XmlWebPhotoAlbum.h"
 #include "application/MyApplication.h"

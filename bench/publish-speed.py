@@ -5,8 +5,9 @@ Starts the servers on 127.0.0.1 (apache2 WebDAV, pyftpdlib, vsftpd with the
 bench's local account, OpenSSH's sshd for SFTP), then for each site and
 server publishes through the program's own road (bench/PublishSpeedBench.cpp:
 the Publish command from beginning to end, the save and the build
-included) three times: the first publication, one after 10 files changed and
-one with nothing changed. After each, every peer sends the same files (the
+included) four times: the first publication, one after 10 files changed,
+one with nothing changed, and the first publication of a new session (the
+site closed and opened again) after the same 10 files changed again. After each, every peer sends the same files (the
 generated site as the program sent it) to a folder of its own on the same
 server: `lftp mirror -R --only-newer`, `rclone sync` and `curl -K` (one
 process for every file; it cannot tell what changed, so it runs for the
@@ -15,8 +16,10 @@ what it was given; a peer that left something else is marked and never taken
 as the best.
 
 Site (i): the starter plus 1,000 files of 2 KB in five folders of the site's
-files; site (ii): the starter plus 300 photos (JPEGs of 2400 x 1800) on ten
-album pages.
+files, ten of them imported again with new contents; site (ii): the starter
+plus 300 photos (JPEGs of 2400 x 1800) on ten album pages, ten photos given
+another alternative text; site (iii): the starter plus one album page of the
+same 300 photos and ten pages of notes, whose text changes.
 
 Prints the table (program total, the part after "Calculating Changes" in
 brackets, / the best peer = the ratio of the total and of the send part),
@@ -29,7 +32,7 @@ benches are built, the export against copying its output (`cp -r` + `sync`)
 and opening a site against xmllint's throughput.
 
     bench/build.sh
-    bench/publish-speed.py [build/bench] [--sites i,ii] [--servers webdav,pyftpdlib,vsftpd,sshd] [--no-extras]
+    bench/publish-speed.py [build/bench] [--sites i,ii,iii] [--servers webdav,pyftpdlib,vsftpd,sshd] [--no-extras]
 
 Needs root (vsftpd and sshd log in with the local account "lqbench" that
 bench/build.sh makes; each run gives it a password of its own and locks it
@@ -40,9 +43,10 @@ import argparse, filecmp, os, re, shutil, subprocess, sys, tempfile, time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_servers import Apache, LocalAccount, PyFtpdlib, Sshd, Vsftpd  # noqa: E402
 
-STEPS = ('first', 'changed', 'unchanged')
-STEP_TITLES = {'first': 'first publication', 'changed': '10 files changed', 'unchanged': 'nothing changed'}
-SITES = {'i': 'files', 'ii': 'photos'}
+STEPS = ('first', 'changed', 'unchanged', 'session')
+STEP_TITLES = {'first': 'first publication', 'changed': '10 files changed', 'unchanged': 'nothing changed',
+               'session': 'new session, 10 files changed'}
+SITES = {'i': 'files', 'ii': 'photos', 'iii': 'album'}
 WEB_USER, WEB_PASSWORD = 'tester', 'secret'
 
 
@@ -306,7 +310,7 @@ def extras(build):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('build', nargs='?', default='build/bench')
-    parser.add_argument('--sites', default='i,ii')
+    parser.add_argument('--sites', default='i,ii,iii')
     parser.add_argument('--servers', default='webdav,pyftpdlib,vsftpd,sshd')
     parser.add_argument('--no-extras', action='store_true')
     options = parser.parse_args()

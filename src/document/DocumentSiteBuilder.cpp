@@ -50,7 +50,7 @@ void DocumentSiteBuilder::buildSite(std::function<void()> then, std::function<vo
     _document.queue().setStepLog(std::move(stepLines));
     _document.exportPreparation().beginFreshBuild();
     if (XmlSite* site = _document.site())
-        lq::createProcessor(*site, &_document.exportPreparation().outputs());
+        lq::createProcessor(*site, &_document.exportPreparation().ledger());
     // The user's files are copied while the scripts wait for their first turn.
     _document.exportPreparation().copySiteFiles();
     _document.queue().whenIdle(this, [this](bool ranEverything) { buildEnded(ranEverything); });

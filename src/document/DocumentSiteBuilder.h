@@ -11,7 +11,7 @@ class MyDocument;
 // folder made anew, that ends only when the queue has run everything (the
 // scripts the build adds included). A build asked for while one runs joins
 // it: both hear of its end. A site that did not change since its last
-// build (SiteBuildRecord) is not built again: the callers hear at once. Tests leave the build out, or count it, through
+// build (BuildLedger) is not built again: the callers hear at once. Tests leave the build out, or count it, through
 // the services' siteBuilder, which is called in its place.
 class DocumentSiteBuilder final : public SiteBuilder {
 public:

@@ -2,17 +2,82 @@
 
 #include "document/GeneratedSiteFolder.h"
 #include "document/MyDocument.h"
+#include "document/SiteLock.h"
 #include "model/site/XmlSite.h"
 #include "model/site/XmlWebItem.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/Log.h"
+#include "pipeline/BuildRecordSeal.h"
+#include "publish/DestinationRecords.h"
 #include "publish/PublicationMark.h"
+#include "publish/RecordSeal.h"
 
+#include <mutex>
 #include <utility>
+
+namespace {
+
+// The build's records sealed as the records of publications are, under the
+// user's key (read or made on first use).
+class UserBuildRecordSeal final : public BuildRecordSeal {
+public:
+    QByteArray seal(const QString& kind, const QString& name, const QByteArray& text) const override
+    {
+        const std::optional<RecordSeal>& key = userKey();
+        return key ? key->seal(kind, name, text) : QByteArray();
+    }
+    std::optional<QByteArray> open(const QString& kind, const QString& name, const QByteArray& record) const override
+    {
+        const std::optional<RecordSeal>& key = userKey();
+        QByteArray text;
+        if (!key || key->open(kind, name, record, &text) != RecordSeal::Verdict::Sealed)
+            return std::nullopt;
+        return text;
+    }
+
+private:
+    const std::optional<RecordSeal>& userKey() const
+    {
+        std::call_once(_read, [this] {
+            QString why;
+            _key = RecordSeal::ofUser(&why);
+            if (!_key)
+                lq::log(QStringLiteral("The scripts of the pages are kept for this session only: ") + why);
+        });
+        return _key;
+    }
+
+    mutable std::once_flag _read;
+    mutable std::optional<RecordSeal> _key;
+};
+
+// What the site folder keeps beside the site's own files, which no build reads:
+// the generated site and the builds waiting aside, what the generated site's
+// listing keeps, the records of the publications (which every publication
+// writes once its build is done), the snapshots and the lock.
+QStringList notReadByBuilds()
+{
+    return { GeneratedSiteFolder::homepage(), GeneratedSiteFolder::lastBuild(), GeneratedSiteFolder::newBuild(),
+        QStringLiteral("revert"), MyDocument::generatedSiteDigests, DestinationRecords::recordsFolder(),
+        DestinationRecords::earlierRecordName(), DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export),
+        DestinationRecords::temporariesName(DestinationRecords::Temporaries::Server), SiteLock::lockName };
+}
+
+} // namespace
 
 ExportPreparation::ExportPreparation(MyDocument& document)
     : _document(document)
+    , _ledger(document, notReadByBuilds(), std::make_shared<UserBuildRecordSeal>())
 {
+}
+
+bool ExportPreparation::siteIsUpToDate()
+{
+    // A build stopped while it was put in place left its folders aside.
+    const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
+    if (!site || site->exists(GeneratedSiteFolder::lastBuild()) || site->exists(GeneratedSiteFolder::newBuild()))
+        return false;
+    return _ledger.siteIsCurrent();
 }
 
 void ExportPreparation::beginBuild()
@@ -42,14 +107,14 @@ void ExportPreparation::beginFreshBuild()
     // The walk of the site's files that notes what the build starts from
     // lists the user's files for their copy too.
     _userFiles.reset();
-    if (!_record.beginBuild(&why, &_userFiles))
+    if (!_ledger.beginBuild(&why, &_userFiles))
         failBuildWith(QStringLiteral("error clearing the record of the last build: ") + why);
     std::optional<QList<lq::ConfinedFolder::Entry>> lastBuild;
     if (!GeneratedSiteFolder(*site).setAside(&why, &lastBuild))
         failBuildWith(QStringLiteral("error clearing the generated site: ") + why);
     // The steps take over what the last build made from the same inputs.
-    _outputs.begin(site, GeneratedSiteFolder::lastBuild(), _record.runDigest(), lastBuild);
-    _document.queue().setBuildOutputs(&_outputs);
+    _ledger.takeLastBuild(GeneratedSiteFolder::lastBuild(), lastBuild);
+    _document.queue().setBuildLedger(&_ledger);
 }
 
 void ExportPreparation::copySiteFiles()
@@ -79,7 +144,7 @@ void ExportPreparation::copySiteFiles()
             }) > 0;
         // A file that did not change since the last build copied it is
         // taken over from that build, not copied and compared again.
-        const bool copied = _outputs.isBuilding() ? userFiles && _outputs.copySiteFiles(QStringLiteral("files"), *userFiles, &why)
+        const bool copied = _ledger.isBuilding() ? userFiles && outputs().copySiteFiles(QStringLiteral("files"), *userFiles, &why)
                                                   : site->copyTo(QStringLiteral("files"), *site, QStringLiteral("homepage"), &why);
         if (!copied)
             failBuildWith(QStringLiteral("error copying the site's files: ") + why);
@@ -129,7 +194,7 @@ bool ExportPreparation::finishBuild()
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     // The pictures written on other cores are whole before anything else.
-    for (const QString& failure : _outputs.finishWrites())
+    for (const QString& failure : outputs().finishWrites())
         failBuildWith(QStringLiteral("error saving file: ") + failure);
     bool hasIndex = false;
     for (const std::shared_ptr<XmlBase>& item : _document.webItems())
@@ -150,16 +215,16 @@ bool ExportPreparation::finishBuild()
                     + (unsafe.isEmpty() ? QString() : QStringLiteral(": ") + unsafe);
             else
                 copied = site->remove(QStringLiteral("homepage/index.html"), &why)
-                    && site->copyTo(_outputs.placeOf(QStringLiteral("homepage/") + name), *site, QStringLiteral("homepage/index.html"), &why);
+                    && site->copyTo(outputs().placeOf(QStringLiteral("homepage/") + name), *site, QStringLiteral("homepage/index.html"), &why);
             if (!copied)
                 failBuildWith(QStringLiteral("error copying the home page to index.html: ") + why);
         }
     }
-    _outputs.forgetOverwrittenCopies();
+    outputs().forgetOverwrittenCopies();
     // The files this build made with the same bytes as the last build stay
     // the files they were, so that listing the site need not read them again.
     QString why;
-    if (site && !GeneratedSiteFolder(*site).settle(&why, [this](const QString& name) { return _outputs.keeps(name); }))
+    if (site && !GeneratedSiteFolder(*site).settle(&why, [this](const QString& name) { return outputs().keeps(name); }))
         failBuildWith(QStringLiteral("error putting the generated site in place: ") + why);
     // The generated files were written without forcing each to the disk;
     // they go there once, before the build is recorded or published. The
@@ -169,7 +234,7 @@ bool ExportPreparation::finishBuild()
     // point may have left it in place unforced).
     why.clear();
     const auto unforced = [this](const QString& name, const lq::ConfinedFolder::Status& status) {
-        return !_outputs.isTakenOverFile(name, status);
+        return !outputs().isTakenOverFile(name, status);
     };
     const lq::ConfinedFolder::WriteWatch writes = std::exchange(_writes, {});
     // The walk that forces the site lists it for both records of the build.
@@ -177,19 +242,19 @@ bool ExportPreparation::finishBuild()
     const bool onDisk = site && site->sync(QStringLiteral("homepage"), unforced, writes, &why, &placed);
     if (site && !onDisk)
         failBuildWith(QStringLiteral("error writing the generated site to the disk: ") + why);
-    _document.queue().setBuildOutputs(nullptr);
+    _document.queue().setBuildLedger(nullptr);
     if (!buildMayBePublished()) {
-        _outputs.abandon();
+        _ledger.abandonBuild();
         return false;
     }
     if (site) {
         const std::optional<QList<lq::ConfinedFolder::Entry>> generated
             = onDisk ? std::optional<QList<lq::ConfinedFolder::Entry>>(std::move(placed)) : std::nullopt;
-        _record.recordBuild(generated);
-        _outputs.pages().finish(&_document);
         why.clear();
-        if (!_outputs.record(generated, &why))
+        if (!_ledger.finishBuild(generated, &why))
             lq::log(QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ") + why);
+    } else {
+        _ledger.abandonBuild();
     }
     return true;
 }
@@ -197,6 +262,6 @@ bool ExportPreparation::finishBuild()
 void ExportPreparation::abandonBuild()
 {
     _writes = {};
-    _document.queue().setBuildOutputs(nullptr);
-    _outputs.abandon();
+    _document.queue().setBuildLedger(nullptr);
+    _ledger.abandonBuild();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "document/SiteBuildRecord.h"
-#include "pipeline/BuildOutputs.h"
+#include "pipeline/BuildLedger.h"
 #include "platform/ConfinedFolder.h"
 
 #include <QString>
@@ -23,13 +22,13 @@ public:
     // Starts counting the failures of a build afresh.
     void beginBuild();
     // Whether the generated site is what a build would make of the site as
-    // it is now, as the last build recorded it (SiteBuildRecord): then no
-    // build is needed.
-    bool siteIsUpToDate() { return _record.showsCurrentSite(); }
+    // it is now, as the last build recorded it (BuildLedger): then no build
+    // is needed.
+    bool siteIsUpToDate();
     // Starts a build of the whole site: counts failures afresh and sets the
     // last build aside (GeneratedSiteFolder), where each output whose inputs
     // did not change since is taken over from rather than made again
-    // (BuildOutputs); copySiteFiles follows, before the site's scripts run.
+    // (BuildLedger); copySiteFiles follows, before the site's scripts run.
     void beginFreshBuild();
     // Makes "homepage" anew as a copy of "files" (with its folders
     // "pictures" and "bitmaps"; always made, even without "files"), so that
@@ -46,9 +45,12 @@ public:
     bool finishBuild();
     // A build that was cancelled or stopped before it ended: its outputs are not recorded.
     void abandonBuild();
-    // What the last build made, and took over from the build before it.
-    const BuildOutputs& outputs() const { return _outputs; }
-    BuildOutputs& outputs() { return _outputs; }
+    // What is current in the builds of the site, and what the last build
+    // made and took over from the build before it.
+    BuildLedger& ledger() { return _ledger; }
+    const BuildLedger& ledger() const { return _ledger; }
+    const BuildOutputs& outputs() const { return _ledger.outputs(); }
+    BuildOutputs& outputs() { return _ledger.outputs(); }
     // Whether the site just built may go to the server: not after any step of
     // the build failed (a page or picture that could not be written). Then
     // the Activity log and the document's lastError say that the export
@@ -65,8 +67,7 @@ private:
     }
 
     MyDocument& _document;
-    SiteBuildRecord _record { _document };
-    BuildOutputs _outputs;
+    BuildLedger _ledger;
     // The user's files as the walk that began the build listed them, for their copy.
     std::optional<QList<lq::ConfinedFolder::Entry>> _userFiles;
     // Set as a fresh build starts, before it writes anything; the end of the

@@ -109,7 +109,6 @@ void BuildOutputs::begin(std::shared_ptr<lq::ConfinedFolder> site, const QString
     _takenOver.clear();
     if (!site || run.isEmpty())
         return;
-    _pages.begin(run);
     _site = std::move(site);
     _lastBuild = lastBuild;
     _run = run;
@@ -137,7 +136,6 @@ void BuildOutputs::begin(std::shared_ptr<lq::ConfinedFolder> site, const QString
 void BuildOutputs::abandon()
 {
     finishWrites();
-    _pages.abandon();
     _site.reset();
     _lastBuild.clear();
     _run.clear();

@@ -11,8 +11,6 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
-#include "pipeline/WrittenPages.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,7 +22,8 @@ class XmlPhoto;
 
 // What each output of the last build (a page file, a slide, a thumbnail, a
 // web image) was made from, kept in "homepage.outputs" of the site folder,
-// so that a build makes again only the outputs whose inputs changed.
+// so that a build makes again only the outputs whose inputs changed. Part of
+// the build's ledger (BuildLedger).
 //
 // A step that makes outputs first works out the digest of everything they
 // are made from (its own attributes and text, the elements it draws, the
@@ -159,10 +158,6 @@ public:
     const QStringList& made() const { return _made; }
     const QStringList& takenOver() const { return _takenOver; }
 
-    // The scripts of the pages the builds of this session wrote.
-    WrittenPages& pages() { return _pages; }
-    const WrittenPages& pages() const { return _pages; }
-
     // The name of the record below the site folder.
     static QString fileName();
 
@@ -211,7 +206,6 @@ private:
     QWaitCondition _written;
     int _pending = 0;
     QStringList _writeFailures;
-    WrittenPages _pages;
     // Last, so that it is gone (its work done) before what its work uses.
     QThreadPool _pool;
 };

@@ -6,6 +6,8 @@
 #include "model/core/XmlTextFormat.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlSite.h"
+#include "elements/XmlWebMenu.h"
+#include "pipeline/ElementPlaces.h"
 #include "pipeline/XmlCreate.h"
 #include "pipeline/XmlProcessor.h"
 #include "platform/Escaping.h"
@@ -25,6 +27,23 @@ QString scriptOpening(const QString& rootDir, const QString& status)
         .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
         .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
     return QStringLiteral("<QZprocessor rootDir=\"") + lq::escape(rootDir) + QStringLiteral("\" status=\"") + shown + QStringLiteral("\">");
+}
+
+// Notes the width each horizontal menu of the template holds and the width
+// it took in the layout of the page's view just written.
+void noteMenuWidths(XmlStyleSheet& sheet, std::vector<lq::PageScript::MenuWidth>& widths)
+{
+    XmlBase* theme = sheet.root();
+    if (!theme)
+        return;
+    ElementPlaces places(nullptr, *theme);
+    sheet.callSelectorOnObject([&](XmlBase& element) {
+        const XmlWebMenu* menu = XmlWebMenu::cast(&element);
+        if (!menu || menu->orientation() == 0)
+            return;
+        if (const std::optional<QString> place = places.of(element))
+            widths.push_back({ *place, menu->XmlBoxModel::width(), menu->width() });
+    });
 }
 
 // The part of the script's text from `from` up to `to`, read where it stands.
@@ -113,7 +132,9 @@ PageScript writeHTMLScript(XmlSite& site, const QString& pageUUID, const QString
         page.script += scriptOpening(site.rootDir(), QStringLiteral("Creating HTML for ") + album->name());
         const HeldBackstore held(*sheet);
         sheet->genHTMLForPageViewPageFiles(album, 0, page.script, page.files);
+        noteMenuWidths(*sheet, page.menuWidths);
         sheet->genHTMLForPageViewPageFiles(album, 1, page.script, page.files);
+        noteMenuWidths(*sheet, page.menuWidths);
         page.script += QStringLiteral("</QZprocessor>");
     }
     return page;

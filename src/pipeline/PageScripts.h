@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pipeline/PageScript.h"
 #include "templates/XmlStyleSheet.h"
 
 #include <QByteArray>
@@ -18,27 +19,8 @@ namespace lq {
 // Writes the style-sheet script of the template and queues it to run next;
 // nothing when the template no longer exists.
 void createCSSProcessor(XmlSite& site, const QString& sheetUUID);
-// The text of the HTML script of the page (its page file and its slideshow
-// page), with the page files' steps kept out of it (see
-// processorWithPageFiles); an empty script when the page or the template is
-// gone. Changes of the site made while writing it are not counted.
-struct PageScript {
-    QString script;
-    std::vector<XmlStyleSheet::PageFile> files;
-    // Whether each file's text is already what its step takes in
-    // (readPageFilesAhead): then a null text is a step that takes in nothing.
-    bool filesReadAhead = false;
-    // Once read ahead: the digest of the bytes each file's step writes
-    // (XmlCreate::contentDigest), worked out with them.
-    std::vector<QByteArray> fileDigests;
-    // Of a script a build of this session wrote before: the digest each page
-    // file was made from (BuildOutputs). Each file's step takes over the
-    // file the last build made from it, and the files' texts are null.
-    std::vector<QByteArray> filesMadeFrom;
-};
-// Where each page file's step of a queued script notes the digest its file
-// was made from, once it has written it or taken it over in a build.
-using PageFileNotes = std::vector<std::shared_ptr<QByteArray>>;
+// The text of the HTML script of the page (see PageScript), written now.
+// Changes of the site made while writing it are not counted.
 PageScript writeHTMLScript(XmlSite& site, const QString& pageUUID, const QString& sheetUUID);
 // Works out, wherever the script was written, what each page file's step
 // will take in of its text (XmlTextFormat::contentAsRead) and the digest of

@@ -168,7 +168,7 @@ void ProcessorQueue::processor()
             const std::shared_ptr<XmlRun> step = std::dynamic_pointer_cast<XmlRun>(next);
             if (step) {
                 step->setDocument(_document);
-                step->setBuildOutputs(_outputs);
+                step->setBuildLedger(_ledger);
                 step->setParent(head.get());
                 try {
                     if (_stepLog)

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-class BuildOutputs;
+class BuildLedger;
 class DocumentBase;
 class XmlProcessor;
 
@@ -75,9 +75,9 @@ public:
     // the failure it began with.
     static std::pair<QString, QString> currentFailure();
 
-    // The record each step of a build of the site consults before it makes
+    // The ledger each step of a build of the site consults before it makes
     // its outputs (nothing outside a build).
-    void setBuildOutputs(BuildOutputs* outputs) { _outputs = outputs; }
+    void setBuildLedger(BuildLedger* ledger) { _ledger = ledger; }
 
     // --- Activity log -----------------------------------------------------------
     // Where each step's status line goes instead of the Activity log, when
@@ -112,7 +112,7 @@ private:
     void tellIdle(bool ranEverything);
 
     DocumentBase* _document;
-    BuildOutputs* _outputs = nullptr;
+    BuildLedger* _ledger = nullptr;
     QList<std::shared_ptr<XmlProcessor>> _processors;
     Clock _clock;
     QString _activityText;

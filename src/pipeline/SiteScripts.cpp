@@ -7,7 +7,7 @@
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
 #include "pipeline/XmlCSSProcessor.h"
-#include "pipeline/BuildOutputs.h"
+#include "pipeline/BuildLedger.h"
 #include "pipeline/PageMaker.h"
 #include "pipeline/XmlHTMLProcessor.h"
 #include "pipeline/XmlProcessor.h"
@@ -17,7 +17,7 @@
 
 namespace lq {
 
-void createProcessor(XmlSite& site, BuildOutputs* outputs)
+void createProcessor(XmlSite& site, BuildLedger* ledger)
 {
     lq::modelFrame(&site, "createProcessor", [&] {
         XmlHomePage* home = site.homepage();
@@ -47,7 +47,7 @@ void createProcessor(XmlSite& site, BuildOutputs* outputs)
             // The steps of the pages to be written, and those pages.
             std::vector<std::shared_ptr<XmlHTMLProcessor>> steps;
             std::vector<PageMaker::Page> written;
-            WrittenPages* before = outputs && outputs->isBuilding() ? &outputs->pages() : nullptr;
+            BuildLedger* before = ledger && ledger->isBuilding() ? ledger : nullptr;
             for (const XmlBasePtr& item : pages) {
                 XmlAlbum* page = XmlAlbum::cast(item.get());
                 if (!page || page->isExternalLink())
@@ -55,7 +55,7 @@ void createProcessor(XmlSite& site, BuildOutputs* outputs)
                 const std::shared_ptr<XmlStyleSheet> sheet = page->getTemplate();
                 const auto step = XmlHTMLProcessor::createForAlbumWithTemplate(page->UUID(), sheet ? sheet->UUID() : QString());
                 processor->addChild(step);
-                if (before && before->mayReuse(site, step->album(), step->sheet(), *outputs))
+                if (before && before->mayReuse(site, step->album(), step->sheet()))
                     continue;
                 steps.push_back(step);
                 written.push_back({ step->album(), step->sheet() });

@@ -1,6 +1,6 @@
 #pragma once
 
-class BuildOutputs;
+class BuildLedger;
 class XmlSite;
 
 // The script of a whole site build: one generator step per style sheet and
@@ -12,9 +12,9 @@ namespace lq {
 // Queues on the site's document the script of generator steps of a whole
 // build: one style-sheet step per template in use (theme order), one HTML
 // step per album or group page that is no external link (page-list order),
-// then the feed step. Nothing without a document. In a build (`outputs`),
-// only the pages whose script cannot be reused (WrittenPages) are written
-// ahead on other cores.
-void createProcessor(XmlSite& site, BuildOutputs* outputs = nullptr);
+// then the feed step. Nothing without a document. In a build (`ledger`),
+// only the pages whose script cannot be reused are written ahead on other
+// cores.
+void createProcessor(XmlSite& site, BuildLedger* ledger = nullptr);
 
 } // namespace lq

@@ -81,7 +81,7 @@ bool XmlCopy::run()
         const QString name = targetName(why);
         // Every page copies the same few files: in a build, one already put
         // in place stays there.
-        BuildOutputs* outputs = _outputs && _outputs->isBuilding() ? _outputs : nullptr;
+        BuildOutputs* outputs = buildOutputs();
         if (outputs && !name.isEmpty() && outputs->supportFileInPlace(name))
             return false;
         const std::shared_ptr<lq::ConfinedFolder> folder = name.isEmpty() ? nullptr : siteFolder(why);
@@ -98,7 +98,7 @@ bool XmlCopy::run()
         }
         // What is there already stays (a file of the site's own the build
         // took over from the last one too); a link there is never written through.
-        if (folder->status(_outputs ? _outputs->placeOf(name) : name).exists() || folder->copyIn(source, name, &why)) {
+        if (folder->status(outputs ? outputs->placeOf(name) : name).exists() || folder->copyIn(source, name, &why)) {
             if (outputs)
                 outputs->noteSupportFileInPlace(name);
             return false;

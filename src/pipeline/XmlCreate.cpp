@@ -94,7 +94,7 @@ bool XmlCreate::run()
             reportFailure(QStringLiteral("error saving file:") + _filename + QStringLiteral(": ") + why);
             return false;
         }
-        BuildOutputs* outputs = _outputs && _outputs->isBuilding() ? _outputs : nullptr;
+        BuildOutputs* outputs = buildOutputs();
         if (!_takenFrom.isEmpty()) {
             takeOverLastFile(outputs);
             return false;

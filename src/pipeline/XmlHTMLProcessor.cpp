@@ -1,7 +1,7 @@
 #include "pipeline/XmlHTMLProcessor.h"
 
 #include "model/core/DocumentBase.h"
-#include "pipeline/BuildOutputs.h"
+#include "pipeline/BuildLedger.h"
 #include "pipeline/PageMaker.h"
 #include "pipeline/PageScripts.h"
 #include "platform/ExceptionFrame.h"
@@ -25,22 +25,24 @@ bool XmlHTMLProcessor::run()
         XmlSite* site = _document ? _document->site() : nullptr;
         if (!site)
             return false;
-        // A page whose inputs did not change since a build of this session
-        // wrote it gets the script written then.
-        WrittenPages* pages = _outputs && _outputs->isBuilding() ? &_outputs->pages() : nullptr;
-        const bool known = pages && pages->knows(_album);
-        const QByteArray inputs = pages ? pages->inputs(*site, _album, _sheet, known) : QByteArray();
-        if (known) {
-            if (const std::optional<lq::PageScript> before = pages->writtenBefore(_album, inputs, *_outputs)) {
+        // A page whose inputs did not change since an earlier build wrote it
+        // gets the script written then.
+        BuildLedger* ledger = buildLedger();
+        const bool known = ledger && ledger->knowsPage(_album);
+        const QByteArray inputs = ledger ? ledger->pageInputs(*site, _album, _sheet, known) : QByteArray();
+        if (ledger) {
+            if (const std::optional<lq::PageScript> before = ledger->reusableScript(*site, _album, inputs)) {
                 lq::queueHTMLScript(*site, *before);
                 return false;
             }
         }
         lq::PageScript page;
         const bool madeAhead = _maker && _maker->takeMadeAhead(*site, _index, _album, _sheet, page);
+        // A page written here may add to the theme (written ahead, it adds nothing).
+        const std::optional<std::size_t> themeBefore = ledger && !madeAhead ? std::optional(ledger->themeElements(*site)) : std::nullopt;
         if (!madeAhead)
             page = lq::writeHTMLScript(*site, _album, _sheet);
-        const lq::PageFileNotes notes = pages ? pages->noteWritten(_album, inputs, page) : lq::PageFileNotes();
+        const lq::PageFileNotes notes = ledger ? ledger->noteWritten(*site, _album, inputs, page, themeBefore) : lq::PageFileNotes();
         lq::queueHTMLScript(*site, page, notes);
         if (_maker && !madeAhead)
             _maker->notePageMadeHere(*site, _index);

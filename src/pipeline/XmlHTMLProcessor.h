@@ -7,8 +7,8 @@ class PageMaker;
 }
 
 // A generator step of a site build, kept in memory only: when run it queues
-// the HTML script of one page: the script a build of this session wrote from
-// the same inputs (WrittenPages), or the one its build's page maker wrote
+// the HTML script of one page: the script an earlier build wrote from the
+// same inputs (BuildLedger), or the one its build's page maker wrote
 // ahead for the page, or one it writes itself (lq::writeHTMLScript).
 class XmlHTMLProcessor : public XmlRun {
 public:

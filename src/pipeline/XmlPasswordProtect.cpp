@@ -124,8 +124,8 @@ bool XmlPasswordProtect::run()
             fail(result.failureDetail(tool));
         // The page as written is no output of its own any more: the next
         // build writes it again for the tool.
-        if (_outputs && _outputs->isBuilding())
-            _outputs->noteMade(_outputs->inputs(elementName()).add(_filename).add(_newname).result(),
+        if (BuildOutputs* outputs = buildOutputs())
+            outputs->noteMade(outputs->inputs(elementName()).add(_filename).add(_newname).result(),
                 { QStringLiteral("homepage/") + _filename, QStringLiteral("homepage/") + _newname });
         return true;
     });

@@ -1,5 +1,6 @@
 #include "pipeline/XmlRun.h"
 
+#include "pipeline/BuildLedger.h"
 #include "pipeline/XmlProcessor.h"
 #include "model/core/DocumentBase.h"
 #include "platform/ExceptionFrame.h"
@@ -18,6 +19,17 @@ std::shared_ptr<XmlRun> XmlRun::create()
 bool XmlRun::run()
 {
     return false;
+}
+
+BuildLedger* XmlRun::buildLedger() const
+{
+    return _ledger && _ledger->isBuilding() ? _ledger : nullptr;
+}
+
+BuildOutputs* XmlRun::buildOutputs() const
+{
+    BuildLedger* ledger = buildLedger();
+    return ledger ? &ledger->outputs() : nullptr;
 }
 
 XmlProcessor* XmlRun::processor() const

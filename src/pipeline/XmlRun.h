@@ -2,6 +2,7 @@
 
 #include "model/core/XmlBase.h"
 
+class BuildLedger;
 class BuildOutputs;
 class XmlProcessor;
 
@@ -24,10 +25,12 @@ public:
 
     void setDocument(DocumentBase* document) { _document = document; }
     DocumentBase* document() const { return _document; }
-    // The record of what a build's outputs are made from, while the queue
-    // runs a build of the site; else nothing.
-    void setBuildOutputs(BuildOutputs* outputs) { _outputs = outputs; }
-    BuildOutputs* buildOutputs() const { return _outputs; }
+    // The ledger of what is current in a build, while the queue runs a
+    // build of the site; else nothing.
+    void setBuildLedger(BuildLedger* ledger) { _ledger = ledger; }
+    BuildLedger* buildLedger() const;
+    // The ledger's record of what each output is made from, in a build; else nothing.
+    BuildOutputs* buildOutputs() const;
     // The parent when it is a processor, else nothing.
     XmlProcessor* processor() const;
     // The parent processor's status, or "" without one.
@@ -43,6 +46,6 @@ protected:
     void reportFailure(const QString& line);
 
     DocumentBase* _document = nullptr;
-    BuildOutputs* _outputs = nullptr;
+    BuildLedger* _ledger = nullptr;
     QString _failure;
 };

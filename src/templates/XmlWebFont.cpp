@@ -66,15 +66,14 @@ std::shared_ptr<XmlWebFont> XmlWebFont::createWithTagName(const QString&, const 
 
 bool XmlWebFont::holdsDefaults()
 {
+    // Compared as the file holds them: a colour read back from the file is
+    // its CSS form, as every page shows it.
     const std::shared_ptr<XmlWebFont> fresh = createWithTagName(QString(), name());
     QString mine;
     QString theirs;
-    XmlCSS::appendAttributes(mine);
-    fresh->XmlCSS::appendAttributes(theirs);
-    return mine == theirs && _font == fresh->_font && _fontSize == fresh->_fontSize && _fontColor == fresh->_fontColor
-        && _underline == fresh->_underline && _italic == fresh->_italic && _bold == fresh->_bold && _alignment == fresh->_alignment
-        && _linespacing == fresh->_linespacing && _underlineLinks == fresh->_underlineLinks && _linkNormal == fresh->_linkNormal
-        && _linkHover == fresh->_linkHover && _linkClicked == fresh->_linkClicked;
+    appendAttributes(mine);
+    fresh->appendAttributes(theirs);
+    return mine == theirs;
 }
 
 QString XmlWebFont::elementName() const

@@ -30,7 +30,9 @@ public:
     static XmlWebFont* cast(XmlBase* object) { return dynamic_cast<XmlWebFont*>(object); }
 
     QString elementName() const override;
-    // Whether every stored value is what a new record of its name holds.
+    // Whether every stored value is what a new record of its name holds, as
+    // the file holds them (a record read back from the file holds its own
+    // defaults still).
     bool holdsDefaults();
     // "font", "fontSize", "alignment", "linespacing" (integers), "underline",
     // "bold", "italic", "underlineLinks" (0 is NO) and the four colours

@@ -3,7 +3,7 @@
 // could not write their files never reaches the publishing, nor one whose
 // files failed on their way to the disk.
 #include "document/MyDocument.h"
-#include "document/SiteBuildRecord.h"
+#include "pipeline/SiteBuildRecord.h"
 #include "model/feed/XmlRSS.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlHomePage.h"

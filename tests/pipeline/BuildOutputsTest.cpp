@@ -9,7 +9,7 @@
 #include "document/ExportPreparation.h"
 #include "document/GeneratedSiteFolder.h"
 #include "document/MyDocument.h"
-#include "document/SiteBuildRecord.h"
+#include "pipeline/SiteBuildRecord.h"
 #include "elements/XmlWebPhotoAlbum.h"
 #include "model/imaging/DetachedCanvasImage.h"
 #include "model/imaging/XmlCanvas.h"
@@ -28,6 +28,7 @@
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlPhotoRep.h"
+#include "pipeline/BuildLedger.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/PageScripts.h"
 #include "pipeline/XmlProcessor.h"
@@ -43,6 +44,7 @@
 #include "support/StarterSite.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
+#include "support/WholeBuild.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,13 +79,6 @@ QSet<QString> setOf(const QStringList& names)
     return QSet<QString>(names.cbegin(), names.cend());
 }
 
-// Builds the document's site as a publication does.
-void build(MyDocument& on)
-{
-    SiteBuildRun run(on);
-    EXPECT_TRUE(run.wait()) << run.why.toStdString();
-}
-
 // What the document's last build made (not taken over), names below "homepage".
 QSet<QString> made(MyDocument& on)
 {
@@ -108,42 +103,11 @@ void buildUntilSettled(MyDocument& on)
         }));
         if (on.exportPreparation().siteIsUpToDate())
             return;
-        build(on);
+        buildAsPublished(on);
         if (made(on).isEmpty() && on.exportPreparation().siteIsUpToDate())
             return;
     }
     ADD_FAILURE() << "the site still makes outputs after five builds";
-}
-
-// Every file of the generated site of the folder with its bytes.
-QMap<QString, QByteArray> filesBelow(const QString& root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(root).relativeFilePath(path), readAll(path));
-    }
-    return files;
-}
-
-// What a whole build makes of the site as it is now, in a fresh folder: the
-// site saved, copied with its files' times and opened there, without any
-// generated site or record of one, and built.
-QMap<QString, QByteArray> wholeBuildOf(MyDocument& on, const QString& folder, const QString& fresh)
-{
-    EXPECT_TRUE(on.saveFileWithComment(folder, QStringLiteral("compared"))) << on.lastError().toStdString();
-    QDir(fresh).removeRecursively();
-    EXPECT_EQ(QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), folder, fresh }), 0);
-    for (const QString& generated : { GeneratedSiteFolder::homepage(), QStringLiteral("temp/last-homepage"), QStringLiteral("temp/new-homepage") })
-        QDir(fresh + QLatin1Char('/') + generated).removeRecursively();
-    for (const QString& record : { SiteBuildRecord::fileName(), BuildOutputs::fileName(), QStringLiteral("homepage.digests") })
-        QFile::remove(fresh + QLatin1Char('/') + record);
-    MyDocument whole;
-    EXPECT_TRUE(whole.readFromFile(fresh)) << whole.lastError().toStdString();
-    build(whole);
-    EXPECT_TRUE(whole.exportPreparation().outputs().takenOver().isEmpty());
-    return filesBelow(fresh + QStringLiteral("/homepage"));
 }
 
 // A photo-like picture: colours that change across it, so that any
@@ -547,15 +511,15 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
         const QMap<QString, QByteArray> bytesBefore = generated();
         const auto before = writeTimes(homepage());
         change.make();
-        build(document);
+        buildAsPublished(document);
         const QMap<QString, QByteArray> bytes = generated();
         const QSet<QString> changed = rewritten(before, writeTimes(homepage()));
         for (const QString& name : changed)
             EXPECT_TRUE(change.mayChange(name)) << name.toStdString() << " was written again";
         for (const QString& name : made(document))
             EXPECT_TRUE(change.mayChange(name)) << name.toStdString() << " was made again";
-        EXPECT_EQ(setOf(document.exportPreparation().outputs().pages().written()), change.pagesWritten);
-        EXPECT_EQ(document.exportPreparation().outputs().pages().reused(), everyPage.size() - change.pagesWritten.size());
+        EXPECT_EQ(setOf(document.exportPreparation().ledger().pagesWritten()), change.pagesWritten);
+        EXPECT_EQ(document.exportPreparation().ledger().pagesReused(), everyPage.size() - change.pagesWritten.size());
         for (const QString& name : change.mustChange()) {
             EXPECT_TRUE(changed.contains(name)) << name.toStdString();
             EXPECT_NE(bytes.value(name), bytesBefore.value(name)) << name.toStdString();
@@ -567,7 +531,7 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
         EXPECT_EQ(wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
         // Built again without a change, nothing is written.
         const auto built = writeTimes(homepage());
-        build(document);
+        buildAsPublished(document);
         EXPECT_EQ(writeTimes(homepage()), built);
         EXPECT_EQ(generated(), bytes);
     }
@@ -607,10 +571,10 @@ TEST_F(BuildOutputsTest, AfterTheFirstBuildAChangedPageIsTheOnlyPageWrittenAgain
     ASSERT_TRUE(withPhotos && withText);
     auto* photo = dynamic_cast<XmlPhoto*>(withPhotos->photoObjects().back().get());
     ASSERT_NE(photo, nullptr);
-    const QString themeBefore = WrittenPages::themeText(*document.theme());
-    build(document);
-    ASSERT_EQ(setOf(document.exportPreparation().outputs().pages().written()), everyPage);
-    const QString themeAfter = WrittenPages::themeText(*document.theme());
+    const QString themeBefore = document.theme()->createXml();
+    buildAsPublished(document);
+    ASSERT_EQ(setOf(document.exportPreparation().ledger().pagesWritten()), everyPage);
+    const QString themeAfter = document.theme()->createXml();
     EXPECT_GT(themeAfter.count(QStringLiteral("<cssFont")), themeBefore.count(QStringLiteral("<cssFont"))) << "the first build added no font record";
     EXPECT_NE(themeAfter.count(QStringLiteral(" width=\"800\"")), themeBefore.count(QStringLiteral(" width=\"800\""))) << "no menu grew wider";
 
@@ -628,9 +592,9 @@ TEST_F(BuildOutputsTest, AfterTheFirstBuildAChangedPageIsTheOnlyPageWrittenAgain
         SCOPED_TRACE(change.what);
         const QMap<QString, QByteArray> before = generated();
         change.make();
-        build(document);
-        EXPECT_EQ(setOf(document.exportPreparation().outputs().pages().written()), QSet<QString> { change.page->UUID() });
-        EXPECT_EQ(document.exportPreparation().outputs().pages().reused(), everyPage.size() - 1);
+        buildAsPublished(document);
+        EXPECT_EQ(setOf(document.exportPreparation().ledger().pagesWritten()), QSet<QString> { change.page->UUID() });
+        EXPECT_EQ(document.exportPreparation().ledger().pagesReused(), everyPage.size() - 1);
         const QMap<QString, QByteArray> bytes = generated();
         EXPECT_NE(bytes.value(change.page->fileName()), before.value(change.page->fileName()));
         EXPECT_EQ(wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
@@ -668,8 +632,8 @@ TEST_F(BuildOutputsTest, ABuildKilledMidwayIsFollowedByWhatAWholeBuildMakes)
     }
     MyDocument reopened;
     ASSERT_TRUE(reopened.readFromFile(killed)) << reopened.lastError().toStdString();
-    build(reopened);
-    const QMap<QString, QByteArray> bytes = filesBelow(killed + QStringLiteral("/homepage"));
+    buildAsPublished(reopened);
+    const QMap<QString, QByteArray> bytes = filesWithBytesBelow(killed + QStringLiteral("/homepage"));
     EXPECT_TRUE(bytes.value(page).contains("Renamed before the kill"));
     EXPECT_EQ(wholeBuildOf(reopened, killed, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
 }
@@ -679,7 +643,7 @@ TEST_F(BuildOutputsTest, ABuildKilledMidwayIsFollowedByWhatAWholeBuildMakes)
 TEST_F(BuildOutputsTest, SlidesWrittenOnEveryCoreAreTheBytesOfSlidesWrittenInTurn)
 {
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
-    build(document);
+    buildAsPublished(document);
     expectTheSlidesTheStepsWriteInTurn();
 }
 
@@ -704,7 +668,7 @@ TEST_F(BuildOutputsTest, SlidesOfEveryKindOfPhotoAreTheBytesOfSlidesWrittenInTur
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
     PictureLimits limits(700, 700);
     ASSERT_NO_FATAL_FAILURE(importEveryCase());
-    build(document);
+    buildAsPublished(document);
     expectTheSlidesTheStepsWriteInTurn();
 }
 
@@ -766,12 +730,12 @@ TEST_F(BuildOutputsTest, FramedThumbnailsOfEveryKindOfPhotoAreTheBytesOfThumbnai
     shadowedFrame();
     ASSERT_NO_FATAL_FAILURE(importEveryCase());
     reshapeThumbnails();
-    build(document);
+    buildAsPublished(document);
     {
         SCOPED_TRACE("made again");
         expectTheFramedThumbnailsTheStepsWriteInTurn(true);
     }
-    build(document);
+    buildAsPublished(document);
     SCOPED_TRACE("held");
     expectTheFramedThumbnailsTheStepsWriteInTurn(false);
 }
@@ -821,19 +785,19 @@ TEST_F(BuildOutputsTest, RepresentativePicturesAreTheBytesOfThoseWrittenInTurn)
             group.get(), static_cast<int>(pages.size()));
     };
     // The first build gives the new pictures the group's shape; the next keeps it.
-    build(document);
+    buildAsPublished(document);
     for (const bool inFrame : { false, true }) {
         // Then the same drawn in the frame of the group's thumbnails.
         if (inFrame)
             shadowedFrame(group.get());
         framed = inFrame;
-        build(document);
+        buildAsPublished(document);
         {
             SCOPED_TRACE("shape kept");
             expectInTurn(false);
         }
         reshape();
-        build(document);
+        buildAsPublished(document);
         SCOPED_TRACE("shape changed");
         expectInTurn(true);
     }
@@ -848,7 +812,7 @@ TEST_F(BuildOutputsTest, ThumbnailsOfEveryKindOfPhotoAreTheBytesOfThumbnailsWrit
     PictureLimits limits(700, 700);
     ASSERT_NO_FATAL_FAILURE(importEveryCase());
     reshapeThumbnails();
-    build(document);
+    buildAsPublished(document);
     for (const std::shared_ptr<XmlPhoto>& photo : photos) {
         const QImage kept = photo->thumbnail().toQImage();
         EXPECT_EQ(kept.size(), QSize(static_cast<int>(photo->canvas()->thumbAspectX()), static_cast<int>(photo->canvas()->thumbAspectY())));

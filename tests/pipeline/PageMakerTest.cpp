@@ -10,6 +10,7 @@
 #include "model/feed/XmlRSSItem.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlPhoto.h"
+#include "pipeline/BuildLedger.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/PageMaker.h"
 #include "pipeline/ProcessorQueue.h"
@@ -86,6 +87,16 @@ protected:
         item->setTitle(QStringLiteral("New photos"));
         feed.addChild(item);
         writeAll(folder + QStringLiteral("/files/a.txt"), "my own file\n");
+    }
+
+    // The feed's item.
+    XmlRSSItem* feedItem()
+    {
+        XmlRSSItem* item = nullptr;
+        for (const XmlBasePtr& child : document.rss()->children())
+            if (auto* found = dynamic_cast<XmlRSSItem*>(child.get()))
+                item = found;
+        return item;
     }
 
     std::shared_ptr<XmlAlbum> page(const QString& name)
@@ -282,10 +293,7 @@ TEST_F(PageMakerTest, PagesWrittenAheadTakeOverTheFilesTheLastBuildMadeOfTheSame
             exportSite();
     }
     BuildThreads three(3);
-    XmlRSSItem* item = nullptr;
-    for (const XmlBasePtr& child : document.rss()->children())
-        if (auto* found = dynamic_cast<XmlRSSItem*>(child.get()))
-            item = found;
+    XmlRSSItem* item = feedItem();
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(page(QStringLiteral("Private")));
     const QString protectedFile = page(QStringLiteral("Private"))->fileName();
@@ -300,7 +308,7 @@ TEST_F(PageMakerTest, PagesWrittenAheadTakeOverTheFilesTheLastBuildMadeOfTheSame
         const Export again = exportSite(-1, {}, true);
         madeAhead = lq::PageMaker::pagesMadeAheadInAll() - madeBefore;
         const QStringList made = document.exportPreparation().outputs().made();
-        EXPECT_GT(document.exportPreparation().outputs().pages().written().size(), 40);
+        EXPECT_GT(document.exportPreparation().ledger().pagesWritten().size(), 40);
         int pages = 0;
         for (auto it = bytes.begin(); it != bytes.end(); ++it) {
             if (!it.key().endsWith(QStringLiteral(".html")))
@@ -321,7 +329,7 @@ TEST_F(PageMakerTest, PagesWrittenAheadTakeOverTheFilesTheLastBuildMadeOfTheSame
 // them, and no later build finds one missing.
 TEST_F(PageMakerTest, PagesWrittenAheadLeaveTheDocumentTheFontRecordsTheirTextAsksFor)
 {
-    const auto records = [this] { return WrittenPages::themeText(*document.theme()).count(QStringLiteral("<cssFont")); };
+    const auto records = [this] { return document.theme()->createXml().count(QStringLiteral("<cssFont")); };
     const qsizetype before = records();
     // The first build: each thread's copy gains the records as its pages
     // ask for them (the main thread does not wait for the threads here, as
@@ -337,6 +345,42 @@ TEST_F(PageMakerTest, PagesWrittenAheadLeaveTheDocumentTheFontRecordsTheirTextAs
         if (auto* item = dynamic_cast<XmlRSSItem*>(child.get()))
             item->setDescription(QStringLiteral("Told anew"));
     exportSite();
-    EXPECT_GT(document.exportPreparation().outputs().pages().written().size(), 40);
+    EXPECT_GT(document.exportPreparation().ledger().pagesWritten().size(), 40);
     EXPECT_EQ(records(), ahead);
+}
+
+// The scripts of pages written ahead, from a copy of the site whose menus
+// hold the width the document's took in its last layout, are reused by the
+// next build as those written on the main thread are: one page's text
+// changed writes that page alone.
+TEST_F(PageMakerTest, ScriptsOfPagesWrittenAheadAreReusedByTheNextBuild)
+{
+    {
+        // The menus take the width of every page's item.
+        BuildThreads none(0);
+        exportSite();
+    }
+    BuildThreads three(3);
+    XmlRSSItem* item = feedItem();
+    ASSERT_NE(item, nullptr);
+    int madeAhead = 0;
+    for (int round = 0; round < 3 && madeAhead == 0; ++round) {
+        // What the feed tells has every page written again.
+        item->setDescription(QStringLiteral("Told anew, round %1").arg(round));
+        const int madeBefore = lq::PageMaker::pagesMadeAheadInAll();
+        exportSite(-1, {}, true);
+        madeAhead = lq::PageMaker::pagesMadeAheadInAll() - madeBefore;
+    }
+    ASSERT_GT(madeAhead, 0) << "no page was written ahead";
+    const std::shared_ptr<XmlAlbum> changed = page(QStringLiteral("More 4"));
+    ASSERT_TRUE(changed);
+    changed->setContent(QStringLiteral("Other words"));
+    exportSite();
+    // A protected page's file is the one its protecting step makes of the
+    // page written: it is written at every build.
+    ASSERT_TRUE(page(QStringLiteral("Private")));
+    const BuildLedger& ledger = document.exportPreparation().ledger();
+    const QStringList written = ledger.pagesWritten();
+    EXPECT_EQ(QSet<QString>(written.cbegin(), written.cend()), (QSet<QString> { changed->UUID(), page(QStringLiteral("Private"))->UUID() }));
+    EXPECT_GT(ledger.pagesReused(), 40);
 }

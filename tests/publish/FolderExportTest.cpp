@@ -318,10 +318,12 @@ TEST_F(FolderPublication, ARecordOfTemporaryFilesIsTakenOnlyForThisDestinationAn
 TEST_F(FolderPublication, AUsersFileNamedLikeTheMarkIsNotPublishedAtTheTop)
 {
     const QString mark = PublicationMark::fileName();
-    writeSiteFile(mark, "the user's own, at the top");
     writeSiteFile(QStringLiteral("notes/") + mark, "the user's own, in a folder");
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        // The user's file changes each round, so that the site is built again
+        // (a site its last build made is not).
+        writeSiteFile(mark, "the user's own, at the top, round " + QByteArray::number(round));
         const qsizetype before = document.activityText().size();
         const PublishObserver::Ending ending = publish();
         ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Published) << ending.line.toStdString() << ending.detail.toStdString();

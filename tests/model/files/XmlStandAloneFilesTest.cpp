@@ -21,7 +21,7 @@
 
 namespace {
 
-QImage picture(int width, int height)
+QImage plainPicture(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(qRgb(200, 40, 90));
@@ -36,7 +36,7 @@ void makeArchive(const QString& archive, bool withIcon, const QByteArray& commen
     writeAll(staging.path() + QStringLiteral("/theme.xmlbase"), "<theme/>\n");
     QStringList members { QStringLiteral("theme.xmlbase") };
     if (withIcon) {
-        ASSERT_TRUE(picture(40, 30).save(staging.path() + QStringLiteral("/icon.jpg"), "JPEG"));
+        ASSERT_TRUE(plainPicture(40, 30).save(staging.path() + QStringLiteral("/icon.jpg"), "JPEG"));
         members.append(QStringLiteral("icon.jpg"));
     }
     const lq::ProcessResult zipped = lq::runProcess(QStringLiteral("/usr/bin/zip"),
@@ -210,7 +210,7 @@ TEST(XmlQVZIPFile, IconAndCommentComeFromTheArchive)
     // life of the element even when an icon is added by other means.
     const QImage noimage = lq::namedImage(QStringLiteral("noimage"));
     EXPECT_TRUE(sameImage(plain->iconImage(), noimage));
-    ASSERT_TRUE(lq::setZipIcon(plain->fullname(), picture(16, 12)));
+    ASSERT_TRUE(lq::setZipIcon(plain->fullname(), plainPicture(16, 12)));
     EXPECT_TRUE(sameImage(plain->iconImage(), noimage));
     list->refresh();
     plain = XmlQVZIPFile::cast(list->firstChild().get());
@@ -244,7 +244,7 @@ TEST(XmlQVZIPFile, SettingIconAndCommentWritesTheArchive)
     ASSERT_NE(theme, nullptr);
     EXPECT_EQ(theme->comment(), QStringLiteral("changed elsewhere"));
 
-    theme->setIconImage(picture(24, 18));
+    theme->setIconImage(plainPicture(24, 18));
     EXPECT_EQ(theme->iconImage().size(), QSize(24, 18));
     EXPECT_EQ(lq::zipIcon(archive).size(), QSize(24, 18));
     // The theme itself is still in the archive.

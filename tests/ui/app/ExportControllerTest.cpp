@@ -599,11 +599,13 @@ TEST_F(ExportControllerTest, NewSitePublishesToAFolderAndSaysWhatItDid)
     EXPECT_TRUE(document.activityText().contains(line + QLatin1Char('\n')));
     EXPECT_EQ(window->masterTab()->selectedIdentifier(), QStringLiteral("Send"));
 
-    // Nothing changed: said so.
+    // Nothing changed: said so. The site is what its last build made, so
+    // no build runs and the publication may end before the button returns.
     uploader->cancel();
     EXPECT_TRUE(window->sendPanel()->isHidden());
+    const qsizetype endedBefore = uploaderReports.endings.size();
     panel->exportButton();
-    ASSERT_TRUE(waitForTheUploader());
+    ASSERT_TRUE(uploaderReports.waitForEnding(endedBefore));
     lq::setOpenURLHandler({});
     EXPECT_EQ(uploader->status1(), QStringLiteral("Nothing changed since the last publication"));
     // The exported home page was opened after each export, as the export is done.

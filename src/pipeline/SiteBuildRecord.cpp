@@ -1,49 +1,20 @@
-#include "document/SiteBuildRecord.h"
+#include "pipeline/SiteBuildRecord.h"
 
-#include "document/GeneratedSiteFolder.h"
-#include "document/MyDocument.h"
-#include "document/SiteLock.h"
-#include "model/core/ModelSettings.h"
-#include "model/feed/XmlRSS.h"
-#include "model/site/XmlSite.h"
-#include "pipeline/BuildOutputs.h"
+#include "model/core/DocumentBase.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/Log.h"
-#include "platform/Resources.h"
-#include "publish/DestinationRecords.h"
-#include "theme/XmlTheme.h"
 
 #include <QCryptographicHash>
-#include <QDirIterator>
-#include <QFile>
 
 #include <algorithm>
-
-#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
 using Kind = lq::ConfinedFolder::Kind;
 
-const QByteArray recordHeading = QByteArrayLiteral("lumenquill site build 1\n");
-
-// Adds a value to the digest with its length, so that no two sequences of
-// values give the same bytes.
-void addValue(QCryptographicHash& digest, const QByteArray& value)
-{
-    digest.addData(QByteArray::number(value.size()) + ':');
-    digest.addData(value);
-}
-
-void addValue(QCryptographicHash& digest, const QString& value)
-{
-    addValue(digest, value.toUtf8());
-}
-
-void addNumber(QCryptographicHash& digest, qint64 value)
-{
-    addValue(digest, QByteArray::number(value));
-}
+const QByteArray recordHeading = QByteArrayLiteral("lumenquill site build 2\n");
+const QString generatedFolder = QStringLiteral("homepage");
 
 // The state on disk of the entry, as a changed file always changes it.
 // Appended to the bytes a listing's digest is taken of, each entry's
@@ -68,62 +39,9 @@ void sortByName(QList<lq::ConfinedFolder::Entry>& entries)
         std::sort(entries.begin(), entries.end(), byName);
 }
 
-// The program that builds: another program may build other bytes.
-void addProgram(QCryptographicHash& digest)
-{
-    struct stat program {};
-    if (::stat("/proc/self/exe", &program) != 0)
-        return;
-    addNumber(digest, program.st_size);
-    addNumber(digest, program.st_mtim.tv_sec * 1000000000LL + program.st_mtim.tv_nsec);
-    addNumber(digest, static_cast<qint64>(program.st_ino));
-}
-
-// The program's own files that builds copy into a site.
-void addResources(QCryptographicHash& digest)
-{
-    for (const char* folder : { "site", "styles" }) {
-        const QString root = lq::resourcePath(QLatin1String(folder));
-        QStringList paths;
-        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            paths.append(it.next());
-        paths.sort();
-        addValue(digest, root);
-        for (const QString& path : paths) {
-            struct stat status {};
-            if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-                continue;
-            addValue(digest, path);
-            addNumber(digest, status.st_size);
-            addNumber(digest, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec);
-            addNumber(digest, static_cast<qint64>(status.st_ino));
-        }
-    }
-}
-
 bool isBelow(const QString& name, const QString& folder)
 {
     return name.startsWith(folder) && (name.size() == folder.size() || name.at(folder.size()) == QLatin1Char('/'));
-}
-
-// Whether the entry of the site folder is something a build does not read:
-// the generated site (and its builds waiting aside), what the generated
-// site's listing and this record keep, the records of the publications
-// (which every publication writes once its build is done), the lock, the
-// snapshots, and the saved copies of the trees, which the build takes from
-// memory.
-bool isLeftOut(const QString& name)
-{
-    static const QStringList leftOut { GeneratedSiteFolder::homepage(), GeneratedSiteFolder::lastBuild(),
-        GeneratedSiteFolder::newBuild(), QStringLiteral("revert"), MyDocument::generatedSiteDigests, SiteBuildRecord::fileName(),
-        BuildOutputs::fileName(), DestinationRecords::recordsFolder(), DestinationRecords::earlierRecordName(),
-        DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export),
-        DestinationRecords::temporariesName(DestinationRecords::Temporaries::Server), SiteLock::lockName };
-    for (const QString& folder : leftOut)
-        if (isBelow(name, folder))
-            return true;
-    return !name.contains(QLatin1Char('/')) && name.endsWith(QStringLiteral(".xmlbase"));
 }
 
 // The digest of the state of every entry listed (names below one folder,
@@ -185,8 +103,9 @@ std::optional<QList<lq::ConfinedFolder::Entry>> treeEntries(const lq::ConfinedFo
 
 } // namespace
 
-SiteBuildRecord::SiteBuildRecord(MyDocument& document)
+SiteBuildRecord::SiteBuildRecord(DocumentBase& document, QStringList notInputs)
     : _document(document)
+    , _notInputs(std::move(notInputs))
 {
 }
 
@@ -195,36 +114,16 @@ QString SiteBuildRecord::fileName()
     return QStringLiteral("homepage.build");
 }
 
-QByteArray SiteBuildRecord::runDigest() const
+// Whether a build reads the entry of the site folder: not what the site
+// folder keeps beside the site's own files (the generated site, the records,
+// the lock, the snapshots: the names given), nor the saved copies of the
+// trees, which the build takes from memory.
+bool SiteBuildRecord::isRead(const QString& name) const
 {
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    addProgram(digest);
-    addResources(digest);
-    XmlSite* site = _document.site();
-    addValue(digest, site ? site->rootDir() : QString());
-    addNumber(digest, _document.testMode() ? 1 : 0);
-    addNumber(digest, _document.globalIndex());
-    const ModelSettings& settings = ModelSettings::shared();
-    addNumber(digest, settings.maxPictureWidth());
-    addNumber(digest, settings.maxPictureHeight());
-    addValue(digest, QByteArray::number(settings.jpgCompressionFactor(), 'g', 9));
-    addNumber(digest, settings.enableBeforeAfter());
-    return digest.result();
-}
-
-QByteArray SiteBuildRecord::modelDigest() const
-{
-    // The site's text is the document's own, made once while the site does not change.
-    QCryptographicHash digest(BuildOutputs::Inputs::algorithm);
-    addValue(digest, runDigest());
-    XmlSite* site = _document.site();
-    XmlTheme* theme = _document.theme();
-    XmlRSS* feed = _document.rss();
-    addValue(digest, site ? _document.siteText() : QString());
-    // A build that leaves another page last laid out makes the same site.
-    addValue(digest, theme ? WrittenPages::themeText(*theme) : QString());
-    addValue(digest, feed ? feed->createXml() : QString());
-    return digest.result();
+    for (const QString& folder : _notInputs)
+        if (isBelow(name, folder))
+            return false;
+    return name.contains(QLatin1Char('/')) || !name.endsWith(QStringLiteral(".xmlbase"));
 }
 
 SiteBuildRecord::FilesDigests SiteBuildRecord::inputFilesDigests(std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles) const
@@ -234,7 +133,7 @@ SiteBuildRecord::FilesDigests SiteBuildRecord::inputFilesDigests(std::optional<Q
         return {};
     // One walk gives both.
     std::optional<QList<lq::ConfinedFolder::Entry>> entries
-        = treeEntries(*site, QString(), [](const QString& name) { return !isLeftOut(name); });
+        = treeEntries(*site, QString(), [this](const QString& name) { return isRead(name); });
     if (!entries)
         return {};
     sortByName(*entries);
@@ -256,19 +155,19 @@ QByteArray SiteBuildRecord::generatedDigest(const std::optional<QList<lq::Confin
 std::optional<QList<lq::ConfinedFolder::Entry>> SiteBuildRecord::generatedEntries() const
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
-    if (!site || site->status(GeneratedSiteFolder::homepage()).kind != Kind::Folder)
+    if (!site || site->status(generatedFolder).kind != Kind::Folder)
         return std::nullopt;
-    return site->list(GeneratedSiteFolder::homepage(), nullptr, true);
+    return site->list(generatedFolder, nullptr, true);
 }
 
-QByteArray SiteBuildRecord::inputsDigest(const QByteArray& model, const QByteArray& files)
+QByteArray SiteBuildRecord::inputsDigest(const QByteArray& trees, const QByteArray& files)
 {
-    if (model.isEmpty() || files.isEmpty())
+    if (trees.isEmpty() || files.isEmpty())
         return QByteArray();
-    return QCryptographicHash::hash(model + files, QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(trees + files, QCryptographicHash::Sha256);
 }
 
-bool SiteBuildRecord::showsCurrentSite()
+bool SiteBuildRecord::showsCurrentSite(const QByteArray& trees)
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     if (!site || !_document.site())
@@ -277,36 +176,39 @@ bool SiteBuildRecord::showsCurrentSite()
     const std::optional<QByteArray> record = site->readFile(fileName(), bound);
     if (!record || !record->startsWith(recordHeading))
         return false;
-    // A build stopped while it was put in place left its folders aside.
-    if (site->exists(GeneratedSiteFolder::lastBuild()) || site->exists(GeneratedSiteFolder::newBuild()))
-        return false;
     const QByteArray generated = generatedDigest(generatedEntries());
-    const QByteArray inputs = inputsDigest(modelDigest(), inputFilesDigests().withTemp);
+    const QByteArray inputs = inputsDigest(trees, inputFilesDigests().withTemp);
     if (generated.isEmpty() || inputs.isEmpty())
         return false;
     return *record == recordHeading + inputs.toHex() + '\n' + generated.toHex() + '\n';
 }
 
-bool SiteBuildRecord::beginBuild(QString* error, std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles)
+bool SiteBuildRecord::beginBuild(const QByteArray& trees, QString* error, std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles)
 {
-    _startModel = modelDigest();
+    _startTrees = trees;
     _startFiles = inputFilesDigests(userFiles).withoutTemp;
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     return !site || site->remove(fileName(), error);
 }
 
-void SiteBuildRecord::recordBuild(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated)
+void SiteBuildRecord::abandon()
+{
+    _startTrees.clear();
+    _startFiles.clear();
+}
+
+void SiteBuildRecord::recordBuild(bool treesHeld, const std::optional<QList<lq::ConfinedFolder::Entry>>& generated)
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
-    if (!site || _startModel.isEmpty() || _startFiles.isEmpty())
-        return;
-    const QByteArray model = std::exchange(_startModel, QByteArray());
+    const QByteArray trees = std::exchange(_startTrees, QByteArray());
     const QByteArray files = std::exchange(_startFiles, QByteArray());
+    if (!site || trees.isEmpty() || files.isEmpty() || !treesHeld)
+        return;
     // What changed while the build ran may not be in what it made.
     const FilesDigests now = inputFilesDigests();
-    if (modelDigest() != model || now.withoutTemp != files)
+    if (now.withoutTemp != files)
         return;
-    const QByteArray inputs = inputsDigest(model, now.withTemp);
+    const QByteArray inputs = inputsDigest(trees, now.withTemp);
     const QByteArray built = generatedDigest(generated);
     if (inputs.isEmpty() || built.isEmpty())
         return;

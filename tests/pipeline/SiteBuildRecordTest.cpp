@@ -4,7 +4,7 @@
 // the current one.
 #include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
-#include "document/SiteBuildRecord.h"
+#include "pipeline/SiteBuildRecord.h"
 #include "model/site/XmlPhoto.h"
 #include "pipeline/BuildOutputs.h"
 
