@@ -59,8 +59,9 @@ inline constexpr int MostBodyBytes = 64;
 // longer than MostBodyBytes, another reply's body longer than
 // MostOtherBodyBytes, or a reply that began and had not ended once the
 // stall bound ("-y") passed since the request went out. The status line is
-// still that of the server's status (0 for a 2xx reply), and no "body:" line
-// comes: what the reply held is no mark.
+// still that of the server's status (0 for a 2xx reply, and for a reply
+// whose status line never ended), and no "body:" line comes: what the reply
+// held is no mark.
 inline constexpr const char* CutLine = "cut: ";
 inline constexpr int MostOtherBodyBytes = 64 * 1024;
 // "connections <n>": the most connections for the requests read after it.

@@ -836,7 +836,8 @@ namespace {
 // closes a connection that was quiet for a second, as a server whose time
 // for a kept-alive connection ran out. The hostile replies: "endless" (a
 // 2xx reply that begins with the mark the relay is given and never ends),
-// "long" (the same, 1 MB long), "trickled headers" (header lines a byte at
+// "long" (the same, 1 MB long), "trickled status line" (a status line a
+// byte at a time that never ends), "trickled headers" (header lines a byte at
 // a time, without end), "trickled mark" (the mark, a byte every quarter of
 // a second), "endless missing" and "endless refusal" (404 and 401 replies
 // whose pages never end).
@@ -882,6 +883,9 @@ def hostile(connection, mode, mark):
     elif mode == 'long':
         body = mark + b'x' * 1000000
         connection.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
+    elif mode == 'trickled status line':
+        while True:
+            trickle(connection, b'HTTP/1.1 200 OK ', 0.2)
     elif mode == 'trickled headers':
         connection.sendall(b'HTTP/1.1 200 OK\r\n')
         while True:
@@ -1067,6 +1071,137 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
     ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
 }
 
+TEST_F(PublisherTest, AMarkReadWhileTheSiteWasBuiltServesOnlyTheRunItWasReadFor)
+{
+    Servers servers;
+    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    // A second destination on the same server.
+    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    const QString otherLanding = servers.dav.davRoot() + QStringLiteral("/other");
+    QDir().mkpath(otherLanding);
+    if (::geteuid() == 0)
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("www-data:www-data"), otherLanding });
+    XmlLocation& where = *document.location();
+    servers.destine(QStringLiteral("WebDAV"), where, QStringLiteral("secret"));
+    const QString site = servers.dav.address() + QStringLiteral("/site");
+    const QString other = servers.dav.address() + QStringLiteral("/other");
+    const QString mark = QStringLiteral("/.lq-publication");
+    const QString notOurs = QStringLiteral("holds something this program did not write there");
+    const auto publishTo = [&](const QString& address) {
+        where.setLocation(address);
+        where.setPassword(QStringLiteral("secret"));
+        const qsizetype endings = reports.endings.size();
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+        const bool published = reports.waitForEnding(endings) && reports.endings.last().outcome == PublishObserver::Outcome::Published;
+        sender.cancel();
+        return published;
+    };
+    // Whether the server answered a read of the mark below the folder with
+    // that HTTP status since the request line `since`.
+    const auto markRead = [&](const QString& folder, qsizetype since, int code) {
+        return !servers.dav.requests().mid(since).filter(QStringLiteral("GET /") + folder + mark + QLatin1Char(' ') + QString::number(code)).isEmpty();
+    };
+
+    // Each case starts a run while the site is built, whose tool reads a
+    // mark, and then the run that sends goes elsewhere or with other bounds.
+    // A mark read for another run would confirm a record the destination
+    // does not confirm (or refuse an account the send does not use).
+    struct Case {
+        const char* what;
+        // Before the run: the address the first run goes to and its password.
+        QString firstAddress;
+        QString firstPassword;
+        // The mark's read that shows the tool has read ahead: folder and status.
+        QString readFolder;
+        int readStatus;
+        // While the site is built, once the mark was read.
+        std::function<void()> meanwhile;
+        // Where the run that sends lands, and whether its record stands.
+        QString sentTo;
+        bool recordStands;
+    };
+    const QList<Case> cases = {
+        // The user sets another address and publishes again: the first mark
+        // is a copy of the one the record of the second destination holds,
+        // whose own mark someone else replaced.
+        { "another address", site, QStringLiteral("secret"), QStringLiteral("site"), 200,
+            [&] {
+                where.setLocation(other);
+                publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+            },
+            otherLanding, false },
+        // The account was refused; the user corrects the password and
+        // publishes again: the record stands as the server shows it.
+        { "another account", site, QStringLiteral("wrong"), QStringLiteral("site"), 401,
+            [&] {
+                where.setPassword(QStringLiteral("secret"));
+                publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+            },
+            landing, true },
+        // The preferences change the transfer bounds while the site is built,
+        // and meanwhile someone else's publication replaced the mark.
+        { "other bounds", site, QStringLiteral("secret"), QStringLiteral("site"), 200,
+            [&] {
+                writeAll(landing + mark, "someone else's\n");
+                lq::TransferLimits limits = lq::transferLimits();
+                limits.stallSeconds += 7;
+                lq::setTransferLimits(limits);
+            },
+            landing, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Both destinations hold the site, with a file of the user's own
+        // that the run then no longer makes, and a mark their records hold.
+        const QString goneFile = QStringLiteral("gone-") + QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".txt");
+        writeAll(folder + QStringLiteral("/files/") + goneFile, "a file of my own");
+        ASSERT_TRUE(publishTo(other)) << reports.story().toStdString();
+        ASSERT_TRUE(publishTo(site)) << reports.story().toStdString();
+        if (c.sentTo == otherLanding) {
+            QFile::remove(landing + mark);
+            ASSERT_TRUE(QFile::copy(otherLanding + mark, landing + mark));
+            writeAll(otherLanding + mark, "someone else's\n");
+        }
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + goneFile));
+
+        where.setLocation(c.firstAddress);
+        where.setPassword(c.firstPassword);
+        const qsizetype since = servers.dav.requests().size();
+        const qsizetype told = reports.activity.size();
+        builder.hold = true;
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+        ASSERT_TRUE(processEventsUntil([&] { return markRead(c.readFolder, since, c.readStatus); }, 20000)) << servers.dav.accessLog().toStdString();
+        const qsizetype endings = reports.endings.size();
+        c.meanwhile();
+        builder.release();
+        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+        EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+        const QString folder = c.sentTo == landing ? QStringLiteral("/site/") : QStringLiteral("/other/");
+        const QStringList requests = servers.dav.requestsOnceLogged().mid(since);
+        const QString story = requests.join(QLatin1Char('\n'));
+        if (c.recordStands) {
+            // The record was confirmed by the run's own read: only the change went.
+            EXPECT_FALSE(requests.filter(QStringLiteral("DELETE ") + folder + goneFile).isEmpty()) << story.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(c.sentTo + QLatin1Char('/') + goneFile));
+        } else {
+            // The destination's own mark showed no record of ours: every file
+            // went again and nothing was removed.
+            EXPECT_TRUE(requests.filter(QStringLiteral("DELETE ")).isEmpty()) << story.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(c.sentTo + QLatin1Char('/') + goneFile));
+            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT ") + folder + QStringLiteral("(?!\\.lq-publication )"))).size(),
+                filesBelow(homepage()).size())
+                << story.toStdString();
+            EXPECT_FALSE(reports.activity.mid(told).filter(notOurs).isEmpty()) << reports.story().toStdString();
+        }
+        EXPECT_TRUE(sameFiles(homepage(), c.sentTo));
+        sender.cancel();
+        // No tool of either run is left.
+        EXPECT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
+        lq::setTransferLimits(lq::TransferLimits());
+    }
+}
+
 TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend)
 {
     for (const QString& road : { QStringLiteral("FTP"), QStringLiteral("WebDAV") }) {
@@ -1147,6 +1282,7 @@ TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkO
     const QList<Case> cases = {
         { "endless", PublishObserver::Outcome::Published, notOurs },
         { "long", PublishObserver::Outcome::Published, notOurs },
+        { "trickled status line", PublishObserver::Outcome::Published, notOurs },
         { "trickled headers", PublishObserver::Outcome::Published, notOurs },
         { "trickled mark", PublishObserver::Outcome::Published, notOurs },
         { "endless missing", PublishObserver::Outcome::Published, QStringLiteral("holds no mark of the last publication recorded here") },

@@ -253,10 +253,12 @@ long codeOf(const std::string& statusLine)
 
 // A GET's reply, read no further than the publication's mark can be: a 2xx
 // reply up to MostBodyBytes, another reply's body up to MostOtherBodyBytes,
-// and a reply that began no longer than the stall bound after the request
-// went out. Past a bound the reply is cut: the request ends at once (and
-// its connection with it), and the answer says why.
+// and a reply that began (a first byte of it came, even of a status line
+// that never ends) no longer than the stall bound after the request went
+// out. Past a bound the reply is cut: the request ends at once (and its
+// connection with it), and the answer says why.
 struct SmallBody {
+    CURL* easy = nullptr;
     const ReplyHeaders* headers = nullptr;
     std::string bytes;
     size_t otherBytes = 0;
@@ -265,15 +267,22 @@ struct SmallBody {
     // Why the reply was cut; "" while it was not.
     std::string cut;
 
-    void reset(const ReplyHeaders* replyHeaders, long stall)
+    void reset(CURL* handle, const ReplyHeaders* replyHeaders, long stall)
     {
         *this = SmallBody();
+        easy = handle;
         headers = replyHeaders;
         stallSeconds = stall;
         asked = Clock::now();
     }
-    // A reply began: its status line came.
+    // The HTTP code of the reply; 0 while its status line has not come.
     long code() const { return codeOf(headers->statusLine); }
+    // Whether any byte of a reply came.
+    bool began() const
+    {
+        curl_off_t firstByte = 0;
+        return code() != 0 || (curl_easy_getinfo(easy, CURLINFO_STARTTRANSFER_TIME_T, &firstByte) == CURLE_OK && firstByte > 0);
+    }
 };
 
 size_t keepSmallBody(char* data, size_t size, size_t count, void* target)
@@ -300,7 +309,7 @@ size_t keepSmallBody(char* data, size_t size, size_t count, void* target)
 int watchSmallBody(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto& body = *static_cast<SmallBody*>(target);
-    if (body.code() == 0 || Clock::now() - body.asked < std::chrono::seconds(body.stallSeconds))
+    if (Clock::now() - body.asked < std::chrono::seconds(body.stallSeconds) || !body.began())
         return 0;
     body.cut = "the reply did not end within " + std::to_string(body.stallSeconds) + " seconds";
     // Non-zero ends the transfer.
@@ -667,7 +676,7 @@ private:
         slot.request = request;
         slot.replyHeaders = ReplyHeaders();
         slot.shown.done = 0;
-        slot.small.reset(&slot.replyHeaders, _options.stallSeconds);
+        slot.small.reset(curl, &slot.replyHeaders, _options.stallSeconds);
         slot.errorText[0] = '\0';
         curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.wholeSeconds);
@@ -753,7 +762,7 @@ private:
                     std::fprintf(stderr, "* connection closed before a reply; %s %s goes again\n", again.verb.c_str(), again.address.c_str());
                 continue;
             }
-            if (slot->request.verb == protocol::Get && result == CURLE_OPERATION_TIMEDOUT && slot->small.code() != 0 && slot->small.cut.empty())
+            if (slot->request.verb == protocol::Get && result == CURLE_OPERATION_TIMEDOUT && slot->small.cut.empty() && slot->small.began())
                 slot->small.cut = "the reply did not end within the time a request may take";
             if (code != 0) {
                 slot->proven = true;
@@ -823,9 +832,10 @@ private:
         int status;
         const bool get = slot.request.verb == protocol::Get;
         if (get && !slot.small.cut.empty()) {
-            // Cut by the tool: answered as far as the server's status goes, with why.
+            // Cut by the tool: answered as far as the server's status goes
+            // (none came: what came is no mark either), with why.
             reply += protocol::CutLine + oneLine(slot.small.cut) + "\n";
-            status = statusOfHTTP(slot.small.code(), slot.request.verb);
+            status = slot.small.code() == 0 ? protocol::Success : statusOfHTTP(slot.small.code(), slot.request.verb);
         } else if (result != CURLE_OK) {
             const bool passed = slot.request.verb == protocol::Propfind && slot.listing.passed;
             reply += protocol::CurlLine + std::to_string(static_cast<int>(result)) + " "
