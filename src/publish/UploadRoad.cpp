@@ -38,6 +38,7 @@ bool UploadRoad::startTool(const QString& program, const QStringList& arguments,
         ahead = _ahead.take(program, arguments, environment, firstInput, earlierOutput.get(), earlierError.get());
     _ahead.drop();
     const bool takenOver = ahead != nullptr;
+    _toolTakenOver = takenOver;
     if (takenOver) {
         task = std::move(ahead);
     } else {

@@ -119,6 +119,9 @@ protected:
         std::function<void(const QByteArray&)> error, std::function<void(const lq::ProcessResult&)> ended,
         const QByteArray& firstInput = QByteArray());
     bool writeToTool(const QByteArray& bytes);
+    // Whether the running tool is one started ahead, which the last
+    // startTool took over.
+    bool toolTakenOver() const { return _toolTakenOver; }
     // Starts the tool the next startTool takes, while the site is built, and
     // writes its first input to it at once.
     void startToolAhead(const QString& program, const QStringList& arguments, const QHash<QString, QString>& environment,
@@ -225,6 +228,7 @@ private:
     QSet<QString> _removed;
     std::unique_ptr<lq::ChildProcess> task;
     ToolStartedAhead _ahead;
+    bool _toolTakenOver = false;
     // Stopped tools, destroyed on the next start (never inside their own handlers).
     std::vector<std::unique_ptr<lq::ChildProcess>> _retired;
     // Counts tool runs, so that the end of a stopped run is told from the current one.

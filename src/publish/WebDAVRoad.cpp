@@ -322,6 +322,8 @@ void WebDAVRoad::startRunTool(int connections)
         return;
     }
     _inFlight.append(markItem(ReadMark));
+    _markReadAhead = toolTakenOver();
+    _runConnections = connections;
     if (connections < protocol::MostConnections)
         writeToTool(QByteArray(protocol::ConnectionsLine) + QByteArray::number(connections) + '\n');
 }
@@ -650,9 +652,24 @@ void WebDAVRoad::taskCompleted(int status)
 
         // The mark: no change goes before the server shows the run's new id.
         if (function == ReadMark || function == WriteMark) {
+            const bool readAhead = function == ReadMark && std::exchange(_markReadAhead, false);
             if (status != 0 && !(function == ReadMark && status == protocol::NotFound)) {
                 // As the first request's failure: what it means, and whether Retry helps.
                 const SendItem base { Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QString(), QString(), QString() };
+                if (readAhead && !_toolReport.contains(QLatin1String(protocol::ReplyLine))) {
+                    // Read while the site was built, it had no answer from
+                    // the server (not up yet, or the network was not): the
+                    // run reads the mark again with a tool of its own.
+                    _panel.debug(QStringLiteral("The read of ") + PublicationMark::fileName()
+                        + QStringLiteral(" made while the site was built had no answer from the server; it is made again"));
+                    later([this] {
+                        if (!_running || !_inFlight.isEmpty() || !_sendItems.isEmpty())
+                            return;
+                        stopTool();
+                        startRunTool(_runConnections);
+                    });
+                    return;
+                }
                 if (function == ReadMark) {
                     webDAVError(base, status);
                     return;

@@ -143,6 +143,11 @@ private:
     int _digestAuth = 0;
     // A publication is under way (from its start to its end).
     bool _running = false;
+    // The mark's first read is that of a tool started while the site was
+    // built, whose answer has not come yet.
+    bool _markReadAhead = false;
+    // The connections the run's tool may take.
+    int _runConnections = 1;
     // The mark's bytes in the site's records, for the tool to send.
     QString _markFile;
     bool _debugSend = false;

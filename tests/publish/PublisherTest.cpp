@@ -834,7 +834,8 @@ namespace {
 // set to give, as a hostile server would give it; with "pass" (and
 // "idle"), and on every other connection, the server answers. "idle"
 // closes a connection that was quiet for a second, as a server whose time
-// for a kept-alive connection ran out. The hostile replies: "endless" (a
+// for a kept-alive connection ran out; "drop" closes every connection
+// without an answer, as a server not up yet. The hostile replies: "endless" (a
 // 2xx reply that begins with the mark the relay is given and never ends),
 // "long" (the same, 1 MB long), "trickled status line" (a status line a
 // byte at a time that never ends), "trickled headers" (header lines a byte at
@@ -939,6 +940,10 @@ def serve(client):
     with open(control, 'rb') as f:
         mode, _, mark = f.read().partition(b'\n')
     mode = mode.decode()
+    if mode == 'drop':
+        note('drop: closed a connection without an answer')
+        client.close()
+        return
     words = head.split(b'\r\n', 1)[0].split(b' ')
     if mode not in ('pass', 'idle') and words[0] == b'GET' and words[1].endswith(b'/.lq-publication'):
         started = time.monotonic()
@@ -1254,6 +1259,49 @@ TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgai
         EXPECT_TRUE(sameFiles(homepage(), landing));
         sender.cancel();
     }
+}
+
+TEST_F(PublisherTest, AMarkReadThatReachedNoServerWhileTheSiteWasBuiltIsReadAgainAtTheSend)
+{
+    Servers servers;
+    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    MarkRelay relay;
+    if (!relay.start(servers.dav.port))
+        GTEST_SKIP() << relay.why.toStdString();
+    XmlLocation& where = *document.location();
+    servers.destineThrough(relay.port, where, QStringLiteral("secret"));
+    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    // A file of the user's own that the next run no longer makes.
+    const QString gone = QStringLiteral("gone.txt");
+    writeAll(folder + QStringLiteral("/files/") + gone, "a file of my own");
+    qsizetype endings = reports.endings.size();
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(landing + QLatin1Char('/') + gone));
+    sender.cancel();
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + gone));
+
+    // The server turns every connection away while the site is built, and
+    // is back when the send begins.
+    relay.set(QStringLiteral("drop"));
+    endings = reports.endings.size();
+    builder.hold = true;
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(processEventsUntil([&] { return relay.said().contains(QStringLiteral("drop: closed a connection")); }, 20000))
+        << relay.said().toStdString();
+    relay.set(QStringLiteral("pass"));
+    builder.release();
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    // The run read the mark itself: the record stands, and the file the
+    // site no longer makes is gone.
+    EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + gone));
+    EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
+    EXPECT_TRUE(sameFiles(homepage(), landing));
+    sender.cancel();
+    EXPECT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
 }
 
 TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkOfOurs)
