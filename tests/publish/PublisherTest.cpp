@@ -590,7 +590,11 @@ TEST_F(PublisherTest, CancelWhileTheSiteIsBuiltSendsNothing)
     EXPECT_FALSE(document.queue().isArmed());
     EXPECT_FALSE(builder.isBuilding());
     EXPECT_TRUE(filesBelow(servers.landing(QStringLiteral("WebDAV"))).isEmpty());
-    EXPECT_EQ(servers.dav.requests(), requestsBefore);
+    // The tool started for the send may have read the destination's mark
+    // meanwhile; nothing else reached the server.
+    const QStringList asked = servers.dav.requests().mid(requestsBefore.size());
+    EXPECT_EQ(servers.dav.requests().mid(0, requestsBefore.size()), requestsBefore);
+    EXPECT_TRUE(asked.filter(QRegularExpression(QStringLiteral("^(?!GET /site/\\.lq-publication )"))).isEmpty()) << asked.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QDir(folder + QStringLiteral("/lastboms")).isEmpty());
     EXPECT_TRUE(reports.activity.contains(QStringLiteral("Publication cancelled while the site was built: nothing was sent")));
     EXPECT_TRUE(observer.notes.isEmpty()) << observer.notes.join(QLatin1Char('\n')).toStdString();
