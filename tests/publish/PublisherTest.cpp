@@ -389,6 +389,15 @@ struct Servers {
         where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(secure ? sftp.port : ftp.port));
         where.setFtpFolder(QStringLiteral("www/site"));
     }
+    // "" when the WebDAV server runs with the relay (or proxy) started in
+    // front of it, else why not.
+    template <typename Relay>
+    QString startBehind(Relay& relay)
+    {
+        if (QString why = start(QStringLiteral("WebDAV")); !why.isEmpty())
+            return why;
+        return relay.start(dav.port) ? QString() : relay.why;
+    }
     // The WebDAV destination, reached through a relay on the port.
     void destineThrough(int port, XmlLocation& where, const QString& password)
     {
@@ -993,11 +1002,9 @@ private:
 TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAnswerAtTheSend)
 {
     Servers servers;
-    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
     CountingProxy proxy;
-    if (!proxy.start(servers.dav.port))
-        GTEST_SKIP() << proxy.why.toStdString();
+    if (const QString why = servers.startBehind(proxy); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     XmlLocation& where = *document.location();
     const QString landing = servers.landing(QStringLiteral("WebDAV"));
     const auto markReads = [&] {
@@ -1268,21 +1275,17 @@ TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgai
 TEST_F(PublisherTest, AMarkReadThatReachedNoServerWhileTheSiteWasBuiltIsReadAgainAtTheSend)
 {
     Servers servers;
-    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
     MarkRelay relay;
-    if (!relay.start(servers.dav.port))
-        GTEST_SKIP() << relay.why.toStdString();
+    if (const QString why = servers.startBehind(relay); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     XmlLocation& where = *document.location();
     servers.destineThrough(relay.port, where, QStringLiteral("secret"));
     const QString landing = servers.landing(QStringLiteral("WebDAV"));
     // A file of the user's own that the next run no longer makes.
     const QString gone = QStringLiteral("gone.txt");
     writeAll(folder + QStringLiteral("/files/") + gone, "a file of my own");
-    qsizetype endings = reports.endings.size();
-    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
-    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
-    ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    const PublishObserver::Ending* first = reports.endingOf([&] { publisher.publish(PublishRequest::fromLocation(where, homepage(), true)); });
+    ASSERT_TRUE(first && first->outcome == PublishObserver::Outcome::Published) << reports.story().toStdString();
     ASSERT_TRUE(QFileInfo::exists(landing + QLatin1Char('/') + gone));
     sender.cancel();
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + gone));
@@ -1290,7 +1293,7 @@ TEST_F(PublisherTest, AMarkReadThatReachedNoServerWhileTheSiteWasBuiltIsReadAgai
     // The server turns every connection away while the site is built, and
     // is back when the send begins.
     relay.set(QStringLiteral("drop"));
-    endings = reports.endings.size();
+    const qsizetype endings = reports.endings.size();
     builder.hold = true;
     publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
     ASSERT_TRUE(processEventsUntil([&] { return relay.said().contains(QStringLiteral("drop: closed a connection")); }, 20000))
@@ -1311,11 +1314,9 @@ TEST_F(PublisherTest, AMarkReadThatReachedNoServerWhileTheSiteWasBuiltIsReadAgai
 TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkOfOurs)
 {
     Servers servers;
-    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
     MarkRelay relay;
-    if (!relay.start(servers.dav.port))
-        GTEST_SKIP() << relay.why.toStdString();
+    if (const QString why = servers.startBehind(relay); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     // The whole time a request may take is far beyond this test's waits: a
     // reply read to that bound fails the test. The stall bound is short.
     lq::TransferLimits limits;
