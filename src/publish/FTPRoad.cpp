@@ -94,7 +94,7 @@ void FTPRoad::prepareToSend(const PublishRequest& request)
     QStringList login;
     if (!connectionCommands(request.location, &login).isEmpty())
         login.clear();
-    startToolAhead(lq::auxiliaryTool(request.location->ftpType() == 0 ? QStringLiteral("FTP") : QStringLiteral("SFTP")), toolEnvironment(),
+    startToolAhead(lq::auxiliaryTool(request.location->ftpType() == 0 ? QStringLiteral("FTP") : QStringLiteral("SFTP")), {}, toolEnvironment(),
         linesOf(login));
 }
 

@@ -59,6 +59,8 @@ ChangeSet SendController::changesToPublish(DocumentBase* document, const Publish
 
 void SendController::showStartError(const QString& message)
 {
+    // The run ends before its send: a tool started for it ends too.
+    dropToolsAhead();
     if (!_runOpen)
         beginRun(false);
     _taskError = true;

@@ -34,10 +34,11 @@ bool UploadRoad::startTool(const QString& program, const QStringList& arguments,
     auto earlierOutput = std::make_shared<QByteArray>();
     auto earlierError = std::make_shared<QByteArray>();
     std::unique_ptr<lq::ChildProcess> ahead;
-    if (arguments.isEmpty() && workingFolder.isEmpty())
-        ahead = _ahead.take(program, environment, firstInput, earlierOutput.get(), earlierError.get());
+    if (workingFolder.isEmpty())
+        ahead = _ahead.take(program, arguments, environment, firstInput, earlierOutput.get(), earlierError.get());
     _ahead.drop();
     const bool takenOver = ahead != nullptr;
+    _toolTakenOver = takenOver;
     if (takenOver) {
         task = std::move(ahead);
     } else {

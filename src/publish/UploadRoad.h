@@ -112,18 +112,22 @@ protected:
     // Starts the helper tool and writes `firstInput` to it; its handlers are
     // called only while it is the current run, on the event loop. Answers
     // whether it started. A tool started ahead for the same program,
-    // environment and first input (no arguments, no working folder) is taken
+    // arguments, environment and first input (no working folder) is taken
     // over instead, with what it said so far.
     bool startTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
         const QHash<QString, QString>& environment, std::function<void(const QByteArray&)> output,
         std::function<void(const QByteArray&)> error, std::function<void(const lq::ProcessResult&)> ended,
         const QByteArray& firstInput = QByteArray());
     bool writeToTool(const QByteArray& bytes);
+    // Whether the running tool is one started ahead, which the last
+    // startTool took over.
+    bool toolTakenOver() const { return _toolTakenOver; }
     // Starts the tool the next startTool takes, while the site is built, and
     // writes its first input to it at once.
-    void startToolAhead(const QString& program, const QHash<QString, QString>& environment, const QByteArray& firstInput)
+    void startToolAhead(const QString& program, const QStringList& arguments, const QHash<QString, QString>& environment,
+        const QByteArray& firstInput)
     {
-        _ahead.start(program, environment, firstInput);
+        _ahead.start(program, arguments, environment, firstInput);
     }
     void closeToolInput();
     // Stops the running tool; its handlers are not called any more.
@@ -224,6 +228,7 @@ private:
     QSet<QString> _removed;
     std::unique_ptr<lq::ChildProcess> task;
     ToolStartedAhead _ahead;
+    bool _toolTakenOver = false;
     // Stopped tools, destroyed on the next start (never inside their own handlers).
     std::vector<std::unique_ptr<lq::ChildProcess>> _retired;
     // Counts tool runs, so that the end of a stopped run is told from the current one.

@@ -166,6 +166,7 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _passPhrase = takenPassPhrase(request.passPhrase);
     _destination = _baseAddress;
     if (const QString refusal = passPhraseRefusal(_passPhrase); !refusal.isEmpty()) {
+        dropToolAhead();
         _panel.setProgress(0, true);
         showFailure(QStringLiteral("The publication stopped"), refusal);
         return;
@@ -178,18 +179,30 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     // The tool may take as many connections as every file would need; the
     // run hands it as many requests at once as the files it sends need.
     const int everyFile = changes.current ? changes.current->fileCount() : 0;
-    if (!startRunTool(_passPhrase, _digestAuth, connectionsFor(std::max(everyFile, changes.bom && changes.bom->addFiles() ? changes.bom->addFiles()->fileCount() : 0))))
-        return;
-    _window = 1;
-    // The mark first, alone: what it shows decides what goes.
-    _sendItems.append(markItem(ReadMark));
-    doCurlFunction();
+    startRunTool(connectionsFor(std::max(everyFile, changes.bom && changes.bom->addFiles() ? changes.bom->addFiles()->fileCount() : 0)));
+}
+
+void WebDAVRoad::prepareToSend(const PublishRequest& request)
+{
+    // The tool starts while the site is built and reads the destination's
+    // mark at once; its answer waits for the send, which takes the tool only
+    // when it goes to the same address with the same account, authentication
+    // and bounds (else the tool ends unused).
+    const QString passPhrase = takenPassPhrase(request.passPhrase);
+    if (passPhraseRefusal(passPhrase).isEmpty())
+        startToolAhead(lq::auxiliaryTool(QStringLiteral("curl")), runArguments(request.digest), lq::transferLimits().toolEnvironment(),
+            runFirstInput(passPhrase, request.baseURL));
+}
+
+QString WebDAVRoad::markAddress(const QString& baseAddress)
+{
+    return baseAddress + QLatin1Char('/') + XmlD::addressSegment(PublicationMark::fileName());
 }
 
 WebDAVRoad::SendItem WebDAVRoad::markItem(const QString& function) const
 {
-    SendItem item { function, _baseAddress + QLatin1Char('/') + XmlD::addressSegment(PublicationMark::fileName()), QString(), _passPhrase,
-        _digestAuth, QStringLiteral("Verifying location"), QString(), QString() };
+    SendItem item { function, markAddress(_baseAddress), QString(), _passPhrase, _digestAuth, QStringLiteral("Verifying location"), QString(),
+        QString() };
     if (function == WriteMark)
         item.pathName = _markFile;
     return item;
@@ -199,7 +212,16 @@ PublicationMark::Reading WebDAVRoad::markShown(int status) const
 {
     if (status == protocol::NotFound)
         return PublicationMark::Reading();
-    for (const QString& line : _toolReport.split(QLatin1Char('\n'))) {
+    const QStringList lines = _toolReport.split(QLatin1Char('\n'));
+    // A reply the tool cut (longer than a mark, or never ending) holds no mark of ours.
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String(protocol::CutLine))) {
+            _panel.debug(QStringLiteral("The reply to the read of ") + PublicationMark::fileName() + QStringLiteral(" was cut: ")
+                + line.mid(qstrlen(protocol::CutLine)));
+            return { PublicationMark::Shown::Other, QString() };
+        }
+    }
+    for (const QString& line : lines) {
         if (line.startsWith(QLatin1String(protocol::BodyLine)))
             return PublicationMark::read(QByteArray::fromPercentEncoding(line.mid(qstrlen(protocol::BodyLine)).toLatin1()));
     }
@@ -227,14 +249,22 @@ void WebDAVRoad::startChanges(const PublicationMark::Reading& reading)
         stopWithError(QStringLiteral("The publication's mark could not be made, so nothing was sent: ") + why);
         return;
     }
-    // The folder, then the new mark, written and read back alone, then the changes.
-    _sendItems.append({ Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QStringLiteral("Verifying location"), QString(), QString() });
+    // The folder, then the new mark, written and read back, then the
+    // changes. A folder that holds one of our marks is there: it is not
+    // asked for.
+    if (reading.shown == PublicationMark::Shown::Id)
+        _presentFolders.insert(folderKey(_baseAddress));
+    else
+        _sendItems.append({ Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QStringLiteral("Verifying location"), QString(), QString() });
     _sendItems.append(markItem(WriteMark));
     _sendItems.append(markItem(ReadMark));
     if (bom && bom->removeFiles())
         addRemoveItems(bom->removeFiles(), _baseAddress, _passPhrase, _digestAuth);
     if (bom && bom->addFiles())
         addSendItems(bom->addFiles(), changes().lastPublished.get(), _baseAddress, _localFolder, _passPhrase, _digestAuth);
+    // One request at a time keeps the record and the panel at the very
+    // request under way; with several connections each has a few waiting,
+    // so that none waits for the program to read an answer.
     const int connections = connectionsFor(sendTotal + removeTotal);
     _window = connections == 1 ? 1 : 4 * connections;
 }
@@ -255,32 +285,47 @@ int WebDAVRoad::connectionsFor(int files)
     return std::clamp(files / filesPerConnection, 1, protocol::MostConnections);
 }
 
-bool WebDAVRoad::startRunTool(const QString& passPhrase, int digest, int connections)
+QStringList WebDAVRoad::runArguments(int digest) const
 {
-    _inFlight.clear();
-    _toolOutput.clear();
-    _toolReport.clear();
-    // One request at a time keeps the record and the panel at the very
-    // request under way; with several connections each has a few waiting,
-    // so that none waits for the program to read an answer.
-    _window = connections == 1 ? 1 : 4 * connections;
+    // The connections the run takes are told once its changes are known
+    // ("connections <n>"): the tool may be started before.
     QStringList arguments = { QStringLiteral("-u-"), QLatin1String(protocol::LinesOption),
-        QLatin1String(protocol::ConnectionsOption) + QString::number(connections) };
+        QLatin1String(protocol::ConnectionsOption) + QString::number(protocol::MostConnections) };
     arguments.append(lq::transferLimits().requestArguments(0).first());
     if (digest)
         arguments.append(QStringLiteral("--digest"));
     if (_debugSend)
         arguments.append(QStringLiteral("-v"));
+    return arguments;
+}
+
+QByteArray WebDAVRoad::runFirstInput(const QString& passPhrase, const QString& baseAddress)
+{
+    return passPhrase.toUtf8() + '\n' + requestLine({ ReadMark, markAddress(baseAddress), QString(), QString(), 0, QString(), QString(), QString() });
+}
+
+void WebDAVRoad::startRunTool(int connections)
+{
+    _inFlight.clear();
+    _toolOutput.clear();
+    _toolReport.clear();
+    _window = 1;
     auto trace = [this](const QByteArray& bytes) { _errorString += QString::fromUtf8(bytes); };
-    if (!startTool(lq::auxiliaryTool(QStringLiteral("curl")), arguments, QString(), lq::transferLimits().toolEnvironment(),
+    // The account, then the mark's GET, alone: what the mark shows decides
+    // what goes. A tool started for this run while the site was built may
+    // hold the answer already.
+    if (!startTool(lq::auxiliaryTool(QStringLiteral("curl")), runArguments(_digestAuth), QString(), lq::transferLimits().toolEnvironment(),
             [this](const QByteArray& bytes) { toolOutput(bytes); },
             _debugSend ? std::function<void(const QByteArray&)>(trace) : nullptr,
-            [this](const lq::ProcessResult& result) { toolEnded(result); })) {
+            [this](const lq::ProcessResult& result) { toolEnded(result); }, runFirstInput(_passPhrase, _baseAddress))) {
         stopWithError(QStringLiteral("The upload tool \"curl\" could not be started"));
-        return false;
+        return;
     }
-    writeToTool(passPhrase.toUtf8() + '\n');
-    return true;
+    _inFlight.append(markItem(ReadMark));
+    _markReadAhead = toolTakenOver();
+    _runConnections = connections;
+    if (connections < protocol::MostConnections)
+        writeToTool(QByteArray(protocol::ConnectionsLine) + QByteArray::number(connections) + '\n');
 }
 
 QByteArray WebDAVRoad::requestLine(const SendItem& item)
@@ -453,6 +498,10 @@ bool WebDAVRoad::mayHandOut(const SendItem& item) const
 {
     if (_inFlight.isEmpty())
         return true;
+    // The mark's read-back goes right behind its write: the tool starts it
+    // once the write was answered, on the connection that made it.
+    if (item.function == ReadMark && _inFlight.last().function == WriteMark)
+        return true;
     if (_inFlight.size() >= _window)
         return false;
     // A folder is verified or made alone: what lies below waits for its
@@ -603,9 +652,24 @@ void WebDAVRoad::taskCompleted(int status)
 
         // The mark: no change goes before the server shows the run's new id.
         if (function == ReadMark || function == WriteMark) {
+            const bool readAhead = function == ReadMark && std::exchange(_markReadAhead, false);
             if (status != 0 && !(function == ReadMark && status == protocol::NotFound)) {
                 // As the first request's failure: what it means, and whether Retry helps.
                 const SendItem base { Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QString(), QString(), QString() };
+                if (readAhead && !_toolReport.contains(QLatin1String(protocol::ReplyLine))) {
+                    // Read while the site was built, it had no answer from
+                    // the server (not up yet, or the network was not): the
+                    // run reads the mark again with a tool of its own.
+                    _panel.debug(QStringLiteral("The read of ") + PublicationMark::fileName()
+                        + QStringLiteral(" made while the site was built had no answer from the server; it is made again"));
+                    later([this] {
+                        if (!_running || !_inFlight.isEmpty() || !_sendItems.isEmpty())
+                            return;
+                        stopTool();
+                        startRunTool(_runConnections);
+                    });
+                    return;
+                }
                 if (function == ReadMark) {
                     webDAVError(base, status);
                     return;

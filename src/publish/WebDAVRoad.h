@@ -19,11 +19,12 @@ struct DigestEntry;
 // again), and one below a folder the run made is made at once. The
 // current tree is stored when the list ran through; after a failure or
 // Cancel, the record of what the server confirmed. The destination's mark
-// (PublicationMark) is read first (a GET, alone): the record stands only
-// when the mark shows its id, and with nothing to send or remove that read
-// is the whole run. Before the first change the mark takes the run's new
-// id (a PUT once the folder was found or made), read back before anything
-// else goes.
+// (PublicationMark) is read first (a GET, alone, by the tool started as the
+// site's build begins): the record stands only when the mark shows its id,
+// and with nothing to send or remove that read is the whole run. Before the
+// first change the mark takes the run's new id (a PUT once the folder was
+// found or made, or showed one of our marks), read back right behind it
+// before anything else goes.
 class WebDAVRoad final : public UploadRoad {
 public:
     explicit WebDAVRoad(UploadPanel& panel);
@@ -44,6 +45,10 @@ public:
     // (and digest authentication when asked); the current tree is stored
     // when everything went through.
     void send(const PublishRequest& request, const ChangeSet& changes) override;
+    // The run's tool starts while the site is built and reads the
+    // destination's mark; the send takes its answer when it goes to the same
+    // address with the same account.
+    void prepareToSend(const PublishRequest& request) override;
     // Tests the address and account: PROPFIND of the folder, or of the
     // folders above it while it is missing (the first publication makes it).
     void test(const PublishRequest& request) override;
@@ -63,9 +68,14 @@ private:
         int digest);
     // How many connections a run of that many files opens.
     static int connectionsFor(int files);
-    // Starts the run's tool and hands it the account; false (and the run
-    // stopped) when it could not start.
-    bool startRunTool(const QString& passPhrase, int digest, int connections);
+    // The arguments of a publication's run of the tool.
+    QStringList runArguments(int digest) const;
+    // What a run's tool is told first: the account and the GET of the mark.
+    static QByteArray runFirstInput(const QString& passPhrase, const QString& baseAddress);
+    // Starts the run's tool (or takes the one started ahead for it), hands
+    // it the account and the mark's read, and the connections the run may
+    // take; the run stops when it could not start.
+    void startRunTool(int connections);
     // The item's request as a line of the tool's input; "" for none.
     static QByteArray requestLine(const SendItem& item);
     // Whether the item may go to the tool beside those under way.
@@ -93,6 +103,8 @@ private:
     void testCompleted(const QString& address, int status);
 
     // --- The destination's mark -----------------------------------------------------
+    // The mark's address at the top of the destination.
+    static QString markAddress(const QString& baseAddress);
     // The request that reads the mark, or writes the run's new id there.
     SendItem markItem(const QString& function) const;
     // What the mark's GET found (status and the body the tool told).
@@ -131,6 +143,11 @@ private:
     int _digestAuth = 0;
     // A publication is under way (from its start to its end).
     bool _running = false;
+    // The mark's first read is that of a tool started while the site was
+    // built, whose answer has not come yet.
+    bool _markReadAhead = false;
+    // The connections the run's tool may take.
+    int _runConnections = 1;
     // The mark's bytes in the site's records, for the tool to send.
     QString _markFile;
     bool _debugSend = false;

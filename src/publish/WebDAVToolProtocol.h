@@ -15,15 +15,22 @@
 // the verb one of the five below, the whole time the request may take (0:
 // no bound), the address fully URL-escaped and, for PUT, the local file
 // URL-escaped too (so that no name can end the line). A GET reads a small
-// file: its answer holds a "body:" line with the reply's first bytes. The tool works on
+// file (the publication's mark) and no more than one can hold: its answer
+// holds a "body:" line with the bytes of a 2xx reply read to its end, or a
+// "cut:" line when the tool ended the reply before its end. The tool works on
 // several requests at once (up to the connections asked for, each kept
 // alive and authenticated once; one until the server answered a first
 // change, and one when the server refuses more) and
 // answers each request with a block of lines, in the order the requests
-// came: any "reply:", "authenticate:" and "curl:" lines, then its "status"
-// line. The road hands the tool nothing that depends on a request whose
-// answer it has not read. The end of input ends the run once every request
-// was answered; with "-v" the trace goes to standard error.
+// came: any "reply:", "authenticate:", "curl:", "body:" and "cut:" lines,
+// then its "status" line. The road hands the tool nothing that depends on a
+// request whose answer it has not read, but for the read-back of a file it
+// has just written: a request to an address that one under way has too
+// starts once that one was answered. A line "connections <n>" between
+// requests lowers the connections the requests read after it may take to n
+// (1 to the number asked for); it has no answer. The end of input ends the
+// run once every request was answered; with "-v" the trace goes to
+// standard error.
 
 namespace lq::webdavtool {
 
@@ -44,10 +51,21 @@ inline constexpr const char* ReplyLine = "reply: ";
 inline constexpr const char* AuthenticateLine = "authenticate: ";
 // "curl: <libcurl code> <libcurl's words>": the request itself failed.
 inline constexpr const char* CurlLine = "curl: ";
-// "body: <bytes>": what a 2xx reply to a GET held, URL-escaped, at most
-// MostBodyBytes and one more (a reply that held more says so by its length).
+// "body: <bytes>": what a 2xx reply to a GET held, URL-escaped, once read
+// to its end: at most MostBodyBytes.
 inline constexpr const char* BodyLine = "body: ";
 inline constexpr int MostBodyBytes = 64;
+// "cut: <why>": the tool ended a GET's reply before its end: a 2xx reply
+// longer than MostBodyBytes, another reply's body longer than
+// MostOtherBodyBytes, or a reply that began and had not ended once the
+// stall bound ("-y") passed since the request went out. The status line is
+// still that of the server's status (0 for a 2xx reply, and for a reply
+// whose status line never ended), and no "body:" line comes: what the reply
+// held is no mark.
+inline constexpr const char* CutLine = "cut: ";
+inline constexpr int MostOtherBodyBytes = 64 * 1024;
+// "connections <n>": the most connections for the requests read after it.
+inline constexpr const char* ConnectionsLine = "connections ";
 // "status <exit status>": the request's outcome; it ends the block.
 inline constexpr const char* StatusLine = "status ";
 

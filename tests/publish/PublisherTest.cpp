@@ -3,11 +3,13 @@
 #include "document/DocumentSiteBuilder.h"
 #include "publish/PublishObserver.h"
 #include "publish/SendController.h"
+#include "publish/TransferLimits.h"
 #include "publish/XmlLocation.h"
 #include "model/site/XmlWebItem.h"
 #include "platform/SupportPaths.h"
 #include "platform/Workspace.h"
 
+#include "support/CountingProxy.h"
 #include "support/EventLoop.h"
 #include "support/HelperTools.h"
 #include "support/PublishSite.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
@@ -111,7 +114,11 @@ protected:
         publisher.addObserver(&observer);
         publisher.addObserver(&reports);
     }
-    void TearDown() override { lq::setOpenURLHandler({}); }
+    void TearDown() override
+    {
+        lq::setOpenURLHandler({});
+        lq::setTransferLimits(lq::TransferLimits());
+    }
 
     // The stored destination: a folder of the test.
     PublishRequest toFolder(bool changesOnly)
@@ -122,6 +129,17 @@ protected:
         return PublishRequest::fromLocation(where, homepage(), changesOnly);
     }
     QString destination() const { return work.filePath(QStringLiteral("published")); }
+    // Takes the site's last page out; the name of its file, "" when there is none.
+    QString removeLastPage()
+    {
+        const std::shared_ptr<XmlBase> last = document.webItems().value(document.webItems().size() - 1);
+        auto* page = dynamic_cast<XmlWebItem*>(last.get());
+        if (!page)
+            return QString();
+        const QString file = page->fileName();
+        page->parent()->removeChild(page);
+        return file;
+    }
     bool waitForTheUploader()
     {
         return processEventsUntil([&] { return sender.resultShown() || sender.taskError(); }, 120000);
@@ -371,6 +389,21 @@ struct Servers {
         where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(secure ? sftp.port : ftp.port));
         where.setFtpFolder(QStringLiteral("www/site"));
     }
+    // "" when the WebDAV server runs with the relay (or proxy) started in
+    // front of it, else why not.
+    template <typename Relay>
+    QString startBehind(Relay& relay)
+    {
+        if (QString why = start(QStringLiteral("WebDAV")); !why.isEmpty())
+            return why;
+        return relay.start(dav.port) ? QString() : relay.why;
+    }
+    // The WebDAV destination, reached through a relay on the port.
+    void destineThrough(int port, XmlLocation& where, const QString& password)
+    {
+        destine(QStringLiteral("WebDAV"), where, password);
+        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(port) + QStringLiteral("/site"));
+    }
     // Where the road's files land.
     QString landing(const QString& road) const
     {
@@ -566,7 +599,11 @@ TEST_F(PublisherTest, CancelWhileTheSiteIsBuiltSendsNothing)
     EXPECT_FALSE(document.queue().isArmed());
     EXPECT_FALSE(builder.isBuilding());
     EXPECT_TRUE(filesBelow(servers.landing(QStringLiteral("WebDAV"))).isEmpty());
-    EXPECT_EQ(servers.dav.requests(), requestsBefore);
+    // The tool started for the send may have read the destination's mark
+    // meanwhile; nothing else reached the server.
+    const QStringList asked = servers.dav.requests().mid(requestsBefore.size());
+    EXPECT_EQ(servers.dav.requests().mid(0, requestsBefore.size()), requestsBefore);
+    EXPECT_TRUE(asked.filter(QRegularExpression(QStringLiteral("^(?!GET /site/\\.lq-publication )"))).isEmpty()) << asked.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QDir(folder + QStringLiteral("/lastboms")).isEmpty());
     EXPECT_TRUE(reports.activity.contains(QStringLiteral("Publication cancelled while the site was built: nothing was sent")));
     EXPECT_TRUE(observer.notes.isEmpty()) << observer.notes.join(QLatin1Char('\n')).toStdString();
@@ -677,15 +714,6 @@ TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuil
 
     // Later builds set the last one aside while they make the new one: the
     // tool reads the new one.
-    const auto removeLastPage = [&] {
-        const std::shared_ptr<XmlBase> last = document.webItems().value(document.webItems().size() - 1);
-        auto* page = dynamic_cast<XmlWebItem*>(last.get());
-        if (!page)
-            return QString();
-        const QString file = page->fileName();
-        page->parent()->removeChild(page);
-        return file;
-    };
     const QString goneFile = removeLastPage();
     ASSERT_FALSE(goneFile.isEmpty());
     sender.cancel();
@@ -695,24 +723,40 @@ TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuil
     EXPECT_TRUE(sameFiles(homepage(), landing));
     sender.cancel();
     EXPECT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("FTP")) == 0; }, 20000));
+}
 
-    // A run stopped before its send leaves no tool behind: cancelled while
-    // the site is built, or with a build that fails.
-    ASSERT_FALSE(removeLastPage().isEmpty());
-    qint64 now = 0;
-    document.queue().setClock([&now] { return now += 600; });
-    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
-    ASSERT_TRUE(sender.isBuilding());
-    EXPECT_EQ(runningTools(QStringLiteral("FTP")), 1);
-    sender.cancel();
-    document.queue().setClock({});
-    EXPECT_EQ(runningTools(QStringLiteral("FTP")), 0);
-    sender.cancel();
+TEST_F(PublisherTest, ARunStoppedBeforeItsSendLeavesNoToolBehind)
+{
+    Servers servers;
+    for (const auto& [road, tool] : { std::pair { QStringLiteral("FTP"), QStringLiteral("FTP") }, std::pair { QStringLiteral("WebDAV"), QStringLiteral("curl") } }) {
+        SCOPED_TRACE(road.toStdString());
+        if (const QString why = servers.start(road); !why.isEmpty()) {
+            std::cout << "[ SKIPPED  ] " << road.toStdString() << ": " << why.toStdString() << std::endl;
+            continue;
+        }
+        XmlLocation& where = *document.location();
+        servers.destine(road, where, QStringLiteral("secret"));
+        // Cancelled while the site is built (one step a slice: the build is
+        // surely under way after the first).
+        ASSERT_FALSE(removeLastPage().isEmpty());
+        qint64 now = 0;
+        document.queue().setClock([&now] { return now += 600; });
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+        ASSERT_TRUE(sender.isBuilding());
+        EXPECT_EQ(runningTools(tool), 1);
+        sender.cancel();
+        document.queue().setClock({});
+        EXPECT_EQ(runningTools(tool), 0);
+        sender.cancel();
 
-    builder.failWith = QStringLiteral("The export stopped: No space left on device");
-    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
-    EXPECT_EQ(observer.notes.last(), QStringLiteral("build failed: The export stopped: No space left on device"));
-    EXPECT_EQ(runningTools(QStringLiteral("FTP")), 0);
+        // A build that fails.
+        builder.failWith = QStringLiteral("The export stopped: No space left on device");
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+        EXPECT_EQ(observer.notes.last(), QStringLiteral("build failed: The export stopped: No space left on device"));
+        EXPECT_EQ(runningTools(tool), 0);
+        builder.failWith.clear();
+        sender.cancel();
+    }
 }
 
 TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServersAnswerAtTheSend)
@@ -796,40 +840,557 @@ int openConnectionsTo(int port)
 
 } // namespace
 
-TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend)
+namespace {
+
+// A relay on 127.0.0.1 in front of the WebDAV server. A connection whose
+// first request reads the publication's mark gets the reply the relay is
+// set to give, as a hostile server would give it; with "pass" (and
+// "idle"), and on every other connection, the server answers. "idle"
+// closes a connection that was quiet for a second, as a server whose time
+// for a kept-alive connection ran out; "drop" closes every connection
+// without an answer, as a server not up yet. The hostile replies: "endless" (a
+// 2xx reply that begins with the mark the relay is given and never ends),
+// "long" (the same, 1 MB long), "trickled status line" (a status line a
+// byte at a time that never ends), "trickled headers" (header lines a byte at
+// a time, without end), "trickled mark" (the mark, a byte every quarter of
+// a second), "endless missing" and "endless refusal" (404 and 401 replies
+// whose pages never end).
+class MarkRelay {
+public:
+    QTemporaryDir base;
+    testservers::ServerProcess relay;
+    int port = 0;
+    QString why;
+
+    bool start(int target)
+    {
+        const QString script = base.path() + QStringLiteral("/relay.py");
+        writeAll(script, R"PY(
+import socket, sys, threading, time
+target, port, control, log = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4]
+lock = threading.Lock()
+
+def note(line):
+    with lock, open(log, 'a') as f:
+        f.write(line + '\n')
+
+def close(*sockets):
+    for s in sockets:
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+def trickle(connection, data, pause):
+    for byte in data:
+        connection.sendall(bytes([byte]))
+        time.sleep(pause)
+
+def endless(connection, head, filler):
+    connection.sendall(head)
+    while True:
+        connection.sendall(filler)
+
+def hostile(connection, mode, mark):
+    if mode == 'endless':
+        endless(connection, b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n' + mark, b'x' * 65536)
+    elif mode == 'long':
+        body = mark + b'x' * 1000000
+        connection.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
+    elif mode == 'trickled status line':
+        while True:
+            trickle(connection, b'HTTP/1.1 200 OK ', 0.2)
+    elif mode == 'trickled headers':
+        connection.sendall(b'HTTP/1.1 200 OK\r\n')
+        while True:
+            trickle(connection, b'X-Wait: 1\r\n', 0.2)
+    elif mode == 'trickled mark':
+        connection.sendall(b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: %d\r\n\r\n' % len(mark))
+        trickle(connection, mark, 0.25)
+    elif mode == 'endless missing':
+        endless(connection, b'HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\n', b'<p>Not here.</p>' * 4096)
+    elif mode == 'endless refusal':
+        endless(connection, b'HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm="test"\r\nContent-Type: text/html\r\n\r\n',
+                b'<p>Who are you?</p>' * 4096)
+    # The rest waits until the client closes the connection.
+    while connection.recv(65536):
+        pass
+
+def relay(client, head, idle):
+    server = socket.create_connection(('127.0.0.1', target))
+    server.sendall(head)
+    last = [time.monotonic()]
+    done = threading.Event()
+    def pump(a, b):
+        try:
+            while True:
+                data = a.recv(65536)
+                if not data:
+                    break
+                last[0] = time.monotonic()
+                b.sendall(data)
+        except OSError:
+            pass
+        close(a, b)
+        done.set()
+    for a, b in ((server, client), (client, server)):
+        threading.Thread(target=pump, args=(a, b), daemon=True).start()
+    while not done.wait(0.05):
+        if idle and time.monotonic() - last[0] > 1:
+            note('closed an idle connection')
+            close(client, server)
+    client.close()
+    server.close()
+
+def serve(client):
+    head = b''
+    while b'\r\n\r\n' not in head:
+        data = client.recv(65536)
+        if not data:
+            client.close()
+            return
+        head += data
+    with open(control, 'rb') as f:
+        mode, _, mark = f.read().partition(b'\n')
+    mode = mode.decode()
+    if mode == 'drop':
+        note('drop: closed a connection without an answer')
+        client.close()
+        return
+    words = head.split(b'\r\n', 1)[0].split(b' ')
+    if mode not in ('pass', 'idle') and words[0] == b'GET' and words[1].endswith(b'/.lq-publication'):
+        started = time.monotonic()
+        try:
+            hostile(client, mode, mark)
+        except OSError:
+            pass
+        note('%s: the client closed the connection after %.1f s' % (mode, time.monotonic() - started))
+        client.close()
+        return
+    relay(client, head, mode == 'idle')
+
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(('127.0.0.1', port))
+listener.listen(16)
+while True:
+    connection, _ = listener.accept()
+    threading.Thread(target=serve, args=(connection,), daemon=True).start()
+)PY");
+        set(QStringLiteral("pass"));
+        port = testservers::freePort();
+        if (!relay.start(QStringLiteral("/usr/bin/python3"), { script, QString::number(target), QString::number(port), control(), log() },
+                base.path() + QStringLiteral("/relay.out"))
+            || !testservers::waitForPort(port, relay.pid())) {
+            why = QStringLiteral("the relay did not start: ") + QString::fromUtf8(readAll(base.path() + QStringLiteral("/relay.out")));
+            return false;
+        }
+        return true;
+    }
+    // The reply to the next reads of the mark; a hostile one begins with `mark`.
+    void set(const QString& mode, const QByteArray& mark = QByteArray()) { writeAll(control(), mode.toUtf8() + '\n' + mark); }
+    // What the relay did, a line an event.
+    QString said() const { return QString::fromUtf8(readAll(log())); }
+
+private:
+    QString control() const { return base.path() + QStringLiteral("/mode"); }
+    QString log() const { return base.path() + QStringLiteral("/relay.log"); }
+};
+
+} // namespace
+
+TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAnswerAtTheSend)
 {
     Servers servers;
-    // The server closes a connection that said nothing for a second.
-    servers.ftp.answers = QStringLiteral("idle");
-    if (const QString why = servers.start(QStringLiteral("FTP")); !why.isEmpty())
+    CountingProxy proxy;
+    if (const QString why = servers.startBehind(proxy); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     XmlLocation& where = *document.location();
-    servers.destine(QStringLiteral("FTP"), where, QStringLiteral("secret"));
-    const QString landing = servers.landing(QStringLiteral("FTP"));
-    const qsizetype first = reports.endings.size();
-    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
-    ASSERT_TRUE(reports.waitForEnding(first)) << reports.story().toStdString();
-    ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    sender.cancel();
+    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    const auto markReads = [&] {
+        return servers.dav.requests().filter(QRegularExpression(QStringLiteral("^GET /site/\\.lq-publication "))).size();
+    };
+    struct Case {
+        const char* password;
+        PublishObserver::Outcome outcome;
+        qsizetype markReads;   // in the run: the first, and the one after its new id was written
+    };
+    const Case cases[] = {
+        { "wrong", PublishObserver::Outcome::Failed, 1 },
+        { "secret", PublishObserver::Outcome::Published, 2 },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.password);
+        servers.destineThrough(proxy.port, where, QString::fromLatin1(run.password));
+        const qsizetype reads = markReads();
+        const qsizetype endings = reports.endings.size();
+        builder.hold = true;
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+        ASSERT_TRUE(sender.isBuilding());
+        // The server has the mark's read while the build has not even
+        // begun, and nothing of its answer is told yet.
+        ASSERT_TRUE(processEventsUntil([&] { return markReads() > reads; }, 20000)) << servers.dav.accessLog().toStdString();
+        EXPECT_EQ(reports.endings.size(), endings);
+        EXPECT_FALSE(sender.taskError());
+        builder.release();
+        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+        const PublishObserver::Ending& end = reports.endings.last();
+        EXPECT_EQ(end.outcome, run.outcome) << reports.story().toStdString();
+        if (run.outcome == PublishObserver::Outcome::Published) {
+            EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
+            EXPECT_TRUE(sameFiles(homepage(), landing));
+        } else {
+            EXPECT_TRUE(end.detail.startsWith(QStringLiteral("The server refused the user name or password."))) << end.detail.toStdString();
+            EXPECT_TRUE(filesBelow(landing).isEmpty());
+        }
+        // The send took the answer read while the site was built.
+        servers.dav.requestsOnceLogged();
+        EXPECT_EQ(markReads() - reads, run.markReads) << servers.dav.accessLog().toStdString();
+        sender.cancel();
+        ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
+    }
 
-    // The next run removes a page first, on the connection logged in to
-    // while the build waited, which the server has closed by then.
-    const std::shared_ptr<XmlBase> last = document.webItems().value(document.webItems().size() - 1);
-    auto* page = dynamic_cast<XmlWebItem*>(last.get());
-    ASSERT_TRUE(page);
-    const QString goneFile = page->fileName();
-    page->parent()->removeChild(page);
-    const auto logged = [&](const QString& words) { return servers.ftp.log().count(words); };
-    const qsizetype loggedIn = logged(QStringLiteral("logged in."));
+    // A page taken out: the run reads the mark while the site is built, then
+    // writes its new id and reads it back on one connection, and only then
+    // changes anything; the folder that holds the mark is not asked for.
+    const QString goneFile = removeLastPage();
+    ASSERT_FALSE(goneFile.isEmpty());
+    const qsizetype asked = proxy.exchanges().size();
     const qsizetype endings = reports.endings.size();
     builder.hold = true;
     publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
-    ASSERT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("logged in.")) > loggedIn; }, 20000)) << servers.ftp.log().toStdString();
-    ASSERT_TRUE(processEventsUntil([&] { return openConnectionsTo(servers.ftp.port) == 0; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return proxy.exchanges().size() > asked; }, 20000)) << proxy.logText().toStdString();
     builder.release();
     ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
     EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
     EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
     EXPECT_TRUE(sameFiles(homepage(), landing));
+    const QList<CountingProxy::Exchange> exchanges = proxy.exchanges().mid(asked);
+    QStringList story;
+    for (const CountingProxy::Exchange& exchange : exchanges)
+        story << QString::number(exchange.connection) + QLatin1Char(' ') + exchange.method + QLatin1Char(' ') + exchange.path;
+    ASSERT_GT(exchanges.size(), 3) << story.join(QLatin1Char('\n')).toStdString();
+    const QString mark = QStringLiteral("/site/.lq-publication");
+    EXPECT_EQ(story.mid(0, 3).replaceInStrings(QRegularExpression(QStringLiteral("^\\d+ ")), QString()),
+        QStringList({ QStringLiteral("GET ") + mark, QStringLiteral("PUT ") + mark, QStringLiteral("GET ") + mark }))
+        << story.join(QLatin1Char('\n')).toStdString();
+    const CountingProxy::Exchange& written = exchanges.at(1);
+    const CountingProxy::Exchange& readBack = exchanges.at(2);
+    EXPECT_EQ(readBack.connection, written.connection) << story.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(readBack.asked, written.answered);
+    for (const CountingProxy::Exchange& change : exchanges.mid(3))
+        EXPECT_GE(change.asked, readBack.answered) << change.method.toStdString() << " " << change.path.toStdString();
+    EXPECT_TRUE(story.filter(QRegularExpression(QStringLiteral(" PROPFIND /site/?$"))).isEmpty()) << story.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(story.filter(QStringLiteral(" DELETE /site/") + goneFile).isEmpty()) << story.join(QLatin1Char('\n')).toStdString();
+    sender.cancel();
+    ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
+}
+
+TEST_F(PublisherTest, AMarkReadWhileTheSiteWasBuiltServesOnlyTheRunItWasReadFor)
+{
+    Servers servers;
+    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    // A second destination on the same server.
+    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    const QString otherLanding = servers.dav.davRoot() + QStringLiteral("/other");
+    QDir().mkpath(otherLanding);
+    if (::geteuid() == 0)
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("www-data:www-data"), otherLanding });
+    XmlLocation& where = *document.location();
+    servers.destine(QStringLiteral("WebDAV"), where, QStringLiteral("secret"));
+    const QString site = servers.dav.address() + QStringLiteral("/site");
+    const QString other = servers.dav.address() + QStringLiteral("/other");
+    const QString mark = QStringLiteral("/.lq-publication");
+    const QString notOurs = QStringLiteral("holds something this program did not write there");
+    const auto publishTo = [&](const QString& address) {
+        where.setLocation(address);
+        where.setPassword(QStringLiteral("secret"));
+        const qsizetype endings = reports.endings.size();
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+        const bool published = reports.waitForEnding(endings) && reports.endings.last().outcome == PublishObserver::Outcome::Published;
+        sender.cancel();
+        return published;
+    };
+    // Whether the server answered a read of the mark below the folder with
+    // that HTTP status since the request line `since`.
+    const auto markRead = [&](const QString& folder, qsizetype since, int code) {
+        return !servers.dav.requests().mid(since).filter(QStringLiteral("GET /") + folder + mark + QLatin1Char(' ') + QString::number(code)).isEmpty();
+    };
+
+    // Each case starts a run while the site is built, whose tool reads a
+    // mark, and then the run that sends goes elsewhere or with other bounds.
+    // A mark read for another run would confirm a record the destination
+    // does not confirm (or refuse an account the send does not use).
+    struct Case {
+        const char* what;
+        // Before the run: the address the first run goes to and its password.
+        QString firstAddress;
+        QString firstPassword;
+        // The mark's read that shows the tool has read ahead: folder and status.
+        QString readFolder;
+        int readStatus;
+        // While the site is built, once the mark was read.
+        std::function<void()> meanwhile;
+        // Where the run that sends lands, and whether its record stands.
+        QString sentTo;
+        bool recordStands;
+    };
+    const QList<Case> cases = {
+        // The user sets another address and publishes again: the first mark
+        // is a copy of the one the record of the second destination holds,
+        // whose own mark someone else replaced.
+        { "another address", site, QStringLiteral("secret"), QStringLiteral("site"), 200,
+            [&] {
+                where.setLocation(other);
+                publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+            },
+            otherLanding, false },
+        // The account was refused; the user corrects the password and
+        // publishes again: the record stands as the server shows it.
+        { "another account", site, QStringLiteral("wrong"), QStringLiteral("site"), 401,
+            [&] {
+                where.setPassword(QStringLiteral("secret"));
+                publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+            },
+            landing, true },
+        // The preferences change the transfer bounds while the site is built,
+        // and meanwhile someone else's publication replaced the mark.
+        { "other bounds", site, QStringLiteral("secret"), QStringLiteral("site"), 200,
+            [&] {
+                writeAll(landing + mark, "someone else's\n");
+                lq::TransferLimits limits = lq::transferLimits();
+                limits.stallSeconds += 7;
+                lq::setTransferLimits(limits);
+            },
+            landing, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Both destinations hold the site, with a file of the user's own
+        // that the run then no longer makes, and a mark their records hold.
+        const QString goneFile = QStringLiteral("gone-") + QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".txt");
+        writeAll(folder + QStringLiteral("/files/") + goneFile, "a file of my own");
+        ASSERT_TRUE(publishTo(other)) << reports.story().toStdString();
+        ASSERT_TRUE(publishTo(site)) << reports.story().toStdString();
+        if (c.sentTo == otherLanding) {
+            QFile::remove(landing + mark);
+            ASSERT_TRUE(QFile::copy(otherLanding + mark, landing + mark));
+            writeAll(otherLanding + mark, "someone else's\n");
+        }
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + goneFile));
+
+        where.setLocation(c.firstAddress);
+        where.setPassword(c.firstPassword);
+        const qsizetype since = servers.dav.requests().size();
+        const qsizetype told = reports.activity.size();
+        builder.hold = true;
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+        ASSERT_TRUE(processEventsUntil([&] { return markRead(c.readFolder, since, c.readStatus); }, 20000)) << servers.dav.accessLog().toStdString();
+        const qsizetype endings = reports.endings.size();
+        c.meanwhile();
+        builder.release();
+        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+        EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+        const QString folder = c.sentTo == landing ? QStringLiteral("/site/") : QStringLiteral("/other/");
+        const QStringList requests = servers.dav.requestsOnceLogged().mid(since);
+        const QString story = requests.join(QLatin1Char('\n'));
+        if (c.recordStands) {
+            // The record was confirmed by the run's own read: only the change went.
+            EXPECT_FALSE(requests.filter(QStringLiteral("DELETE ") + folder + goneFile).isEmpty()) << story.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(c.sentTo + QLatin1Char('/') + goneFile));
+        } else {
+            // The destination's own mark showed no record of ours: every file
+            // went again and nothing was removed.
+            EXPECT_TRUE(requests.filter(QStringLiteral("DELETE ")).isEmpty()) << story.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(c.sentTo + QLatin1Char('/') + goneFile));
+            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT ") + folder + QStringLiteral("(?!\\.lq-publication )"))).size(),
+                filesBelow(homepage()).size())
+                << story.toStdString();
+            EXPECT_FALSE(reports.activity.mid(told).filter(notOurs).isEmpty()) << reports.story().toStdString();
+        }
+        EXPECT_TRUE(sameFiles(homepage(), c.sentTo));
+        sender.cancel();
+        // No tool of either run is left.
+        EXPECT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
+        lq::setTransferLimits(lq::TransferLimits());
+    }
+}
+
+TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend)
+{
+    for (const QString& road : { QStringLiteral("FTP"), QStringLiteral("WebDAV") }) {
+        SCOPED_TRACE(road.toStdString());
+        const bool ftp = road == QStringLiteral("FTP");
+        Servers servers;
+        // The server closes a connection that said nothing for a second
+        // (the FTP server itself; a relay in front of the WebDAV server).
+        MarkRelay relay;
+        servers.ftp.answers = QStringLiteral("idle");
+        if (const QString why = servers.start(road); !why.isEmpty() || (!ftp && !relay.start(servers.dav.port))) {
+            std::cout << "[ SKIPPED  ] " << road.toStdString() << ": " << (why + relay.why).toStdString() << std::endl;
+            continue;
+        }
+        XmlLocation& where = *document.location();
+        if (ftp)
+            servers.destine(road, where, QStringLiteral("secret"));
+        else
+            servers.destineThrough(relay.port, where, QStringLiteral("secret"));
+        const QString landing = servers.landing(road);
+        const qsizetype first = reports.endings.size();
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+        ASSERT_TRUE(reports.waitForEnding(first)) << reports.story().toStdString();
+        ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+        sender.cancel();
+
+        // The next run removes a page (over FTP first; over WebDAV once it
+        // wrote the mark) on the connection logged in to, or that read the
+        // mark, while the build waited, which the server has closed by then.
+        const QString goneFile = removeLastPage();
+        ASSERT_FALSE(goneFile.isEmpty());
+        const auto logged = [&](const QString& words) { return servers.ftp.log().count(words); };
+        const qsizetype loggedIn = logged(QStringLiteral("logged in."));
+        relay.set(QStringLiteral("idle"));
+        const qsizetype endings = reports.endings.size();
+        builder.hold = true;
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+        if (ftp) {
+            ASSERT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("logged in.")) > loggedIn; }, 20000)) << servers.ftp.log().toStdString();
+            ASSERT_TRUE(processEventsUntil([&] { return openConnectionsTo(servers.ftp.port) == 0; }, 20000));
+        } else {
+            ASSERT_TRUE(processEventsUntil([&] { return relay.said().contains(QStringLiteral("closed an idle connection")); }, 20000))
+                << relay.said().toStdString();
+        }
+        builder.release();
+        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+        EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
+        EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
+        EXPECT_TRUE(sameFiles(homepage(), landing));
+        sender.cancel();
+    }
+}
+
+TEST_F(PublisherTest, AMarkReadThatReachedNoServerWhileTheSiteWasBuiltIsReadAgainAtTheSend)
+{
+    Servers servers;
+    MarkRelay relay;
+    if (const QString why = servers.startBehind(relay); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    XmlLocation& where = *document.location();
+    servers.destineThrough(relay.port, where, QStringLiteral("secret"));
+    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    // A file of the user's own that the next run no longer makes.
+    const QString gone = QStringLiteral("gone.txt");
+    writeAll(folder + QStringLiteral("/files/") + gone, "a file of my own");
+    const PublishObserver::Ending* first = reports.endingOf([&] { publisher.publish(PublishRequest::fromLocation(where, homepage(), true)); });
+    ASSERT_TRUE(first && first->outcome == PublishObserver::Outcome::Published) << reports.story().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(landing + QLatin1Char('/') + gone));
+    sender.cancel();
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + gone));
+
+    // The server turns every connection away while the site is built, and
+    // is back when the send begins.
+    relay.set(QStringLiteral("drop"));
+    const qsizetype endings = reports.endings.size();
+    builder.hold = true;
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(processEventsUntil([&] { return relay.said().contains(QStringLiteral("drop: closed a connection")); }, 20000))
+        << relay.said().toStdString();
+    relay.set(QStringLiteral("pass"));
+    builder.release();
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    // The run read the mark itself: the record stands, and the file the
+    // site no longer makes is gone.
+    EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + gone));
+    EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
+    EXPECT_TRUE(sameFiles(homepage(), landing));
+    sender.cancel();
+    EXPECT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
+}
+
+TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkOfOurs)
+{
+    Servers servers;
+    MarkRelay relay;
+    if (const QString why = servers.startBehind(relay); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    // The whole time a request may take is far beyond this test's waits: a
+    // reply read to that bound fails the test. The stall bound is short.
+    lq::TransferLimits limits;
+    limits.stallSeconds = 3;
+    limits.baseSeconds = 600;
+    lq::setTransferLimits(limits);
+    XmlLocation& where = *document.location();
+    servers.destineThrough(relay.port, where, QStringLiteral("secret"));
+    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    const QString notOurs = QStringLiteral("holds something this program did not write there");
+    struct Case {
+        const char* mode;
+        PublishObserver::Outcome outcome;
+        QString says;
+    };
+    const QList<Case> cases = {
+        { "endless", PublishObserver::Outcome::Published, notOurs },
+        { "long", PublishObserver::Outcome::Published, notOurs },
+        { "trickled status line", PublishObserver::Outcome::Published, notOurs },
+        { "trickled headers", PublishObserver::Outcome::Published, notOurs },
+        { "trickled mark", PublishObserver::Outcome::Published, notOurs },
+        { "endless missing", PublishObserver::Outcome::Published, QStringLiteral("holds no mark of the last publication recorded here") },
+        { "endless refusal", PublishObserver::Outcome::Failed, QStringLiteral("The server refused the user name or password.") },
+    };
+    // A file of the user's own for each case: the record of the run before
+    // the case holds it, and the site no longer makes it.
+    const auto userFile = [&](int i) { return QStringLiteral("case%1.txt").arg(i); };
+    for (int i = 0; i < cases.size(); ++i)
+        writeAll(folder + QStringLiteral("/files/") + userFile(i), "a file of my own");
+    qsizetype endings = reports.endings.size();
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    sender.cancel();
+
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(QFileInfo::exists(landing + QLatin1Char('/') + userFile(i)));
+        QFile::remove(folder + QStringLiteral("/files/") + userFile(i));
+        // The reply begins with the very mark the record holds.
+        relay.set(QString::fromLatin1(c.mode), readAll(landing + QStringLiteral("/.lq-publication")));
+        const int before = servers.dav.requestsOnceLogged().size();
+        const qsizetype told = reports.activity.size();
+        endings = reports.endings.size();
+        publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+        const PublishObserver::Ending& end = reports.endings.last();
+        EXPECT_EQ(end.outcome, c.outcome) << reports.story().toStdString();
+        EXPECT_FALSE(reports.activity.mid(told).filter(c.says).isEmpty()) << reports.story().toStdString();
+        // Nothing was removed.
+        const QStringList requests = servers.dav.requestsOnceLogged().mid(before);
+        EXPECT_TRUE(requests.filter(QStringLiteral("DELETE ")).isEmpty()) << requests.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(landing + QLatin1Char('/') + userFile(i)));
+        if (c.outcome == PublishObserver::Outcome::Published) {
+            // Every file was sent again.
+            const QStringList files = filesBelow(homepage());
+            EXPECT_TRUE(end.line.startsWith(QStringLiteral("Published ") + QString::number(files.size()) + QStringLiteral(" files"))) << end.line.toStdString();
+            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT /site/(?!\\.lq-publication )"))).size(), files.size())
+                << requests.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(sameFiles(homepage(), landing));
+        }
+        // The program closed the hostile connection.
+        EXPECT_TRUE(relay.said().contains(QString::fromLatin1(c.mode) + QStringLiteral(": the client closed the connection")))
+            << relay.said().toStdString();
+        sender.cancel();
+    }
+
+    // The server's own reply confirms the record of the last run again: a
+    // file the site no longer makes goes.
+    relay.set(QStringLiteral("pass"));
+    endings = reports.endings.size();
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + userFile(cases.size() - 1)));
 }

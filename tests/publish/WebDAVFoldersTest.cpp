@@ -195,9 +195,10 @@ TEST_F(WebDAVFolders, OnlyTheFoldersThatTakeAFileAreAskedFor)
     EXPECT_EQ(requestsSince(before), QStringList({ QStringLiteral("GET /site/.lq-publication 200") }));
 
     // A file changed in a folder the server holds, another in a folder
-    // someone took off the server: those two folders are asked for, the
-    // lost one is made again from the folder above it, and the two files
-    // (and nothing else) arrive.
+    // someone took off the server: those two folders are asked for (the
+    // site's folder, which shows the mark, is not), the lost one is made
+    // again from the folder above it, and the two files (and nothing else)
+    // arrive.
     writeAll(folder + QStringLiteral("/files/shelf-2/box-1/item-3.txt"), "item 3, edited");
     writeAll(folder + QStringLiteral("/files/shelf-4/box-0/item-1.txt"), "item 1, edited");
     const QString held = server.davRoot() + QStringLiteral("/site");
@@ -206,7 +207,7 @@ TEST_F(WebDAVFolders, OnlyTheFoldersThatTakeAFileAreAskedFor)
     publishWhole(true);
     const QString shelf = lost.left(lost.size() - qstrlen("box-0/"));
     EXPECT_EQ(requestsSince(before).filter(QRegularExpression(QStringLiteral("^(PROPFIND|MKCOL) "))),
-        QStringList({ QStringLiteral("PROPFIND /site/ 207"), QStringLiteral("PROPFIND ") + kept + QStringLiteral(" 207"),
+        QStringList({ QStringLiteral("PROPFIND ") + kept + QStringLiteral(" 207"),
             QStringLiteral("PROPFIND ") + lost + QStringLiteral(" 404"), QStringLiteral("PROPFIND ") + shelf + QStringLiteral(" 207"),
             QStringLiteral("MKCOL ") + lost + QStringLiteral(" 201") }))
         << requestsSince(before).join(QLatin1Char('\n')).toStdString();

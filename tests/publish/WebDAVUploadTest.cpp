@@ -126,9 +126,9 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
     publish();
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     const QStringList requests = requestsSince(before);
-    // The site's folder was found a moment before: it is not asked for
-    // again. Its mark is read, takes the new id and is read back first.
-    EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"), QStringLiteral("PROPFIND /site/ 207"),
+    // The site's folder holds the mark of the publication before: it is
+    // not asked for. Its mark is read, takes the new id and is read back first.
+    EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"),
                             QStringLiteral("PUT /site/.lq-publication 204"), QStringLiteral("GET /site/.lq-publication 200"),
                             QStringLiteral("PROPFIND /site/a/ 404"),
                             QStringLiteral("MKCOL /site/a/ 201"), QStringLiteral("MKCOL /site/a/b/ 201"),
@@ -373,6 +373,8 @@ TEST_F(WebDAVUpload, TheFirstChangeGoesAloneAndTheRestOnSeveralConnections)
             othersOverlapped = othersOverlapped || one->overlaps(*other);
     }
     EXPECT_TRUE(othersOverlapped) << proxy.logText().toStdString();
+    // Sixty files take three connections at most, the tool being able to take four.
+    EXPECT_LE(proxy.mostOpen(), 3) << proxy.logText().toStdString();
 }
 
 TEST_F(WebDAVUpload, ServerTakingOneConnectionAtATimeStillGetsEverything)

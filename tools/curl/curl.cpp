@@ -147,16 +147,6 @@ struct Shown {
     size_t done = 0;
 };
 
-// The first bytes of a GET's reply, the rest read and left out.
-size_t keepBody(char* data, size_t size, size_t count, void* target)
-{
-    auto& body = *static_cast<std::string*>(target);
-    const size_t bytes = size * count;
-    const size_t room = static_cast<size_t>(protocol::MostBodyBytes) + 1 - std::min(body.size(), static_cast<size_t>(protocol::MostBodyBytes) + 1);
-    body.append(data, std::min(bytes, room));
-    return bytes;
-}
-
 // Bytes as a line holds them: every byte but letters, digits and "-._~" as %XX.
 std::string escapedBytes(const std::string& bytes)
 {
@@ -250,6 +240,80 @@ size_t boundedListing(char* data, size_t size, size_t count, void* target)
         return 0;
     }
     return body.onward ? body.onward(data, size, count, body.onwardData) : given;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The HTTP code of a status line ("HTTP/1.1 200 OK"); 0 for none.
+long codeOf(const std::string& statusLine)
+{
+    const size_t space = statusLine.find(' ');
+    return space == std::string::npos ? 0 : std::strtol(statusLine.c_str() + space + 1, nullptr, 10);
+}
+
+// A GET's reply, read no further than the publication's mark can be: a 2xx
+// reply up to MostBodyBytes, another reply's body up to MostOtherBodyBytes,
+// and a reply that began (a first byte of it came, even of a status line
+// that never ends) no longer than the stall bound after the request went
+// out. Past a bound the reply is cut: the request ends at once (and its
+// connection with it), and the answer says why.
+struct SmallBody {
+    CURL* easy = nullptr;
+    const ReplyHeaders* headers = nullptr;
+    std::string bytes;
+    size_t otherBytes = 0;
+    Clock::time_point asked;
+    long stallSeconds = 60;
+    // Why the reply was cut; "" while it was not.
+    std::string cut;
+
+    void reset(CURL* handle, const ReplyHeaders* replyHeaders, long stall)
+    {
+        *this = SmallBody();
+        easy = handle;
+        headers = replyHeaders;
+        stallSeconds = stall;
+        asked = Clock::now();
+    }
+    // The HTTP code of the reply; 0 while its status line has not come.
+    long code() const { return codeOf(headers->statusLine); }
+    // Whether any byte of a reply came.
+    bool began() const
+    {
+        curl_off_t firstByte = 0;
+        return code() != 0 || (curl_easy_getinfo(easy, CURLINFO_STARTTRANSFER_TIME_T, &firstByte) == CURLE_OK && firstByte > 0);
+    }
+};
+
+size_t keepSmallBody(char* data, size_t size, size_t count, void* target)
+{
+    auto& body = *static_cast<SmallBody*>(target);
+    const size_t given = size * count;
+    const long code = body.code();
+    if (code >= 200 && code < 300) {
+        constexpr size_t most = protocol::MostBodyBytes;
+        body.bytes.append(data, std::min(given, most + 1 - std::min(body.bytes.size(), most + 1)));
+        if (body.bytes.size() > most) {
+            body.cut = "the reply is longer than " + std::to_string(most) + " bytes, so it was not read further";
+            // Answering less than was given ends the transfer.
+            return 0;
+        }
+    } else if ((body.otherBytes += given) > static_cast<size_t>(protocol::MostOtherBodyBytes)) {
+        body.cut = "the reply's body is longer than " + std::to_string(protocol::MostOtherBodyBytes) + " bytes, so it was not read further";
+        return 0;
+    }
+    return given;
+}
+
+// Called while the request runs, at least once a second when nothing moves.
+int watchSmallBody(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& body = *static_cast<SmallBody*>(target);
+    if (Clock::now() - body.asked < std::chrono::seconds(body.stallSeconds) || !body.began())
+        return 0;
+    body.cut = "the reply did not end within " + std::to_string(body.stallSeconds) + " seconds";
+    // Non-zero ends the transfer.
+    return 1;
 }
 
 // A whole number of seconds from an argument's text; -1 when it is none.
@@ -392,8 +456,8 @@ struct Slot {
     ReplyHeaders replyHeaders;
     Shown shown { stderr, 0 };
     ListingBody listing;
-    // The first bytes of a GET's reply.
-    std::string body;
+    // A GET's reply.
+    SmallBody small;
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -414,8 +478,6 @@ bool refusedConnection(CURLcode result, long code)
     }
 }
 
-using Clock = std::chrono::steady_clock;
-
 // How often a request goes out again on a connection that closed before any
 // reply (after 100, 200, 400 and 800 ms).
 constexpr int MostTries = 4;
@@ -428,6 +490,7 @@ public:
         _multi = curl_multi_init();
         curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(options.connections));
         _slots.resize(static_cast<size_t>(options.connections));
+        _mostSlots = _slots.size();
         for (Slot& slot : _slots) {
             slot.easy = curl_easy_init();
             configure(slot);
@@ -520,8 +583,25 @@ private:
             _input.erase(0, end + 1);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            if (startsWith(line, protocol::ConnectionsLine) && seconds(line.substr(std::strlen(protocol::ConnectionsLine))) > 0) {
+                setMostConnections(seconds(line.substr(std::strlen(protocol::ConnectionsLine))));
+                continue;
+            }
             _pending.push_back(parseRequest(line, _nextNumber++));
         }
+    }
+
+    // The requests from now on take at most that many connections.
+    void setMostConnections(long most)
+    {
+        _mostSlots = static_cast<size_t>(std::clamp<long>(most, 1, static_cast<long>(_slots.size())));
+        limitConnections();
+    }
+
+    // The multi handle opens no more connections than the slots that serve.
+    void limitConnections()
+    {
+        curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(std::max<size_t>(1, servingSlots())));
     }
 
     // How many slots may work at once: one until the server answered a
@@ -531,7 +611,7 @@ private:
     // a change beside the one making it waits a second); then all it takes.
     size_t usableSlots() const
     {
-        return _changeAnswered ? _slots.size() : 1;
+        return _changeAnswered ? _mostSlots : 1;
     }
 
     // A folder is made alone: the requests before it end first, and those
@@ -546,6 +626,17 @@ private:
         return false;
     }
 
+    // Whether a request under way has the address: one to the same address
+    // waits for its answer (the read-back of a file just written).
+    bool addressBusy(const std::string& address) const
+    {
+        for (const Slot& slot : _slots) {
+            if (slot.busy && slot.request.address == address)
+                return true;
+        }
+        return false;
+    }
+
     void startRequests()
     {
         const size_t usable = usableSlots();
@@ -553,7 +644,7 @@ private:
             Slot& slot = _slots[i];
             if (slot.busy || slot.retired)
                 continue;
-            if (makingFolder() || (_pending.front().verb == protocol::MakeCollection && anyBusy()))
+            if (makingFolder() || (_pending.front().verb == protocol::MakeCollection && anyBusy()) || addressBusy(_pending.front().address))
                 break;
             Request request = _pending.front();
             _pending.pop_front();
@@ -585,7 +676,7 @@ private:
         slot.request = request;
         slot.replyHeaders = ReplyHeaders();
         slot.shown.done = 0;
-        slot.body.clear();
+        slot.small.reset(curl, &slot.replyHeaders, _options.stallSeconds);
         slot.errorText[0] = '\0';
         curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.wholeSeconds);
@@ -604,14 +695,18 @@ private:
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, boundedListing);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.listing);
         } else if (request.verb == protocol::Get) {
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.body);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepSmallBody);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.small);
         } else if (_options.verbose) {
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, showBounded);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.shown);
         } else {
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
         }
+        const bool get = request.verb == protocol::Get;
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, get ? 0L : 1L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, get ? watchSmallBody : nullptr);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, get ? &slot.small : nullptr);
         slot.busy = true;
         curl_multi_add_handle(_multi, curl);
     }
@@ -648,7 +743,7 @@ private:
                 // slots share their connections, so a slot that served
                 // before may be the one whose new connection is refused.)
                 slot->retired = true;
-                curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(servingSlots()));
+                limitConnections();
                 _pending.push_front(slot->request);
                 if (_options.verbose)
                     std::fprintf(stderr, "* connection refused; %zu connection(s) go on\n", servingSlots());
@@ -667,6 +762,8 @@ private:
                     std::fprintf(stderr, "* connection closed before a reply; %s %s goes again\n", again.verb.c_str(), again.address.c_str());
                 continue;
             }
+            if (slot->request.verb == protocol::Get && result == CURLE_OPERATION_TIMEDOUT && slot->small.cut.empty() && slot->small.began())
+                slot->small.cut = "the reply did not end within the time a request may take";
             if (code != 0) {
                 slot->proven = true;
                 if (slot->request.verb != protocol::Propfind && slot->request.verb != protocol::Get)
@@ -710,11 +807,13 @@ private:
         return false;
     }
 
+    // The slots that may serve: those within the most connections that the
+    // server did not refuse.
     size_t servingSlots() const
     {
         size_t count = 0;
-        for (const Slot& slot : _slots)
-            count += slot.retired ? 0 : 1;
+        for (size_t i = 0; i < _mostSlots; ++i)
+            count += _slots[i].retired ? 0 : 1;
         return count;
     }
 
@@ -731,15 +830,21 @@ private:
             }
         }
         int status;
-        if (result != CURLE_OK) {
+        const bool get = slot.request.verb == protocol::Get;
+        if (get && !slot.small.cut.empty()) {
+            // Cut by the tool: answered as far as the server's status goes
+            // (none came: what came is no mark either), with why.
+            reply += protocol::CutLine + oneLine(slot.small.cut) + "\n";
+            status = slot.small.code() == 0 ? protocol::Success : statusOfHTTP(slot.small.code(), slot.request.verb);
+        } else if (result != CURLE_OK) {
             const bool passed = slot.request.verb == protocol::Propfind && slot.listing.passed;
             reply += protocol::CurlLine + std::to_string(static_cast<int>(result)) + " "
                 + oneLine(passed ? slot.listing.refusal(slot.request.address) : slot.errorText[0] ? slot.errorText : curl_easy_strerror(result)) + "\n";
             status = statusOfCurl(result);
         } else {
             status = statusOfHTTP(code, slot.request.verb);
-            if (status == protocol::Success && slot.request.verb == protocol::Get)
-                reply += protocol::BodyLine + escapedBytes(slot.body) + "\n";
+            if (status == protocol::Success && get)
+                reply += protocol::BodyLine + escapedBytes(slot.small.bytes) + "\n";
         }
         if (_options.verbose)
             std::fprintf(stderr, "* %s %s: HTTP %ld, status %d\n", slot.request.verb.c_str(), slot.request.address.c_str(), code, status);
@@ -763,6 +868,8 @@ private:
     const RunOptions& _options;
     CURLM* _multi = nullptr;
     std::vector<Slot> _slots;
+    // How many of the slots the requests may take ("connections <n>").
+    size_t _mostSlots = 1;
     std::deque<Request> _pending;
     std::deque<std::pair<Clock::time_point, Request>> _retries;
     std::map<size_t, std::string> _replies;

@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -232,7 +233,11 @@ TEST_F(PublishScreenTest, TheCancelShownWhileTheSiteIsBuiltStopsItAndNothingIsSe
     EXPECT_FALSE(window->sender()->isRunning());
     EXPECT_TRUE(document.queue().processors().isEmpty());
     EXPECT_FALSE(document.queue().isArmed()) << "nothing of the build is left to run";
-    EXPECT_EQ(server.requests(), requestsBefore);
+    // The tool started for the send may have read the destination's mark
+    // meanwhile; nothing else reached the server.
+    const QStringList asked = server.requests().mid(requestsBefore.size());
+    EXPECT_EQ(server.requests().mid(0, requestsBefore.size()), requestsBefore);
+    EXPECT_TRUE(asked.filter(QRegularExpression(QStringLiteral("^(?!GET /site/\\.lq-publication )"))).isEmpty()) << asked.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(filesBelow(server.davRoot() + QStringLiteral("/site")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/lastbom.xmlbase")));
     EXPECT_TRUE(document.activityText().contains(QStringLiteral("Publication cancelled while the site was built: nothing was sent")));
