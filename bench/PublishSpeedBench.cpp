@@ -370,8 +370,10 @@ int main(int argc, char** argv)
         } else {
             session->publisher.sendChanges();
         }
+        // Waits for each event as the program's own event loop does (the
+        // overload with a time limit never waits: it would spin a core).
         while (!stopwatch.ended)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (stopwatch.outcome.outcome != PublishObserver::Outcome::Published) {
             std::fprintf(stderr, "the %s publication failed: %s %s\n", step, qPrintable(stopwatch.outcome.line),
                 qPrintable(stopwatch.outcome.detail));

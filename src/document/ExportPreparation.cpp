@@ -102,6 +102,7 @@ void ExportPreparation::beginFreshBuild()
     // is forced there (finishBuild); without a watch, its files are forced
     // one by one.
     _writes = site->watchWrites();
+    _lookups.emplace(site);
     // The last build stops counting as current before anything of it changes.
     QString why;
     // The walk of the site's files that notes what the build starts from
@@ -237,6 +238,7 @@ bool ExportPreparation::finishBuild()
         return !outputs().isTakenOverFile(name, status);
     };
     const lq::ConfinedFolder::WriteWatch writes = std::exchange(_writes, {});
+    _lookups.reset();
     // The walk that forces the site lists it for both records of the build.
     QList<lq::ConfinedFolder::Entry> placed;
     const bool onDisk = site && site->sync(QStringLiteral("homepage"), unforced, writes, &why, &placed);
@@ -262,6 +264,7 @@ bool ExportPreparation::finishBuild()
 void ExportPreparation::abandonBuild()
 {
     _writes = {};
+    _lookups.reset();
     _document.queue().setBuildLedger(nullptr);
     _ledger.abandonBuild();
 }

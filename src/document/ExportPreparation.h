@@ -73,6 +73,10 @@ private:
     // Set as a fresh build starts, before it writes anything; the end of the
     // build forces its files to the disk through it.
     lq::ConfinedFolder::WriteWatch _writes;
+    // While the build's steps run, the folders they ask about stay open
+    // (every move through the gateway, putting the build in place first of
+    // all, drops them).
+    std::optional<lq::ConfinedFolder::FolderLookups> _lookups;
     int _buildFailures = 0;
     QString _firstBuildFailure;
 };

@@ -180,7 +180,9 @@ bool BuildOutputs::takeOver(const QByteArray& inputs)
         const QString target = generatedFolder + QLatin1Char('/') + output.name;
         QString why;
         const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
-        if (!_site->makeFolder(target.left(slash), &why) || (_site->status(target).exists() && !_site->remove(target, &why))) {
+        const QString folder = target.left(slash);
+        if ((_site->status(folder).kind != Kind::Folder && !_site->makeFolder(folder, &why))
+            || (_site->status(target).exists() && !_site->remove(target, &why))) {
             lq::log(QStringLiteral("The last build's ") + output.name + QStringLiteral(" is made again: ") + why);
             return false;
         }

@@ -6,12 +6,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QStringTokenizer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -69,13 +73,36 @@ ConfinedFolder::Status statusOf(const struct stat& status)
     return answer;
 }
 
+// Moves and removals through every gateway of the program: each drops the
+// folders any gateway keeps open (see FolderLookups).
+std::atomic<quint64> namesMoved { 0 };
+
+// Counts a move or removal before and after it: a folder opened while it
+// is under way is kept under a count it no longer has once it is done.
+class NamesMoving {
+public:
+    NamesMoving() { ++namesMoved; }
+    ~NamesMoving() { ++namesMoved; }
+    NamesMoving(const NamesMoving&) = delete;
+    NamesMoving& operator=(const NamesMoving&) = delete;
+};
+
 } // namespace
+
+struct ConfinedFolder::KeptFolders {
+    std::mutex lock;
+    int scopes = 0;
+    // The count of moves the folders were opened under.
+    quint64 moved = 0;
+    QHash<QString, std::shared_ptr<FileDescriptor>> folders;
+};
 
 // --- Opening --------------------------------------------------------------------------
 
 ConfinedFolder::ConfinedFolder(int root, QString path)
     : _root(root)
     , _path(std::move(path))
+    , _kept(std::make_unique<KeptFolders>())
 {
 }
 
@@ -83,6 +110,65 @@ ConfinedFolder::~ConfinedFolder()
 {
     if (_root >= 0)
         ::close(_root);
+}
+
+// --- Folders kept open ----------------------------------------------------------------
+
+ConfinedFolder::FolderLookups::FolderLookups(std::shared_ptr<const ConfinedFolder> folder)
+    : _folder(std::move(folder))
+{
+    if (!_folder)
+        return;
+    std::lock_guard lock(_folder->_kept->lock);
+    ++_folder->_kept->scopes;
+}
+
+ConfinedFolder::FolderLookups::~FolderLookups()
+{
+    if (!_folder)
+        return;
+    std::lock_guard lock(_folder->_kept->lock);
+    if (--_folder->_kept->scopes == 0)
+        _folder->_kept->folders.clear();
+}
+
+int ConfinedFolder::foldersKept() const
+{
+    std::lock_guard lock(_kept->lock);
+    return static_cast<int>(_kept->folders.size());
+}
+
+std::shared_ptr<FileDescriptor> ConfinedFolder::keptParent(const QString& name, QString& last) const
+{
+    // Only a name resolve() would open the same way: relative, with no
+    // empty, "." or ".." part.
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0 || !unsafeName(name).isEmpty())
+        return nullptr;
+    const QString parent = name.left(slash);
+    std::unique_lock lock(_kept->lock);
+    if (_kept->scopes == 0)
+        return nullptr;
+    const quint64 moved = namesMoved.load();
+    if (_kept->moved != moved) {
+        _kept->folders.clear();
+        _kept->moved = moved;
+    }
+    std::shared_ptr<FileDescriptor> folder = _kept->folders.value(parent);
+    if (!folder) {
+        lock.unlock();
+        const int opened = openBeneath(_root, native(parent), folderPath);
+        if (opened < 0)
+            return nullptr;
+        folder = std::make_shared<FileDescriptor>(opened);
+        lock.lock();
+        // Kept only when no move began since the count was read.
+        if (_kept->scopes == 0 || _kept->moved != moved || namesMoved.load() != moved)
+            return nullptr;
+        _kept->folders.insert(parent, folder);
+    }
+    last = name.mid(slash + 1);
+    return folder;
 }
 
 std::shared_ptr<ConfinedFolder> ConfinedFolder::open(const QString& pathGiven, QString* error)
@@ -138,11 +224,11 @@ QString ConfinedFolder::unsafeName(const QString& name)
         return QStringLiteral("it holds a NUL character");
     if (name.isEmpty())
         return QString();
-    for (const QString& component : name.split(QLatin1Char('/'))) {
+    for (const QStringView component : QStringView(name).tokenize(u'/')) {
         if (component.isEmpty())
             return QStringLiteral("it has an empty part");
-        if (component == QLatin1String(".") || component == QLatin1String(".."))
-            return QStringLiteral("it has a part \"") + component + QStringLiteral("\", which is never followed");
+        if (component == u"." || component == u"..")
+            return QStringLiteral("it has a part \"") + component.toString() + QStringLiteral("\", which is never followed");
     }
     return QString();
 }
@@ -217,6 +303,16 @@ ConfinedFolder::Status ConfinedFolder::status(const QString& name, QString* erro
         return statusOf(status);
     }
     QString last;
+    if (const std::shared_ptr<FileDescriptor> kept = keptParent(name, last)) {
+        if (statAt(kept->get(), native(last).constData(), status) == 0)
+            return statusOf(status);
+        if (errno == ENOENT) {
+            if (error)
+                *error = QStringLiteral("cannot look at ") + pathOf(name) + QStringLiteral(": ") + systemReason(errno);
+            return Status();
+        }
+        // Anything else is answered the way every question is.
+    }
     const FileDescriptor parent = openParent(name, last, error, QStringLiteral("cannot look at "));
     if (!parent.isValid()) {
         Status refused;
@@ -225,7 +321,8 @@ ConfinedFolder::Status ConfinedFolder::status(const QString& name, QString* erro
         return refused;
     }
     if (statAt(parent.get(), native(last).constData(), status) != 0) {
-        fail(error, QStringLiteral("cannot look at ") + pathOf(name) + QStringLiteral(": ") + systemReason(errno));
+        if (error)
+            *error = QStringLiteral("cannot look at ") + pathOf(name) + QStringLiteral(": ") + systemReason(errno);
         return Status();
     }
     return statusOf(status);
@@ -516,6 +613,7 @@ bool ConfinedFolder::rename(const QString& from, const QString& to, Replace repl
 
 bool ConfinedFolder::moveTo(const QString& from, const ConfinedFolder& target, const QString& to, Replace replace, QString* error) const
 {
+    const NamesMoving moving;
     const QString doing = QStringLiteral("cannot move ");
     QString fromLast;
     QString toLast;
@@ -532,6 +630,7 @@ bool ConfinedFolder::moveTo(const QString& from, const ConfinedFolder& target, c
 
 bool ConfinedFolder::remove(const QString& name, QString* error)
 {
+    const NamesMoving moving;
     const QString doing = QStringLiteral("cannot remove ");
     QString last;
     const FileDescriptor parent = openParent(name, last, error, doing);

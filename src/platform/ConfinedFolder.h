@@ -232,6 +232,31 @@ public:
     // The folder at the name as a root of its own, opened through this one.
     std::shared_ptr<ConfinedFolder> folder(const QString& name, QString* error = nullptr) const;
 
+    // --- Folders kept open --------------------------------------------------------
+    // While a FolderLookups of a gateway lives, its status() keeps the
+    // descriptor of each folder that holds an entry it was asked about
+    // (opened as every folder is: beneath the root, through no link) and
+    // asks the next question about an entry there on it, instead of opening
+    // the folder again: a build asks about each of its pictures and outputs
+    // several times. A descriptor kept across a move would answer for the
+    // folder it was opened on, under whatever name that has now, so every
+    // move and every removal through any gateway of the program drops the
+    // folders kept (a build put in place of the last one by renames is
+    // never looked at through a descriptor of a name it had before), and so
+    // does the end of the last scope.
+    class FolderLookups {
+    public:
+        explicit FolderLookups(std::shared_ptr<const ConfinedFolder> folder);
+        ~FolderLookups();
+        FolderLookups(const FolderLookups&) = delete;
+        FolderLookups& operator=(const FolderLookups&) = delete;
+
+    private:
+        std::shared_ptr<const ConfinedFolder> _folder;
+    };
+    // How many folders are kept open now (for the tests).
+    int foldersKept() const;
+
 private:
     ConfinedFolder(int root, QString path);
 
@@ -241,8 +266,15 @@ private:
     // component.
     FileDescriptor openParent(const QString& name, QString& last, QString* error, const QString& doing) const;
 
+    // The descriptor of the folder that holds the name, kept while a
+    // FolderLookups lives, held for the caller (another thread may drop
+    // the folders kept meanwhile); nothing when none is kept.
+    std::shared_ptr<FileDescriptor> keptParent(const QString& name, QString& last) const;
+    struct KeptFolders;
+
     int _root = -1;
     QString _path;
+    std::unique_ptr<KeptFolders> _kept;
 };
 
 } // namespace lq

@@ -11,6 +11,7 @@
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/Process.h"
 #include "support/HtmlValidator.h"
 #include "support/SiteBuildRun.h"
@@ -201,6 +202,36 @@ TEST_F(ExportPreparationTest, ACancelledBuildGoesNoFurtherAndHomepageIsAlwaysMad
     EXPECT_EQ(build.why, QStringLiteral("The build of the site was cancelled."));
     EXPECT_TRUE(document.queue().processors().isEmpty());
     EXPECT_FALSE(document.queue().isArmed()) << "no slice is left to run";
+}
+
+// While a build runs, the site's gateway answers its steps' questions on
+// the folders it keeps open; a build that ended, or was cancelled, keeps
+// none of them open after it.
+TEST_F(ExportPreparationTest, TheFoldersABuildKeepsOpenAreClosedWhenItEnds)
+{
+    fillSite();
+    const std::shared_ptr<lq::ConfinedFolder> site = document.siteFolder();
+    ASSERT_TRUE(site);
+    for (const bool cancelled : { false, true }) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "ended");
+        document.rebuildEntireSite();
+        runQueue();
+        SiteBuildRun build(document);
+        // A few steps a slice, until the steps asked about a file.
+        qint64 now = 0;
+        document.queue().setClock([&now] { return now += 100; });
+        for (int slice = 0; slice < 100 && !build.ended && site->foldersKept() == 0; ++slice)
+            document.queue().processor();
+        document.queue().setClock({});
+        ASSERT_FALSE(build.ended);
+        EXPECT_GT(site->foldersKept(), 0);
+        if (cancelled)
+            build.cancel();
+        else
+            EXPECT_TRUE(build.wait()) << build.why.toStdString();
+        EXPECT_TRUE(build.ended);
+        EXPECT_EQ(site->foldersKept(), 0);
+    }
 }
 
 TEST_F(ExportPreparationTest, TheRebuildKeepsWhatTheSiteAndItsSnapshotsUse)

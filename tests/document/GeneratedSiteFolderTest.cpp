@@ -210,6 +210,38 @@ TEST_F(GeneratedSiteFolderTest, ALastBuildIsKeptWhenAFileLiesAnywhereInIt)
     }
 }
 
+// The build's steps ask the site's gateway about the last build's files and
+// the new build's with the folders that hold them kept open; putting the new
+// build in place moves both folders, and every question after it is
+// answered for what each name holds then.
+TEST_F(GeneratedSiteFolderTest, QuestionsAfterTheBuildIsPutInPlaceAreAnsweredForIt)
+{
+    writeAll(home(QStringLiteral("pictures/slide1.jpg")), "the last build's slide");
+    writeAll(home(QStringLiteral("pictures/gone.jpg")), "gone");
+    const lq::ConfinedFolder::FolderLookups lookups(gateway);
+    folder->setAside();
+    writeAll(home(QStringLiteral("pictures/slide1.jpg")), "the new slide");
+    writeAll(home(QStringLiteral("pictures/slide2.jpg")), "added");
+    const auto size = [&](const QString& name) {
+        const lq::ConfinedFolder::Status status = gateway->status(name);
+        return status.kind == lq::ConfinedFolder::Kind::File ? status.size : -1;
+    };
+    const QString last = GeneratedSiteFolder::lastBuild() + QStringLiteral("/pictures/");
+    ASSERT_EQ(size(last + QStringLiteral("slide1.jpg")), 22);
+    ASSERT_EQ(size(last + QStringLiteral("gone.jpg")), 4);
+    ASSERT_EQ(size(QStringLiteral("homepage/pictures/slide1.jpg")), 13);
+    ASSERT_EQ(size(QStringLiteral("homepage/pictures/slide2.jpg")), 5);
+    ASSERT_EQ(gateway->foldersKept(), 2);
+
+    ASSERT_TRUE(folder->settle());
+    // The last build's folder now holds the new build under "homepage".
+    EXPECT_EQ(size(last + QStringLiteral("slide1.jpg")), -1);
+    EXPECT_EQ(size(last + QStringLiteral("gone.jpg")), -1);
+    EXPECT_EQ(size(QStringLiteral("homepage/pictures/slide1.jpg")), 13);
+    EXPECT_EQ(size(QStringLiteral("homepage/pictures/slide2.jpg")), 5);
+    EXPECT_EQ(size(QStringLiteral("homepage/pictures/gone.jpg")), -1);
+}
+
 // A build stopped before it was whole leaves the last whole build aside:
 // the next build compares with that one, and the unfinished one goes.
 TEST_F(GeneratedSiteFolderTest, AStoppedBuildKeepsTheLastWholeBuildAside)

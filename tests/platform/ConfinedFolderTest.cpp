@@ -471,3 +471,83 @@ TEST_F(ConfinedFolderTest, AnEntrysStatusTellsTheTimeOfItsLastChange)
         if (entry.name == QStringLiteral("newer.txt"))
             EXPECT_EQ(entry.status.modified, newer.modified);
 }
+
+// While a scope keeps the folders asked about open, every move and removal,
+// through this gateway or any other of the program, drops them: the next
+// question about a name is answered for what holds that name now, never
+// for the folder that had it when it was opened.
+TEST_F(ConfinedFolderTest, FoldersKeptOpenAreDroppedAtEveryMoveOrRemoval)
+{
+    struct Case {
+        const char* what;
+        // Moves "site/pack" (holding "inner/f.txt") away, through the gateway given.
+        std::function<bool(ConfinedFolder&)> moveAway;
+        bool throughAnotherGateway;
+    };
+    const std::vector<Case> cases {
+        { "renamed through the gateway", [](ConfinedFolder& gateway) {
+             return gateway.rename(QStringLiteral("pack"), QStringLiteral("moved"), ConfinedFolder::Replace::Never);
+         }, false },
+        { "its folder renamed through the gateway", [](ConfinedFolder& gateway) {
+             return gateway.rename(QStringLiteral("pack/inner"), QStringLiteral("moved"), ConfinedFolder::Replace::Never);
+         }, false },
+        { "traded with another folder", [](ConfinedFolder& gateway) {
+             return gateway.makeFolder(QStringLiteral("other/inner"))
+                 && gateway.rename(QStringLiteral("pack"), QStringLiteral("other"), ConfinedFolder::Replace::Exchange);
+         }, false },
+        { "renamed through another gateway", [](ConfinedFolder& gateway) {
+             return gateway.rename(QStringLiteral("pack"), QStringLiteral("moved"), ConfinedFolder::Replace::Never);
+         }, true },
+        { "removed through the gateway", [](ConfinedFolder& gateway) { return gateway.remove(QStringLiteral("pack")); }, false },
+        { "removed through another gateway", [](ConfinedFolder& gateway) { return gateway.remove(QStringLiteral("pack")); }, true },
+    };
+    int round = 0;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        const auto root = makeRoot(QStringLiteral("kept%1").arg(round++));
+        ASSERT_TRUE(root);
+        writeAll(root->path() + QStringLiteral("/pack/inner/f.txt"), "old");
+        const ConfinedFolder::FolderLookups lookups(root);
+        EXPECT_EQ(root->status(QStringLiteral("pack/inner/f.txt")).size, 3);
+        EXPECT_EQ(root->status(QStringLiteral("pack/inner/g.txt")).kind, ConfinedFolder::Kind::Missing);
+        EXPECT_EQ(root->foldersKept(), 1) << "the folder asked about twice is opened once";
+
+        const std::shared_ptr<ConfinedFolder> other = row.throughAnotherGateway ? ConfinedFolder::open(root->path()) : root;
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(row.moveAway(*other));
+        // Another program puts a new folder under the old name, with other files.
+        writeAll(root->path() + QStringLiteral("/pack/inner/f.txt"), "newer");
+        writeAll(root->path() + QStringLiteral("/pack/inner/g.txt"), "g");
+
+        EXPECT_EQ(root->status(QStringLiteral("pack/inner/f.txt")).size, 5);
+        EXPECT_EQ(root->status(QStringLiteral("pack/inner/g.txt")).kind, ConfinedFolder::Kind::File);
+    }
+}
+
+// The folders are kept only while a scope lives, and a link on the way is
+// refused as it always is.
+TEST_F(ConfinedFolderTest, FoldersAreKeptOnlyWhileAScopeLivesAndNeverThroughALink)
+{
+    const auto root = makeRoot(QStringLiteral("scoped"));
+    ASSERT_TRUE(root);
+    writeAll(root->path() + QStringLiteral("/real/deeper/b.txt"), "b");
+    EXPECT_EQ(root->status(QStringLiteral("real/a.txt")).kind, ConfinedFolder::Kind::File);
+    EXPECT_EQ(root->foldersKept(), 0) << "no scope, nothing kept";
+    {
+        const ConfinedFolder::FolderLookups outer(root);
+        {
+            const ConfinedFolder::FolderLookups inner(root);
+            EXPECT_EQ(root->status(QStringLiteral("real/a.txt")).kind, ConfinedFolder::Kind::File);
+            EXPECT_EQ(root->status(QStringLiteral("real/deeper/b.txt")).size, 1);
+            EXPECT_EQ(root->foldersKept(), 2);
+        }
+        EXPECT_EQ(root->foldersKept(), 2) << "kept while a scope lives";
+        QString why;
+        EXPECT_EQ(root->status(QStringLiteral("outlink/secret.txt"), &why).kind, ConfinedFolder::Kind::Refused);
+        EXPECT_TRUE(why.contains(QStringLiteral("is a link, which is never followed"))) << why.toStdString();
+        EXPECT_EQ(root->status(QStringLiteral("real/../real/a.txt")).kind, ConfinedFolder::Kind::Refused);
+        EXPECT_EQ(root->foldersKept(), 2) << "no link and no unsafe name is kept";
+    }
+    EXPECT_EQ(root->foldersKept(), 0) << "the end of the last scope drops them";
+    EXPECT_TRUE(outside.isUnchanged());
+}
