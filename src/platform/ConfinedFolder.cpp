@@ -1,5 +1,6 @@
 #include "platform/ConfinedFolder.h"
 
+#include "platform/ConfinedFolderPrivate.h"
 #include "platform/DescriptorWalks.h"
 #include "platform/InputLimits.h"
 #include "platform/Strings.h"
@@ -26,52 +27,9 @@
 namespace lq {
 
 using namespace descriptors;
+using namespace confined;
 
 namespace {
-
-bool fail(QString* error, const QString& why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
-
-QByteArray native(const QString& name)
-{
-    return QFile::encodeName(name);
-}
-
-QString decoded(const QByteArray& name)
-{
-    return lq::fileNameFromUtf8(name);
-}
-
-ConfinedFolder::Kind kindOf(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return ConfinedFolder::Kind::File;
-    if (S_ISDIR(mode))
-        return ConfinedFolder::Kind::Folder;
-    if (S_ISLNK(mode))
-        return ConfinedFolder::Kind::Link;
-    return ConfinedFolder::Kind::Other;
-}
-
-ConfinedFolder::Status statusOf(const struct stat& status)
-{
-    ConfinedFolder::Status answer;
-    answer.kind = kindOf(status.st_mode);
-    answer.size = status.st_size;
-    answer.mode = status.st_mode & 07777;
-    // In UTC: a time in the local zone asks the C library for the zone of
-    // every entry listed (a look at /etc/localtime each time).
-    answer.modified = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
-    answer.modifiedNanoseconds = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    answer.changedNanoseconds = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
-    answer.device = status.st_dev;
-    answer.inode = status.st_ino;
-    return answer;
-}
 
 // Moves and removals through every gateway of the program: each drops the
 // folders any gateway keeps open (see FolderLookups).
@@ -746,167 +704,6 @@ bool ConfinedFolder::copyOut(const QString& name, const QString& targetPath, QSt
         return fail(error, doing + why);
     }
     return true;
-}
-
-// --- The disk -------------------------------------------------------------------------
-
-bool ConfinedFolder::sync(const QString& name, QString* error) const
-{
-    return sync(name, {}, error);
-}
-
-bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, QString* error) const
-{
-    return sync(name, fileWanted, WriteWatch(), error);
-}
-
-namespace {
-
-using EntryWanted = std::function<bool(const QByteArray& path, const struct stat& status)>;
-
-// Forces the wanted files and folders of the tree, then the tree's own
-// folder, onto the disk one by one: every file's writing is started before
-// the first is waited for. Answers the first failure, or "".
-QString forceOneByOne(int top, const EntryWanted& wanted)
-{
-    walkTree(top, [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
-        if (!S_ISREG(status.st_mode) || !wanted(path, status))
-            return;
-        const int file = ::openat(folder, entry.constData(), fileReading);
-        if (file >= 0) {
-            ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
-            ::close(file);
-        }
-    });
-    QString failure;
-    walkTree(top, [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
-        if (!failure.isEmpty() || !wanted(path, status))
-            return;
-        const int file = ::openat(folder, entry.constData(), S_ISDIR(status.st_mode) ? folderReading : fileReading);
-        if (file < 0)
-            return;
-        if (::fdatasync(file) != 0 && errno != EINVAL)
-            failure = decoded(path) + QStringLiteral(": ") + systemReason(errno);
-        ::close(file);
-    });
-    if (failure.isEmpty() && ::fsync(top) != 0 && errno != EINVAL)
-        failure = systemReason(errno);
-    return failure;
-}
-
-} // namespace
-
-ConfinedFolder::WriteWatch ConfinedFolder::watchWrites(const QString& name, QString* error) const
-{
-    WriteWatch watch;
-    FileDescriptor folder = resolve(name, folderReading, 0, error, QStringLiteral("cannot watch the writing to the disk of "));
-    struct stat status {};
-    if (!folder.isValid())
-        return watch;
-    if (::fstat(folder.get(), &status) != 0) {
-        fail(error, QStringLiteral("cannot watch the writing to the disk of ") + pathOf(name) + QStringLiteral(": ") + systemReason(errno));
-        return watch;
-    }
-    // The descriptor is opened now: the file system reports through it the
-    // failures that happen from this moment on.
-    watch._folder = std::move(folder);
-    watch._device = status.st_dev;
-    return watch;
-}
-
-bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, const WriteWatch& watch,
-    QString* error, QList<Entry>* listed) const
-{
-    if (listed)
-        listed->clear();
-    const FileDescriptor top = resolve(name, fileReading, 0, error, QStringLiteral("cannot write to the disk "));
-    if (!top.isValid())
-        return false;
-    const QString doing = QStringLiteral("cannot write ") + pathOf(name) + QStringLiteral(" to the disk: ");
-    struct stat status {};
-    const bool known = ::fstat(top.get(), &status) == 0;
-    if (known && S_ISREG(status.st_mode)) {
-        if (::fdatasync(top.get()) != 0 && errno != EINVAL)
-            return fail(error, doing + systemReason(errno));
-        return true;
-    }
-    const EntryWanted wanted = [&](const QByteArray& path, const struct stat& status) {
-        return S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && (!fileWanted || fileWanted(decoded(path), statusOf(status))));
-    };
-    // The tree as the walk meets it, when asked for.
-    const auto note = [&](const QByteArray& path, const struct stat& status) {
-        if (listed)
-            listed->append({ decoded(path), kindOf(status.st_mode), statusOf(status) });
-    };
-    const auto listWhenNotMet = [&] {
-        if (listed && listed->isEmpty())
-            *listed = list(name, nullptr, true).value_or(QList<Entry>());
-    };
-    // Many files on the watched file system go to the disk in one call;
-    // the kernel then answers for every one of them, failures included.
-    // A few go one by one, met in a single walk: each wanted file's writing
-    // is started as it is met, and it is waited for once all are started.
-    if (watch.isSet() && known && status.st_dev == watch._device) {
-        int together = 0;
-        bool elsewhere = false;
-        struct Opened {
-            FileDescriptor descriptor;
-            QByteArray path;
-        };
-        std::vector<Opened> opened;
-        // A tree of many folders is forced with walks of its own rather
-        // than hold a descriptor of each.
-        constexpr std::size_t mostOpened = 4 * filesForcedOneByOne;
-        bool oneWalk = true;
-        walkTree(top.get(), [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
-            note(path, status);
-            const bool here = status.st_dev == watch._device;
-            if (!wanted(path, status))
-                return;
-            elsewhere = elsewhere || !here;
-            if (here && S_ISREG(status.st_mode))
-                ++together;
-            if (!oneWalk || together > filesForcedOneByOne || opened.size() >= mostOpened) {
-                oneWalk = false;
-                opened.clear();
-                return;
-            }
-            FileDescriptor file(::openat(folder, entry.constData(), S_ISDIR(status.st_mode) ? folderReading : fileReading));
-            if (!file.isValid())
-                return;
-            if (S_ISREG(status.st_mode))
-                ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-            opened.push_back({ std::move(file), path });
-        });
-        if (oneWalk && together <= filesForcedOneByOne) {
-            for (const Opened& entry : opened)
-                if (::fdatasync(entry.descriptor.get()) != 0 && errno != EINVAL)
-                    return fail(error, doing + decoded(entry.path) + QStringLiteral(": ") + systemReason(errno));
-            if (::fsync(top.get()) != 0 && errno != EINVAL)
-                return fail(error, doing + systemReason(errno));
-            return true;
-        }
-        if (together > filesForcedOneByOne) {
-            if (::syncfs(watch._folder.get()) != 0)
-                return fail(error, doing + systemReason(errno));
-            const QString failure = elsewhere ? forceOneByOne(top.get(), [&](const QByteArray& path, const struct stat& status) {
-                return status.st_dev != watch._device && wanted(path, status);
-            })
-                                              : QString();
-            return failure.isEmpty() || fail(error, doing + failure);
-        }
-    }
-    listWhenNotMet();
-    const QString failure = forceOneByOne(top.get(), wanted);
-    return failure.isEmpty() || fail(error, doing + failure);
-}
-
-void ConfinedFolder::syncFolder(const QString& name) const
-{
-    // File systems that cannot do it for folders are no failure.
-    const FileDescriptor folder = resolve(name, folderReading, 0, nullptr, QString());
-    if (folder.isValid())
-        ::fsync(folder.get());
 }
 
 } // namespace lq
