@@ -372,6 +372,15 @@ struct Servers {
         }
         return QString();
     }
+    // Whether the road's server runs; when it cannot start, the case of that
+    // road is told as skipped, with why.
+    bool startOrSayWhy(const QString& road)
+    {
+        const QString why = start(road);
+        if (!why.isEmpty())
+            std::cout << "[ SKIPPED  ] " << road.toStdString() << ": " << why.toStdString() << std::endl;
+        return why.isEmpty();
+    }
     // Sets the destination to the road's server with the given password.
     void destine(const QString& road, XmlLocation& where, const QString& password)
     {
@@ -422,10 +431,8 @@ TEST_F(PublisherTest, EachRoadTellsItsStartItsProgressAndTheLineThatEndsIt)
     QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
     for (const QString& road : {QStringLiteral("Folder"), QStringLiteral("WebDAV"), QStringLiteral("FTP"), QStringLiteral("SFTP")}) {
         SCOPED_TRACE(road.toStdString());
-        if (const QString why = servers.start(road); !why.isEmpty()) {
-            std::cout << "[ SKIPPED  ] " << road.toStdString() << ": " << why.toStdString() << std::endl;
+        if (!servers.startOrSayWhy(road))
             continue;
-        }
         XmlLocation& where = *document.location();
         PublishRequest request;
         QString landing = destination();
@@ -495,10 +502,8 @@ TEST_F(PublisherTest, AServerThatRefusesTheAccountEndsTheRunWithAFailureThatSays
     QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
     for (const QString& road : {QStringLiteral("WebDAV"), QStringLiteral("FTP"), QStringLiteral("SFTP")}) {
         SCOPED_TRACE(road.toStdString());
-        if (const QString why = servers.start(road); !why.isEmpty()) {
-            std::cout << "[ SKIPPED  ] " << road.toStdString() << ": " << why.toStdString() << std::endl;
+        if (!servers.startOrSayWhy(road))
             continue;
-        }
         XmlLocation& where = *document.location();
         servers.destine(road, where, QStringLiteral("wrong"));
         const qsizetype told = reports.events.size();
@@ -730,10 +735,8 @@ TEST_F(PublisherTest, ARunStoppedBeforeItsSendLeavesNoToolBehind)
     Servers servers;
     for (const auto& [road, tool] : { std::pair { QStringLiteral("FTP"), QStringLiteral("FTP") }, std::pair { QStringLiteral("WebDAV"), QStringLiteral("curl") } }) {
         SCOPED_TRACE(road.toStdString());
-        if (const QString why = servers.start(road); !why.isEmpty()) {
-            std::cout << "[ SKIPPED  ] " << road.toStdString() << ": " << why.toStdString() << std::endl;
+        if (!servers.startOrSayWhy(road))
             continue;
-        }
         XmlLocation& where = *document.location();
         servers.destine(road, where, QStringLiteral("secret"));
         // Cancelled while the site is built (one step a slice: the build is
