@@ -57,6 +57,16 @@ lq::ParagraphStyle firstParagraphStyle(const lq::StyledText& text)
     return text.attributesAt(0).paragraphStyle.value_or(lq::ParagraphStyle::defaultStyle());
 }
 
+// The opening without the id that follows its tag name: an id names one
+// element of the page, so a text of several lines or pieces carries it on
+// its first only.
+QString withoutId(const QString& opening)
+{
+    static const QRegularExpression id(QStringLiteral("^(<[A-Za-z0-9]+) id ?= ?\"[^\"]*\""));
+    QString rest = opening;
+    return rest.replace(id, QStringLiteral("\\1"));
+}
+
 QString directionText(const lq::ParagraphStyle& style)
 {
     return style.baseWritingDirection == lq::WritingDirection::RightToLeft ? QStringLiteral(" dir=\"rtl\"")
@@ -402,9 +412,11 @@ void XmlWebText::appendHTMLFromLayoutManagerPrePostBounding(QString& html, lq::L
                                                             const lq::Rect& bounding)
 {
     lq::modelFrame(this, "appendHTML:fromLayoutManager:pre:post:bounding:", [&] {
+        QString opening = pre;
         walkLinePieces(layoutManager, [&](const lq::StyledText& piece, const QRectF& r) {
             const QRectF rect(bounding.x(), double(bounding.y()) + r.y(), bounding.width(), r.height());
-            html += createHTMLfromAttributedStringInRectPrePost(piece, lq::Rect(rect), pre, post);
+            html += createHTMLfromAttributedStringInRectPrePost(piece, lq::Rect(rect), opening, post);
+            opening = withoutId(pre);
         });
     });
 }
@@ -414,15 +426,12 @@ void XmlWebText::appendHTMLFromLayoutManagerPrePostOffset(QString& html, lq::Lay
                                                           const lq::Point& offset)
 {
     lq::modelFrame(this, "appendHTML:fromLayoutManager:pre:post:offset:", [&] {
-        // An id names one element of the page: a text of several lines
-        // carries it on its first line only.
-        static const QRegularExpression id(QStringLiteral(" id ?= ?\"[^\"]*\""));
         QString opening = pre;
         walkLinePieces(layoutManager, [&](const lq::StyledText& piece, const QRectF& r) {
             html += createHTMLfromAttributedStringAtXAtYPrePost(piece, lq::truncatedPixel(double(offset.x) + r.x()),
                                                                 lq::truncatedPixel(double(offset.y) + r.y()), opening,
                                                                 post);
-            opening.remove(id);
+            opening = withoutId(pre);
         });
     });
 }

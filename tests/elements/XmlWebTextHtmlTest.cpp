@@ -197,6 +197,20 @@ TEST(XmlWebTextHtml, TabsCutALineIntoPiecesAtTheirOwnPlaces)
     EXPECT_EQ(html, QString::asprintf("<p style=\"top: %dpx; left:100px; width: 300px;\">Name</p>\n"
                                       "<p style=\"top: %dpx; left:100px; width: 300px;\">Value</p>\n",
                                       cut(50 + name.y()), cut(50 + value.y())));
+
+    // An id names one element of the page: only the first piece carries it,
+    // whichever variant writes them, and the rest of the opening stays.
+    html.clear();
+    text->appendHTMLFromLayoutManagerPrePostBounding(html, &laid.layout, "<a id =\"mh\" class=\"mh\" href=\"x id=1.html\"",
+                                                     "</a>\n", lq::Rect(100, 50, 300, 40));
+    EXPECT_EQ(html, QString::asprintf("<a id =\"mh\" class=\"mh\" href=\"x id=1.html\" style=\"top: %dpx; left:100px; width: 300px;\">Name</a>\n"
+                                      "<a class=\"mh\" href=\"x id=1.html\" style=\"top: %dpx; left:100px; width: 300px;\">Value</a>\n",
+                                      cut(50 + name.y()), cut(50 + value.y())));
+    html.clear();
+    text->appendHTMLFromLayoutManagerPrePostOffset(html, &laid.layout, "<p id=\"pp\" class=\"photo\"", "</p>\n", lq::Point(10, 20));
+    EXPECT_EQ(html, QString::asprintf("<p id=\"pp\" class=\"photo\" style=\"top: %dpx; left: %dpx;\">Name</p>\n"
+                                      "<p class=\"photo\" style=\"top: %dpx; left: %dpx;\">Value</p>\n",
+                                      cut(20 + name.y()), cut(10 + name.x()), cut(20 + value.y()), cut(10 + value.x())));
 }
 
 TEST(XmlWebTextHtml, BlanksAndTabsThatLeadALineAreNeverWritten)
