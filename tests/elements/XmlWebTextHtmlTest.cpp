@@ -138,6 +138,20 @@ TEST(XmlWebTextHtml, ElementFormsCarryPlaceDirectionAndAlignment)
               QString("<p dir=\"rtl\" style=\"top: 2px; left:1px; width: 3px; text-align: center;\">x</p>"));
     EXPECT_EQ(text->createHTMLfromAttributedStringAtXAtYPrePost(rtlCentred, 5, 6, "<span", "</span>"),
               QString("<span dir=\"rtl\" style=\"top: 6px; left: 5px;\">x</span>"));
+    // A right-to-left line spanning the box starts at the right unless it
+    // is aligned left, which it then says.
+    const auto rectForm = [&](lq::TextAlignment alignment, lq::WritingDirection direction) {
+        return text->createHTMLfromAttributedStringInRectPrePost(styled({ { "x" } }, paragraph(alignment, direction)),
+                                                                 lq::Rect(1, 2, 3, 4), "<p", "</p>");
+    };
+    EXPECT_EQ(rectForm(lq::TextAlignment::Left, lq::WritingDirection::RightToLeft),
+              QString("<p dir=\"rtl\" style=\"top: 2px; left:1px; width: 3px; text-align: left;\">x</p>"));
+    EXPECT_EQ(rectForm(lq::TextAlignment::Natural, lq::WritingDirection::RightToLeft),
+              QString("<p dir=\"rtl\" style=\"top: 2px; left:1px; width: 3px;\">x</p>"));
+    EXPECT_EQ(rectForm(lq::TextAlignment::Right, lq::WritingDirection::RightToLeft),
+              QString("<p dir=\"rtl\" style=\"top: 2px; left:1px; width: 3px; text-align: right;\">x</p>"));
+    EXPECT_EQ(rectForm(lq::TextAlignment::Left, lq::WritingDirection::LeftToRight),
+              QString("<p style=\"top: 2px; left:1px; width: 3px;\">x</p>"));
 
     // Empty text gives nothing at all.
     EXPECT_EQ(text->createHTMLfromAttributedStringInRectPrePost(lq::StyledText(), lq::Rect(1, 2, 3, 4), "<p", "</p>"), QString(""));
