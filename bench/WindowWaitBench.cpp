@@ -1,0 +1,688 @@
+// How long the program's own window keeps a person waiting: the document
+// window, made and driven as a person drives it, on a virtual X display
+// (Xvfb), while a heartbeat on its event loop notes every time the loop did
+// not turn for more than a few milliseconds.
+//
+// Two sites are made from the shipped starter, each in the window:
+// - one with an album page of N photos (500 unless --photos says): real
+//   camera-size JPEG files (4000 x 3000, noise over gradients so that they
+//   compress as photos do, about 3.2 to 3.5 MB each; made once and kept in
+//   --pictures, beside the program by default) chosen with the album
+//   editor's "Add Photos…" in the Content tab; then the Layout tab (which
+//   resizes every thumbnail to the album's shape), a wheel step there, the
+//   Preview tab, a wheel step there, Save (Ctrl+S's command) from the
+//   Content tab, and an export to a folder;
+// - one of 2,000 text pages (--pages), each with the menu of them all,
+//   exported to a folder.
+//
+// For each action the longest time the event loop did not turn is printed
+// beside its goal: an action's own wait (outside the processor queue's time
+// slices) at most 0.1 s, a slice of the queue's work with the window's
+// refresh after it at most 0.6 s. A wait counts as a slice's when the queue
+// read its clock during it. The export's end is the wait from the build's
+// last step to the end of the publication (its listing, copy and record).
+//
+//     lumenquill_bench_window [--photos n] [--pages n] [--pictures folder] [--only album|pages]
+//
+// Without a display of its own it runs itself again under xvfb-run.
+
+#include "BenchSupport.h"
+
+#include "application/MyApplication.h"
+#include "document/DocumentElements.h"
+#include "document/MyDocument.h"
+#include "model/site/XmlAlbum.h"
+#include "model/site/XmlHomePage.h"
+#include "model/site/XmlSite.h"
+#include "pipeline/ProcessorQueue.h"
+#include "platform/Services.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "publish/PublishObserver.h"
+#include "publish/SendController.h"
+#include "publish/XmlLocation.h"
+#include "templates/XmlStyleSheet.h"
+#include "theme/XmlTheme.h"
+#include "ui/app/ExportController.h"
+#include "ui/app/MenuTags.h"
+#include "ui/app/MyDocumentWindow.h"
+#include "ui/app/UserPreferences.h"
+#include "ui/editors/iphoto/PhotoLibraryServices.h"
+#include "ui/editors/panes/QZAlbumEditor.h"
+#include "ui/layout/LayoutController.h"
+#include "ui/layout/LayoutServices.h"
+#include "ui/layout/QZLayoutView.h"
+#include "ui/widgets/GuiApplication.h"
+#include "ui/widgets/ModalHandler.h"
+#include "ui/widgets/MyButton.h"
+#include "ui/widgets/MyTabView.h"
+#include "ui/widgets/WidgetServices.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSettings>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double actionGoal = 100;   // ms: an action's own wait
+constexpr double sliceGoal = 600;    // ms: a slice of the queue's work with its refresh
+constexpr int beatMilliseconds = 2;
+constexpr qint64 noticedNanoseconds = 5'000'000;
+
+// --- The photos -----------------------------------------------------------------------------
+
+constexpr int photoWidth = 4000;
+constexpr int photoHeight = 3000;
+constexpr int photoQuality = 90;
+constexpr double smallestMegabytes = 3.2;
+constexpr double largestMegabytes = 3.5;
+
+// A camera-size picture: a gradient of the photo's own colours with a few
+// soft shapes, and noise of the amplitude over every pixel, so that it
+// compresses as a photo does.
+QImage cameraPicture(int index, int noise)
+{
+    QImage picture(photoWidth, photoHeight, QImage::Format_RGB32);
+    {
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, photoWidth, photoHeight);
+        gradient.setColorAt(0, QColor::fromHsv((index * 37) % 360, 120, 200));
+        gradient.setColorAt(0.6, QColor::fromHsv((index * 37 + 90) % 360, 90, 150));
+        gradient.setColorAt(1, QColor::fromHsv((index * 37 + 200) % 360, 150, 90));
+        painter.fillRect(picture.rect(), gradient);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int shape = 0; shape < 12; ++shape) {
+            const int x = (index * 131 + shape * 977) % photoWidth;
+            const int y = (index * 71 + shape * 613) % photoHeight;
+            painter.setBrush(QColor::fromHsv((index * 53 + shape * 29) % 360, 160, 220, 150));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QPoint(x, y), 200 + shape * 40, 150 + shape * 30);
+        }
+    }
+    quint32 state = 2463534242u + static_cast<quint32>(index) * 2654435761u;
+    const int span = 2 * noise + 1;
+    for (int y = 0; y < photoHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < photoWidth; ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const int shift = static_cast<int>(state % static_cast<quint32>(span)) - noise;
+            const QRgb pixel = line[x];
+            line[x] = qRgb(std::clamp(qRed(pixel) + shift, 0, 255), std::clamp(qGreen(pixel) + shift / 2, 0, 255),
+                std::clamp(qBlue(pixel) - shift, 0, 255));
+        }
+    }
+    return picture;
+}
+
+QString photoPath(const QString& folder, int index)
+{
+    return folder + QStringLiteral("/IMG_%1.jpg").arg(index, 4, 10, QLatin1Char('0'));
+}
+
+double megabytesOf(const QString& path)
+{
+    return static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
+}
+
+// The noise that puts the first photo between the sizes, found by halving.
+int calibratedNoise(const QString& folder)
+{
+    int low = 1;
+    int high = 48;
+    int noise = 10;
+    for (int tries = 0; tries < 8; ++tries) {
+        cameraPicture(0, noise).save(photoPath(folder, 0), "JPG", photoQuality);
+        const double megabytes = megabytesOf(photoPath(folder, 0));
+        if (megabytes < smallestMegabytes)
+            low = noise + 1;
+        else if (megabytes > largestMegabytes)
+            high = noise - 1;
+        else
+            break;
+        noise = (low + high) / 2;
+    }
+    return noise;
+}
+
+// The photos in the folder, made when the folder does not hold that many
+// of this kind already.
+QStringList cameraPhotos(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    const QString stampPath = folder + QStringLiteral("/photos.txt");
+    QFile stamp(stampPath);
+    int made = 0;
+    if (stamp.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = stamp.readAll().trimmed().split(' ');
+        if (fields.size() == 4 && fields[1].toInt() == photoWidth && fields[2].toInt() == photoHeight && fields[3].toInt() == photoQuality)
+            made = fields[0].toInt();
+        stamp.close();
+    }
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths.append(photoPath(folder, i));
+    if (made >= count)
+        return paths;
+    QElapsedTimer timer;
+    timer.start();
+    const int noise = calibratedNoise(folder);
+    std::atomic<int> next { 1 };
+    const auto work = [&] {
+        for (int i = next++; i < count; i = next++)
+            cameraPicture(i, noise).save(photoPath(folder, i), "JPG", photoQuality);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < std::min(4u, std::max(1u, std::thread::hardware_concurrency())); ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (stamp.open(QIODevice::WriteOnly))
+        stamp.write(QByteArray::number(count) + ' ' + QByteArray::number(photoWidth) + ' ' + QByteArray::number(photoHeight) + ' '
+            + QByteArray::number(photoQuality));
+    std::fprintf(stderr, "made %d camera photos in %s in %.0f s\n", count, qPrintable(folder), timer.elapsed() / 1000.0);
+    return paths;
+}
+
+// --- The event loop's heartbeat ----------------------------------------------------------------
+
+// One time the loop did not turn: from the beat before to the beat after,
+// and the last time the processor queue read its clock in between (-1: it
+// did not, so no slice ran).
+struct Wait {
+    qint64 from = 0;
+    qint64 to = 0;
+    qint64 lastQueueClock = -1;
+    double milliseconds() const { return static_cast<double>(to - from) / 1e6; }
+    bool inSlice() const { return lastQueueClock >= 0; }
+};
+
+// What the heartbeat saw between two moments.
+struct Seen {
+    double action = 0;          // the longest wait outside the queue's slices
+    double slice = 0;           // the longest slice with what followed it in the same turn
+    double firstSlice = -1;     // the first such
+    int slices = 0;             // waits with a slice in them
+    int slicesOverGoal = 0;
+};
+
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        _clock.start();
+        _last = _clock.nsecsElapsed();
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(beatMilliseconds);
+        QObject::connect(&_timer, &QTimer::timeout, [this] { beat(); });
+        _timer.start();
+    }
+
+    qint64 now() const { return _clock.nsecsElapsed(); }
+    // The processor queue's clock: milliseconds, noting that a slice runs.
+    qint64 queueClock()
+    {
+        _lastQueueClock = now();
+        return _lastQueueClock / 1'000'000;
+    }
+    qint64 lastQueueClock() const { return _lastQueueClock; }
+
+    Seen between(qint64 from, qint64 to) const
+    {
+        Seen seen;
+        for (const Wait& wait : _waits) {
+            if (wait.to <= from || wait.from >= to)
+                continue;
+            const double length = wait.milliseconds();
+            if (wait.inSlice()) {
+                ++seen.slices;
+                seen.slice = std::max(seen.slice, length);
+                if (seen.firstSlice < 0)
+                    seen.firstSlice = length;
+                if (length > sliceGoal)
+                    ++seen.slicesOverGoal;
+            } else {
+                seen.action = std::max(seen.action, length);
+            }
+        }
+        return seen;
+    }
+    // The longest part of a wait that came after the moment (the queue's
+    // last step of a build) up to the end.
+    double longestAfter(qint64 moment, qint64 to) const
+    {
+        double longest = 0;
+        for (const Wait& wait : _waits) {
+            if (wait.to <= moment || wait.from >= to)
+                continue;
+            longest = std::max(longest, static_cast<double>(wait.to - std::max(wait.from, moment)) / 1e6);
+        }
+        return longest;
+    }
+
+private:
+    void beat()
+    {
+        const qint64 time = now();
+        if (time - _last > noticedNanoseconds)
+            _waits.push_back({ _last, time, _lastQueueClock > _last ? _lastQueueClock : -1 });
+        _last = time;
+    }
+
+    QElapsedTimer _clock;
+    QTimer _timer;
+    qint64 _last = 0;
+    qint64 _lastQueueClock = -1;
+    std::vector<Wait> _waits;
+};
+
+// Runs the event loop for the time.
+void runFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+// Runs the event loop until the test holds (false after the time).
+template <typename Test>
+bool runUntil(Test&& test, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!test()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+// --- The person at the window --------------------------------------------------------------------
+
+// The answers a person gives: the photos in the file panel, OK to alerts
+// (each told on the terminal), the default button of sheets.
+class BenchModalHandler final : public lq::ModalHandler {
+public:
+    QStringList files;
+
+    int runAlert(const lq::AlertRequest& request) override
+    {
+        std::fprintf(stderr, "alert: %s: %s\n", qPrintable(request.title), qPrintable(request.message));
+        return request.defaultButton;
+    }
+    QStringList runOpenFilesPanel(const lq::FilePanelRequest&) override { return files; }
+};
+
+// Notes when the publication's run ended.
+class RunWatch final : public PublishObserver {
+public:
+    bool ended = false;
+    Ending ending;
+    void runEnded(const Ending& told) override
+    {
+        ended = true;
+        ending = told;
+    }
+    void buildFailed(const QString& why) override
+    {
+        ended = true;
+        ending.line = QStringLiteral("the build failed: ") + why;
+    }
+};
+
+void clickTab(MyTabView& tabs, const char* identifier)
+{
+    QTabBar* bar = tabs.tabBar();
+    const int index = tabs.indexOfTabViewItemWithIdentifier(QString::fromLatin1(identifier));
+    if (index < 0) {
+        std::fprintf(stderr, "no tab %s\n", identifier);
+        return;
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+// One step of a mouse wheel down, over the middle of the scroll view that
+// shows the widget.
+void wheelStep(QWidget& shown)
+{
+    QWidget* up = shown.parentWidget();
+    while (up && !qobject_cast<QAbstractScrollArea*>(up))
+        up = up->parentWidget();
+    auto* area = qobject_cast<QAbstractScrollArea*>(up);
+    QWidget* viewport = area ? area->viewport() : &shown;
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+XmlStyleSheet* templateNumbered(MyDocument& document, int number)
+{
+    for (const XmlBasePtr& child : document.theme()->children())
+        if (auto* sheet = XmlStyleSheet::cast(child.get()); sheet && sheet->templateSeqNum() == number)
+            return sheet;
+    return nullptr;
+}
+
+std::shared_ptr<XmlAlbum> addPage(MyDocument& document, int templateNumber, const QString& name)
+{
+    auto page = XmlAlbum::create();
+    document.site()->homepage()->addChild(page);
+    page->newDocument();
+    page->setName(name);
+    page->setTemplate(templateNumbered(document, templateNumber));
+    return page;
+}
+
+double folderMegabytes(const QString& folder)
+{
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// --- The figures ---------------------------------------------------------------------------------
+
+void printFigure(const QString& what, double ours, double goal, const QString& note = QString())
+{
+    const bool kept = ours <= goal;
+    std::printf("  %-58s %9.1f ms   goal <= %4.0f ms  %s%s%s\n", qPrintable(what), ours, goal, kept ? "kept" : "OVER",
+        note.isEmpty() ? "" : "  ", qPrintable(note));
+    std::fflush(stdout);
+}
+
+void printSlices(const QString& what, const Seen& seen)
+{
+    if (seen.slices == 0) {
+        std::printf("  %-58s %12s\n", qPrintable(what), "no slices");
+        return;
+    }
+    printFigure(what, seen.slice, sliceGoal,
+        QStringLiteral("(%1 slices, %2 over the goal)").arg(seen.slices).arg(seen.slicesOverGoal));
+}
+
+// A site made from the starter, open in its window on the screen.
+struct SiteWindow {
+    QTemporaryDir work;
+    MyDocument document;
+    std::unique_ptr<lq::UserDefaults> defaults;
+    std::unique_ptr<MyDocumentWindow> window;
+    RunWatch run;
+
+    bool make(const QString& name)
+    {
+        if (!document.newDocument(work.filePath(name))) {
+            std::fprintf(stderr, "cannot make the site: %s\n", qPrintable(document.lastError()));
+            return false;
+        }
+        return true;
+    }
+    void open(Heartbeat& heartbeat, const QString& exportFolder)
+    {
+        document.location()->setServerType(XmlLocation::LocalFolder);
+        document.location()->setExportFolder(ExportController::storedExportFolder(exportFolder));
+        document.queue().setClock([&heartbeat] { return heartbeat.queueClock(); });
+        defaults = std::make_unique<lq::UserDefaults>(
+            std::make_unique<QSettings>(work.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat));
+        window = std::make_unique<MyDocumentWindow>(document, defaults.get());
+        window->sender()->addObserver(&run);
+        window->resize(1400, 900);
+        window->show();
+        runUntil([&] { return window->isVisible(); }, 5000);
+        runFor(500);
+    }
+    void waitForTheQueue() { runUntil([&] { return document.queue().isIdle(); }, 3'600'000); }
+    ~SiteWindow()
+    {
+        if (window)
+            window->sender()->removeObserver(&run);
+        window.reset();
+    }
+};
+
+// Exports the site to its folder from the Send tab; prints the start, the
+// build's slices and the end.
+void measureExport(SiteWindow& site, Heartbeat& heartbeat, const QString& destination)
+{
+    site.window->setMainTab(QStringLiteral("Send"));
+    runFor(400);
+    site.run.ended = false;
+    const qint64 pressed = heartbeat.now();
+    site.window->exportController()->exportButton();
+    if (!runUntil([&] { return site.run.ended; }, 3'600'000)) {
+        std::printf("  the export did not end\n");
+        return;
+    }
+    const qint64 ended = heartbeat.now();
+    const qint64 lastStep = heartbeat.lastQueueClock();
+    runFor(500);
+    const Seen building = heartbeat.between(pressed, lastStep);
+    printFigure(QStringLiteral("start of Export (outside the build's slices)"), building.action, actionGoal);
+    printSlices(QStringLiteral("  its build: the longest slice with its refresh"), building);
+    printFigure(QStringLiteral("the export's end (build done to publication ended)"), heartbeat.longestAfter(lastStep, ended + 1),
+        actionGoal,
+        QStringLiteral("(%1 MB exported in %2 s: %3)")
+            .arg(folderMegabytes(destination), 0, 'f', 0)
+            .arg(static_cast<double>(ended - pressed) / 1e9, 0, 'f', 1)
+            .arg(site.run.ending.line.left(60)));
+}
+
+int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& pictures, int photos)
+{
+    const QStringList files = cameraPhotos(pictures, photos);
+    double megabytes = 0;
+    for (const QString& file : files)
+        megabytes += megabytesOf(file);
+    std::printf("A site with an album page of %d photos (%d x %d JPEG, %.2f MB on average), Content tab shown:\n", photos, photoWidth,
+        photoHeight, megabytes / std::max(1, photos));
+    SiteWindow site;
+    if (!site.make(QStringLiteral("Album.lqxl")))
+        return 1;
+    const std::shared_ptr<XmlAlbum> page = addPage(site.document, 1, QStringLiteral("Holidays"));
+    site.document.clearChangeCount();
+    const QString destination = site.work.filePath(QStringLiteral("exported"));
+    site.open(heartbeat, destination);
+    site.window->setCurrentObject(page.get());
+    clickTab(*site.window->tabView(), "content");
+    runFor(500);
+
+    // The import: "Add Photos…" answered with the photos.
+    auto* editor = dynamic_cast<QZAlbumEditor*>(site.window->panel(EditorKind::Album));
+    if (!editor) {
+        std::fprintf(stderr, "no album editor\n");
+        return 1;
+    }
+    modal.files = files;
+    qint64 start = heartbeat.now();
+    QTest::mouseClick(editor->addPhotosButton(), Qt::LeftButton);
+    site.waitForTheQueue();
+    runFor(500);
+    Seen seen = heartbeat.between(start, heartbeat.now());
+    if (page->numberPhotos() != photos)
+        std::printf("  (the import gave %d photos of %d)\n", page->numberPhotos(), photos);
+    printSlices(QStringLiteral("import: the longest slice with its refresh"), seen);
+    printFigure(QStringLiteral("import: the first slice with its refresh"), std::max(0.0, seen.firstSlice), sliceGoal);
+    printFigure(QStringLiteral("import: outside the slices"), seen.action, actionGoal,
+        QStringLiteral("(%1 s in all)").arg(static_cast<double>(heartbeat.now() - start) / 1e9, 0, 'f', 1));
+
+    // The Layout tab, and the thumbnails it resizes to the album's shape.
+    start = heartbeat.now();
+    clickTab(*site.window->tabView(), "layout");
+    site.waitForTheQueue();
+    runFor(500);
+    seen = heartbeat.between(start, heartbeat.now());
+    printFigure(QStringLiteral("Layout tab"), seen.action, actionGoal);
+    printSlices(QStringLiteral("  Resizing Thumbnails: the longest slice with its refresh"), seen);
+
+    auto* layout = dynamic_cast<LayoutController*>(site.window->layout());
+    const auto wheel = [&](const QString& what) {
+        if (!layout || !layout->layoutView())
+            return;
+        const qint64 from = heartbeat.now();
+        wheelStep(*layout->layoutView());
+        site.waitForTheQueue();
+        runFor(600);
+        const Seen wheeled = heartbeat.between(from, heartbeat.now());
+        printFigure(what, std::max(wheeled.action, wheeled.slice), actionGoal);
+    };
+    wheel(QStringLiteral("a wheel step in Layout"));
+
+    start = heartbeat.now();
+    clickTab(*site.window->tabView(), "preview");
+    site.waitForTheQueue();
+    runFor(600);
+    seen = heartbeat.between(start, heartbeat.now());
+    printFigure(QStringLiteral("Preview tab"), seen.action, actionGoal);
+    if (seen.slices > 0)
+        printSlices(QStringLiteral("  its slices"), seen);
+    wheel(QStringLiteral("a wheel step in Preview"));
+
+    clickTab(*site.window->tabView(), "content");
+    site.waitForTheQueue();
+    runFor(600);
+    start = heartbeat.now();
+    if (QAction* save = site.window->menuItem(MenuTag::Save))
+        save->trigger();
+    site.waitForTheQueue();
+    runFor(600);
+    seen = heartbeat.between(start, heartbeat.now());
+    printFigure(QStringLiteral("Save from the Content tab"), std::max(seen.action, seen.slice), actionGoal,
+        site.document.isDocumentEdited() ? QStringLiteral("(not saved)") : QString());
+
+    measureExport(site, heartbeat, destination);
+    return 0;
+}
+
+int measurePages(Heartbeat& heartbeat, int pages)
+{
+    std::printf("A site of %d text pages, each with the menu of them all:\n", pages);
+    SiteWindow site;
+    if (!site.make(QStringLiteral("Pages.lqxl")))
+        return 1;
+    for (int p = 0; p < pages; ++p)
+        addPage(site.document, 2, QStringLiteral("Page ") + QString::number(p));
+    site.document.clearChangeCount();
+    const QString destination = site.work.filePath(QStringLiteral("exported"));
+    site.open(heartbeat, destination);
+    measureExport(site, heartbeat, destination);
+    return 0;
+}
+
+// Runs this program again on a virtual X display; answers its status.
+int runOnXvfb(int argc, char** argv)
+{
+    std::vector<char*> arguments;
+    std::string screen = "-screen 0 1600x1000x24";
+    arguments.push_back(const_cast<char*>("xvfb-run"));
+    arguments.push_back(const_cast<char*>("-a"));
+    arguments.push_back(const_cast<char*>("-s"));
+    arguments.push_back(screen.data());
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    setenv("LQ_BENCH_ON_XVFB", "1", 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    execvp("xvfb-run", arguments.data());
+    std::fprintf(stderr, "cannot run xvfb-run (package xvfb): %s\n", std::strerror(errno));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariable("LQ_BENCH_ON_XVFB") != QLatin1String("1"))
+        return runOnXvfb(argc, argv);
+
+    int photos = 500;
+    int pages = 2000;
+    QString only;
+    QString pictures;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument = argv[i];
+        const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (argument == "--photos" && !value.isEmpty()) {
+            photos = std::max(1, value.toInt());
+            ++i;
+        } else if (argument == "--pages" && !value.isEmpty()) {
+            pages = std::max(1, value.toInt());
+            ++i;
+        } else if (argument == "--pictures" && !value.isEmpty()) {
+            pictures = QDir(value).absolutePath();
+            ++i;
+        } else if (argument == "--only" && !value.isEmpty()) {
+            only = value;
+            ++i;
+        }
+    }
+
+    // A home of its own: the settings, the support folder and the export
+    // folders are the run's.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+
+    GuiApplication qtApp(argc, argv);
+    if (pictures.isEmpty())
+        pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/window-photos");
+    MyApplication application;
+    lq::registerDocumentElements();
+    lq::Services services;
+    lq::registerWidgetServices(services);
+    lq::registerPhotoLibraryServices(services, application);
+    lq::registerLayoutServices(services);
+    const lq::ServicesScope installed(services);
+    lq::UserDefaults defaults;
+    UserPreferences::readPreferences(defaults, application);
+    auto handler = std::make_unique<BenchModalHandler>();
+    BenchModalHandler& modal = *handler;
+    lq::setModalHandler(std::move(handler));
+    lq::setOpenURLHandler([](const QUrl&) { return true; });
+
+    std::printf("The document window on a virtual X display, its event loop watched every %d ms: the longest time it did not\n"
+                "turn for each action, beside the goal (an action's own wait <= %.0f ms; a slice of the queue's work with its\n"
+                "refresh <= %.0f ms).\n",
+        beatMilliseconds, actionGoal, sliceGoal);
+    Heartbeat heartbeat;
+    int status = 0;
+    if (only.isEmpty() || only == QLatin1String("album"))
+        status |= measureAlbum(heartbeat, modal, pictures, photos);
+    if (only.isEmpty() || only == QLatin1String("pages"))
+        status |= measurePages(heartbeat, pages);
+    lq::setOpenURLHandler({});
+    lq::setModalHandler(nullptr);
+    qputenv("HOME", oldHome);
+    return status;
+}
