@@ -15,6 +15,7 @@
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
 #include "pipeline/XmlProcessor.h"
+#include "pipeline/XmlRebuildPhoto.h"
 #include "pipeline/XmlResizeThumbnail.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/Escaping.h"
@@ -30,6 +31,9 @@
 #include "templates/XmlStyleSheet.h"
 
 #include <QDir>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -62,6 +66,10 @@ MyDocument::MyDocument()
 
 MyDocument::~MyDocument()
 {
+    // A listing under way ends first; its end is never told.
+    if (_listing.joinable())
+        _listing.join();
+    _listingEnds.reset();
     _queue.stopProcessor();
     _queue.cancelActivity();
     if (_rss)
@@ -216,6 +224,42 @@ std::shared_ptr<XmlD> MyDocument::createXmlD(const QString& path)
     if (!listed && !why.isEmpty())
         reportRefusal(QStringLiteral("The generated site cannot be listed: ") + why);
     return listed;
+}
+
+void MyDocument::createXmlDAside(QObject* receiver, std::function<void(std::shared_ptr<XmlD>)> listed)
+{
+    if (!_folder || fileName().isEmpty()) {
+        listed(nullptr);
+        return;
+    }
+    if (_listing.joinable())
+        _listing.join();
+    if (!_listingEnds)
+        _listingEnds = std::make_unique<QObject>();
+    const std::shared_ptr<lq::ConfinedFolder> folder = _folder;
+    const QPointer<QObject> told(receiver);
+    _listing = std::thread([this, folder, told, listed = std::move(listed)] {
+        // What the reading logs is logged on the window's thread.
+        QStringList lines;
+        std::shared_ptr<lq::DigestReading> reading;
+        {
+            const lq::ThreadLogSink kept([&lines](const QString& line) { lines.append(line); });
+            reading = lq::readWithCache(*folder, QStringLiteral("homepage"), *folder, generatedSiteDigests);
+        }
+        QMetaObject::invokeMethod(
+            _listingEnds.get(),
+            [this, folder, told, listed, reading, lines] {
+                for (const QString& line : lines)
+                    lq::log(line);
+                QString why;
+                std::shared_ptr<XmlD> tree = lq::treeOfReading(*reading, &why);
+                if (!tree && !why.isEmpty())
+                    reportRefusal(QStringLiteral("The generated site cannot be listed: ") + why);
+                if (told)
+                    listed(tree);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QList<FileDigest> MyDocument::fileDigests(const QString& folder)
@@ -424,6 +468,26 @@ void MyDocument::resizeThumbnails(const QList<ThumbnailResize>& thumbnails)
 {
     if (!thumbnails.isEmpty())
         startProcessor(XmlResizeThumbnail::createProcessorForThumbnails(thumbnails));
+}
+
+void MyDocument::makeInternalImages(const QStringList& photos)
+{
+    // A photo whose images a queued step makes already is asked for again
+    // at every drawing until that step runs.
+    QSet<QString> queued;
+    for (const std::shared_ptr<XmlProcessor>& script : _queue.processors())
+        for (const XmlBasePtr& step : script->children())
+            if (const XmlRebuildPhoto* rebuild = XmlRebuildPhoto::cast(step.get()))
+                queued.insert(rebuild->photo());
+    auto making = XmlProcessor::create();
+    making->setStatusMessage(QStringLiteral("Making Thumbnails..."));
+    for (const QString& photo : photos) {
+        if (!queued.contains(photo)) {
+            queued.insert(photo);
+            making->addChild(XmlRebuildPhoto::createForUUID(photo));
+        }
+    }
+    startProcessor(making);
 }
 
 void MyDocument::createRSSProcessor()

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class LayoutControllerBase;
 class XmlAlbum;
@@ -85,7 +86,11 @@ public:
     // Handed to the handler the window sets (setNotImportedHandler).
     void picturesNotImported(const QList<lq::RefusedPicture>& refused, int given) override;
     void resizeThumbnails(const QList<ThumbnailResize>& thumbnails) override;
+    void makeInternalImages(const QStringList& photos) override;
     std::shared_ptr<XmlD> createXmlD(const QString& path) override;
+    // The reading on a thread of its own (one listing at a time: a second
+    // waits for the first's thread to end); the tree is made on the event loop.
+    void createXmlDAside(QObject* receiver, std::function<void(std::shared_ptr<XmlD>)> listed) override;
     QList<FileDigest> fileDigests(const QString& folder) override;
     // The record of the destination, read and written by the site's records
     // (DestinationRecords) through the document's gateway.
@@ -299,6 +304,10 @@ private:
     std::shared_ptr<XmlStandAloneFiles> _themeLibrary;
     std::shared_ptr<lq::ConfinedFolder> _folder;
     ProcessorQueue _queue;
+    // The thread of a listing of the generated site, and what its end is
+    // handed to on the event loop.
+    std::thread _listing;
+    std::unique_ptr<QObject> _listingEnds;
 
     int _changeCount = 0;
     int _suppressedChanges = 0;

@@ -429,58 +429,91 @@ std::shared_ptr<XmlD> createXmlD(const ConfinedFolder& root, const QString& name
     return listFolder(*folder, QFileInfo(name).fileName(), error);
 }
 
-std::shared_ptr<XmlD> createXmlDWithCache(const ConfinedFolder& root, const QString& name, ConfinedFolder& cacheFolder,
-    const QString& cacheName, QString* error, ListingReport* report)
+namespace {
+
+struct Reading final : DigestReading {
+    ConfinedFolder* cacheFolder = nullptr;
+    QString cacheName;
+    ListingStart start;
+    ListedFolder listed;
+    // Why nothing can be listed ("" while all is well).
+    QString failure;
+};
+
+} // namespace
+
+std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const QString& name, ConfinedFolder& cacheFolder,
+    const QString& cacheName)
 {
-    const auto fail = [&](const QString& reason) -> std::shared_ptr<XmlD> {
-        log(QStringLiteral("MyDocument createXmlD: ") + reason);
-        if (error && error->isEmpty())
-            *error = reason;
-        return nullptr;
-    };
+    auto reading = std::make_shared<Reading>();
+    reading->cacheFolder = &cacheFolder;
+    reading->cacheName = cacheName;
     QString why;
     const std::shared_ptr<ConfinedFolder> folder = name.isEmpty() ? nullptr : root.folder(name, &why);
-    if (!name.isEmpty() && !folder)
-        return fail(why);
+    if (!name.isEmpty() && !folder) {
+        reading->failure = why;
+        return reading;
+    }
     const ConfinedFolder& listedRoot = name.isEmpty() ? root : *folder;
     // The start is read before any file is looked at.
-    const ListingStart start = listingStartBeside(cacheFolder, cacheName);
+    reading->start = listingStartBeside(cacheFolder, cacheName);
     QString problem;
     DigestCache cache = DigestCache::read(cacheFolder, cacheName, &problem);
     if (!problem.isEmpty())
         log(QStringLiteral("The digests of the last listing were set aside: ") + problem);
     // A clock set back may stamp a file again with times it had before.
-    if (!start.known || start.time < cache.listedAt())
+    if (!reading->start.known || reading->start.time < cache.listedAt())
         cache = DigestCache();
 
     // The walk goes by descriptors from the folder opened through the
     // gateway, one name at a time, never through a link.
     const int top = ::openat(listedRoot.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0)
-        return fail(QStringLiteral("the folder ") + listedRoot.path() + QStringLiteral(" cannot be read: ") + systemReason(errno));
-    ListedFolder listed;
+    if (top < 0) {
+        reading->failure = QStringLiteral("the folder ") + listedRoot.path() + QStringLiteral(" cannot be read: ") + systemReason(errno);
+        return reading;
+    }
+    ListedFolder& listed = reading->listed;
     listed.name = QFileInfo(listedRoot.path()).fileName();
     QString walkError;
-    if (!walkFolder(top, QString(), listed, walkError))
-        return fail(walkError);
+    if (!walkFolder(top, QString(), listed, walkError)) {
+        reading->failure = walkError;
+        return reading;
+    }
     std::vector<ListedFile*> unknown;
     collectUnknown(listed, cache, unknown);
     digestFiles(listedRoot, unknown);
     // A file that could not be read must not look deleted: nothing is listed.
-    if (const QString failure = firstFailure(listed); !failure.isEmpty())
-        return fail(failure);
+    reading->failure = firstFailure(listed);
+    return reading;
+}
 
+std::shared_ptr<XmlD> treeOfReading(DigestReading& read, QString* error, ListingReport* report)
+{
+    Reading& reading = static_cast<Reading&>(read);
+    if (!reading.failure.isEmpty()) {
+        log(QStringLiteral("MyDocument createXmlD: ") + reading.failure);
+        if (error && error->isEmpty())
+            *error = reading.failure;
+        return nullptr;
+    }
     DigestCache kept;
-    kept.setListedAt(start.time);
+    kept.setListedAt(reading.start.time);
     ListingReport done;
-    std::shared_ptr<XmlD> tree = treeOf(listed, start, kept, done);
-    collectUnread(listed, *tree);
+    std::shared_ptr<XmlD> tree = treeOf(reading.listed, reading.start, kept, done);
+    collectUnread(reading.listed, *tree);
     if (report)
         *report = done;
-    why.clear();
-    if (start.known && !kept.write(cacheFolder, cacheName, &why))
+    QString why;
+    if (reading.start.known && !kept.write(*reading.cacheFolder, reading.cacheName, &why))
         log(QStringLiteral("The digests of this listing were not kept: ") + why);
     return tree;
+}
+
+std::shared_ptr<XmlD> createXmlDWithCache(const ConfinedFolder& root, const QString& name, ConfinedFolder& cacheFolder,
+    const QString& cacheName, QString* error, ListingReport* report)
+{
+    const std::shared_ptr<DigestReading> reading = readWithCache(root, name, cacheFolder, cacheName);
+    return treeOfReading(*reading, error, report);
 }
 
 std::shared_ptr<XmlD> createXmlDWithCache(const QString& folderPath, const QString& cacheFile, QString* error, ListingReport* report)

@@ -51,6 +51,17 @@ struct ListingReport {
 // to *error.
 std::shared_ptr<XmlD> createXmlDWithCache(const ConfinedFolder& root, const QString& name, ConfinedFolder& cacheFolder,
     const QString& cacheName, QString* error = nullptr, ListingReport* report = nullptr);
+// createXmlDWithCache in two parts: the reading (the walk, and the digests
+// of the files whose state moved, which holds no element and may run on any
+// thread, its log lines going to that thread's log), then, on the thread
+// that asks for the tree, the tree made of it and the digests kept in the
+// cache file. The folders must live until the tree is made.
+struct DigestReading {
+    virtual ~DigestReading() = default;
+};
+std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const QString& name, ConfinedFolder& cacheFolder,
+    const QString& cacheName);
+std::shared_ptr<XmlD> treeOfReading(DigestReading& reading, QString* error = nullptr, ListingReport* report = nullptr);
 // The same for a folder and a cache file at paths of the program's own
 // choosing, each opened as a root of its own.
 std::shared_ptr<XmlD> createXmlDWithCache(const QString& folderPath, const QString& cacheFile, QString* error = nullptr,

@@ -8,6 +8,7 @@
 #include "publish/PublicationMark.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
+#include "publish/XmlF.h"
 
 namespace lq {
 
@@ -57,13 +58,24 @@ bool writeMark(ConfinedFolder& folder, const QString& id, QString& error)
 
 } // namespace
 
-QString exportChangesToFolder(DocumentBase* document, ChangeSet& changes, const QString& source, const QString& destination,
-    const PublishDestination& identity, QString* unconfirmed, const std::function<void()>& settled)
+FolderExport::FolderExport(DocumentBase* document, const ChangeSet& changes, const QString& source, const QString& destination,
+    const PublishDestination& identity)
+    : _document(document)
+    , _changes(changes)
+    , _source(source)
+    , _destination(destination)
+    , _identity(identity)
 {
-    if (!changes.bom)
+}
+
+FolderExport::~FolderExport() = default;
+
+QString FolderExport::begin(QString* unconfirmed, const std::function<void()>& settled)
+{
+    if (!_changes.bom)
         return QStringLiteral("Nothing to export");
     QString error;
-    const std::shared_ptr<ConfinedFolder> folder = XmlBom::openDestination(destination, error);
+    const std::shared_ptr<ConfinedFolder> folder = XmlBom::openDestination(_destination, error);
     if (!folder) {
         log(error);
         return error;
@@ -71,13 +83,13 @@ QString exportChangesToFolder(DocumentBase* document, ChangeSet& changes, const 
     // The record stands only while the folder shows the mark it was kept with.
     const std::optional<PublicationMark::Reading> reading = readMark(*folder, error);
     if (!reading) {
-        error = QStringLiteral("The mark of the publications in ") + destination + QStringLiteral(" cannot be read, so nothing was changed: ")
+        error = QStringLiteral("The mark of the publications in ") + _destination + QStringLiteral(" cannot be read, so nothing was changed: ")
             + error;
         log(error);
         return error;
     }
     QString why;
-    changes.confirm(*reading, destination, &why);
+    _changes.confirm(*reading, _destination, &why);
     if (!why.isEmpty()) {
         log(why);
         if (unconfirmed)
@@ -87,37 +99,94 @@ QString exportChangesToFolder(DocumentBase* document, ChangeSet& changes, const 
         settled();
     // Nothing to change (and no copy a killed export left to take away):
     // the folder and the record stay as they are.
-    if (changes.isEmpty()
-        && !(document && DestinationRecords(document->siteFolder()).hasTemporaries(DestinationRecords::Temporaries::Export)))
+    if (_changes.isEmpty()
+        && !(_document && DestinationRecords(_document->siteFolder()).hasTemporaries(DestinationRecords::Temporaries::Export)))
         return QString();
-    const QString mark = PublicationMark::newId();
-    if (!writeMark(*folder, mark, error)) {
-        error = QStringLiteral("The mark of the publications in ") + destination + QStringLiteral(" cannot be written, so nothing was changed: ")
-            + error;
+    _mark = PublicationMark::newId();
+    if (!writeMark(*folder, _mark, error)) {
+        error = QStringLiteral("The mark of the publications in ") + _destination
+            + QStringLiteral(" cannot be written, so nothing was changed: ") + error;
         log(error);
         return error;
     }
-    XmlBom* bom = changes.bom;
-    bom->setRootSource(source);
-    bom->setRootDest(destination);
+    XmlBom* bom = _changes.bom;
+    bom->setRootSource(_source);
+    bom->setRootDest(_destination);
     bom->setDestinationFolder(folder);
     // The names of the copy's temporary files are the site's to keep: the
     // destination's names are the user's.
-    if (document)
-        bom->setTemporaryRecord(document->siteFolder(), identity.isEmpty() ? PublishDestination::named(destination) : identity);
-    error = bom->createFiles();
+    if (_document)
+        bom->setTemporaryRecord(_document->siteFolder(), _identity.isEmpty() ? PublishDestination::named(_destination) : _identity);
+    _copy = bom->prepareCopy(error);
+    if (!_copy) {
+        // The folders themselves failed: the stored tree stays.
+        log(error);
+        return error;
+    }
+    return QString();
+}
+
+QString FolderExport::end(const FolderCopy::Outcome& outcome, bool stopped)
+{
+    // Nothing was changed: the record stays as it is.
+    if (!_copy)
+        return QString();
+    XmlBom* bom = _changes.bom;
+    const QString error = bom->endCopy(outcome);
+    _copy.reset();
     if (!error.isEmpty())
         log(error);
-    if (!error.isEmpty() && bom->failedFiles().isEmpty())
-        return error;   // the folders themselves failed: the stored tree stays
-    if (changes.current && document) {
-        // The stored tree claims only what arrived.
-        XmlBasePtr stored = changes.current->copyWithZone();
-        auto* tree = XmlD::cast(stored.get());
-        for (const QString& path : bom->failedFiles())
-            tree->removeFileMd5(path, QString());
-        document->setLastXmlD(tree, identity.identity(), mark);
+    if (_changes.current && _document) {
+        std::shared_ptr<XmlD> stored;
+        if (stopped) {
+            stored = arrivedTree(outcome);
+        } else {
+            // The stored tree claims only what arrived.
+            stored = std::dynamic_pointer_cast<XmlD>(_changes.current->copyWithZone());
+            for (const QString& path : bom->failedFiles())
+                stored->removeFileMd5(path, QString());
+        }
+        _document->setLastXmlD(stored.get(), _identity.identity(), _mark);
     }
+    return error;
+}
+
+std::shared_ptr<XmlD> FolderExport::arrivedTree(const FolderCopy::Outcome& outcome) const
+{
+    // What the destination held before, as far as its mark confirmed it.
+    std::shared_ptr<XmlD> tree = _changes.lastPublished ? std::dynamic_pointer_cast<XmlD>(_changes.lastPublished->copyWithZone()) : nullptr;
+    if (!tree)
+        tree = XmlD::create();
+    QHash<QString, QString> digests;
+    if (XmlD* additions = _changes.bom->addFiles())
+        additions->forEachEntry([&](const DigestEntry& entry) {
+            if (entry.file)
+                digests.insert(entry.path, entry.file->md5());
+        });
+    for (const QString& path : outcome.copied)
+        tree->addFileMd5(path, digests.value(path));
+    for (const QString& path : outcome.removed)
+        tree->removeFileMd5(path, QString());
+    return tree;
+}
+
+QString exportChangesToFolder(DocumentBase* document, ChangeSet& changes, const QString& source, const QString& destination,
+    const PublishDestination& identity, QString* unconfirmed, const std::function<void()>& settled)
+{
+    FolderExport run(document, changes, source, destination, identity);
+    const std::function<void()> told = settled ? [&] {
+        changes = run.changes();
+        settled();
+    } : std::function<void()>();
+    QString error = run.begin(unconfirmed, told);
+    changes = run.changes();
+    if (!error.isEmpty() || !run.copy())
+        return error;
+    const FolderCopy::Outcome outcome = run.copy()->runAll();
+    for (const QString& line : outcome.logLines)
+        log(line);
+    error = run.end(outcome, false);
+    changes = run.changes();
     return error;
 }
 

@@ -52,11 +52,11 @@ void Publisher::removeObserver(PublishObserver* observer)
     _uploader.removeObserver(observer);
 }
 
-ChangeSet Publisher::changeSet(const PublishRequest& request)
+ChangeSet Publisher::changeSet(const PublishRequest& request, std::shared_ptr<XmlD> current)
 {
     QString error;
     QString notice;
-    _changes = SendController::changesToPublish(&_document, request.destination, !request.changesOnly, &error, &notice);
+    _changes = SendController::changesFromListing(&_document, std::move(current), request.destination, !request.changesOnly, &error, &notice);
     _uploader.setNotice(notice);
     if (!_changes.bom)
         _uploader.showStartError(error);
@@ -115,8 +115,7 @@ void Publisher::buildThenSend(const PublishRequest& request)
         [this, request, build] {
             if (build != _builds || !_uploader.isBuilding())
                 return;
-            _uploader.buildEnded();
-            send(request);
+            listThenSend(request, build);
         },
         [this, build](const QString& why) {
             if (build != _builds || !_uploader.isBuilding())
@@ -136,12 +135,34 @@ void Publisher::testConnection(const PublishRequest& request)
     _uploader.test(request);
 }
 
+void Publisher::listThenSend(const PublishRequest& request, quint64 build)
+{
+    // The run stays in its build while the generated site is listed off
+    // the window's thread: Cancel meanwhile drops the listing too.
+    _uploader.setStatus(QStringLiteral("Calculating Changes"), QString());
+    _document.createXmlDAside(&_uploader, [this, request, build](std::shared_ptr<XmlD> current) {
+        if (build != _builds || !_uploader.isBuilding())
+            return;
+        _uploader.buildEnded();
+        send(request, std::move(current));
+    });
+}
+
 void Publisher::send(const PublishRequest& request)
+{
+    if (!_uploader.roadFor(request.road)) {
+        _last = request;
+        return;
+    }
+    send(request, _document.createXmlD(QString()));
+}
+
+void Publisher::send(const PublishRequest& request, std::shared_ptr<XmlD> current)
 {
     _last = request;
     if (!_uploader.roadFor(request.road))
         return;
-    const ChangeSet changes = changeSet(request);
+    const ChangeSet changes = changeSet(request, std::move(current));
     if (!changes.bom)
         return;
     _uploader.send(request, changes);

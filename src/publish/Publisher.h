@@ -43,10 +43,15 @@ public:
 private:
     // Builds the site, then sends the request; a failed build goes to the observer.
     void buildThenSend(const PublishRequest& request);
+    // Once the build ended: the generated site listed off the window's
+    // thread, then the request sent.
+    void listThenSend(const PublishRequest& request, quint64 build);
+    // Sends the generated folder as listed (nothing: it could not be).
+    void send(const PublishRequest& request, std::shared_ptr<XmlD> current);
     // The change set towards the current generated tree, against the record
     // of the request's destination; no change set, with the reason on the
     // uploader panel, when the folder cannot be listed.
-    ChangeSet changeSet(const PublishRequest& request);
+    ChangeSet changeSet(const PublishRequest& request, std::shared_ptr<XmlD> current);
 
     DocumentBase& _document;
     SendController& _uploader;

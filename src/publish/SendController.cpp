@@ -25,8 +25,14 @@ SendController::~SendController() = default;
 ChangeSet SendController::changesToPublish(DocumentBase* document, const PublishDestination& destination, bool everything, QString* error,
     QString* notice)
 {
+    return changesFromListing(document, document ? document->createXmlD(QString()) : nullptr, destination, everything, error, notice);
+}
+
+ChangeSet SendController::changesFromListing(DocumentBase* document, std::shared_ptr<XmlD> current, const PublishDestination& destination,
+    bool everything, QString* error, QString* notice)
+{
     ChangeSet changes;
-    changes.current = document ? document->createXmlD(QString()) : nullptr;
+    changes.current = std::move(current);
     QString refusal;
     changes.lastPublished = document ? document->lastXmlD(destination.identity(), &refusal, &changes.lastMark) : nullptr;
     if (!refusal.isEmpty())

@@ -43,6 +43,10 @@ public:
     // own name at the top of the site is never sent or removed.
     static ChangeSet changesToPublish(DocumentBase* document, const PublishDestination& destination, bool everything, QString* error,
         QString* notice = nullptr);
+    // The same from the generated folder as listed already (nothing: it
+    // could not be listed).
+    static ChangeSet changesFromListing(DocumentBase* document, std::shared_ptr<XmlD> current, const PublishDestination& destination,
+        bool everything, QString* error, QString* notice = nullptr);
     // Who is told how publications go (not owned; each removes itself before it goes).
     void addObserver(PublishObserver* observer) { _observers.add(observer); }
     void removeObserver(PublishObserver* observer) { _observers.remove(observer); }

@@ -119,34 +119,6 @@ bool isTemporaryName(const QString& path)
     return form.match(path).hasMatch();
 }
 
-// Copies the file beside its destination under its temporary name and then
-// renames it into place, so that the old file stays until the new one is
-// whole; both ends reached through their gateways, never through a link.
-bool copyFileSafely(const lq::ConfinedFolder& source, lq::ConfinedFolder& destination, const QString& name, const QString& temporary,
-    QString& why)
-{
-    if (!source.copyTo(name, destination, temporary, &why))
-        return false;
-    if (!destination.rename(temporary, name, lq::ConfinedFolder::Replace::Always, &why)) {
-        QString ignored;
-        destination.remove(temporary, &ignored);
-        return false;
-    }
-    return true;
-}
-
-// Every file below the tree, as paths below `relative`.
-void collectFiles(XmlD* tree, const QString& relative, QStringList& paths)
-{
-    for (const XmlBasePtr& child : tree->children()) {
-        const QString path = relative.isEmpty() ? child->name() : relative + QLatin1Char('/') + child->name();
-        if (XmlD::isFileNode(child.get()))
-            paths.append(path);
-        else if (XmlD::isFolderNode(child.get()))
-            collectFiles(static_cast<XmlD*>(child.get()), path, paths);
-    }
-}
-
 } // namespace
 
 QStringList XmlBom::failedFiles() const
@@ -229,38 +201,65 @@ std::shared_ptr<lq::ConfinedFolder> XmlBom::openDestination(const QString& folde
 QString XmlBom::createFiles()
 {
     return lq::modelFrame(this, "createFiles", [&]() -> QString {
-        _failures.clear();
         QString error;
+        const std::unique_ptr<FolderCopy> copy = prepareCopy(error);
+        if (!copy)
+            return error;
+        const FolderCopy::Outcome outcome = copy->runAll();
+        for (const QString& line : outcome.logLines)
+            lq::log(line);
+        return endCopy(outcome);
+    });
+}
+
+std::unique_ptr<FolderCopy> XmlBom::prepareCopy(QString& error)
+{
+    return lq::modelFrame(this, "prepareCopy", [&]() -> std::unique_ptr<FolderCopy> {
+        _failures.clear();
+        _copyDestination.reset();
         const std::shared_ptr<lq::ConfinedFolder> source = _addFiles ? openSource(error) : nullptr;
         if (_addFiles && !source)
-            return error;
+            return nullptr;
         const std::shared_ptr<lq::ConfinedFolder> destination = _destinationFolder ? _destinationFolder : openDestination(_rootDest, error);
         if (!destination)
-            return error;
-        const QStringList leftOver = removeRecordedLeftovers(*destination, source.get());
+            return nullptr;
+        _leftOver = removeRecordedLeftovers(*destination, source.get());
         // A folder copied onto itself: nothing to copy.
         const lq::ConfinedFolder::Status from = source ? source->status(QString()) : lq::ConfinedFolder::Status();
         const lq::ConfinedFolder::Status to = destination->status(QString());
         const bool copying = _addFiles && !(from.device == to.device && from.inode == to.inode);
         _temporaries.clear();
+        QList<FolderCopy::Step> steps;
         if (copying) {
-            QSet<QString> taken(leftOver.cbegin(), leftOver.cend());
+            QSet<QString> taken(_leftOver.cbegin(), _leftOver.cend());
             chooseTemporaries(_addFiles.get(), *source, *destination, QString(), taken);
+            copySteps(_addFiles.get(), QString(), steps);
         }
         // Recorded before any of them is made: a copy killed on the way
         // leaves nothing the next one does not know of.
-        writeRecord(*destination, leftOver + _temporaries.values());
-        if (copying)
-            copyTree(_addFiles.get(), *source, *destination, QString());
+        writeRecord(*destination, _leftOver + _temporaries.values());
         if (_removeFiles)
-            deleteTree(_removeFiles.get(), *destination, QString());
+            removalSteps(_removeFiles.get(), QString(), steps);
+        _copyDestination = destination;
+        return std::make_unique<FolderCopy>(source, destination, std::move(steps));
+    });
+}
+
+QString XmlBom::endCopy(const FolderCopy::Outcome& outcome)
+{
+    return lq::modelFrame(this, "endCopy:", [&]() -> QString {
+        _failures = outcome.failures;
         // What is still there (a temporary file that could not be taken
-        // away) stays recorded for the next copy.
-        QStringList stillThere;
-        for (const QString& path : leftOver + _temporaries.values())
-            if (destination->status(path).exists())
-                stillThere.append(path);
-        writeRecord(*destination, stillThere);
+        // away, one a copy stopped before it was made is not) stays
+        // recorded for the next copy.
+        if (_copyDestination) {
+            QStringList stillThere;
+            for (const QString& path : _leftOver + _temporaries.values())
+                if (_copyDestination->status(path).exists())
+                    stillThere.append(path);
+            writeRecord(*_copyDestination, stillThere);
+        }
+        _copyDestination.reset();
         if (_failures.isEmpty())
             return QString();
         return QStringLiteral("Could not copy: ") + failedFiles().join(QStringLiteral(", "));
@@ -359,60 +358,42 @@ void XmlBom::writeRecord(const lq::ConfinedFolder& destination, const QStringLis
         lq::log(QStringLiteral("The temporary files of this export could not be recorded: ") + why);
 }
 
-void XmlBom::copyTree(XmlD* tree, const lq::ConfinedFolder& source, lq::ConfinedFolder& destination, const QString& relative)
+void XmlBom::copySteps(XmlD* tree, const QString& relative, QList<FolderCopy::Step>& steps) const
 {
+    using Kind = FolderCopy::Step::Kind;
     for (const XmlBasePtr& child : tree->children()) {
+        const bool file = XmlD::isFileNode(child.get());
+        const bool folder = XmlD::isFolderNode(child.get());
         const QString name = child->name();
         const QString path = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
-        const QString unsafe = XmlD::isFileNode(child.get()) || XmlD::isFolderNode(child.get()) ? XmlD::unsafeNameReason(name) : QString();
+        // Such a name could lead out of the destination folder, or name another file there.
+        const QString unsafe = file || folder ? XmlD::unsafeNameReason(name) : QString();
         if (!unsafe.isEmpty()) {
-            // Such a name could lead out of the destination folder, or name another file there.
-            lq::log(QStringLiteral("Refused to copy ") + XmlD::shownName(path) + QStringLiteral(": ") + unsafe);
-            _failures.append({ path, unsafe });
-            continue;
-        }
-        QString why;
-        if (XmlD::isFileNode(child.get())) {
-            if (!copyFileSafely(source, destination, path, _temporaries.value(path), why)) {
-                lq::log(QStringLiteral("Could not copy:") + source.pathOf(path) + QStringLiteral(" to:") + destination.pathOf(path)
-                    + QStringLiteral(": ") + why);
-                _failures.append({ path, why });
-            }
-        } else if (XmlD::isFolderNode(child.get())) {
-            // A folder is made where none is; a link or a file in its
-            // place stays as it is, and nothing of the folder arrives.
-            if (!destination.makeFolder(path, &why, false)) {
-                lq::log(QStringLiteral("Could not copy the folder ") + path + QStringLiteral(": ") + why);
-                QStringList paths;
-                collectFiles(static_cast<XmlD*>(child.get()), path, paths);
-                for (const QString& file : paths)
-                    _failures.append({ file, QStringLiteral("its folder could not be made: ") + why });
-                continue;
-            }
-            copyTree(static_cast<XmlD*>(child.get()), source, destination, path);
+            steps.append({ Kind::Refused, path, QString(), unsafe });
+        } else if (file) {
+            steps.append({ Kind::File, path, _temporaries.value(path), QString() });
+        } else if (folder) {
+            steps.append({ Kind::Folder, path, QString(), QString() });
+            copySteps(static_cast<XmlD*>(child.get()), path, steps);
         }
     }
 }
 
-void XmlBom::deleteTree(XmlD* tree, lq::ConfinedFolder& destination, const QString& relative)
+void XmlBom::removalSteps(XmlD* tree, const QString& relative, QList<FolderCopy::Step>& steps) const
 {
+    using Kind = FolderCopy::Step::Kind;
     for (const XmlBasePtr& child : tree->children()) {
-        if (!XmlD::isFileNode(child.get()) && !XmlD::isFolderNode(child.get()))
+        const bool file = XmlD::isFileNode(child.get());
+        if (!file && !XmlD::isFolderNode(child.get()))
             continue;
-        if (!XmlD::isSafeName(child->name())) {
-            lq::log(QStringLiteral("Refused to remove a file whose name leads out of the folder ") + destination.pathOf(relative));
-            continue;
-        }
         const QString path = relative.isEmpty() ? child->name() : relative + QLatin1Char('/') + child->name();
-        // A link in the destination is never followed: what it leads to is
-        // not ours. A file's link is removed as the file would be.
-        const lq::ConfinedFolder::Kind kind = destination.status(path).kind;
-        QString why;
-        if (XmlD::isFileNode(child.get())) {
-            if ((kind == lq::ConfinedFolder::Kind::File || kind == lq::ConfinedFolder::Kind::Link) && !destination.remove(path, &why))
-                lq::log(why);
-        } else if (kind == lq::ConfinedFolder::Kind::Folder) {
-            deleteTree(static_cast<XmlD*>(child.get()), destination, path);
+        if (!XmlD::isSafeName(child->name())) {
+            steps.append({ Kind::RefuseRemove, path, QString(), relative });
+        } else if (file) {
+            steps.append({ Kind::Remove, path, QString(), QString() });
+        } else {
+            steps.append({ Kind::RemoveFolder, path, QString(), QString() });
+            removalSteps(static_cast<XmlD*>(child.get()), path, steps);
         }
     }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "model/core/XmlBase.h"
+#include "publish/FolderCopy.h"
 #include "publish/PublishDestination.h"
 #include "publish/XmlD.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <memory>
 
 namespace lq {
 class ConfinedFolder;
@@ -72,6 +75,15 @@ public:
     // that could not be copied are listed in failedFiles, the rest goes on
     // and the answer names them.
     QString createFiles();
+    // createFiles in its three parts, for a copy done a part at a time
+    // (off the window's thread): the folders opened, the leftovers of a
+    // killed copy taken away and the temporary names chosen and recorded;
+    // the copy to do (nothing, with the error text, when a folder itself
+    // failed). Then, once the copy is done or stopped, what it did is taken
+    // in: the temporary files still there recorded, failedFiles set; the
+    // answer is createFiles' answer.
+    std::unique_ptr<FolderCopy> prepareCopy(QString& error);
+    QString endCopy(const FolderCopy::Outcome& outcome);
     // The slash-separated paths of the additions that did not arrive.
     QStringList failedFiles() const;
     // The same, each with why.
@@ -87,8 +99,9 @@ private:
         QSet<QString>& taken);
     // Stores the temporary names (nothing: the record goes).
     void writeRecord(const lq::ConfinedFolder& destination, const QStringList& paths);
-    void copyTree(XmlD* tree, const lq::ConfinedFolder& source, lq::ConfinedFolder& destination, const QString& relative);
-    void deleteTree(XmlD* tree, lq::ConfinedFolder& destination, const QString& relative);
+    // The copy's steps for the additions and the removals below the tree.
+    void copySteps(XmlD* tree, const QString& relative, QList<FolderCopy::Step>& steps) const;
+    void removalSteps(XmlD* tree, const QString& relative, QList<FolderCopy::Step>& steps) const;
 
     std::shared_ptr<lq::ConfinedFolder> _sourceFolder;
     std::shared_ptr<lq::ConfinedFolder> _destinationFolder;
@@ -101,4 +114,8 @@ private:
     PublishDestination _recordDestination;
     // The temporary name (a path below the destination) of each addition's path.
     QHash<QString, QString> _temporaries;
+    // Between prepareCopy and endCopy: the destination, and the temporary
+    // files of a killed copy that could not be taken away.
+    std::shared_ptr<lq::ConfinedFolder> _copyDestination;
+    QStringList _leftOver;
 };

@@ -1,4 +1,5 @@
 #include "publish/FolderExport.h"
+#include "publish/FolderRoad.h"
 #include "publish/PublishAddress.h"
 #include "publish/PublicationMark.h"
 #include "publish/Publisher.h"
@@ -15,11 +16,14 @@
 #include "support/RecordingPublishObserver.h"
 #include "support/StarterSite.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -333,4 +337,121 @@ TEST_F(FolderPublication, AUsersFileNamedLikeTheMarkIsNotPublishedAtTheTop)
         EXPECT_TRUE(document.activityText().mid(before).contains(QStringLiteral("not published: ") + folder + QStringLiteral("/files/") + mark))
             << document.activityText().mid(before).toStdString();
     }
+}
+
+namespace {
+
+// The digest of every file below the folder but the publications' mark.
+QMap<QString, QString> digestsBelow(const QString& folder)
+{
+    QMap<QString, QString> digests;
+    for (auto [path, bytes] : filesWithBytes(folder).asKeyValueRange()) {
+        if (path != PublicationMark::fileName())
+            digests.insert(path, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+    }
+    return digests;
+}
+
+QMap<QString, QString> digestsOf(const XmlD* tree)
+{
+    QMap<QString, QString> digests;
+    if (tree)
+        tree->forEachEntry([&](const DigestEntry& entry) {
+            if (entry.file)
+                digests.insert(entry.path, entry.file->md5());
+        });
+    return digests;
+}
+
+// Presses Cancel when the copy has handed back its first part.
+struct CancelAfterTheFirstPart : PublishObserver {
+    SendController* sender = nullptr;
+    bool pressed = false;
+    void progressChanged(int percent, bool indeterminate) override
+    {
+        if (!pressed && !indeterminate && percent > 0 && percent < 100) {
+            pressed = true;
+            sender->cancel();
+        }
+    }
+};
+
+} // namespace
+
+// A copy of many files goes a part at a time, each part's outcome handed
+// back on the event loop (the bar moves between them), and the record the
+// export stores holds exactly what the destination then holds.
+TEST_F(FolderPublication, TheCopyGoesInPartsAndTheRecordHoldsWhatArrived)
+{
+    for (int i = 0; i < 3 * FolderRoad::filesPerPart; ++i)
+        writeSiteFile(QStringLiteral("notes/note%1.txt").arg(i), "note " + QByteArray::number(i));
+    const PublishObserver::Ending ending = publish();
+    ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Published) << ending.line.toStdString() << ending.detail.toStdString();
+    EXPECT_EQ(filesWithBytes(destination()).keys(), withMark(filesBelow(homepage())));
+    EXPECT_TRUE(sameFiles(homepage(), destination()));
+    QList<int> shares;
+    for (const RecordingPublishObserver::Progress& progress : reports.progress)
+        if (!progress.indeterminate && progress.percent > 0 && progress.percent < 100)
+            shares.append(progress.percent);
+    EXPECT_GE(shares.size(), 3) << reports.story().toStdString();
+    EXPECT_TRUE(std::is_sorted(shares.cbegin(), shares.cend()));
+    const std::shared_ptr<XmlD> record = document.lastXmlD(PublishDestination::of(*document.location()).identity());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(digestsOf(record.get()), digestsBelow(destination()));
+}
+
+// Cancel while the files are copied: the part under way ends, nothing more
+// is copied or removed, and the destination holds each file whole, the old
+// or the new, with no temporary file beside it. The record holds exactly
+// what is there, so the next export sends the rest and removes what the
+// site no longer makes.
+TEST_F(FolderPublication, CancelDuringTheCopyLeavesTheDestinationWholeAndRecordsWhatArrived)
+{
+    const int files = 4 * FolderRoad::filesPerPart;
+    for (int i = 0; i < files; ++i)
+        writeSiteFile(QStringLiteral("notes/note%1.txt").arg(i), "first " + QByteArray::number(i));
+    ASSERT_EQ(publish().outcome, PublishObserver::Outcome::Published);
+    const QMap<QString, QByteArray> before = filesWithBytes(destination());
+
+    // Every note changes, a few go and a few come.
+    for (int i = 0; i < files; ++i) {
+        if (i % 20 == 0)
+            ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/notes/note%1.txt").arg(i)));
+        else
+            writeSiteFile(QStringLiteral("notes/note%1.txt").arg(i), "second " + QByteArray::number(i) + QByteArray(200, 'x'));
+    }
+    for (int i = 0; i < 10; ++i)
+        writeSiteFile(QStringLiteral("notes/new%1.txt").arg(i), "new " + QByteArray::number(i));
+    CancelAfterTheFirstPart canceller;
+    canceller.sender = &sender;
+    publisher.addObserver(&canceller);
+    const PublishObserver::Ending ending = publish();
+    publisher.removeObserver(&canceller);
+    ASSERT_TRUE(canceller.pressed);
+    ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Cancelled) << ending.line.toStdString();
+    EXPECT_TRUE(ending.line.startsWith(QStringLiteral("Cancelled: "))) << ending.line.toStdString();
+
+    const QMap<QString, QByteArray> after = filesWithBytes(destination());
+    const QMap<QString, QByteArray> site = filesWithBytes(homepage());
+    int arrived = 0;
+    for (auto [path, bytes] : after.asKeyValueRange()) {
+        if (path == PublicationMark::fileName())
+            continue;
+        EXPECT_FALSE(path.endsWith(QStringLiteral(".lqpart"))) << path.toStdString() << " is a copy's temporary file";
+        const bool old = before.contains(path) && before.value(path) == bytes;
+        const bool fresh = site.contains(path) && site.value(path) == bytes;
+        EXPECT_TRUE(old || fresh) << path.toStdString() << " holds neither its old nor its new bytes";
+        if (fresh && !old)
+            ++arrived;
+    }
+    EXPECT_GT(arrived, 0);
+    EXPECT_LT(arrived, files) << "the copy went on after Cancel";
+    const PublishDestination there = PublishDestination::of(*document.location());
+    EXPECT_EQ(digestsOf(document.lastXmlD(there.identity()).get()), digestsBelow(destination()));
+
+    // The next export makes the destination the site.
+    ASSERT_EQ(publish().outcome, PublishObserver::Outcome::Published);
+    EXPECT_EQ(filesWithBytes(destination()).keys(), withMark(filesBelow(homepage())));
+    EXPECT_TRUE(sameFiles(homepage(), destination()));
+    EXPECT_EQ(digestsOf(document.lastXmlD(there.identity()).get()), digestsBelow(destination()));
 }

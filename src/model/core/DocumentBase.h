@@ -6,9 +6,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QObject;
 class XmlAlbum;
 class XmlBase;
 class XmlD;
@@ -133,6 +135,10 @@ public:
     // Queues the script "Resizing Thumbnails..." that makes each photo's
     // thumbnail again at its size. A document without a queue drops it.
     virtual void resizeThumbnails(const QList<ThumbnailResize>& thumbnails) { (void)thumbnails; }
+    // Queues the script "Making Thumbnails..." that makes the internal
+    // images of the photos of the UUIDs, leaving out those a queued step
+    // makes already. A document without a queue drops it.
+    virtual void makeInternalImages(const QStringList& photos) { (void)photos; }
 
     // --- Build ----------------------------------------------------------------
     // The document's theme root (its children are the page templates), or nothing.
@@ -155,6 +161,15 @@ public:
     // site's generated "homepage" folder), or nothing when it cannot be
     // listed. A document without a folder answers nothing.
     virtual std::shared_ptr<XmlD> createXmlD(const QString& path) { (void)path; return nullptr; }
+    // createXmlD("") with the generated site's files read and digested off
+    // the window's thread: `listed` is called later on the event loop with
+    // the tree (nothing when the site cannot be listed), unless `receiver`
+    // is gone by then. A document without a thread for it answers at once.
+    virtual void createXmlDAside(QObject* receiver, std::function<void(std::shared_ptr<XmlD>)> listed)
+    {
+        (void)receiver;
+        listed(createXmlD(QString()));
+    }
     // The files right inside the folder (a path ending with "/") with their
     // digests, in listing order; nothing when it cannot be listed. A
     // document without a folder answers nothing.

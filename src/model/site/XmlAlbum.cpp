@@ -340,6 +340,9 @@ std::shared_ptr<XmlPhoto> XmlAlbum::importPhotoIndexCaption(const QString& path,
             ? lq::stringByDeletingPathExtension(lq::lastPathComponent(path))
             : caption;
         photo->caption()->setContent(QStringLiteral("<p>") + lq::escape(text) + QStringLiteral("</p>"));
+        // Its icon, thumbnail and full-size image are made with it, in the
+        // import's own step, so that no drawing of the photo has to make them.
+        photo->createInternalImages();
         return photo;
     });
 }

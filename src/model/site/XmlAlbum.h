@@ -118,7 +118,9 @@ public:
     // picture, and gives it the caption "<p>caption</p>", or for no caption
     // (a null string) the file's name without folder and last extension. The
     // caption is plain text: it is escaped as HTML text before it goes into
-    // the stored text, so "a<b" stays text and never becomes markup. Answers
+    // the stored text, so "a<b" stays text and never becomes markup. The
+    // photo's internal images (icon, thumbnail, full size) are made with
+    // it. Answers
     // the photo, or nothing (and changes nothing) when the file cannot be
     // read as a whole picture or its picture cannot be stored; why in
     // `refusal`.

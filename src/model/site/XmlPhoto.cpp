@@ -448,6 +448,7 @@ void XmlPhoto::deleteFiles()
 {
     lq::modelFrame(this, "deleteFiles", [&] {
         settleThumbnail();
+        _internalImagesMade = false;
         DocumentBase* document = myDocument();
         if (!document || !document->site())
             return;

@@ -182,6 +182,15 @@ public:
     // it cannot be read); else one made in memory.
     lq::GraphicsImage thumbnail();
     QImage iconImage() override;
+    // The icon as far as it is made, never making it: the one kept, else in
+    // a site document the one in "temp" (then kept); outside a site document
+    // the one iconImage makes in memory. A null image while it is still to
+    // be made (and while another thread makes it); `toMake` then tells
+    // whether making the internal images would give it, for the caller to
+    // have them made in a step of the document's queue
+    // (DocumentBase::makeInternalImages): false once they were made since
+    // the internal images were last removed and gave no icon (no picture).
+    QImage madeIconImage(bool* toMake);
     // The canvas's thumbnail aspect becomes the size ("{w, h}"); the
     // thumbnail is made again and written to "temp". Clears the pending
     // re-make. No change of the document: the album showing the photo
@@ -323,6 +332,8 @@ protected:
     int _forceRedraw = 0;
     // A deferred thumbnail re-make is queued.
     bool _pendingResize = false;
+    // createInternalImages ran since the internal images were last removed.
+    bool _internalImagesMade = false;
     bool _showObjects = false;
     std::shared_ptr<XmlPayPalData> _paypal;
     lq::Rect legacy1_0Rect;

@@ -24,6 +24,7 @@
 
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <typeinfo>
 
@@ -178,6 +179,7 @@ void XmlPhoto::createInternalImages()
             writeImage(*this, _canvas->makeImageWithLimitWidthAndLimitHeight(static_cast<int>(limit.width), static_cast<int>(limit.height)),
                        fullSizeName(image_seq_number));
         }
+        _internalImagesMade = true;
     });
 }
 
@@ -210,6 +212,27 @@ QImage XmlPhoto::iconImage()
             return _iconImage.toQImage();
         }
         return _canvas->createIconImageWithMaxSize(iconSize).toQImage();
+    });
+}
+
+QImage XmlPhoto::madeIconImage(bool* toMake)
+{
+    *toMake = false;
+    return lq::modelFrame(this, "madeIconImage:", [&]() -> QImage {
+        // An icon another thread is making is not waited for.
+        const auto ready = [](const std::shared_future<lq::GraphicsImage>& made) {
+            return !made.valid() || made.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        if (!ready(_thumbnailAside) || !ready(_iconAside))
+            return QImage();
+        settleThumbnail();
+        if (!_iconImage.isNull())
+            return _iconImage.toQImage();
+        if (!inSiteDocument())
+            return iconImage();
+        _iconImage = storedPicture(iconName(image_seq_number));
+        *toMake = _iconImage.isNull() && !_internalImagesMade;
+        return _iconImage.toQImage();
     });
 }
 

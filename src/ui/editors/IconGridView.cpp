@@ -1,5 +1,7 @@
 #include "ui/editors/IconGridView.h"
 
+#include "model/core/DocumentBase.h"
+#include "model/site/XmlPhoto.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/Log.h"
 #include "platform/text/Font.h"
@@ -20,6 +22,13 @@ int wholeCells(qreal length, qreal cell)
 {
     return static_cast<int>(std::trunc(length / cell));
 }
+
+// How far a cell's drawing reaches past the cell itself: the selection
+// frame, 4 outside the item and up to 3 wide, at a margin under 20.
+constexpr qreal cellReach = 8;
+
+// The size of a photo's icon (XmlPhoto's internal icon at most).
+constexpr QSizeF iconBox(120, 90);
 
 } // namespace
 
@@ -96,6 +105,23 @@ QRectF IconGridView::captionRectOfObjectAtIndex(int position) const
 {
     const QRectF item = rectOfObjectAtIndex(position);
     return QRectF(item.x(), item.y() + item.height() + 10, item.width(), 20);
+}
+
+std::pair<int, int> IconGridView::positionsMeeting(const QRect& rect) const
+{
+    const int positions = numberOfPositions();
+    const QSizeF cell = cellSize();
+    if (positions <= 0 || rect.isEmpty())
+        return { 0, -1 };
+    if (cell.height() <= 0)
+        return { 0, positions - 1 };
+    const int columns = numColumns();
+    const int firstRow = std::max(0, static_cast<int>(std::floor((rect.top() - cellReach) / cell.height())));
+    const int lastRow = static_cast<int>(std::floor((rect.bottom() + 1 + cellReach) / cell.height()));
+    if (lastRow < firstRow)
+        return { 0, -1 };
+    const qint64 last = std::min<qint64>(positions - 1, (qint64(lastRow) + 1) * columns - 1);
+    return { firstRow * columns, static_cast<int>(last) };
 }
 
 void IconGridView::fitMe()
@@ -179,6 +205,37 @@ void IconGridView::drawIconInRect(QPainter& painter, const QImage& icon, const Q
     const qreal ratio = icon.devicePixelRatio();
     painter.drawImage(QRectF(at, source.size()), icon,
         QRectF(source.topLeft() * ratio, source.size() * ratio));
+}
+
+QImage IconGridView::photoIcon(XmlPhoto& photo, bool* waiting)
+{
+    bool toMake = false;
+    const QImage icon = photo.madeIconImage(&toMake);
+    *waiting = icon.isNull() && toMake;
+    if (*waiting) {
+        if (DocumentBase* document = photo.myDocument())
+            _iconsToMake[document].append(photo.UUID());
+    }
+    return icon;
+}
+
+void IconGridView::drawPlaceholderInRect(QPainter& painter, const QRectF& rect)
+{
+    const QSizeF size = iconBox.boundedTo(rect.size());
+    const QRectF box(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2, size.width(),
+        size.height());
+    painter.save();
+    painter.setPen(QPen(QColor(200, 200, 200), 1));
+    painter.setBrush(QColor(236, 236, 236));
+    painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.restore();
+}
+
+void IconGridView::makeNotedIcons()
+{
+    const QHash<DocumentBase*, QStringList> noted = std::exchange(_iconsToMake, {});
+    for (auto it = noted.cbegin(); it != noted.cend(); ++it)
+        it.key()->makeInternalImages(it.value());
 }
 
 void IconGridView::drawSelectionFrame(QPainter& painter, const QRectF& item, qreal lineWidth, const QColor& colour)

@@ -8,10 +8,16 @@
 #include <QSizeF>
 #include <QWidget>
 
-#include <memory>
+#include <QHash>
+#include <QStringList>
 
+#include <memory>
+#include <utility>
+
+class DocumentBase;
 class QPainter;
 class QScrollArea;
+class XmlPhoto;
 
 // What the icon grid (QZArraySelectView) and the photo grid
 // (QZArraySelectView2) share: the children of one element drawn as icons,
@@ -25,6 +31,13 @@ class QScrollArea;
 // the superview's width (at least 1); the item at position p lies in column
 // p mod columns and row p div columns, at the cell's origin plus (left
 // margin, 10); its caption band is 20 high, 10 under the item.
+//
+// A drawing draws only the cells that reach into the part to draw, so a
+// grid of thousands of items costs what its visible rows cost. An album
+// photo's icon is never made while the grid draws: a photo whose icon is still to
+// be made shows a placeholder, and once the drawing is done its document
+// makes the photo's internal images in a step of its processor queue, after
+// which the window's refresh draws the grid again.
 class IconGridView : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +59,10 @@ public:
     QSizeF sizeOfView() const;
     QRectF rectOfObjectAtIndex(int position) const;
     QRectF captionRectOfObjectAtIndex(int position) const;
+    // The first and the last position whose cell (the item with its
+    // selection frame, and its caption) reaches into the rectangle; the
+    // last is below the first when none does.
+    std::pair<int, int> positionsMeeting(const QRect& rect) const;
     // Sizes the view to its rows, never smaller than its superview, and
     // asks for redisplay.
     void fitMe();
@@ -78,6 +95,15 @@ protected:
     static void drawIconInRect(QPainter& painter, const QImage& icon, const QRectF& rect);
     // The item's rectangle grown by 4, stroked.
     static void drawSelectionFrame(QPainter& painter, const QRectF& item, qreal lineWidth, const QColor& colour);
+    // The icon of the photo as the grid shows it (XmlPhoto::madeIconImage);
+    // a null image, with `waiting` set, while it is still to be made: the
+    // photo is noted, for makeNotedIcons.
+    QImage photoIcon(XmlPhoto& photo, bool* waiting);
+    // Where an icon still to be made goes: a light box of the icon's size,
+    // centred in the rectangle.
+    static void drawPlaceholderInRect(QPainter& painter, const QRectF& rect);
+    // Has the documents of the photos noted while drawing make their icons.
+    void makeNotedIcons();
     // The caption in "Helvetica Bold" 12, centred, wrapped at the
     // rectangle's width; lines that start below the rectangle are not drawn.
     void drawTextContentsInRect(QPainter& painter, const QString& text, const QRectF& rect);
@@ -92,6 +118,8 @@ private:
 
     QSizeF _itemSize;
     qreal _leftMargin;
+    // The photos whose icons are still to be made, by document, noted while drawing.
+    QHash<DocumentBase*, QStringList> _iconsToMake;
     std::shared_ptr<lq::StyledText> _contents = std::make_shared<lq::StyledText>();
     QPointer<QWidget> _superview;
 };

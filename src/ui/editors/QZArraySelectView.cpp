@@ -71,8 +71,11 @@ void QZArraySelectView::paintEvent(QPaintEvent* event)
         QPainter painter(this);
         painter.fillRect(event->rect(), Qt::white);
         const int selected = selectedIndex();
-        for (int i = 0; i < numObjects(); ++i)
+        // Only the cells in the part to draw.
+        const auto [first, last] = positionsMeeting(event->rect());
+        for (int i = first; i <= last; ++i)
             drawObjectAtIndex(painter, i, selected);
+        makeNotedIcons();
     });
 }
 
@@ -85,16 +88,22 @@ void QZArraySelectView::drawObjectAtIndex(QPainter& painter, int index, int sele
             return;
         // Pages show their representative picture, or the "noimage" placeholder.
         QImage icon;
+        bool waiting = false;
         if (auto* page = dynamic_cast<XmlWebItem*>(child.get())) {
             std::shared_ptr<XmlPhotoRep> picture = page->rep();
             if (!picture)
                 picture = page->norep();
             icon = picture ? picture->iconImage() : QImage();
+        } else if (auto* photo = XmlPhoto::cast(child.get())) {
+            icon = photoIcon(*photo, &waiting);
         } else {
             icon = child->iconImage();
         }
         const QRectF item = rectOfObjectAtIndex(index);
-        drawIconInRect(painter, icon, item);
+        if (waiting)
+            drawPlaceholderInRect(painter, item);
+        else
+            drawIconInRect(painter, icon, item);
         drawSelectionFrame(painter, item, 3.0, index == selected ? QColor(Qt::blue) : QColor(Qt::gray));
         drawTextContentsInRect(painter, child->name(), captionRectOfObjectAtIndex(index));
     });

@@ -196,10 +196,18 @@ void QZArraySelectView2::paintEvent(QPaintEvent* event)
             }
             return;
         }
-        for (int i = 0; i < children.size(); ++i) {
-            const int position = _currentDropIndex != -1 && i >= _currentDropIndex ? i + 1 : i;
+        // Only the cells in the part to draw; the gap shown holds none.
+        const auto [first, last] = positionsMeeting(event->rect());
+        for (int position = first; position <= last; ++position) {
+            const bool pastGap = _currentDropIndex != -1 && position > _currentDropIndex;
+            if (_currentDropIndex != -1 && position == _currentDropIndex)
+                continue;
+            const int i = pastGap ? position - 1 : position;
+            if (i >= children.size())
+                break;
             drawObjectAtIndexPosition(painter, children[i], i, position);
         }
+        makeNotedIcons();
     });
 }
 
@@ -207,14 +215,20 @@ void QZArraySelectView2::drawObjectAtIndexPosition(QPainter& painter, const XmlB
 {
     lq::uiFrame(this, "drawObjectAtIndex:position:", [&] {
         QImage icon;
+        bool waiting = false;
         if (auto* page = dynamic_cast<XmlWebItem*>(child.get())) {
             if (std::shared_ptr<XmlPhotoRep> picture = page->rep())
                 icon = picture->iconImage();
+        } else if (auto* photo = XmlPhoto::cast(child.get())) {
+            icon = photoIcon(*photo, &waiting);
         }
-        if (icon.isNull())
+        if (icon.isNull() && !waiting)
             icon = child->iconImage();
         const QRectF item = rectOfObjectAtIndex(position);
-        drawIconInRect(painter, icon, item);
+        if (waiting)
+            drawPlaceholderInRect(painter, item);
+        else
+            drawIconInRect(painter, icon, item);
         drawSelectionFrame(painter, item, 2.0, isSelected(index) ? QColor(Qt::blue) : QColor(Qt::white));
         drawTextContentsInRect(painter, child->name(), captionRectOfObjectAtIndex(position));
     });

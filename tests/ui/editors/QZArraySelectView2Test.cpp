@@ -3,6 +3,7 @@
 // by sending the drag to the grids' own drop handlers), drops of photos and
 // of real JPEG files into it, and the Delete key.
 #include "ui/editors/QZArraySelectView2.h"
+#include "ui/editors/QZArraySelectView.h"
 #include "model/files/XmlStandAloneFiles.h"
 #include "model/site/XmlTrash.h"
 #include "pipeline/XmlImportPhoto.h"
@@ -14,10 +15,16 @@
 #include "support/ui/GridPictures.h"
 #include "support/ui/SiteWindow.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -32,6 +39,86 @@ TEST(QZArraySelectView2Geometry, ItemsHitsAndGaps)
     EXPECT_EQ(grid->rectOfObjectAtIndex(1), QRectF(160, 10, 120, 90));
     EXPECT_EQ(grid->rectOfObjectAtIndex(2), QRectF(20, 140, 120, 90));
     EXPECT_EQ(grid->captionRectOfObjectAtIndex(2), QRectF(20, 240, 120, 20));
+}
+
+// An element that counts how often its icon is asked for.
+class CountedIcon : public XmlBase {
+public:
+    explicit CountedIcon(Key key)
+        : XmlBase(key)
+    {
+    }
+    static std::shared_ptr<CountedIcon> create() { return make<CountedIcon>(); }
+    QString elementName() const override { return QStringLiteral("countedIcon"); }
+    QImage iconImage() override
+    {
+        ++asked;
+        QImage icon(120, 90, QImage::Format_RGB32);
+        icon.fill(Qt::darkCyan);
+        return icon;
+    }
+    int asked = 0;
+};
+
+// The grid asks only the items whose cells are in view for their icons:
+// a grid of many items costs what its visible rows cost, at the top and
+// scrolled to the end alike.
+TEST(IconGridDrawing, OnlyTheItemsInViewAreAskedForTheirIcons)
+{
+    auto shown = CountedIcon::create();
+    std::vector<std::shared_ptr<CountedIcon>> items;
+    for (int i = 0; i < 300; ++i) {
+        items.push_back(CountedIcon::create());
+        shown->addChild(items.back());
+    }
+    struct Case {
+        const char* grid;
+        std::function<IconGridView*(QWidget*)> make;
+    };
+    const Case cases[] = {
+        { "icon grid",
+            [&](QWidget* parent) {
+                auto* grid = new QZArraySelectView(parent);
+                grid->setAlbum(shown.get());
+                return static_cast<IconGridView*>(grid);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        QWidget window;
+        IconGridView* grid = c.make(nullptr);
+        grid->setItemSize(QSizeF(120, 90));
+        QScrollArea* area = grid->makeScrollView(&window);
+        area->resize(440, 330);
+        window.resize(440, 330);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        grid->fitMe();
+        QCoreApplication::processEvents();
+        const int columns = grid->numColumns();
+        const int rowsInView = static_cast<int>(std::ceil(area->viewport()->height() / grid->cellSize().height())) + 1;
+        const auto askedAfterDrawing = [&] {
+            for (const auto& item : items)
+                item->asked = 0;
+            area->grab();
+            QList<int> asked;
+            for (int i = 0; i < static_cast<int>(items.size()); ++i)
+                if (items[i]->asked > 0)
+                    asked.append(i);
+            return asked;
+        };
+        const QList<int> atTop = askedAfterDrawing();
+        ASSERT_FALSE(atTop.isEmpty());
+        EXPECT_EQ(atTop.first(), 0);
+        EXPECT_LE(atTop.size(), columns * rowsInView) << atTop.size();
+
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QList<int> atEnd = askedAfterDrawing();
+        ASSERT_FALSE(atEnd.isEmpty());
+        EXPECT_EQ(atEnd.last(), static_cast<int>(items.size()) - 1);
+        EXPECT_LE(atEnd.size(), columns * rowsInView) << atEnd.size();
+    }
 }
 
 // An album page with photos A, B, C (red, green, blue), shown in a photo
@@ -198,6 +285,73 @@ TEST_F(QZArraySelectView2Test, DroppedFilesAreImportedAtTheGapInFileOrder)
 
     drainQueue();
     EXPECT_EQ(childNames(*album), (QStringList { "A", "B", "x", "y", "z", "C" }));
+}
+
+// The photos' images come with them: each import step makes its photo's
+// icon, thumbnail and full-size image, so the grid draws every new photo at
+// once and never asks for any to be made.
+TEST_F(QZArraySelectView2Test, ImportedPhotosComeWithTheirImagesFromTheirOwnSteps)
+{
+    const QStringList files { sourcePicture(QStringLiteral("x.jpg"), Qt::cyan), sourcePicture(QStringLiteral("y.jpg"), Qt::magenta) };
+    document.startProcessor(XmlImportPhoto::createProcessorForFilesAlbumIndex(files, album->UUID(), -1));
+    drainQueue();
+    ASSERT_EQ(album->numberPhotos(), 5);
+    for (int i = 3; i < 5; ++i) {
+        const int number = XmlPhoto::cast(album->childAtIndex(i).get())->imageSeqNumber();
+        for (const QString& name : { XmlPhoto::iconName(number), XmlPhoto::thumbnailName(number), XmlPhoto::fullSizeName(number) })
+            EXPECT_TRUE(QFileInfo(document.fileName() + QLatin1Char('/') + name).isFile()) << name.toStdString();
+    }
+    const QImage shot = gridPicture(*grid);
+    EXPECT_TRUE(near(QColor(shot.pixel(centreOf(3))), Qt::cyan, 40));
+    EXPECT_TRUE(near(QColor(shot.pixel(centreOf(4))), Qt::magenta, 40));
+    EXPECT_TRUE(document.queue().isIdle()) << "the drawing asked for images to be made";
+}
+
+// A photo whose images are not there (a site copied without its "temp"
+// folder) is drawn as a placeholder: the drawing makes nothing, it asks the
+// document once for the images of the photos it showed so, and a queued
+// step makes them; then the photos are drawn.
+TEST_F(QZArraySelectView2Test, APhotoWithoutItsImagesShowsAPlaceholderUntilAQueuedStepMakesThem)
+{
+    ASSERT_TRUE(document.writeWithBackupToFile(document.fileName())) << document.lastError().toStdString();
+    ASSERT_TRUE(QDir(document.fileName() + QStringLiteral("/temp")).removeRecursively());
+    MyDocument copied;
+    ASSERT_TRUE(copied.readFromFile(document.fileName())) << copied.lastError().toStdString();
+    const std::shared_ptr<XmlAlbum> page = copied.site()->homepage()->childrenOfType<XmlAlbum>().value(0);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->numberPhotos(), 3);
+    grid->setXmlBase(page->UUID());
+
+    const auto iconThere = [&](int index) {
+        const int number = XmlPhoto::cast(page->childAtIndex(index).get())->imageSeqNumber();
+        return QFileInfo::exists(copied.fileName() + QLatin1Char('/') + XmlPhoto::iconName(number));
+    };
+    const QColor placeholder(236, 236, 236);
+    QImage shot = gridPicture(*grid, QStringLiteral("photo-grid-placeholders.png"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(near(QColor(shot.pixel(centreOf(i))), placeholder, 4)) << i;
+        EXPECT_FALSE(iconThere(i)) << "made while drawing: " << i;
+    }
+    ASSERT_EQ(copied.queue().processors().size(), 1);
+    const std::shared_ptr<XmlProcessor> making = copied.queue().processors().first();
+    EXPECT_EQ(making->statusMessage(), QStringLiteral("Making Thumbnails..."));
+    EXPECT_EQ(making->numberChildren(), 3);
+    // Drawn again before the steps ran: asked for no second time.
+    gridPicture(*grid);
+    EXPECT_EQ(copied.queue().processors().size(), 1);
+    EXPECT_EQ(making->numberChildren(), 3);
+
+    while (!copied.queue().processors().isEmpty())
+        copied.queue().processor();
+    copied.queue().stopProcessor();
+    shot = gridPicture(*grid, QStringLiteral("photo-grid-made.png"));
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(iconThere(i)) << i;
+        EXPECT_TRUE(near(QColor(shot.pixel(centreOf(i))), colours[i], 40)) << i;
+    }
+    EXPECT_TRUE(copied.queue().processors().isEmpty());
+    grid->setXmlBase(album->UUID());
 }
 
 TEST_F(QZArraySelectView2Test, FilesWithoutAShownGapGoToTheEnd)

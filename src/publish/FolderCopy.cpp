@@ -1,0 +1,157 @@
+#include "publish/FolderCopy.h"
+
+#include "platform/ConfinedFolder.h"
+#include "platform/Log.h"
+#include "publish/XmlD.h"
+
+#include <QElapsedTimer>
+
+#include <utility>
+
+namespace {
+
+// Copies the file beside its destination under its temporary name and then
+// renames it into place, so that the old file stays until the new one is
+// whole; both ends reached through their gateways, never through a link.
+bool copyFileSafely(const lq::ConfinedFolder& source, lq::ConfinedFolder& destination, const QString& name, const QString& temporary,
+    QString& why)
+{
+    if (!source.copyTo(name, destination, temporary, &why))
+        return false;
+    if (!destination.rename(temporary, name, lq::ConfinedFolder::Replace::Always, &why)) {
+        QString ignored;
+        destination.remove(temporary, &ignored);
+        return false;
+    }
+    return true;
+}
+
+bool isBelow(const QString& path, const QString& folder)
+{
+    return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/');
+}
+
+} // namespace
+
+void FolderCopy::Outcome::add(const Outcome& part)
+{
+    copied += part.copied;
+    removed += part.removed;
+    failures += part.failures;
+    logLines += part.logLines;
+}
+
+FolderCopy::FolderCopy(std::shared_ptr<lq::ConfinedFolder> source, std::shared_ptr<lq::ConfinedFolder> destination, QList<Step> steps)
+    : _source(std::move(source))
+    , _destination(std::move(destination))
+    , _steps(std::move(steps))
+{
+}
+
+int FolderCopy::filesToCopy() const
+{
+    int files = 0;
+    for (const Step& step : _steps)
+        if (step.kind == Step::Kind::File)
+            ++files;
+    return files;
+}
+
+FolderCopy::Outcome FolderCopy::runPart(int most, std::chrono::milliseconds time)
+{
+    Outcome outcome;
+    // What the steps log is kept for the thread that takes the outcome in.
+    const lq::ThreadLogSink kept([&outcome](const QString& line) { outcome.logLines.append(line); });
+    QElapsedTimer timer;
+    timer.start();
+    for (int done = 0; !atEnd() && done < std::max(1, most); ++done) {
+        if (done > 0 && timer.elapsed() >= time.count())
+            break;
+        run(_steps[_next++], outcome);
+    }
+    return outcome;
+}
+
+FolderCopy::Outcome FolderCopy::runAll()
+{
+    Outcome outcome;
+    while (!atEnd())
+        outcome.add(runPart(stepCount(), std::chrono::hours(1)));
+    return outcome;
+}
+
+void FolderCopy::run(const Step& step, Outcome& outcome)
+{
+    switch (step.kind) {
+    case Step::Kind::Folder:
+        makeFolder(step, outcome);
+        break;
+    case Step::Kind::File:
+        copyAddition(step, outcome);
+        break;
+    case Step::Kind::Refused:
+        // Such a name could lead out of the destination folder, or name another file there.
+        lq::log(QStringLiteral("Refused to copy ") + XmlD::shownName(step.path) + QStringLiteral(": ") + step.why);
+        outcome.failures.append({ step.path, step.why });
+        break;
+    case Step::Kind::RemoveFolder:
+        // A link in the destination is never followed: what it leads to is not ours.
+        if (_destination->status(step.path).kind != lq::ConfinedFolder::Kind::Folder)
+            skipBelow(step.path, {});
+        break;
+    case Step::Kind::Remove:
+        removeFile(step, outcome);
+        break;
+    case Step::Kind::RefuseRemove:
+        lq::log(QStringLiteral("Refused to remove a file whose name leads out of the folder ") + _destination->pathOf(step.why));
+        break;
+    }
+}
+
+void FolderCopy::copyAddition(const Step& step, Outcome& outcome)
+{
+    QString why;
+    if (!copyFileSafely(*_source, *_destination, step.path, step.temporary, why)) {
+        lq::log(QStringLiteral("Could not copy:") + _source->pathOf(step.path) + QStringLiteral(" to:") + _destination->pathOf(step.path)
+            + QStringLiteral(": ") + why);
+        outcome.failures.append({ step.path, why });
+        return;
+    }
+    outcome.copied.append(step.path);
+}
+
+void FolderCopy::makeFolder(const Step& step, Outcome& outcome)
+{
+    // A folder is made where none is; a link or a file in its place stays
+    // as it is, and nothing of the folder arrives.
+    QString why;
+    if (_destination->makeFolder(step.path, &why, false))
+        return;
+    lq::log(QStringLiteral("Could not copy the folder ") + step.path + QStringLiteral(": ") + why);
+    skipBelow(step.path, [&](const Step& below) {
+        if (below.kind == Step::Kind::File || below.kind == Step::Kind::Refused)
+            outcome.failures.append({ below.path, QStringLiteral("its folder could not be made: ") + why });
+    });
+}
+
+void FolderCopy::removeFile(const Step& step, Outcome& outcome)
+{
+    // A file's link is removed as the file would be.
+    const lq::ConfinedFolder::Kind kind = _destination->status(step.path).kind;
+    if (kind != lq::ConfinedFolder::Kind::File && kind != lq::ConfinedFolder::Kind::Link)
+        return;
+    QString why;
+    if (_destination->remove(step.path, &why))
+        outcome.removed.append(step.path);
+    else
+        lq::log(why);
+}
+
+void FolderCopy::skipBelow(const QString& folder, const std::function<void(const Step&)>& passed)
+{
+    while (!atEnd() && isBelow(_steps[_next].path, folder)) {
+        if (passed)
+            passed(_steps[_next]);
+        ++_next;
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "publish/FileFailure.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace lq {
+class ConfinedFolder;
+}
+
+// The copies and removals that apply a change set to a folder, as plain work
+// that holds no element and may run on any thread: made ready from the
+// change set on the window's thread (XmlBom::prepareCopy), done a part at a
+// time (on a thread of its own while the window goes on, or all at once),
+// and what each part did taken in at the end (XmlBom::endCopy).
+//
+// Each file is copied beside its place under the temporary name chosen for
+// it and renamed into place once whole, both ends reached through their
+// gateways, so the old file stays until the new one is whole and no link is
+// ever followed. A folder is made where none is; when a link or a file holds
+// its place, nothing below it arrives. A removal takes away a file (or a
+// link in a file's place) and goes into a folder only where one is.
+class FolderCopy {
+public:
+    // One thing to do, in the order of the change set's walk: each folder
+    // before what goes into it, the copies before the removals.
+    struct Step {
+        enum class Kind {
+            Folder,       // make the folder
+            File,         // copy the file beside its place and rename it there
+            Refused,      // a name that cannot be copied: it fails with why
+            RemoveFolder, // go into the folder for the removals below it
+            Remove,       // remove the file
+            RefuseRemove, // a name that cannot be removed: logged
+        };
+        Kind kind = Kind::File;
+        QString path;      // below both folders, names joined with "/"
+        QString temporary; // for a file: its temporary name beside its place
+        QString why;       // for a refused name: why (for a removal, the folder that holds it)
+    };
+
+    // What a part of the work did.
+    struct Outcome {
+        QStringList copied;     // the files that arrived, in order
+        QStringList removed;    // the files taken away
+        FileFailures failures;  // the files that did not arrive, with why
+        QStringList logLines;   // what the work logged, for the window's thread to log
+
+        void add(const Outcome& part);
+    };
+
+    FolderCopy(std::shared_ptr<lq::ConfinedFolder> source, std::shared_ptr<lq::ConfinedFolder> destination, QList<Step> steps);
+
+    int stepCount() const { return static_cast<int>(_steps.size()); }
+    int stepsDone() const { return _next; }
+    bool atEnd() const { return _next >= _steps.size(); }
+    // The files the whole work copies.
+    int filesToCopy() const;
+
+    // Does the next steps, at most `most` of them and no more once `time`
+    // has gone by (at least one), and answers what they did. Its log lines
+    // are kept in the outcome, never logged from here.
+    Outcome runPart(int most, std::chrono::milliseconds time);
+    // Does every step left.
+    Outcome runAll();
+
+private:
+    void run(const Step& step, Outcome& outcome);
+    void copyAddition(const Step& step, Outcome& outcome);
+    void makeFolder(const Step& step, Outcome& outcome);
+    void removeFile(const Step& step, Outcome& outcome);
+    // Passes over the steps below the folder of the step just done.
+    void skipBelow(const QString& folder, const std::function<void(const Step&)>& passed);
+
+    std::shared_ptr<lq::ConfinedFolder> _source;
+    std::shared_ptr<lq::ConfinedFolder> _destination;
+    QList<Step> _steps;
+    qsizetype _next = 0;
+};
