@@ -93,12 +93,14 @@ void layOut(XmlStyleSheet& sheet, XmlAlbum& page)
     sheet.relayoutFlags(&page, 0);
 }
 
-// The canvas's paint event for the window scrolled to the top.
-void repaint(XmlStyleSheet& sheet, QImage& window, int top)
+// The canvas's paint event for the window scrolled to the top; without a
+// clip, the whole page is drawn as drawing into an image does.
+void repaint(XmlStyleSheet& sheet, QImage& window, int top, bool clipped = true)
 {
     QPainter painter(&window);
     // A paint event's painter is clipped to the part of the canvas it repaints.
-    painter.setClipRect(QRect(0, 0, windowWidth, windowHeight));
+    if (clipped)
+        painter.setClipRect(QRect(0, 0, windowWidth, windowHeight));
     lq::GraphicsContext::Scope scope(painter);
     scope.context().concat(QTransform::fromTranslate(0, -top));
     const lq::Rect bounds(0, float(top), float(windowWidth), float(windowHeight));
@@ -140,8 +142,7 @@ Figures measure(MyDocument& document, XmlAlbum& page, int rounds)
     QImage window(windowWidth, windowHeight, QImage::Format_ARGB32_Premultiplied);
     // The first drawing of the whole page queues the thumbnails to make at
     // the album's size; they are made before anything is timed.
-    for (int y = 0; y < figures.pageHeight; y += windowHeight)
-        repaint(*sheet, window, y);
+    repaint(*sheet, window, 0, false);
     runQueue(document);
     figures.layout = medianMilliseconds(rounds, [&] { layOut(*sheet, page); });
     figures.repaint = medianMilliseconds(rounds, [&] { repaint(*sheet, window, top); });
