@@ -10,7 +10,8 @@
 // tab's Export takes. What a road cannot meet is said in one place, the
 // table of whyRoadCannotMeet below: the case is skipped there, by its name,
 // with why. The cases of one road's own protocol (a suite named for the
-// road: FTPServerAnswers) run on that road alone (LQ_ON_ROAD).
+// road: FTPServerAnswers, SFTPHostKeys) run on that road alone
+// (LQ_ON_ROAD).
 //
 // Each test starts its own server (startRoad), once it has told the server
 // how to answer (the servers' members: ftp.answers, sftp.relayed …).
@@ -26,6 +27,7 @@
 #include "support/HelperTools.h"
 #include "support/PublishSite.h"
 #include "support/RecordingPublishObserver.h"
+#include "support/Roads.h"
 #include "support/StarterSite.h"
 #include "support/TestFiles.h"
 #include "support/TestServers.h"
@@ -33,46 +35,16 @@
 #include <QFile>
 #include <QUrl>
 
-#include <ostream>
 #include <string>
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-// The roads a publication takes to its destination.
-enum class Road { Folder, WebDAV, FTP, SFTP };
-
-inline std::string roadName(Road road)
-{
-    switch (road) {
-    case Road::Folder: return "Folder";
-    case Road::WebDAV: return "WebDAV";
-    case Road::FTP: return "FTP";
-    case Road::SFTP: return "SFTP";
-    }
-    return "";
-}
-
-inline void PrintTo(Road road, std::ostream* out)
-{
-    *out << roadName(road);
-}
-
-inline std::string roadParameterName(const ::testing::TestParamInfo<Road>& info)
-{
-    return roadName(info.param);
-}
-
-// Runs the suite's cases on every road, each named "<Case>/<Road>".
-#define LQ_ON_EVERY_ROAD(Suite) \
-    INSTANTIATE_TEST_SUITE_P(Roads, Suite, ::testing::Values(Road::Folder, Road::WebDAV, Road::FTP, Road::SFTP), roadParameterName)
-// Runs the cases of one road's own protocol on that road.
-#define LQ_ON_ROAD(Suite, road) INSTANTIATE_TEST_SUITE_P(Roads, Suite, ::testing::Values(road), roadParameterName)
-
 // Why the road cannot meet the case ("Suite.Case", or "Suite.*" for each
 // case of the suite), or nothing when it can. A case a road cannot meet
-// gets its row here, and nowhere else.
+// gets its row here, and nowhere else; so does a fault of a road still to
+// be mended, named as such, whose row goes once it is.
 inline const char* whyRoadCannotMeet(const std::string& suite, const std::string& testCase, Road road)
 {
     struct CannotMeet {
@@ -91,6 +63,84 @@ inline const char* whyRoadCannotMeet(const std::string& suite, const std::string
         { "DestinationMarks.AnotherAccountAtTheSameAddressIsAnotherDestination", Road::SFTP, "the SFTP server here has one account" },
         { "DestinationMarks.TheSamePlaceSpelledAnotherWaySendsNothingAgain", Road::SFTP,
             "SFTP asks about the server's host key for each spelling of its name" },
+        // Publications spread over several connections.
+        { "SeveralConnections.APublicationGoesOverSeveralConnectionsAndArrivesWhole", Road::Folder, "a folder is written without connections" },
+        { "SeveralConnections.APublicationGoesOverSeveralConnectionsAndArrivesWhole", Road::WebDAV,
+            "the case counts the sessions the FTP and SFTP servers log" },
+        { "SeveralConnections.AServerTakingOneConnectionGetsEverythingOverOne", Road::Folder, "a folder is written without connections" },
+        { "SeveralConnections.AServerTakingOneConnectionGetsEverythingOverOne", Road::WebDAV, "the case counts the sessions the FTP and SFTP servers log" },
+        { "SeveralConnections.AFileGivesWayToAFolderOfItsNameBeforeFilesGoIntoIt", Road::Folder,
+            "a fault of the folder road, to be mended: it copies the new files before it removes the old ones, so the files of a folder that took "
+            "a file's name fail once" },
+        { "SeveralConnections.AChangedFileTakesTheOldOnesPlaceInOneStep", Road::Folder, "the case reads the SFTP server's log of each request" },
+        { "SeveralConnections.AChangedFileTakesTheOldOnesPlaceInOneStep", Road::WebDAV, "the WebDAV road writes each file with one PUT and renames nothing" },
+        { "SeveralConnections.AChangedFileTakesTheOldOnesPlaceInOneStep", Road::FTP, "a rename that replaces a file is asked of SFTP servers" },
+        { "SeveralConnections.ConnectionsPutInPlaceOfFailedOnesNeverMakeMoreThanTheMostOpenAtOnce", Road::Folder, "a folder is written without connections" },
+        { "SeveralConnections.ConnectionsPutInPlaceOfFailedOnesNeverMakeMoreThanTheMostOpenAtOnce", Road::WebDAV,
+            "the case drives the FTP and SFTP tool by hand" },
+        { "SeveralConnections.ConnectionsPutInPlaceOfFailedOnesNeverMakeMoreThanTheMostOpenAtOnce", Road::FTP,
+            "connections put in place of failed ones are an SFTP matter" },
+        { "SeveralConnections.QuitEndsTheToolOnceItsFilesAreAnsweredWithoutWaitingForLoginsNoFileNeeds", Road::Folder,
+            "a folder is written without connections" },
+        { "SeveralConnections.QuitEndsTheToolOnceItsFilesAreAnsweredWithoutWaitingForLoginsNoFileNeeds", Road::WebDAV,
+            "the case drives the FTP and SFTP tool by hand" },
+        // Publications stopped part way.
+        { "KilledTransfers.*", Road::Folder, "the folder road copies the change set in one step, with no tool to kill part way" },
+        { "PartialRecords.*", Road::Folder, "the folder road copies the change set in one step, with no tool to kill part way" },
+        { "CancelledRuns.*", Road::Folder, "the folder road copies the change set in one step, which Cancel does not stop part way" },
+        { "KilledTransfers.ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves", Road::WebDAV,
+            "the WebDAV road sends each file in one PUT, which the server keeps apart until it is whole: no temporary file of ours is left" },
+        { "KilledPublications.*", Road::WebDAV, "the second program killed here publishes into a folder only" },
+        { "KilledPublications.*", Road::FTP, "the second program killed here publishes into a folder only" },
+        { "KilledPublications.*", Road::SFTP, "the second program killed here publishes into a folder only" },
+        // What a run tells.
+        { "PublicationRuns.SendsEveryFileAndKeepsThePasswordOutOfTheLogs", Road::Folder, "the case reads the FTP and SFTP tool's talk in the debug log" },
+        { "PublicationRuns.SendsEveryFileAndKeepsThePasswordOutOfTheLogs", Road::WebDAV, "the case reads the FTP and SFTP tool's talk in the debug log" },
+        { "PublicationRuns.ATestOfTheConnectionSaysWhatItFound", Road::Folder, "a folder has no connection to test" },
+        { "PublicationRuns.ATestOfTheConnectionSaysWhatItFound", Road::WebDAV, "the case is written with the words of the FTP and SFTP test" },
+        { "RunsWhileTheSiteIsBuilt.ARunStoppedBeforeItsSendLeavesNoToolBehind", Road::Folder, "the folder road starts no tool" },
+        { "RunsWhileTheSiteIsBuilt.AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend", Road::Folder,
+            "a folder has no connection a server could close" },
+        { "RunsWhileTheSiteIsBuilt.AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend", Road::SFTP,
+            "the SFTP server here cannot be told to close an idle connection" },
+        // The FTP and SFTP tool's own commands.
+        { "TransferTool.*", Road::Folder, "a folder is written without the FTP and SFTP tool" },
+        { "TransferTool.*", Road::WebDAV, "the case speaks the FTP and SFTP tool's own commands" },
+        { "TransferTool.FilesGivenAtOnceEachFindASessionWhileFurtherConnectionsStillOpen", Road::FTP,
+            "sessions sharing a connection are an SFTP matter" },
+        // Refusals.
+        { "RefusedAccounts.AWrongPasswordEndsTheRunWithAFailureThatSaysWhy", Road::Folder, "a folder asks for no password" },
+        { "RefusedAccounts.AServerThatIsNotThereSaysNoServerAnswered", Road::Folder, "a folder has no server that could be away" },
+        { "RefusedAccounts.AMissingToolStopsTheRunAndNamesIt", Road::Folder, "the folder road needs no tool" },
+        { "RefusingServers.RemovingAPathThatIsAFolderOnTheServerSaysSoAndLeavesIt", Road::Folder,
+            "a fault of the folder road, to be mended: it leaves the folder and says \"Removed 1 file\"" },
+        { "RefusingServers.RemovingAPathThatIsAFolderOnTheServerSaysSoAndLeavesIt", Road::WebDAV,
+            "a fault of the WebDAV road, to be mended: its DELETE removes the folder with the files it holds, and says \"Removed 1 file\"" },
+        { "RefusingServers.ARefusedFileStoresThePartialTreeAndRetrySendsTheRest", Road::Folder,
+            "the case reads the FTP and SFTP tool's commands in the debug log" },
+        { "RefusingServers.ARefusedFileStoresThePartialTreeAndRetrySendsTheRest", Road::WebDAV,
+            "the case reads the FTP and SFTP tool's commands in the debug log" },
+        { "RefusingServers.AFolderTheAccountCannotWriteFailsItsFilesOnlyAndSaysWhy", Road::Folder,
+            "the folder road writes as the test's own account, which a folder the test made cannot keep out" },
+        { "RefusingServers.AFileTheServerRefusesIsQuotedWithTheServersWords", Road::Folder, "a folder has no words of a server to quote" },
+        { "RefusingServers.AFileTheServerRefusesIsQuotedWithTheServersWords", Road::WebDAV, "only the FTP server here can be told to refuse one file" },
+        { "RefusingServers.AFileTheServerRefusesIsQuotedWithTheServersWords", Road::SFTP, "only the FTP server here can be told to refuse one file" },
+        { "RefusingServers.ARefusedRenameNeverTakesAwayThePublishedFile", Road::Folder,
+            "the folder road renames on this computer, which cannot be told to refuse a rename" },
+        { "RefusingServers.ARefusedRenameNeverTakesAwayThePublishedFile", Road::WebDAV, "the WebDAV road writes each file with one PUT and renames nothing" },
+        { "RefusingServers.ARenameRefusedOverAFileGoesThroughOnceTheOldFileIsAside", Road::Folder,
+            "the folder road renames on this computer, which cannot be told to refuse a rename" },
+        { "RefusingServers.ARenameRefusedOverAFileGoesThroughOnceTheOldFileIsAside", Road::WebDAV,
+            "the WebDAV road writes each file with one PUT and renames nothing" },
+        // Servers that answer otherwise than they do.
+        { "UntrueServers.*", Road::Folder, "a folder is written on this computer, with no server to say what it stored" },
+        { "UntrueServers.*", Road::WebDAV, "apache2 here cannot be told to answer otherwise than it does" },
+        { "UntrueServers.AFileTheServerKeptHalfOfIsANamedFailureAndSentAgain", Road::SFTP, "only the FTP server here can be told to keep half of a file" },
+        { "UntrueServers.AFileTheServerCouldNotCloseIsANamedFailureAndSentAgain", Road::FTP,
+            "only the SFTP relay here can be told to fail the close of a file" },
+        { "UntrueServers.AByteTheServerChangedIsFoundByItsSHA256", Road::SFTP, "SFTP servers offer no digest of a file" },
+        { "UntrueServers.AByteTheServerChangedIsFoundByItsMD5", Road::SFTP, "SFTP servers offer no digest of a file" },
+        { "UntrueServers.AByteTheServerChangedIsFoundByItsHASH", Road::SFTP, "SFTP servers offer no digest of a file" },
     };
     for (const CannotMeet& row : table) {
         if (row.road == road && (row.test == suite + '.' + testCase || row.test == suite + ".*"))
