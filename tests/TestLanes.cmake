@@ -57,14 +57,14 @@ set(LQ_TEST_SLOW
   "LayoutScreenTest.AWebPreviewRunsItsScriptAndFindsItsFilesOverTheCanvas" 65
   "WholeRoadTest.ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt" 45
   "KilledChangeTest.AKilledSaveLeavesTheOldSiteOrTheNewOneWithItsSnapshot" 41
-  "Roads/TemporaryNames.ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves/SFTP" 39
+  "Roads/KilledTransfers.ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves/SFTP" 39
   "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Starter" 35
   "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Meadow" 33
   "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Paper" 33
   "EveryStarterTheme/StarterThemesTest.TheSlideshowPageOfEveryTemplateShowsItsPartsApartWithControlsThatWork/Slate" 32
   "KilledChangeTest.AKilledRevertLeavesTheOldSiteOrTheRevertedOne" 32
   "PhotoAlbumLightboxTest.TheCaptionAndCloseBarStandUnderThePhotoAtEveryWidth" 29
-  "Roads/TemporaryNames.ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves/FTP" 28
+  "Roads/KilledTransfers.ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves/FTP" 28
   "SiteLockTest.WhateverLiesUnderTheLocksNameNeitherHoldsTheOpenNorKeepsTheSite" 18
   "KilledFileMoveTest.AKilledMoveLeavesEachFileInOneFolderWhole" 17
   "KilledFileMoveTest.AKilledRenameLeavesEachFileAtOneNameWhole" 17

@@ -222,8 +222,12 @@ void PhotoAlbumSettings::setNumFloatingRects(int count)
     lq::modelFrame(_album, "setNumFloatingRects:", [&] {
         while (numFloatingRects() < count)
             addFloatingRect(calcRawRect(numFloatingRects()));
+        if (numFloatingRects() <= std::max(count, 0))
+            return;
         while (numFloatingRects() > std::max(count, 0))
             removeFloatingRect();
+        // Fewer floating photos are a change of the album as more are.
+        _album->docChanged();
     });
 }
 

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 // The stored settings of a photo album, a value the album holds and writes
 // and reads with its text attributes: the thumbnails' size, shape and grid,
 // the captions, what a click does, the placement mode with its collage and
@@ -122,6 +124,8 @@ public:
     // Collage cell k in page coordinates less the box's offset; the zero
     // rectangle past the cells.
     lq::Rect collageRect(int cell) const;
+    // The cells the collage's text holds.
+    int collageCells() const { return std::max(static_cast<int>(_collageRects.size()) - 1, 0); }
 
     // --- Floating photos ----------------------------------------------------------------------
     QString floatingString() const;

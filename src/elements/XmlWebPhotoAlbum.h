@@ -1,7 +1,7 @@
 #pragma once
 
+#include "elements/PhotoAlbumLayout.h"
 #include "elements/PhotoAlbumSettings.h"
-#include "elements/XmlWebMenu.h"
 #include "elements/XmlWebText.h"
 
 #include <QStringList>
@@ -32,9 +32,11 @@ class XmlPictureFrame;
 // the button image are owned parts written after the box's own parts; the
 // only children are the box's fonts.
 //
-// The stored settings are a value the album holds (settings()). The album's
-// definition is split by job: the element and its owned parts
-// (XmlWebPhotoAlbum.cpp), the box in its placement modes
+// The stored settings are a value the album holds (settings()); the laid-out
+// captions and cells of the page shown are its layout (PhotoAlbumLayout),
+// made once for all the photos and kept while nothing they are made from
+// changed. The album's definition is split by job: the element and its
+// owned parts (XmlWebPhotoAlbum.cpp), the box in its placement modes
 // (XmlWebPhotoAlbumLayout.cpp), the cells and captions
 // (XmlWebPhotoAlbumGeometry.cpp), the canvas (XmlWebPhotoAlbumCanvas.cpp)
 // and the page output (XmlWebPhotoAlbumPage.cpp).
@@ -46,7 +48,9 @@ public:
     using ThumbSize = PhotoAlbumSettings::ThumbSize;
 
     // The laid-out caption of one photo.
-    using CaptionText = XmlWebMenu::ItemText;
+    using CaptionText = PhotoAlbumLayout::CaptionText;
+    // The four rectangles of a thumbnail: total, frame, thumbnail, caption.
+    using Cell = PhotoAlbumLayout::Cell;
 
     // One hot rectangle's data: "photo" with the thumbnail index, or
     // "caption" with the photo index and the link's character range. The
@@ -166,19 +170,18 @@ public:
     int calcWidth() const override;
     int calcHeight() const override;
     void setObjectRect(const lq::Rect& rect) override;
-    // The four rectangles of thumbnail index for photo pindex; totalRect is
-    // left alone for a photo past the list.
+    // The album laid out for these photos of the current page: its cells
+    // made now, or kept from a layout of the same photos, settings, captions
+    // and state of the document.
+    const PhotoAlbumLayout& layoutFor(const XmlBaseList& photos) const;
+    // The four rectangles of thumbnail index for photo pindex (the fallback
+    // rectangles, thumbnail sized at the origin, for a photo past the list).
     void calcPhotoObjectsPindexIndexTotalRectFrameRectThumbRectCaptionRect(const XmlBaseList& photos, int pindex, int index,
                                                                          lq::Rect& totalRect, lq::Rect& frameRect,
                                                                          lq::Rect& thumbRect, lq::Rect& captionRect);
-    // The same four rectangles as one value: total, frame, thumbnail, caption.
-    struct Cell {
-        lq::Rect total;
-        lq::Rect frame;
-        lq::Rect thumb;
-        lq::Rect caption;
-    };
+    // The same four rectangles as one value.
     XmlWebPhotoAlbum::Cell cellRects(const XmlBaseList& photos, int pindex, int index);
+    // The tallest caption of a row of the grid.
     int heightForCaptionRow(int row) const;
     lq::Rect guideRect() override;
     QStringList objectRectArray();
@@ -221,7 +224,8 @@ private:
     int frameExtraHeight() const;
     int boxExtraWidth() const;
     int boxExtraHeight() const;
-    int heightForCaption(int index) const;
+    // What the album's cells are made from on its side, as it stands now.
+    PhotoAlbumLayout::Grid layoutGrid() const;
     // Where thumbnail index would stand in mode 1's grid below the top.
     lq::Rect calcRawAfterRectTop(int index, int top);
     // Edits the selected floating photo's rectangle; false when none is selected.
@@ -232,6 +236,8 @@ private:
     // The captions laid out for the page, and the click areas of their links
     // and of the thumbnails.
     void layoutCaptions(XmlBase* page);
+    // Each caption's text laid out at its width; the link ranges of each.
+    std::vector<QStringList> layoutCaptionTexts(const QStringList& captions, const XmlBaseList& photos);
 
     // --- Page HTML ------------------------------------------------------------------------------------
     // The PayPal form of a buy-now or an add-to-cart button, the album's
@@ -259,7 +265,9 @@ private:
     mutable int _photoWidth = 0; // worked out from the thumbnail size and frame
     mutable int _photoHeight = 0;
     std::shared_ptr<XmlPictureFrame> _frame;
-    std::vector<std::shared_ptr<CaptionText>> _contentsArray;
+    // The captions and cells of the page last laid out: a cache that
+    // geometry questions fill.
+    mutable PhotoAlbumLayout _layout;
     int _afterTop = 0;
     int _currentPhoto = -1;
     std::shared_ptr<XmlBase> _thumbnailText;

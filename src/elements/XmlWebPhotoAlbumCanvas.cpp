@@ -20,6 +20,8 @@
 #include <QScopedValueRollback>
 #include <QUrl>
 
+#include <optional>
+
 using elements::isExactly;
 
 namespace {
@@ -64,21 +66,36 @@ void XmlWebPhotoAlbum::drawText()
             return;
         lq::GraphicsContext* context = lq::GraphicsContext::current();
         const XmlBaseList photos = page->photoObjects();
+        const PhotoAlbumLayout& cells = layoutFor(photos);
         const int count = _settings.cellCount(numberOfThumbnails(photos));
         const int collage = _settings.afterDescription() == 2 && _settings.hasCollage() ? _settings.collageNumberPhotos() : 0;
+        QImage button;
+        if (_settings.captionsOrCart() && _settings.hasCartButton() && _settings.thumbnailButton()) {
+            const QString name = _settings.cartType() == CartType::BuyNow ? QStringLiteral("buynow.png") : QStringLiteral("addtocart.png");
+            button = QImage(lq::resourcePath(QStringLiteral("styles/") + name));
+        }
+        // Only the cells whose drawing reaches the part being drawn (all of
+        // them where nothing limits it).
+        const std::optional<lq::Rect> shown = context ? context->clipBounds() : std::nullopt;
+        const auto inView = [&](int index) {
+            if (!shown)
+                return true;
+            const lq::Rect reach = PhotoAlbumLayout::reach(cells.cell(index));
+            return reach.inset(-float(button.width()), -float(button.height())).intersects(*shown);
+        };
 
         QList<ThumbnailResize> resizing;
         for (int i = 0; i < count; ++i) {
             const int pindex = photoIndexForThumbnail(i);
             XmlPhoto* photo = photoAt(photos, pindex);
-            if (!photo)
+            if (!photo || !inView(i))
                 continue;
-            const auto [total, frameRect, thumb, caption] = cellRects(photos, pindex, i);
+            const XmlWebPhotoAlbum::Cell cell = cells.cell(i);
             if (isExactly<XmlGroup>(page.get()))
                 photo->forceRedraw();
             const bool inCollage = i < collage;
             if (const std::optional<lq::Size> size =
-                    photo->drawThumbNailAtFrameFrameRect(thumb, inCollage ? nullptr : _frame.get(), frameRect))
+                    photo->drawThumbNailAtFrameFrameRect(cell.thumb, inCollage ? nullptr : _frame.get(), cell.frame))
                 resizing.append({ photo->UUID(), *size });
         }
         if (!resizing.isEmpty()) {
@@ -88,17 +105,12 @@ void XmlWebPhotoAlbum::drawText()
 
         if (!_settings.captionsOrCart() || !context)
             return;
-        QImage button;
-        if (_settings.hasCartButton() && _settings.thumbnailButton()) {
-            const QString name = _settings.cartType() == CartType::BuyNow ? QStringLiteral("buynow.png") : QStringLiteral("addtocart.png");
-            button = QImage(lq::resourcePath(QStringLiteral("styles/") + name));
-        }
         for (int i = collage; i < count; ++i) {
             const int pindex = photoIndexForThumbnail(i);
-            if (pindex >= static_cast<int>(_contentsArray.size()))
+            if (pindex >= static_cast<int>(cells.captionCount()) || !inView(i))
                 continue;
-            const auto [total, frameRect, thumb, captionRect] = cellRects(photos, pindex, i);
-            CaptionText& caption = *_contentsArray[static_cast<std::size_t>(pindex)];
+            const lq::Rect captionRect = cells.cell(i).caption;
+            CaptionText& caption = cells.caption(static_cast<std::size_t>(pindex));
             const lq::Range glyphs = caption.layoutManager().glyphRangeForTextContainer(caption.textContainer().get());
             if (glyphs.length > 0)
                 caption.layoutManager().drawGlyphsForGlyphRange(glyphs, captionRect.origin.toQPointF(), &context->painter());
@@ -124,12 +136,12 @@ XmlCSSPtr XmlWebPhotoAlbum::objectAtPoint(const lq::Point& point)
         if (!page)
             return nullptr;
         const XmlBaseList photos = page->photoObjects();
+        const PhotoAlbumLayout& cells = layoutFor(photos);
         const int count = numberOfThumbnails(photos);
         const int first = _settings.collageThumbnails(count);
         // The photo drawn last is on top.
         for (int i = _settings.floatingEnd(count) - 1; i >= first; --i) {
-            const auto [total, frameRect, thumb, caption] = cellRects(photos, photoIndexForThumbnail(i), i);
-            if (thumb.contains(point)) {
+            if (cells.cell(i).thumb.contains(point)) {
                 _currentPhoto = i - first;
                 return self;
             }
@@ -178,11 +190,11 @@ std::shared_ptr<XmlPhoto> XmlWebPhotoAlbum::photoForEditingAtPoint(const lq::Poi
         if (!page)
             return nullptr;
         const XmlBaseList photos = page->photoObjects();
+        const PhotoAlbumLayout& cells = layoutFor(photos);
         const int count = _settings.cellCount(numberOfThumbnails(photos));
         for (int i = 0; i < count; ++i) {
             const int pindex = photoIndexForThumbnail(i);
-            const auto [total, frameRect, thumb, caption] = cellRects(photos, pindex, i);
-            if (thumb.contains(point)) {
+            if (cells.cell(i).thumb.contains(point)) {
                 XmlPhoto* photo = photoAt(photos, pindex);
                 return photo ? std::static_pointer_cast<XmlPhoto>(photo->sharedFromThis()) : nullptr;
             }
@@ -224,9 +236,9 @@ void XmlWebPhotoAlbum::mouseClick(const QString& data)
                 }
             }
         } else if (area.type == u"caption") {
-            if (area.index < 0 || area.index >= static_cast<int>(_contentsArray.size()))
+            if (area.index < 0 || area.index >= static_cast<int>(_layout.captionCount()))
                 return;
-            const lq::StyledText& text = *_contentsArray[static_cast<std::size_t>(area.index)]->textStorage();
+            const lq::StyledText& text = *_layout.caption(static_cast<std::size_t>(area.index)).textStorage();
             const lq::Range range = lq::Range::fromString(area.range);
             if (range.location >= text.length())
                 return;

@@ -67,25 +67,55 @@ void XmlWebPhotoAlbum::calcPhotoAlbum() const
     _photoHeight = pageSum({ _settings.thumbHeight(), frameExtraHeight() });
 }
 
-int XmlWebPhotoAlbum::heightForCaption(int index) const
+PhotoAlbumLayout::Grid XmlWebPhotoAlbum::layoutGrid() const
 {
-    if (!_settings.captionsOrCart())
-        return 0;
-    const int pindex = photoIndexForThumbnail(index);
-    if (pindex < 0 || pindex >= static_cast<int>(_contentsArray.size()))
-        return 0;
-    return _contentsArray[static_cast<std::size_t>(pindex)]->usedHeight();
+    calcPhotoAlbum();
+    PhotoAlbumLayout::Grid grid;
+    grid.placement = _settings.afterDescription();
+    grid.columns = _settings.cols();
+    grid.thumbSize = lq::Size(toFloat(_settings.thumbWidth()), toFloat(_settings.thumbHeight()));
+    grid.photoWidth = _photoWidth;
+    grid.photoHeight = _photoHeight;
+    grid.spaceColumns = _settings.spaceColumns();
+    grid.spaceRows = _settings.spaceRows();
+    grid.aspect = _settings.thumbAspect();
+    grid.frameLeft = pageSum({ _frame->pl(), _frame->bl() });
+    grid.frameTop = pageSum({ _frame->pt(), _frame->bt() });
+    grid.frameAcross = pageSum({ _frame->bl(), _frame->pl(), _frame->pr(), _frame->br() });
+    grid.frameDown = pageSum({ _frame->bt(), _frame->pt(), _frame->pb(), _frame->bb() });
+    grid.shadow = _frame->dropShadow() ? XmlBoxModel::shadowStrip : 0;
+    grid.captions = _settings.captionsOrCart();
+    grid.captionsAbove = _settings.showCaptions() && _settings.captionsAbove();
+    grid.captionSpace = _settings.captionSpace();
+    if (grid.placement == 2) {
+        grid.collageThumbnails = _settings.hasCollage() ? _settings.collageNumberPhotos() : 0;
+        for (int cell = 0; cell < _settings.collageCells(); ++cell)
+            grid.collage.push_back(_settings.collageRect(cell));
+        grid.collageLeft = left2() + _bl + _pl;
+        grid.collageTop = top2() + _bt + _pt;
+        for (int index = 0; index < _settings.numFloatingRects(); ++index)
+            grid.floating.push_back(_settings.floatingRect(index));
+        grid.autoCropFloating = _settings.autoCropFreestyle() != 0;
+    } else {
+        grid.insideLeft = internalLeft();
+        grid.insideTop = internalTop();
+    }
+    grid.photosPerThumbnail = photoIndexForThumbnail(1);
+    return grid;
+}
+
+const PhotoAlbumLayout& XmlWebPhotoAlbum::layoutFor(const XmlBaseList& photos) const
+{
+    // A question of geometry fills the layout it keeps.
+    _layout.update(layoutGrid(), photos, const_cast<XmlWebPhotoAlbum*>(this)->myDocument());
+    return _layout;
 }
 
 int XmlWebPhotoAlbum::heightForCaptionRow(int row) const
 {
     if (!_settings.captionsOrCart())
         return 0;
-    const int count = numberOfThumbnails(currentPhotos());
-    int tallest = 0;
-    for (int cell = _settings.cols() * row; cell < std::min(_settings.cols() * (row + 1), count); ++cell)
-        tallest = std::max(tallest, heightForCaption(cell));
-    return tallest;
+    return layoutFor(currentPhotos()).rowHeight(row);
 }
 
 bool XmlWebPhotoAlbum::editSelectedFloating(const std::function<void(lq::Rect&)>& edit)
@@ -102,95 +132,16 @@ void XmlWebPhotoAlbum::calcPhotoObjectsPindexIndexTotalRectFrameRectThumbRectCap
     const XmlBaseList& photos, int pindex, int index, lq::Rect& totalRect, lq::Rect& frameRect, lq::Rect& thumbRect,
     lq::Rect& captionRect)
 {
-    const lq::Rect fallback(0, 0, toFloat(_settings.thumbWidth()), toFloat(_settings.thumbHeight()));
-    XmlPhoto* photo = photoAt(photos, pindex);
-    if (!photo || pindex < 0) {
-        thumbRect = frameRect = captionRect = fallback;
-        return;
-    }
-    try {
-        calcPhotoAlbum();
-        const bool captions = _settings.captionsOrCart();
-        const float frameLeft = toFloat(_frame->pl() + _frame->bl());
-        const float frameTop = toFloat(_frame->pt() + _frame->bt());
-        const float shadow = _frame->dropShadow() ? toFloat(XmlBoxModel::shadowStrip) : 0;
-        const auto growByFrame = [&](const lq::Rect& rect) {
-            return lq::Rect(rect.x() - frameLeft, rect.y() - frameTop,
-                            rect.width() + toFloat(_frame->bl() + _frame->pl() + _frame->pr() + _frame->br()) + shadow,
-                            rect.height() + toFloat(_frame->bt() + _frame->pt() + _frame->pb() + _frame->bb()) + shadow);
-        };
-        const lq::Size thumbSize(toFloat(_settings.thumbWidth()), toFloat(_settings.thumbHeight()));
-        const auto placeCaption = [&](lq::Rect& caption, const lq::Rect& frame) {
-            if (!captions)
-                return;
-            if (_settings.showCaptions() && _settings.captionsAbove())
-                caption.origin.y = frame.y() - toFloat(_settings.captionSpace()) - caption.height();
-            else
-                caption.origin.y = toFloat(lq::truncatedPixel(frame.y() + frame.height())) + toFloat(_settings.captionSpace());
-        };
-
-        if (_settings.afterDescription() == 2) {
-            const int collage = _settings.hasCollage() ? _settings.collageNumberPhotos() : 0;
-            if (index < collage) {
-                frameRect = _settings.collageRect(index).offset(toFloat(left2() + _bl + _pl), toFloat(top2() + _bt + _pt));
-                thumbRect = frameRect;
-                captionRect = lq::Rect(frameRect.x(), frameRect.y(), frameRect.width(), 0);
-                totalRect = frameRect;
-                return;
-            }
-            thumbRect = _settings.floatingRect(index - collage);
-            // A photo past the floating boxes has none (the zero rectangle):
-            // the layout leaves it out, and there is nothing to fit it into.
-            if (!_settings.autoCropFreestyle() && !thumbRect.isEmpty())
-                thumbRect = photo->aspectThumbRectForSize(thumbRect, thumbRect.size);
-            frameRect = growByFrame(thumbRect);
-            captionRect = lq::Rect(frameRect.x(), 0, frameRect.width(), toFloat(heightForCaption(index)));
-            placeCaption(captionRect, frameRect);
-        } else {
-            const int row = _settings.cols() > 0 ? index / _settings.cols() : 0;
-            const int column = _settings.cols() > 0 ? index % _settings.cols() : index;
-            const float cellLeft = toFloat(internalLeft() + (_photoWidth + _settings.spaceColumns()) * column);
-            const float cellTop = toFloat(internalTop() + (_photoHeight + _settings.spaceRows()) * row);
-            thumbRect = lq::Rect(cellLeft + frameLeft, cellTop + frameTop, thumbSize.width, thumbSize.height);
-            if (_settings.thumbAspect() == XmlWebPhotoAlbum::ThumbAspect::SameSize) {
-                frameRect = thumbRect;
-            } else if (_settings.thumbAspect() == XmlWebPhotoAlbum::ThumbAspect::SameAspect) {
-                thumbRect = photo->aspectThumbRectForSize(thumbRect, thumbSize);
-                frameRect = thumbRect;
-            } else if (_settings.thumbAspect() == XmlWebPhotoAlbum::ThumbAspect::Centred) {
-                frameRect = thumbRect;
-                thumbRect = photo->aspectThumbRectForSize(thumbRect, thumbSize);
-            }
-            frameRect = growByFrame(frameRect);
-            if (captions) {
-                for (int r = 0; r < row; ++r) {
-                    const int down = heightForCaptionRow(r) + _settings.captionSpace();
-                    if (down > 0) {
-                        frameRect = frameRect.offset(0, toFloat(down));
-                        thumbRect = thumbRect.offset(0, toFloat(down));
-                    }
-                }
-            }
-            captionRect = lq::Rect(cellLeft, 0, toFloat(_photoWidth), toFloat(heightForCaption(index)));
-            if (captions && _settings.showCaptions() && _settings.captionsAbove()) {
-                const int down = heightForCaptionRow(row) + _settings.captionSpace();
-                frameRect = frameRect.offset(0, toFloat(down));
-                thumbRect = thumbRect.offset(0, toFloat(down));
-            }
-            placeCaption(captionRect, frameRect);
-        }
-        totalRect = captions ? frameRect.united(captionRect) : frameRect;
-    } catch (const lq::Exception&) {
-        thumbRect = frameRect = captionRect = fallback;
-    }
+    const XmlWebPhotoAlbum::Cell cell = cellRects(photos, pindex, index);
+    totalRect = cell.total;
+    frameRect = cell.frame;
+    thumbRect = cell.thumb;
+    captionRect = cell.caption;
 }
 
 XmlWebPhotoAlbum::Cell XmlWebPhotoAlbum::cellRects(const XmlBaseList& photos, int pindex, int index)
 {
-    XmlWebPhotoAlbum::Cell cell;
-    calcPhotoObjectsPindexIndexTotalRectFrameRectThumbRectCaptionRect(photos, pindex, index, cell.total, cell.frame, cell.thumb,
-                                                                     cell.caption);
-    return cell;
+    return layoutFor(photos).cellFor(photos, pindex, index);
 }
 
 lq::Rect XmlWebPhotoAlbum::calcRawAfterRectTop(int index, int top)
@@ -215,9 +166,10 @@ QStringList XmlWebPhotoAlbum::freestyleRects(bool totals)
         rects.append(lq::rectToString(lq::Rect(toFloat(left2()), toFloat(top2()), toFloat(_settings.collageWidth() + boxExtraWidth()),
                                            toFloat(_settings.collageHeight() + boxExtraHeight()))));
     const XmlBaseList photos = page->photoObjects();
+    const PhotoAlbumLayout& cells = layoutFor(photos);
     const int count = numberOfThumbnails(photos);
     for (int i = _settings.collageThumbnails(count); i < _settings.floatingEnd(count); ++i) {
-        const XmlWebPhotoAlbum::Cell cell = cellRects(photos, photoIndexForThumbnail(i), i);
+        const XmlWebPhotoAlbum::Cell& cell = cells.cell(i);
         rects.append(lq::rectToString(totals ? cell.total : cell.frame));
     }
     return rects;
@@ -235,81 +187,92 @@ void XmlWebPhotoAlbum::layoutCaptions(XmlBase* given)
 
     const QStringList captions = album->photoCaptions();
     const XmlBaseList photos = album->photoObjects();
-    calcPhotoAlbum();
     DocumentBase* document = myDocument();
     if (document)
         document->clearTrackingDataForObject(UUID());
 
-    if (_settings.captionsOrCart()) {
-        const auto count = static_cast<std::size_t>(captions.size());
-        while (_contentsArray.size() < count)
-            _contentsArray.push_back(std::make_shared<XmlWebPhotoAlbum::CaptionText>());
-        while (_contentsArray.size() > count)
-            _contentsArray.pop_back();
+    // The link ranges of each photo's caption.
+    std::vector<QStringList> captionLinks;
+    if (_settings.captionsOrCart())
+        captionLinks = layoutCaptionTexts(captions, photos);
 
-        const std::shared_ptr<XmlWebFont> record = font();
-        setNormalFont(record->createFont());
-        int traits = record->underline() ? 4 : 0;
-        if (record->italic())
-            traits += 1;
-        if (record->bold())
-            traits += 2;
-        const lq::TextAlignment alignment = record->textAlignment();
-        const bool ba = beforeAfter();
-        const bool rollovers = thumbrollovers();
-
-        for (qsizetype i = 0; i < captions.size(); ++i) {
-            XmlWebPhotoAlbum::CaptionText& caption = *_contentsArray[static_cast<std::size_t>(i)];
-            XmlPhoto* photo = photoAt(photos, static_cast<int>(i));
-            clearLinks();
-            QString text;
-            if (_settings.cartType() == XmlWebPhotoAlbum::CartType::None) {
-                text = captions.at(i);
-            } else {
-                if (_settings.thumbnailCaption())
-                    text = captions.at(i);
-                if (photo && photo->canBePurchased()) {
-                    for (const QString& line : thumbnailText()->content().split(QLatin1Char('\n')))
-                        text += QStringLiteral("<p>") + textSubberPhoto(line, photo) + QStringLiteral("</p>");
-                }
-            }
-            caption.textStorage()->setText(getAttributedStringWithAlignmentAttr(text, alignment, traits));
-
-            const int pindex = static_cast<int>(i);
-            const int index = rollovers ? pindex / 3 : ba ? pindex / 2 : pindex;
-            const auto [total, frameRect, thumb, captionRect] = cellRects(photos, pindex, index);
-            const qreal width = _settings.afterDescription() == 2 ? captionRect.width() : _photoWidth;
-            caption.textContainer()->setContainerSize(QSizeF(width, XmlBoxModel::unboundedExtent));
-            lq::LayoutManager& manager = caption.layoutManager();
-            manager.glyphRangeForTextContainer(caption.textContainer().get());
-
-            if (!document)
-                continue;
-            for (const QString& link : links()) {
-                lq::Range rest = lq::Range::fromString(link);
-                while (rest.length > 0) {
-                    lq::Range actual;
-                    const lq::Range glyphs = manager.glyphRangeForCharacterRange(rest, &actual);
-                    const QRectF bounds = manager.boundingRectForGlyphRange(glyphs, caption.textContainer().get());
-                    const lq::Rect area = lq::Rect(bounds).offset(captionRect.x(), captionRect.y());
-                    document->addTrackingDataForObjectDataRect(UUID(), XmlWebPhotoAlbum::HotArea{ QStringLiteral("caption"), pindex, link }.toString(),
-                                                               area);
-                    if (actual.length == 0 || actual.end() >= rest.end())
-                        break;
-                    rest = lq::Range{ quint32(actual.end()), quint32(rest.end() - actual.end()) };
-                }
+    // The cells, once every caption is laid out at its width.
+    const PhotoAlbumLayout& cells = layoutFor(photos);
+    if (!document)
+        return;
+    const bool ba = beforeAfter();
+    const bool rollovers = thumbrollovers();
+    for (std::size_t i = 0; i < captionLinks.size(); ++i) {
+        if (captionLinks[i].isEmpty())
+            continue;
+        const int pindex = static_cast<int>(i);
+        const int index = rollovers ? pindex / 3 : ba ? pindex / 2 : pindex;
+        const lq::Rect captionRect = cells.cellFor(photos, pindex, index).caption;
+        CaptionText& caption = cells.caption(i);
+        lq::LayoutManager& manager = caption.layoutManager();
+        for (const QString& link : captionLinks[i]) {
+            lq::Range rest = lq::Range::fromString(link);
+            while (rest.length > 0) {
+                lq::Range actual;
+                const lq::Range glyphs = manager.glyphRangeForCharacterRange(rest, &actual);
+                const QRectF bounds = manager.boundingRectForGlyphRange(glyphs, caption.textContainer().get());
+                const lq::Rect area = lq::Rect(bounds).offset(captionRect.x(), captionRect.y());
+                document->addTrackingDataForObjectDataRect(UUID(), XmlWebPhotoAlbum::HotArea{ QStringLiteral("caption"), pindex, link }.toString(),
+                                                           area);
+                if (actual.length == 0 || actual.end() >= rest.end())
+                    break;
+                rest = lq::Range{ quint32(actual.end()), quint32(rest.end() - actual.end()) };
             }
         }
     }
 
-    if (!document)
-        return;
     const int count = _settings.cellCount(numberOfThumbnails(photos));
     const XmlWebPhotoAlbum::ClickOperation op = isExactly<XmlGroup>(page) ? XmlWebPhotoAlbum::ClickOperation::CaptionLink : _settings.clickOp();
     if (!visible() || op == XmlWebPhotoAlbum::ClickOperation::Nothing)
         return;
-    for (int i = 0; i < count; ++i) {
-        const auto [total, frameRect, thumb, caption] = cellRects(photos, photoIndexForThumbnail(i), i);
-        document->addTrackingDataForObjectDataRect(UUID(), XmlWebPhotoAlbum::HotArea{ QStringLiteral("photo"), i, QString() }.toString(), thumb);
+    for (int i = 0; i < count; ++i)
+        document->addTrackingDataForObjectDataRect(UUID(), XmlWebPhotoAlbum::HotArea{ QStringLiteral("photo"), i, QString() }.toString(),
+                                                   cells.cell(i).thumb);
+}
+
+std::vector<QStringList> XmlWebPhotoAlbum::layoutCaptionTexts(const QStringList& captions, const XmlBaseList& photos)
+{
+    _layout.setCaptionCount(static_cast<std::size_t>(captions.size()));
+    const std::shared_ptr<XmlWebFont> record = font();
+    setNormalFont(record->createFont());
+    int traits = record->underline() ? 4 : 0;
+    if (record->italic())
+        traits += 1;
+    if (record->bold())
+        traits += 2;
+    const lq::TextAlignment alignment = record->textAlignment();
+    const bool ba = beforeAfter();
+    const bool rollovers = thumbrollovers();
+    const PhotoAlbumLayout::Grid grid = layoutGrid();
+
+    std::vector<QStringList> captionLinks(static_cast<std::size_t>(captions.size()));
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        XmlWebPhotoAlbum::CaptionText& caption = _layout.caption(static_cast<std::size_t>(i));
+        XmlPhoto* photo = photoAt(photos, static_cast<int>(i));
+        clearLinks();
+        QString text;
+        if (_settings.cartType() == XmlWebPhotoAlbum::CartType::None) {
+            text = captions.at(i);
+        } else {
+            if (_settings.thumbnailCaption())
+                text = captions.at(i);
+            if (photo && photo->canBePurchased()) {
+                for (const QString& line : thumbnailText()->content().split(QLatin1Char('\n')))
+                    text += QStringLiteral("<p>") + textSubberPhoto(line, photo) + QStringLiteral("</p>");
+            }
+        }
+        caption.textStorage()->setText(getAttributedStringWithAlignmentAttr(text, alignment, traits));
+        captionLinks[static_cast<std::size_t>(i)] = links();
+
+        const int pindex = static_cast<int>(i);
+        const int index = rollovers ? pindex / 3 : ba ? pindex / 2 : pindex;
+        caption.textContainer()->setContainerSize(QSizeF(_layout.captionWidth(grid, photos, pindex, index), XmlBoxModel::unboundedExtent));
+        caption.layoutManager().glyphRangeForTextContainer(caption.textContainer().get());
     }
+    return captionLinks;
 }

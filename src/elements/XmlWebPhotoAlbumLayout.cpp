@@ -30,18 +30,14 @@ int XmlWebPhotoAlbum::internalHeight() const
         const std::shared_ptr<XmlAlbum> page = getCurrentAlbum();
         if (!page)
             return 0;
-        const int count = numberOfThumbnails(page->photoObjects());
+        const XmlBaseList photos = page->photoObjects();
+        const int count = numberOfThumbnails(photos);
         int usedRows = (count - 1) / _settings.cols() + 1;
         if (_settings.rows() != 0)
             usedRows = std::min(usedRows, _settings.rows());
         int total = (_photoHeight + _settings.spaceRows()) * usedRows - _settings.spaceRows();
-        if (_settings.captionsOrCart()) {
-            for (int row = 0; row < usedRows; ++row) {
-                const int extra = heightForCaptionRow(row) + _settings.captionSpace();
-                if (extra > 0)
-                    total += extra;
-            }
-        }
+        if (_settings.captionsOrCart())
+            total += layoutFor(photos).captionRowsHeight(usedRows);
         return total;
     });
 }
@@ -209,7 +205,7 @@ void XmlWebPhotoAlbum::relayoutFlags(XmlBase* page, int flags)
 void XmlWebPhotoAlbum::cleanup()
 {
     lq::modelFrame(this, "cleanup", [&] {
-        _contentsArray.clear();
+        _layout.clear();
         XmlWebText::cleanup();
     });
 }

@@ -113,7 +113,7 @@ void XmlWebPhotoAlbum::appendThumbnails(QString& html, XmlAlbum* album)
     setCurrentAlbum(album);
     const XmlBaseList photos = album->photoObjects();
     const int count = numberOfThumbnails(photos);
-    if (_settings.captionsOrCart() && _contentsArray.size() != static_cast<std::size_t>(photos.size()))
+    if (_settings.captionsOrCart() && _layout.captionCount() != static_cast<std::size_t>(photos.size()))
         layoutCaptions(album);
     const QString slidefile = QStringLiteral("slideshow") + QString::number(album->pageSeqNumber()) + QStringLiteral(".html");
     if (_settings.afterDescription() != 2) {
@@ -162,6 +162,7 @@ void XmlWebPhotoAlbum::layoutHTMLFromToHtmlPhotoObjectsSlidefileShowCaptionsNobo
         const bool rollovers = thumbrollovers();
         const bool floatPhoto = _frame->useFloatPhoto() && !noborders;
         XmlStyleSheet* sheet = XmlStyleSheet::cast(parent());
+        const PhotoAlbumLayout& cells = layoutFor(photos);
         for (int i = from; i < to; ++i) {
             const int pindex = photoIndexForThumbnail(i);
             XmlPhoto* photo = XmlWebPhotoAlbum::photoAt(photos, pindex);
@@ -172,7 +173,7 @@ void XmlWebPhotoAlbum::layoutHTMLFromToHtmlPhotoObjectsSlidefileShowCaptionsNobo
                 if (XmlPhoto* third = XmlWebPhotoAlbum::photoAt(photos, pindex + 2))
                     partner = third;
             }
-            const auto [total, frameRect, thumbRect, captionRect] = cellRects(photos, pindex, i);
+            const auto [total, frameRect, thumbRect, captionRect] = cells.cellFor(photos, pindex, i);
             const int number = photo->imageSeqNumber();
             const std::shared_ptr<XmlCaption> caption = photo->caption();
 
@@ -263,11 +264,11 @@ void XmlWebPhotoAlbum::layoutHTMLFromToHtmlPhotoObjectsSlidefileShowCaptionsNobo
                 html += QStringLiteral("</a>");
             html += QLatin1Char('\n');
 
-            if (!showCaptions || pindex >= static_cast<int>(_contentsArray.size()))
+            if (!showCaptions || pindex >= static_cast<int>(cells.captionCount()))
                 continue;
             const bool known = sheet ? sheet->addFontBag(QStringLiteral("pp")) : true;
             const QString opening = known ? QStringLiteral("<p class=\"photo\"") : QStringLiteral("<p id=\"pp\" class=\"photo\"");
-            XmlWebPhotoAlbum::CaptionText& text = *_contentsArray[static_cast<std::size_t>(pindex)];
+            XmlWebPhotoAlbum::CaptionText& text = cells.caption(static_cast<std::size_t>(pindex));
             appendHTMLFromLayoutManagerPrePostOffset(html, &text.layoutManager(), opening, QStringLiteral("</p>\n"),
                                                      captionRect.origin);
             if (_settings.hasCartButton() && _settings.thumbnailButton() && photo->canBePurchased()) {
@@ -288,6 +289,7 @@ void XmlWebPhotoAlbum::processImagesFromToHtmlPhotoObjectsAlbum(int from, int to
         const bool groups = beforeAfter();
         const bool rollovers = thumbrollovers();
         const int collage = _settings.afterDescription() == 2 && _settings.hasCollage() ? _settings.collageNumberPhotos() : 0;
+        const PhotoAlbumLayout& cells = layoutFor(photos);
         for (int i = from; i < to; ++i) {
             const int first = photoIndexForThumbnail(i);
             std::vector<int> group{ first };
@@ -300,7 +302,7 @@ void XmlWebPhotoAlbum::processImagesFromToHtmlPhotoObjectsAlbum(int from, int to
                 XmlPhoto* photo = XmlWebPhotoAlbum::photoAt(photos, p);
                 if (!photo)
                     continue;
-                auto [total, frameRect, thumbRect, captionRect] = cellRects(photos, first, i);
+                auto [total, frameRect, thumbRect, captionRect] = cells.cellFor(photos, first, i);
                 html += QStringLiteral("<QZcreateWebImage photo=\"") + photo->UUID() + QStringLiteral("\" thumbSize=\"")
                     + lq::sizeToString(thumbRect.size) + QStringLiteral("\" ");
                 if (_settings.clickOp() == XmlWebPhotoAlbum::ClickOperation::NewWindow || _settings.clickOp() == XmlWebPhotoAlbum::ClickOperation::Lightbox)

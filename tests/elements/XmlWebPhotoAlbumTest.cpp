@@ -229,6 +229,20 @@ TEST(XmlWebPhotoAlbum, FloatingRectanglesGrowInRowsOfSixAndAnswerZeroOutsideTheL
     EXPECT_EQ(back->settings().numFloatingRects(), 0);
 }
 
+TEST_F(XmlWebPhotoAlbumTest, FewerFloatingPhotosMarkTheDocumentChangedAsMoreDo)
+{
+    const int before = document.changes;
+    album->settings().setNumFloatingRects(3);
+    EXPECT_GT(document.changes, before);
+    const int more = document.changes;
+    album->settings().setNumFloatingRects(1);
+    EXPECT_EQ(document.changes, more + 1);
+    EXPECT_EQ(album->settings().numFloatingRects(), 1);
+    // The same number again changes nothing.
+    album->settings().setNumFloatingRects(1);
+    EXPECT_EQ(document.changes, more + 1);
+}
+
 // --- Layout ------------------------------------------------------------------------------------------
 
 TEST_F(XmlWebPhotoAlbumTest, GridSizeOfSevenPhotosInAFramedCell)

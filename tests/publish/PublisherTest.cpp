@@ -9,11 +9,14 @@
 #include "platform/SupportPaths.h"
 #include "platform/Workspace.h"
 
+#include "support/CountedBuilder.h"
 #include "support/CountingProxy.h"
 #include "support/EventLoop.h"
 #include "support/HelperTools.h"
+#include "support/MarkRelay.h"
 #include "support/PublishSite.h"
 #include "support/RecordingPublishObserver.h"
+#include "support/RunningTools.h"
 #include "support/StarterSite.h"
 #include "support/TestFiles.h"
 #include "support/TestServers.h"
@@ -25,7 +28,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <iostream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,55 +36,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The document's own build, counted; a reason given to `failWith` makes
-// the next build fail with it, as a build that could not write does. While
-// `hold` is set, a build begins only once `release` is called.
-class CountedBuilder : public SiteBuilder {
-public:
-    explicit CountedBuilder(MyDocument& document)
-        : _built(document)
-    {
-    }
-    XmlLocation* destination() override { return _built.destination(); }
-    QString generatedFolder() override { return _built.generatedFolder(); }
-    void buildSite(std::function<void()> then, std::function<void(const QString&)> failed,
-        std::function<void(const QString&)> stepLines) override
-    {
-        ++builds;
-        if (!failWith.isEmpty()) {
-            failed(failWith);
-            return;
-        }
-        if (hold) {
-            _held = [this, then = std::move(then), failed = std::move(failed), stepLines = std::move(stepLines)] {
-                _built.buildSite(then, failed, stepLines);
-            };
-            return;
-        }
-        _built.buildSite(std::move(then), std::move(failed), std::move(stepLines));
-    }
-    void cancelBuild() override
-    {
-        _held = nullptr;
-        _built.cancelBuild();
-    }
-    bool isBuilding() const override { return _held || _built.isBuilding(); }
-    void release()
-    {
-        hold = false;
-        if (std::function<void()> begin = std::exchange(_held, nullptr))
-            begin();
-    }
-
-    int builds = 0;
-    QString failWith;
-    bool hold = false;
-
-private:
-    DocumentSiteBuilder _built;
-    std::function<void()> _held;
-};
 
 // What the publisher told its observer.
 struct NotedObserver : PublishObserver {
@@ -337,14 +290,13 @@ TEST_F(PublisherTest, RetryAfterTheSiteWasReadAgainGoesWhereItIsNowStored)
 
 namespace {
 
-// The servers of the publication tests, each started when a case first needs it.
+// The servers of the publication tests of one road (WebDAV or FTP), each
+// started when a case first needs it.
 struct Servers {
     testservers::WebDAVServer dav;
     testservers::FTPServer ftp;
-    testservers::SFTPServer sftp;
     bool davUp = false;
     bool ftpUp = false;
-    bool sftpUp = false;
 
     // "" when the road's server runs, else why it could not start.
     QString start(const QString& road)
@@ -362,24 +314,7 @@ struct Servers {
             ftpUp = ftpUp || ftp.start();
             return ftpUp ? QString() : ftp.why;
         }
-        if (road == QStringLiteral("SFTP")) {
-            if (!sftpUp && sftp.start()) {
-                sftpUp = true;
-                // Its new host key, trusted as the user asked about it would.
-                sftp.trustHostKey(lq::supportFolder() + QStringLiteral("/known_hosts"));
-            }
-            return sftpUp ? QString() : sftp.why;
-        }
         return QString();
-    }
-    // Whether the road's server runs; when it cannot start, the case of that
-    // road is told as skipped, with why.
-    bool startOrSayWhy(const QString& road)
-    {
-        const QString why = start(road);
-        if (!why.isEmpty())
-            std::cout << "[ SKIPPED  ] " << road.toStdString() << ": " << why.toStdString() << std::endl;
-        return why.isEmpty();
     }
     // Sets the destination to the road's server with the given password.
     void destine(const QString& road, XmlLocation& where, const QString& password)
@@ -392,10 +327,9 @@ struct Servers {
             return;
         }
         where.setServerType(XmlLocation::FTPServer);
-        const bool secure = road == QStringLiteral("SFTP");
-        where.setFtpType(secure ? 1 : 0);
-        where.setUsername(secure ? sftp.user : QStringLiteral("tester"));
-        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(secure ? sftp.port : ftp.port));
+        where.setFtpType(0);
+        where.setUsername(QStringLiteral("tester"));
+        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(ftp.port));
         where.setFtpFolder(QStringLiteral("www/site"));
     }
     // "" when the WebDAV server runs with the relay (or proxy) started in
@@ -418,122 +352,11 @@ struct Servers {
     {
         if (road == QStringLiteral("WebDAV"))
             return dav.davRoot() + QStringLiteral("/site");
-        return (road == QStringLiteral("SFTP") ? sftp.root() : ftp.root()) + QStringLiteral("/www/site");
+        return ftp.root() + QStringLiteral("/www/site");
     }
 };
 
 } // namespace
-
-TEST_F(PublisherTest, EachRoadTellsItsStartItsProgressAndTheLineThatEndsIt)
-{
-    Servers servers;
-    // Every run meets a new SFTP host key.
-    QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
-    for (const QString& road : {QStringLiteral("Folder"), QStringLiteral("WebDAV"), QStringLiteral("FTP"), QStringLiteral("SFTP")}) {
-        SCOPED_TRACE(road.toStdString());
-        if (!servers.startOrSayWhy(road))
-            continue;
-        XmlLocation& where = *document.location();
-        PublishRequest request;
-        QString landing = destination();
-        if (road == QStringLiteral("Folder")) {
-            request = toFolder(false);
-        } else {
-            servers.destine(road, where, QStringLiteral("secret"));
-            request = PublishRequest::fromLocation(where, homepage(), false);
-            landing = servers.landing(road);
-        }
-        const qsizetype told = reports.events.size();
-        const qsizetype progressTold = reports.progress.size();
-        const qsizetype endings = reports.endings.size();
-        publisher.publish(request);
-        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
-        const QStringList run = reports.events.mid(told);
-
-        // One start at the head of the run, one ending at its tail.
-        ASSERT_FALSE(run.isEmpty());
-        EXPECT_EQ(run.first(), QStringLiteral("started: Sending Files")) << reports.story().toStdString();
-        EXPECT_EQ(run.filter(QRegularExpression(QStringLiteral("^(started|test started): "))).size(), 1);
-        EXPECT_EQ(run.filter(QRegularExpression(QStringLiteral("^ended: "))).size(), 1);
-        EXPECT_TRUE(run.last().startsWith(QStringLiteral("ended: published: "))) << run.join(QLatin1Char('\n')).toStdString();
-
-        // The progress moves up and ends full.
-        QList<int> percents;
-        for (const auto& step : reports.progress.mid(progressTold)) {
-            if (!step.indeterminate)
-                percents << step.percent;
-        }
-        ASSERT_FALSE(percents.isEmpty());
-        EXPECT_EQ(percents.last(), 100);
-        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << run.join(QLatin1Char('\n')).toStdString();
-        if (road != QStringLiteral("Folder")) {
-            // A server is sent one file at a time, and says how many are left.
-            EXPECT_TRUE(std::any_of(percents.begin(), percents.end(), [](int p) { return p > 0 && p < 100; }));
-            EXPECT_FALSE(run.filter(QRegularExpression(QStringLiteral("^stage: \\d+ file\\(s\\) left \\| Sending "))).isEmpty());
-        }
-
-        // The ending is the panel's closing line, also told to the Activity log.
-        const PublishObserver::Ending& end = reports.endings.last();
-        EXPECT_EQ(end.outcome, PublishObserver::Outcome::Published);
-        EXPECT_EQ(end.title, QStringLiteral("Publication Finished"));
-        const QString published = QStringLiteral("Published ") + QString::number(filesBelow(homepage()).size()) + QStringLiteral(" files");
-        EXPECT_TRUE(end.line.startsWith(published)) << end.line.toStdString();
-        EXPECT_EQ(end.line, sender.status1());
-        EXPECT_TRUE(reports.activity.contains(end.line));
-        EXPECT_FALSE(end.retry);
-        if (road == QStringLiteral("Folder"))
-            EXPECT_EQ(end.address, QUrl::fromLocalFile(landing + QStringLiteral("/index.html")).toString());
-        else if (road == QStringLiteral("WebDAV"))
-            EXPECT_EQ(end.address, QStringLiteral("http://") + servers.dav.address() + QStringLiteral("/site/"));
-        else
-            EXPECT_EQ(end.address, QString());
-        EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
-        EXPECT_TRUE(sameFiles(homepage(), landing));
-
-        // Close puts it away.
-        sender.cancel();
-        EXPECT_EQ(reports.events.last(), QStringLiteral("dismissed"));
-    }
-}
-
-TEST_F(PublisherTest, AServerThatRefusesTheAccountEndsTheRunWithAFailureThatSaysWhy)
-{
-    Servers servers;
-    QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
-    for (const QString& road : {QStringLiteral("WebDAV"), QStringLiteral("FTP"), QStringLiteral("SFTP")}) {
-        SCOPED_TRACE(road.toStdString());
-        if (!servers.startOrSayWhy(road))
-            continue;
-        XmlLocation& where = *document.location();
-        servers.destine(road, where, QStringLiteral("wrong"));
-        const qsizetype told = reports.events.size();
-        const qsizetype endings = reports.endings.size();
-        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
-        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
-        const QStringList run = reports.events.mid(told);
-        EXPECT_EQ(run.filter(QRegularExpression(QStringLiteral("^ended: "))).size(), 1) << run.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(run.filter(QStringLiteral("ended: published")).isEmpty());
-
-        const PublishObserver::Ending& end = reports.endings.last();
-        EXPECT_EQ(end.outcome, PublishObserver::Outcome::Failed);
-        // Retry helps once the password is corrected, and the line says so.
-        EXPECT_EQ(end.line, QStringLiteral("The publication stopped; correct the user name or password in the Send tab, then press Retry"));
-        EXPECT_TRUE(end.retry);
-        // Nothing runs any more: the button closes the panel.
-        EXPECT_EQ(sender.cancelTitle(), QStringLiteral("Close"));
-        // The reason, as the panel's second line and in the Activity log.
-        EXPECT_TRUE(end.detail.startsWith(QStringLiteral("The server refused the user name or password."))) << end.detail.toStdString();
-        EXPECT_EQ(end.detail, sender.status2());
-        EXPECT_TRUE(reports.activity.contains(end.detail)) << run.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(sender.panelVisible());
-        // Nothing arrived, and nothing is believed to be there.
-        EXPECT_TRUE(filesBelow(servers.landing(road)).isEmpty());
-        EXPECT_TRUE(QDir(folder + QStringLiteral("/lastboms")).isEmpty());
-
-        sender.cancel();
-        EXPECT_FALSE(sender.panelVisible());
-    }
-}
 
 TEST_F(PublisherTest, CancelEndsTheRunAsCancelled)
 {
@@ -664,29 +487,6 @@ TEST_F(PublisherTest, APublicationLeavesOneLineInTheActivityLogAndItsFilesInTheD
     EXPECT_FALSE(QFileInfo::exists(destination() + QLatin1Char('/') + goneFile));
 }
 
-namespace {
-
-// The program's running transfer tools of the given name (zombies aside).
-int runningTools(const QString& name)
-{
-    int count = 0;
-    const QString parent = QString::number(::getpid());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (comm) state ppid ...".
-        const QString line = QString::fromUtf8(stat.readAll());
-        const qsizetype close = line.lastIndexOf(QLatin1Char(')'));
-        const QStringList after = line.mid(close + 2).split(QLatin1Char(' '));
-        if (close > 0 && after.size() > 1 && line.mid(line.indexOf(QLatin1Char('(')) + 1, close - line.indexOf(QLatin1Char('(')) - 1) == name
-            && after.at(0) != QStringLiteral("Z") && after.at(1) == parent)
-            ++count;
-    }
-    return count;
-}
-
-} // namespace
 
 TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuild)
 {
@@ -728,38 +528,6 @@ TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuil
     EXPECT_TRUE(sameFiles(homepage(), landing));
     sender.cancel();
     EXPECT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("FTP")) == 0; }, 20000));
-}
-
-TEST_F(PublisherTest, ARunStoppedBeforeItsSendLeavesNoToolBehind)
-{
-    Servers servers;
-    for (const auto& [road, tool] : { std::pair { QStringLiteral("FTP"), QStringLiteral("FTP") }, std::pair { QStringLiteral("WebDAV"), QStringLiteral("curl") } }) {
-        SCOPED_TRACE(road.toStdString());
-        if (!servers.startOrSayWhy(road))
-            continue;
-        XmlLocation& where = *document.location();
-        servers.destine(road, where, QStringLiteral("secret"));
-        // Cancelled while the site is built (one step a slice: the build is
-        // surely under way after the first).
-        ASSERT_FALSE(removeLastPage().isEmpty());
-        qint64 now = 0;
-        document.queue().setClock([&now] { return now += 600; });
-        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
-        ASSERT_TRUE(sender.isBuilding());
-        EXPECT_EQ(runningTools(tool), 1);
-        sender.cancel();
-        document.queue().setClock({});
-        EXPECT_EQ(runningTools(tool), 0);
-        sender.cancel();
-
-        // A build that fails.
-        builder.failWith = QStringLiteral("The export stopped: No space left on device");
-        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
-        EXPECT_EQ(observer.notes.last(), QStringLiteral("build failed: The export stopped: No space left on device"));
-        EXPECT_EQ(runningTools(tool), 0);
-        builder.failWith.clear();
-        sender.cancel();
-    }
 }
 
 TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServersAnswerAtTheSend)
@@ -821,186 +589,7 @@ TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServers
     EXPECT_FALSE(sender.isBuilding());
 }
 
-namespace {
 
-// The connections to a port of 127.0.0.1 that the server keeps open
-// (established, as its side of each sees it).
-int openConnectionsTo(int port)
-{
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return -1;
-    int count = 0;
-    const QString local = QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
-    for (const QByteArray& line : table.readAll().split('\n')) {
-        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
-        // "sl local_address rem_address st ...": 01 is established.
-        if (fields.size() > 3 && fields.at(1) == local && fields.at(3) == QStringLiteral("01"))
-            ++count;
-    }
-    return count;
-}
-
-} // namespace
-
-namespace {
-
-// A relay on 127.0.0.1 in front of the WebDAV server. A connection whose
-// first request reads the publication's mark gets the reply the relay is
-// set to give, as a hostile server would give it; with "pass" (and
-// "idle"), and on every other connection, the server answers. "idle"
-// closes a connection that was quiet for a second, as a server whose time
-// for a kept-alive connection ran out; "drop" closes every connection
-// without an answer, as a server not up yet. The hostile replies: "endless" (a
-// 2xx reply that begins with the mark the relay is given and never ends),
-// "long" (the same, 1 MB long), "trickled status line" (a status line a
-// byte at a time that never ends), "trickled headers" (header lines a byte at
-// a time, without end), "trickled mark" (the mark, a byte every quarter of
-// a second), "endless missing" and "endless refusal" (404 and 401 replies
-// whose pages never end).
-class MarkRelay {
-public:
-    QTemporaryDir base;
-    testservers::ServerProcess relay;
-    int port = 0;
-    QString why;
-
-    bool start(int target)
-    {
-        const QString script = base.path() + QStringLiteral("/relay.py");
-        writeAll(script, R"PY(
-import socket, sys, threading, time
-target, port, control, log = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4]
-lock = threading.Lock()
-
-def note(line):
-    with lock, open(log, 'a') as f:
-        f.write(line + '\n')
-
-def close(*sockets):
-    for s in sockets:
-        try:
-            s.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-
-def trickle(connection, data, pause):
-    for byte in data:
-        connection.sendall(bytes([byte]))
-        time.sleep(pause)
-
-def endless(connection, head, filler):
-    connection.sendall(head)
-    while True:
-        connection.sendall(filler)
-
-def hostile(connection, mode, mark):
-    if mode == 'endless':
-        endless(connection, b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n' + mark, b'x' * 65536)
-    elif mode == 'long':
-        body = mark + b'x' * 1000000
-        connection.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
-    elif mode == 'trickled status line':
-        while True:
-            trickle(connection, b'HTTP/1.1 200 OK ', 0.2)
-    elif mode == 'trickled headers':
-        connection.sendall(b'HTTP/1.1 200 OK\r\n')
-        while True:
-            trickle(connection, b'X-Wait: 1\r\n', 0.2)
-    elif mode == 'trickled mark':
-        connection.sendall(b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: %d\r\n\r\n' % len(mark))
-        trickle(connection, mark, 0.25)
-    elif mode == 'endless missing':
-        endless(connection, b'HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\n', b'<p>Not here.</p>' * 4096)
-    elif mode == 'endless refusal':
-        endless(connection, b'HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm="test"\r\nContent-Type: text/html\r\n\r\n',
-                b'<p>Who are you?</p>' * 4096)
-    # The rest waits until the client closes the connection.
-    while connection.recv(65536):
-        pass
-
-def relay(client, head, idle):
-    server = socket.create_connection(('127.0.0.1', target))
-    server.sendall(head)
-    last = [time.monotonic()]
-    done = threading.Event()
-    def pump(a, b):
-        try:
-            while True:
-                data = a.recv(65536)
-                if not data:
-                    break
-                last[0] = time.monotonic()
-                b.sendall(data)
-        except OSError:
-            pass
-        close(a, b)
-        done.set()
-    for a, b in ((server, client), (client, server)):
-        threading.Thread(target=pump, args=(a, b), daemon=True).start()
-    while not done.wait(0.05):
-        if idle and time.monotonic() - last[0] > 1:
-            note('closed an idle connection')
-            close(client, server)
-    client.close()
-    server.close()
-
-def serve(client):
-    head = b''
-    while b'\r\n\r\n' not in head:
-        data = client.recv(65536)
-        if not data:
-            client.close()
-            return
-        head += data
-    with open(control, 'rb') as f:
-        mode, _, mark = f.read().partition(b'\n')
-    mode = mode.decode()
-    if mode == 'drop':
-        note('drop: closed a connection without an answer')
-        client.close()
-        return
-    words = head.split(b'\r\n', 1)[0].split(b' ')
-    if mode not in ('pass', 'idle') and words[0] == b'GET' and words[1].endswith(b'/.lq-publication'):
-        started = time.monotonic()
-        try:
-            hostile(client, mode, mark)
-        except OSError:
-            pass
-        note('%s: the client closed the connection after %.1f s' % (mode, time.monotonic() - started))
-        client.close()
-        return
-    relay(client, head, mode == 'idle')
-
-listener = socket.socket()
-listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-listener.bind(('127.0.0.1', port))
-listener.listen(16)
-while True:
-    connection, _ = listener.accept()
-    threading.Thread(target=serve, args=(connection,), daemon=True).start()
-)PY");
-        set(QStringLiteral("pass"));
-        port = testservers::freePort();
-        if (!relay.start(QStringLiteral("/usr/bin/python3"), { script, QString::number(target), QString::number(port), control(), log() },
-                base.path() + QStringLiteral("/relay.out"))
-            || !testservers::waitForPort(port, relay.pid())) {
-            why = QStringLiteral("the relay did not start: ") + QString::fromUtf8(readAll(base.path() + QStringLiteral("/relay.out")));
-            return false;
-        }
-        return true;
-    }
-    // The reply to the next reads of the mark; a hostile one begins with `mark`.
-    void set(const QString& mode, const QByteArray& mark = QByteArray()) { writeAll(control(), mode.toUtf8() + '\n' + mark); }
-    // What the relay did, a line an event.
-    QString said() const { return QString::fromUtf8(readAll(log())); }
-
-private:
-    QString control() const { return base.path() + QStringLiteral("/mode"); }
-    QString log() const { return base.path() + QStringLiteral("/relay.log"); }
-};
-
-} // namespace
 
 TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAnswerAtTheSend)
 {
@@ -1218,60 +807,6 @@ TEST_F(PublisherTest, AMarkReadWhileTheSiteWasBuiltServesOnlyTheRunItWasReadFor)
         // No tool of either run is left.
         EXPECT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
         lq::setTransferLimits(lq::TransferLimits());
-    }
-}
-
-TEST_F(PublisherTest, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend)
-{
-    for (const QString& road : { QStringLiteral("FTP"), QStringLiteral("WebDAV") }) {
-        SCOPED_TRACE(road.toStdString());
-        const bool ftp = road == QStringLiteral("FTP");
-        Servers servers;
-        // The server closes a connection that said nothing for a second
-        // (the FTP server itself; a relay in front of the WebDAV server).
-        MarkRelay relay;
-        servers.ftp.answers = QStringLiteral("idle");
-        if (const QString why = servers.start(road); !why.isEmpty() || (!ftp && !relay.start(servers.dav.port))) {
-            std::cout << "[ SKIPPED  ] " << road.toStdString() << ": " << (why + relay.why).toStdString() << std::endl;
-            continue;
-        }
-        XmlLocation& where = *document.location();
-        if (ftp)
-            servers.destine(road, where, QStringLiteral("secret"));
-        else
-            servers.destineThrough(relay.port, where, QStringLiteral("secret"));
-        const QString landing = servers.landing(road);
-        const qsizetype first = reports.endings.size();
-        publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
-        ASSERT_TRUE(reports.waitForEnding(first)) << reports.story().toStdString();
-        ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-        sender.cancel();
-
-        // The next run removes a page (over FTP first; over WebDAV once it
-        // wrote the mark) on the connection logged in to, or that read the
-        // mark, while the build waited, which the server has closed by then.
-        const QString goneFile = removeLastPage();
-        ASSERT_FALSE(goneFile.isEmpty());
-        const auto logged = [&](const QString& words) { return servers.ftp.log().count(words); };
-        const qsizetype loggedIn = logged(QStringLiteral("logged in."));
-        relay.set(QStringLiteral("idle"));
-        const qsizetype endings = reports.endings.size();
-        builder.hold = true;
-        publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
-        if (ftp) {
-            ASSERT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("logged in.")) > loggedIn; }, 20000)) << servers.ftp.log().toStdString();
-            ASSERT_TRUE(processEventsUntil([&] { return openConnectionsTo(servers.ftp.port) == 0; }, 20000));
-        } else {
-            ASSERT_TRUE(processEventsUntil([&] { return relay.said().contains(QStringLiteral("closed an idle connection")); }, 20000))
-                << relay.said().toStdString();
-        }
-        builder.release();
-        ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
-        EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
-        EXPECT_EQ(filesBelow(landing), withMark(filesBelow(homepage())));
-        EXPECT_TRUE(sameFiles(homepage(), landing));
-        sender.cancel();
     }
 }
 

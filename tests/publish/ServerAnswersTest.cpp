@@ -1,391 +1,396 @@
-// What a publication says when the server will not have it, checked
-// against real servers on 127.0.0.1 that do each thing: apache2 (WebDAV,
-// also over https with a certificate of its own and with Digest only),
-// pyftpdlib (FTP) and sshd (SFTP), a port nobody listens on, a folder the
-// account cannot write, a full disk (a small tmpfs under the server's
-// folder), and an FTP server that refuses a file with 451. The site is the
-// starter site, built by the document's own build and sent by the
-// Publisher.
-#include "document/DocumentSiteBuilder.h"
-#include "platform/SupportPaths.h"
-#include "platform/Workspace.h"
-#include "publish/Publisher.h"
-#include "publish/SendController.h"
+// What a publication believes of a server that answers otherwise than it
+// does: a server that says it stored a file and holds none, another name,
+// half of it, a byte changed or the old file of the same size; servers that
+// tell no time, offer a digest and give none, ignore case, list a missing
+// folder as an empty one, store a tab as "_", hold only an RSA key, speak
+// another SFTP version or never end a listing. The starter site is sent by
+// the Publisher to pyftpdlib and to sshd behind a relay that can be told to
+// lie; each untrue answer is a named failure, and the next publication
+// sends what is missing and leaves nothing of ours behind.
+#include "platform/ConfinedFolder.h"
+#include "publish/DestinationRecords.h"
+#include "publish/TransferLimits.h"
 #include "publish/XmlD.h"
-#include "publish/XmlF.h"
-#include "publish/XmlLocation.h"
 
-#include "support/EventLoop.h"
-#include "support/FtpDestination.h"
-#include "support/HelperTools.h"
-#include "support/PublishSite.h"
-#include "support/RecordingPublishObserver.h"
+#include "support/DestinationRoads.h"
 #include "support/SiteBuildRun.h"
-#include "support/SmallFilesystem.h"
-#include "support/StarterSite.h"
-#include "support/TestFiles.h"
-#include "support/TestServers.h"
 
-#include <QUrl>
+#include <QDateTime>
+#include <QThread>
 
-#include <functional>
-#include <ostream>
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
-enum class AnswersRoad { Folder, WebDAV, FTP, SFTP };
-
-void PrintTo(AnswersRoad road, std::ostream* out)
-{
-    const char* names[] = { "Folder", "WebDAV", "FTP", "SFTP" };
-    *out << names[static_cast<int>(road)];
-}
-
-QStringList answersWithout(QStringList items, const QStringList& left)
+QStringList answeredWithout(QStringList items, const QStringList& left)
 {
     for (const QString& item : left)
         items.removeAll(item);
     return items;
 }
 
-std::string answersRoadName(const ::testing::TestParamInfo<AnswersRoad>& info)
-{
-    const char* names[] = { "Folder", "WebDAV", "FTP", "SFTP" };
-    return names[static_cast<int>(info.param)];
-}
+// The site's file "files/lost page.html", published as "lost page.html".
+const QString Lied = QStringLiteral("lost page.html");
+// Its bytes hold its name, which tells a server that sees only bytes
+// which file to lie about.
+const QByteArray LiedBytes = "<p>lost page.html: a page the server says it stored</p>" + QByteArray(2000, 'p');
 
-// The starter site, built once by the document's build; each publication
-// sends the built folder as it is, as Retry does.
-class ServerAnswers : public StarterSiteTest {
+// The site sent to servers that may lie (over SFTP, sshd behind the relay).
+class AnsweringServers : public DestinationRoadTest {
 protected:
-    ServerAnswers()
-        : StarterSiteTest(QStringLiteral("Site.lqxl"))
+    bool startLyingRoad()
     {
+        sftp.relayed = true;
+        return startRoad();
     }
 
-    void SetUp() override
+    // The server holds the built site byte for byte, and besides it only
+    // the files named.
+    void expectTheBuiltSite(const QStringList& besides)
     {
-        useBuiltHelperTools();
-        StarterSiteTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        lq::setOpenURLHandler([](const QUrl&) { return true; });
-        QFile::remove(knownHosts());
-        prepareSite();
-        SiteBuildRun build(document);
-        ASSERT_TRUE(build.wait(120000)) << build.why.toStdString();
-        publisher.addObserver(&reports);
+        EXPECT_EQ(answeredWithout(filesBelow(served()), besides), withMark(filesBelow(homepage())));
+        for (const QString& path : filesBelow(homepage()))
+            EXPECT_EQ(readAll(served() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
     }
 
-    void TearDown() override { lq::setOpenURLHandler({}); }
-
-    // What the site holds besides the starter's pages, before it is built.
-    virtual void prepareSite() { }
-
-    static QString knownHosts() { return lq::supportFolder() + QStringLiteral("/known_hosts"); }
-
-    void toWebDAV(const QString& address, const QString& password, bool digest = false)
+    // The server tells the truth again: the next publication sends what
+    // is missing, and leaves nothing of ours behind.
+    void expectTheNextPublicationToSendTheRest()
     {
-        XmlLocation& where = *document.location();
-        where.setServerType(XmlLocation::WebDAV);
-        where.setLocation(address);
-        where.setUsername(QStringLiteral("tester"));
-        where.setPassword(password);
-        where.setDigest(digest ? 1 : 0);
-    }
-    void toFTP(bool sftp, int port, const QString& user, const QString& password)
-    {
-        destineToFtpOnLoopback(*document.location(), sftp, port, user, password);
-    }
-    void toFolder(const QString& path)
-    {
-        XmlLocation& where = *document.location();
-        where.setServerType(XmlLocation::LocalFolder);
-        where.setExportFolder(QUrl::fromLocalFile(path).toString());
+        lieAbout(QString(), QString());
+        const PublishObserver::Ending* ending = publish(true);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        expectTheBuiltSite({});
+        EXPECT_EQ(leftoverRecord(), QString());
     }
 
-    // Sends the built folder to the stored destination; how it ended.
-    const PublishObserver::Ending* send(bool changesOnly = true)
+    // The text of the site's record of temporary files left on servers.
+    QString leftoverRecord() const
     {
-        sender.cancel();
-        const qsizetype before = reports.endings.size();
-        publisher.send(PublishRequest::fromLocation(*document.location(), homepage(), changesOnly));
-        if (!reports.waitForEnding(before, 180000))
-            return nullptr;
-        return reports.lastEnding();
+        const std::optional<QByteArray> text
+            = DestinationRecords(lq::ConfinedFolder::open(folder)).temporaries(DestinationRecords::Temporaries::Server, QString());
+        return text ? QString::fromUtf8(*text) : QString();
     }
 
-    static QStringList pathsOf(const FileFailures& failures)
+    // The server, answering besides as `answers` tells (FTP), says it
+    // stored "lost page.html" and holds what the lie tells: the file is a
+    // named failure, with the words given, the record does not claim it,
+    // everything else arrives, and the next publication sends it.
+    void expectAnUntrueStoreNamedAndSentAgain(const QString& lie, const QString& says, const QString& answers = QString())
     {
-        QStringList paths;
-        for (const FileFailure& failure : failures)
-            paths.append(failure.path);
-        return paths;
+        ftp.answers = answers;
+        if (!startLyingRoad())
+            GTEST_SKIP() << "server unavailable: " << why.toStdString();
+        writeAll(folder + QStringLiteral("/files/") + Lied, LiedBytes);
+        lieAbout(Lied, lie);
+        const PublishObserver::Ending* ending = publish(false);
+        ASSERT_TRUE(ending) << reports.story().toStdString();
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+        ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+        EXPECT_EQ(ending->failures.first().path, Lied);
+        EXPECT_EQ(ending->failures.first().why, says);
+        EXPECT_TRUE(ending->detail.contains(says)) << ending->detail.toStdString();
+        // The record does not claim it; everything else arrived.
+        std::shared_ptr<XmlD> stored = document.lastXmlD();
+        ASSERT_TRUE(stored);
+        EXPECT_FALSE(stored->filePaths().contains(Lied));
+        EXPECT_EQ(stored->filePaths().size(), filesBelow(homepage()).size() - 1);
+        for (const QString& path : answeredWithout(filesBelow(homepage()), { Lied }))
+            EXPECT_EQ(readAll(served() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
+
+        // The server tells the truth again: the next publication sends the file.
+        lieAbout(QString(), QString());
+        ending = publish(true);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        EXPECT_EQ(readAll(served() + QLatin1Char('/') + Lied), LiedBytes);
+        EXPECT_TRUE(document.lastXmlD()->filePaths().contains(Lied));
     }
 
-    // Starts the road's server and makes it the destination; the folder
-    // the site arrives in on the server, or "" with why when the server
-    // cannot run here.
-    QString startRoad(AnswersRoad road, QString* why)
+    // A file sent, then edited to the same size a while later: the server
+    // answers its rename as done and keeps the file it had, which is a
+    // named failure; the next publication sends it. `besides` is how the
+    // server lies all along. With `sameSecond` the old file bears the
+    // second the edit is sent in, whichever it is (its time is set to the
+    // present again and again while the edit is published), else a time a
+    // month before.
+    void expectTheOldFileOfTheSameSizeFound(const QString& besides, bool sameSecond = false)
     {
-        switch (road) {
-        case AnswersRoad::Folder:
-            toFolder(work.filePath(QStringLiteral("published")));
-            return work.filePath(QStringLiteral("published"));
-        case AnswersRoad::WebDAV:
-            if (!webDAV.start(false))
-                *why = webDAV.why;
-            toWebDAV(webDAV.url() + QStringLiteral("/site"), QStringLiteral("secret"));
-            return webDAV.davRoot() + QStringLiteral("/site");
-        case AnswersRoad::FTP:
-            if (!ftp.start())
-                *why = ftp.why;
-            toFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
-            return ftp.root() + QStringLiteral("/site");
-        case AnswersRoad::SFTP:
-            if (!sftp.start())
-                *why = sftp.why;
-            else
-                sftp.trustHostKey(knownHosts());
-            toFTP(true, sftp.port, sftp.user, QStringLiteral("secret"));
-            return sftp.root() + QStringLiteral("/site");
-        }
-        return QString();
-    }
+        lieAbout(QString(), besides);
+        const QString page = QStringLiteral("invoice.txt");
+        writeAll(folder + QStringLiteral("/files/") + page, "10.00 EUR due 2026-12-10");
+        const PublishObserver::Ending* ending = publish(false);
+        ASSERT_TRUE(ending);
+        ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        expectTheBuiltSite({});
+        // Sent a while ago; now edited to the same size, and the server answers
+        // the rename as done and keeps the file it had.
+        const QString held = served() + QLatin1Char('/') + page;
+        QFile old(held);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-30), QFileDevice::FileModificationTime));
+        old.close();
+        writeAll(folder + QStringLiteral("/files/") + page, "12.50 EUR due 2027-01-31");
+        lieAbout(page, (QStringLiteral("nothing ") + besides).trimmed());
+        std::atomic<bool> published = false;
+        std::thread touching;
+        if (sameSecond)
+            touching = std::thread([&] {
+                const QByteArray path = QFile::encodeName(held);
+                while (!published) {
+                    ::utimensat(AT_FDCWD, path.constData(), nullptr, 0);
+                    QThread::msleep(5);
+                }
+            });
+        ending = publish(true);
+        published = true;
+        if (touching.joinable())
+            touching.join();
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+        ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+        EXPECT_EQ(ending->failures.first().why,
+            QStringLiteral("The server said it stored \"invoice.txt\" but still holds the file it had under its name, not the file sent; it is sent again at "
+                           "the next publication."));
+        EXPECT_EQ(readAll(held), "10.00 EUR due 2026-12-10");
 
-    // Gives the site folder on the server to the account the server
-    // writes as.
-    void ownedByTheServer(AnswersRoad road, const QString& serverFolder)
-    {
-        QDir().mkpath(serverFolder);
-        if (road == AnswersRoad::WebDAV)
-            testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("www-data:www-data"), serverFolder });
-        if (road == AnswersRoad::SFTP)
-            testservers::runQuietly(QStringLiteral("/bin/chown"), { sftp.user + QLatin1Char(':'), serverFolder });
+        lieAbout(QString(), besides);
+        ending = publish(true);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        EXPECT_EQ(readAll(held), "12.50 EUR due 2027-01-31");
+        EXPECT_EQ(leftoverRecord(), QString());
     }
+};
 
-    RecordingPublishObserver reports;
-    SendController sender { &document };
-    Publisher publisher { document, sender };
-    testservers::WebDAVServer webDAV;
-    testservers::FTPServer ftp;
-    testservers::SFTPServer sftp;
+class UntrueServers : public AnsweringServers {
 };
 
 } // namespace
 
-TEST_F(ServerAnswers, ARefusedAccountAServerThatIsNotThereAndOneNotTrustedSayWhatIsWrong)
+TEST_P(UntrueServers, AFileTheServerSaysItStoredButHoldsNoneIsANamedFailureAndSentAgain)
 {
-    testservers::WebDAVServer basic;
-    testservers::WebDAVServer digestOnly;
-    testservers::WebDAVServer https;
-    if (!basic.start(false) || !digestOnly.start(true) || !https.start(false, true))
-        GTEST_SKIP() << (basic.why + digestOnly.why + https.why).toStdString();
-    if (!ftp.start() || !sftp.start())
-        GTEST_SKIP() << (ftp.why + sftp.why).toStdString();
-    const int nobody = testservers::freePort();
-    const QString stopped = QStringLiteral("127.0.0.1:") + QString::number(nobody);
-    const QString noAnswer = QStringLiteral("No server answered at ") + stopped
-        + QStringLiteral(": it is stopped or out of reach, or the address or port is wrong.");
-    const QString refused = QStringLiteral("The server refused the user name or password.");
-    struct Case {
-        const char* what;
-        std::function<void()> destination;
-        QString says;       // how the text begins (the server's own words may follow)
-        QString alsoSays;   // "" for nothing more
-    };
-    const QList<Case> cases = {
-        { "WebDAV, a wrong password", [&] { toWebDAV(basic.url() + QStringLiteral("/site"), QStringLiteral("wrong")); }, refused, {} },
-        { "FTP, a wrong password", [&] { toFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("wrong")); }, refused, {} },
-        { "SFTP, a wrong password", [&] { toFTP(true, sftp.port, sftp.user, QStringLiteral("wrong")); }, refused, {} },
-        { "WebDAV, Digest asked for", [&] { toWebDAV(digestOnly.url() + QStringLiteral("/site"), QStringLiteral("secret")); },
-            QStringLiteral("The server asks for Digest authentication: tick \"Digest\" and publish again."), {} },
-        { "WebDAV, no server", [&] { toWebDAV(QStringLiteral("http://") + stopped + QStringLiteral("/site"), QStringLiteral("secret")); }, noAnswer, {} },
-        { "FTP, no server", [&] { toFTP(false, nobody, QStringLiteral("tester"), QStringLiteral("secret")); }, noAnswer, {} },
-        { "SFTP, no server", [&] { toFTP(true, nobody, sftp.user, QStringLiteral("secret")); }, noAnswer, {} },
-        { "WebDAV, a certificate no system trusts", [&] { toWebDAV(https.url() + QStringLiteral("/site"), QStringLiteral("secret")); },
-            QStringLiteral("The server's certificate is not one this computer trusts, so nothing was sent ("), QStringLiteral("self-signed") },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(knownHosts());
-        sftp.trustHostKey(knownHosts());
-        c.destination();
-        const PublishObserver::Ending* ending = send(false);
-        ASSERT_TRUE(ending) << reports.story().toStdString();
-        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
-        EXPECT_TRUE(ending->detail.startsWith(c.says)) << ending->detail.toStdString();
-        EXPECT_TRUE(ending->detail.contains(c.alsoSays)) << ending->detail.toStdString();
-        EXPECT_FALSE(ending->detail.contains(QStringLiteral("Error number"))) << ending->detail.toStdString();
-        EXPECT_TRUE(ending->failures.isEmpty()) << ending->failures.value(0).why.toStdString();
-        EXPECT_TRUE(QDir(folder + QStringLiteral("/lastboms")).isEmpty());
-    }
+    expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("nothing"),
+        QStringLiteral("The server said it stored \"lost page.html\" but holds none; it is sent again at the next publication."));
 }
 
-// A folder of the site that the account may not write on the server.
-class UnwritableFolder : public ServerAnswers, public ::testing::WithParamInterface<AnswersRoad> {
+TEST_P(UntrueServers, AFileTheServerStoredUnderAnotherNameIsANamedFailureAndSentAgain)
+{
+    expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("elsewhere"),
+        QStringLiteral("The server stored \"lost page.html\" under another name, \"lost_page.html\"; it is sent again at the next publication."));
+}
+
+TEST_P(UntrueServers, AFileTheServerKeptHalfOfIsANamedFailureAndSentAgain)
+{
+    expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("short"),
+        QStringLiteral("The server said it stored \"lost page.html\" but holds ") + QString::number(LiedBytes.size() / 2)
+            + QStringLiteral(" bytes under its name, not the file sent; it is sent again at the next publication."));
+}
+
+// The server could not close the file: libcurl goes on as if it had.
+TEST_P(UntrueServers, AFileTheServerCouldNotCloseIsANamedFailureAndSentAgain)
+{
+    expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("failclose"),
+        QStringLiteral("The server failed to close \"lost page.html\" once it was sent, so it may not hold it whole; it is sent again at the next "
+                       "publication."));
+}
+
+// A byte changed, the size kept: the server's own digest tells, whichever
+// of the digests it offers.
+const QString DigestTells = QStringLiteral(
+    "The server said it stored \"lost page.html\" but its digest of what it holds is not the file sent; it is sent again at the next publication.");
+
+TEST_P(UntrueServers, AByteTheServerChangedIsFoundByItsSHA256)
+{
+    expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("flip"), DigestTells, QStringLiteral("digest"));
+}
+
+TEST_P(UntrueServers, AByteTheServerChangedIsFoundByItsMD5)
+{
+    expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("flip"), DigestTells, QStringLiteral("xmd5"));
+}
+
+// HASH in the server's default algorithm (SHA-1), which its reply names.
+TEST_P(UntrueServers, AByteTheServerChangedIsFoundByItsHASH)
+{
+    expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("flip"), DigestTells, QStringLiteral("hash"));
+}
+
+TEST_P(UntrueServers, AServerThatKeepsTheOldFileOfTheSameSizeIsANamedFailure)
+{
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    expectTheOldFileOfTheSameSizeFound(QString());
+}
+
+TEST_P(UntrueServers, AServerThatKeepsTheOldFileOfTheSameSizeFromTheSecondOfTheUploadIsANamedFailure)
+{
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    // The server keeps the times it is given: the upload takes one the
+    // old file does not bear.
+    expectTheOldFileOfTheSameSizeFound(QString(), true);
+}
+
+LQ_ON_EVERY_ROAD(UntrueServers);
+
+namespace {
+
+class FTPServerAnswers : public AnsweringServers {
 protected:
-    void prepareSite() override { writeAll(folder + QStringLiteral("/files/locked/page.html"), "<p>in a folder the server will not let us write</p>"); }
+    // The server's FEAT offers XSHA256 and its answer (as `answers` tells)
+    // holds none of that length: the files arrive, proven by their sizes,
+    // and the log says so.
+    void expectTheSizeAsTheProof(const QString& answers)
+    {
+        ftp.answers = answers;
+        if (!startLyingRoad())
+            GTEST_SKIP() << "server unavailable: " << why.toStdString();
+        writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR due 2026-12-10");
+        const PublishObserver::Ending* ending = publish(false);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        expectTheBuiltSite({});
+        const QString log = sender.debugLog();
+        EXPECT_TRUE(log.contains(QStringLiteral("invoice.txt: the server")) && log.contains(QStringLiteral("XSHA256"))
+            && log.contains(QStringLiteral("the file is proven by its size")))
+            << log.toStdString();
+    }
 };
 
-TEST_P(UnwritableFolder, FailsItsFilesOnlyAndSaysWhy)
-{
-    QString serverFolder;
-    QString why;
-    switch (GetParam()) {
-    case AnswersRoad::WebDAV:
-        if (!webDAV.start(false))
-            why = webDAV.why;
-        serverFolder = webDAV.davRoot() + QStringLiteral("/site");
-        // The server's own account, not the folder's owner, writes.
-        QDir().mkpath(serverFolder + QStringLiteral("/locked"));
-        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("www-data:www-data"), serverFolder });
-        toWebDAV(webDAV.url() + QStringLiteral("/site"), QStringLiteral("secret"));
-        break;
-    case AnswersRoad::FTP:
-        ftp.readOnlyFolder = QStringLiteral("site/locked");
-        if (!ftp.start())
-            why = ftp.why;
-        serverFolder = ftp.root() + QStringLiteral("/site");
-        toFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
-        break;
-    default:
-        if (!sftp.start())
-            why = sftp.why;
-        else
-            sftp.trustHostKey(knownHosts());
-        serverFolder = sftp.root() + QStringLiteral("/site");
-        QDir().mkpath(serverFolder + QStringLiteral("/locked"));
-        testservers::runQuietly(QStringLiteral("/bin/chown"), { sftp.user + QLatin1Char(':'), serverFolder });
-        toFTP(true, sftp.port, sftp.user, QStringLiteral("secret"));
-        break;
-    }
-    if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    if (::geteuid() != 0 && GetParam() != AnswersRoad::FTP)
-        GTEST_SKIP() << "only root can make a folder the server's account cannot write";
+} // namespace
 
-    const PublishObserver::Ending* ending = send(false);
-    ASSERT_TRUE(ending) << reports.story().toStdString();
+TEST_P(FTPServerAnswers, AnFTPServerThatSetsNoTimeHasTheOldFileOfTheSameSecondFoundByItsDigest)
+{
+    // No MFMT, a digest: where the upload's own time is the old file's,
+    // the server's digest of the file's name after the rename tells.
+    ftp.answers = QStringLiteral("digest");
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    expectTheOldFileOfTheSameSizeFound(QString(), true);
+}
+
+TEST_P(FTPServerAnswers, AnFTPServerWithoutMLSTStillHasTheOldFileFound)
+{
+    // Its FEAT offers SIZE, MDTM and a digest, no MLST: each file is read
+    // back by SIZE and MDTM.
+    ftp.answers = QStringLiteral("digest");
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    expectTheOldFileOfTheSameSizeFound(QString());
+}
+
+TEST_P(FTPServerAnswers, AnFTPServerThatTellsNoTimeHasTheRenameProvenByTheTemporaryName)
+{
+    // No MLST, no MDTM: only the temporary name, asked about with the
+    // rename, tells whether the file was renamed into place.
+    ftp.answers = QStringLiteral("no time");
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const QString page = QStringLiteral("invoice.txt");
+    writeAll(folder + QStringLiteral("/files/") + page, "10.00 EUR due 2026-12-10");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    expectTheBuiltSite({});
+    EXPECT_EQ(leftoverRecord(), QString());
+
+    // Edited to the same size; the server answers the rename as done and
+    // keeps both files as they were.
+    writeAll(folder + QStringLiteral("/files/") + page, "12.50 EUR due 2027-01-31");
+    lieAbout(page, QStringLiteral("kept"));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
-    ASSERT_EQ(pathsOf(ending->failures), QStringList { QStringLiteral("locked/page.html") }) << reports.story().toStdString();
-    const QString says = ending->failures.first().why;
-    // apache's WebDAV answers a folder it cannot write with 500, which is all it tells.
-    EXPECT_TRUE(says.startsWith(GetParam() == AnswersRoad::WebDAV
-                ? QStringLiteral("The server failed while handling \"locked/page.html\": it answered 500.")
-                : QStringLiteral("The server does not let this account write \"locked/page.html\": its folder is not writable.")))
-        << says.toStdString();
-    EXPECT_FALSE(says.contains(QStringLiteral("Password"), Qt::CaseInsensitive)) << says.toStdString();
-    // One line says what arrived, then what did not and why, on the panel
-    // and in the Activity log.
-    EXPECT_TRUE(ending->detail.startsWith(QStringLiteral("Published "))) << ending->detail.toStdString();
-    EXPECT_TRUE(ending->detail.contains(QStringLiteral(". 1 file(s) could not be sent or removed"))) << ending->detail.toStdString();
-    EXPECT_TRUE(ending->detail.contains(says)) << ending->detail.toStdString();
-    EXPECT_TRUE(reports.activity.contains(ending->detail)) << reports.story().toStdString();
-    // Everything else arrived, and the record claims nothing more.
-    const QStringList others = answersWithout(filesBelow(homepage()), { QStringLiteral("locked/page.html") });
-    EXPECT_EQ(answersWithout(filesBelow(serverFolder), { QStringLiteral("locked/page.html") }), withMark(others));
-    EXPECT_FALSE(QFileInfo::exists(serverFolder + QStringLiteral("/locked/page.html")));
-    std::shared_ptr<XmlD> stored = document.lastXmlD();
-    ASSERT_TRUE(stored);
-    QStringList recorded = stored->filePaths();
-    recorded.sort();
-    EXPECT_EQ(recorded, others);
-}
-
-INSTANTIATE_TEST_SUITE_P(Roads, UnwritableFolder, ::testing::Values(AnswersRoad::WebDAV, AnswersRoad::FTP, AnswersRoad::SFTP), answersRoadName);
-
-// A server whose disk fills while it takes a file: a small file system
-// mounted on its site folder.
-class FullDisk : public ServerAnswers, public ::testing::WithParamInterface<AnswersRoad> {
-};
-
-TEST_P(FullDisk, KeepsTheOldFileWholeSaysSoAndSendsTheRest)
-{
-    QString why;
-    const QString serverFolder = startRoad(GetParam(), &why);
-    if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    // Room for the site with its small first "big.bin", and a little more.
-    writeAll(homepage(QStringLiteral("big.bin")), "the first version is small");
-    qint64 room = 512 * 1024;
-    for (const QString& path : filesBelow(homepage()))
-        room += (QFileInfo(homepage(path)).size() / 4096 + 2) * 4096;
-    QDir().mkpath(serverFolder);
-    SmallFilesystem disk(room, serverFolder);
-    LQ_REQUIRE_MOUNTED(disk);
-    ownedByTheServer(GetParam(), serverFolder);
-
-    const PublishObserver::Ending* first = send(false);
-    ASSERT_TRUE(first) << reports.story().toStdString();
-    ASSERT_EQ(first->outcome, PublishObserver::Outcome::Published) << first->detail.toStdString();
-
-    // The large file cannot fit; a page changed beside it can. Larger than
-    // a connection's buffers: the server stops it while it is being sent.
-    writeAll(homepage(QStringLiteral("big.bin")), QByteArray(32 * 1024 * 1024, 'b'));
-    writeAll(homepage(QStringLiteral("index.html")), readAll(homepage(QStringLiteral("index.html"))) + "<!-- changed -->");
-    const PublishObserver::Ending* second = send();
-    ASSERT_TRUE(second) << reports.story().toStdString();
-    EXPECT_EQ(second->outcome, PublishObserver::Outcome::Failed);
-    ASSERT_EQ(pathsOf(second->failures), QStringList { QStringLiteral("big.bin") }) << reports.story().toStdString();
-    const QString says = second->failures.first().why;
-    // An FTP server that closes the data connection part way may never be
-    // heard out: it says only that it stopped taking the file.
-    switch (GetParam()) {
-    case AnswersRoad::Folder:
-        EXPECT_TRUE(says.startsWith(QStringLiteral("\"big.bin\" could not be copied into the folder:")) && says.contains(QStringLiteral("No space left")))
-            << says.toStdString();
-        break;
-    case AnswersRoad::FTP:
-        EXPECT_TRUE(says.contains(QStringLiteral("\"big.bin\"")) && says.contains(QStringLiteral("disk"))) << says.toStdString();
-        break;
-    default:
-        EXPECT_TRUE(says.startsWith(QStringLiteral("The server's disk is full: \"big.bin\" was not stored."))) << says.toStdString();
-        break;
-    }
-    // The old file is whole, nothing half-written is left beside it, and
-    // the page went.
-    EXPECT_EQ(readAll(serverFolder + QStringLiteral("/big.bin")), QByteArray("the first version is small"));
-    EXPECT_EQ(readAll(serverFolder + QStringLiteral("/index.html")), readAll(homepage(QStringLiteral("index.html"))));
-    EXPECT_EQ(filesBelow(serverFolder), withMark(filesBelow(homepage())));
-    // The record does not claim the new file, so the next publication sends it.
-    std::shared_ptr<XmlD> stored = document.lastXmlD();
-    ASSERT_TRUE(stored);
-    EXPECT_TRUE(stored->fileNamed(QStringLiteral("big.bin")) == nullptr
-        || stored->fileNamed(QStringLiteral("big.bin"))->md5() != document.createXmlD(QString())->fileNamed(QStringLiteral("big.bin"))->md5());
-}
-
-INSTANTIATE_TEST_SUITE_P(Roads, FullDisk, ::testing::Values(AnswersRoad::Folder, AnswersRoad::WebDAV, AnswersRoad::FTP, AnswersRoad::SFTP), answersRoadName);
-
-TEST_F(ServerAnswers, AServerThatRefusesAFileIsQuotedWithTheFile)
-{
-    ftp.refusedName = QStringLiteral("index.html");
-    if (!ftp.start())
-        GTEST_SKIP() << ftp.why.toStdString();
-    toFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
-    const PublishObserver::Ending* ending = send(false);
-    ASSERT_TRUE(ending) << reports.story().toStdString();
-    ASSERT_EQ(pathsOf(ending->failures), QStringList { QStringLiteral("index.html") }) << reports.story().toStdString();
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
     EXPECT_EQ(ending->failures.first().why,
-        QStringLiteral("The server did not accept \"index.html\": it answered 451. The server said: \"Requested action aborted: local error in "
-                       "processing\"."));
-    EXPECT_EQ(withMark(answersWithout(filesBelow(homepage()), { QStringLiteral("index.html") })), filesBelow(ftp.root() + QStringLiteral("/site")));
+        QStringLiteral("The server said it stored \"invoice.txt\" but still holds the file it had under its name, not the file sent; it is sent again at "
+                       "the next publication."));
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + page), "10.00 EUR due 2026-12-10");
+    // The temporary file it kept was removed.
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+    EXPECT_EQ(leftoverRecord(), QString());
+    expectTheNextPublicationToSendTheRest();
 }
 
-TEST_F(ServerAnswers, AServerListingAMissingFolderAsEmptyGetsTheFoldersMadeAndEveryFile)
+TEST_P(FTPServerAnswers, AServerThatStoresATabAsAnUnderscoreIsANamedFailure)
+{
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const QString name = QStringLiteral("tab\tx.txt");
+    writeAll(folder + QStringLiteral("/files/") + name, "a file whose name holds a tab");
+    // pure-ftpd's way: the tab becomes "_" when stored, and when asked about.
+    lieAbout(QString(), QStringLiteral("tab"));
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().path, name);
+    EXPECT_TRUE(ending->failures.first().why.contains(QStringLiteral("under another name, \"tab_x.txt\""))) << ending->failures.first().why.toStdString();
+    EXPECT_FALSE(document.lastXmlD()->filePaths().contains(name));
+
+    lieAbout(QString(), QString());
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + name), "a file whose name holds a tab");
+}
+
+TEST_P(FTPServerAnswers, OnAServerThatIgnoresCaseAFileSentWaitsForTheRemovalOfItsNameInAnotherCase)
+{
+    // The server finds names without regard to case and is slow to remove
+    // a file; the publication has files enough for the tool to take
+    // several at once.
+    ftp.answers = QStringLiteral("nocase");
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const auto writeOthers = [&](const QByteArray& words) {
+        for (int i = 0; i < 40; ++i)
+            writeAll(folder + QStringLiteral("/files/z%1.txt").arg(i), words + QByteArray::number(i));
+    };
+    writeOthers("first ");
+    writeAll(folder + QStringLiteral("/files/Offer.html"), "<p>the offer as it was</p>");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    // The page is renamed in lower case and rewritten: its old name is
+    // removed and its new one sent, which the server takes for one name.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/Offer.html")));
+    writeAll(folder + QStringLiteral("/files/offer.html"), "<p>the offer as it is now</p>");
+    writeOthers("second ");
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/offer.html")), "<p>the offer as it is now</p>");
+    expectTheBuiltSite({});
+}
+
+TEST_P(FTPServerAnswers, ADigestOfferedAndRefusedLeavesTheSizeAsTheProofAndSaysSo)
+{
+    expectTheSizeAsTheProof(QStringLiteral("refused digest"));
+}
+
+TEST_P(FTPServerAnswers, ADigestOfferedInAnotherLengthLeavesTheSizeAsTheProofAndSaysSo)
+{
+    expectTheSizeAsTheProof(QStringLiteral("short digest"));
+}
+
+TEST_P(FTPServerAnswers, AServerListingAMissingFolderAsEmptyGetsTheFoldersMadeAndEveryFile)
 {
     // The destination's folder and two above it are not on the server, and
     // the server lists each of them as an empty folder.
     ftp.answers = QStringLiteral("empty listing");
-    if (!ftp.start())
-        GTEST_SKIP() << ftp.why.toStdString();
-    toFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
     document.location()->setFtpFolder(QStringLiteral("nested/deeper/site"));
+    SiteBuildRun build(document);
+    ASSERT_TRUE(build.wait(120000)) << build.why.toStdString();
     const PublishObserver::Ending* ending = send(false);
     ASSERT_TRUE(ending) << reports.story().toStdString();
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
@@ -402,41 +407,102 @@ TEST_F(ServerAnswers, AServerListingAMissingFolderAsEmptyGetsTheFoldersMadeAndEv
         << ftp.log().toStdString();
 }
 
-// A name in the built folder that is not UTF-8 text (a file from an old
-// archive, in Latin-1): no road can name it as the site's other files are
-// named, so it is named with why and the rest of the site arrives.
-class NameNotUtf8 : public ServerAnswers, public ::testing::WithParamInterface<AnswersRoad> {
+LQ_ON_ROAD(FTPServerAnswers, Road::FTP);
+
+namespace {
+
+class SFTPServerAnswers : public AnsweringServers {
 };
 
-TEST_P(NameNotUtf8, IsNamedAndTheRestArrives)
-{
-    QString why;
-    const QString serverFolder = startRoad(GetParam(), &why);
-    if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ownedByTheServer(GetParam(), serverFolder);
-    const QStringList named = filesBelow(homepage());
-    const QByteArray latin1 = QFile::encodeName(homepage(QStringLiteral("caf"))) + "\xe9.txt";
-    const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "latin", 5), 5);
-    ::close(fd);
+} // namespace
 
-    const PublishObserver::Ending* ending = send(false);
-    ::unlink(latin1.constData());
-    ASSERT_TRUE(ending) << reports.story().toStdString();
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
-    ASSERT_EQ(pathsOf(ending->failures), QStringList { QStringLiteral("caf\\xE9.txt") }) << reports.story().toStdString();
-    EXPECT_EQ(ending->failures.first().why, QStringLiteral("\"caf\\xE9.txt\" could not be read on this computer: its name is not UTF-8 text."));
-    EXPECT_TRUE(ending->detail.contains(ending->failures.first().why)) << ending->detail.toStdString();
-    EXPECT_EQ(filesBelow(serverFolder), withMark(named));
-    for (const QString& path : named)
-        EXPECT_EQ(readAll(serverFolder + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
-    std::shared_ptr<XmlD> stored = document.lastXmlD();
-    ASSERT_TRUE(stored);
-    QStringList recorded = stored->filePaths();
-    recorded.sort();
-    EXPECT_EQ(recorded, named);
+TEST_P(SFTPServerAnswers, AnSFTPServerThatSetsNoTimeYetSaysItDidHasAWholeFileConfirmed)
+{
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    // The server answers the time the tool sets as set and keeps none; the
+    // file's writes take over a second.
+    const QString name = QStringLiteral("slow photo.jpg");
+    const QByteArray bytes = "slow photo.jpg " + QByteArray(300 * 1024, 'j');
+    writeAll(folder + QStringLiteral("/files/") + name, bytes);
+    lieAbout(name, QStringLiteral("ignoretime slowwrite"));
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_TRUE(ending->failures.isEmpty()) << ending->failures.value(0).why.toStdString();
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + name), bytes);
+    EXPECT_TRUE(document.lastXmlD()->filePaths().contains(name));
+    expectTheBuiltSite({});
+    EXPECT_EQ(leftoverRecord(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, NameNotUtf8, ::testing::Values(AnswersRoad::Folder, AnswersRoad::WebDAV, AnswersRoad::FTP, AnswersRoad::SFTP), answersRoadName);
+TEST_P(SFTPServerAnswers, AnSFTPServerThatSetsNoTimeStillHasEveryFileProvenAndTheOldFileFound)
+{
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    // The server refuses the time the tool sets on what it sent: each file
+    // is proven by what the server tells of it instead.
+    expectTheOldFileOfTheSameSizeFound(QStringLiteral("notime"));
+}
+
+TEST_P(SFTPServerAnswers, AnSFTPServerWithOnlyAnRSAKeyIsNamedWithoutRetry)
+{
+    // The user was never asked about the server's key.
+    sftp.hostKeyType = QStringLiteral("rsa");
+    if (!sftp.start())
+        GTEST_SKIP() << "server unavailable: " << sftp.why.toStdString();
+    destine(document);
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    EXPECT_TRUE(ending->detail.contains(QStringLiteral("offers only an RSA host key signed with SHA-2, which this program cannot use")))
+        << ending->detail.toStdString();
+    EXPECT_FALSE(ending->retry);
+    EXPECT_FALSE(QFileInfo::exists(served()));
+}
+
+TEST_P(SFTPServerAnswers, AnSFTPFolderListingThatNeverEndsIsANamedFailureAndTheRunGoesOn)
+{
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    // Every reading of a folder is answered with no name and no end.
+    const lq::TransferLimits saved = lq::transferLimits();
+    lq::TransferLimits limits = saved;
+    limits.listingRequests = 200;
+    lq::setTransferLimits(limits);
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "12.50 EUR, due soon");
+    lieAbout(QString(), QStringLiteral("emptyreaddir"));
+    ending = publish(true);
+    lq::setTransferLimits(saved);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().path, QStringLiteral("invoice.txt"));
+    EXPECT_TRUE(ending->failures.first().why.contains(
+        QStringLiteral("The folder site cannot be listed: the server's listing went on for more than 200 requests, so it was not read further")))
+        << ending->failures.first().why.toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/invoice.txt")), "10.00 EUR");
+    EXPECT_FALSE(document.lastXmlD()->filePaths().contains(QStringLiteral("invoice.txt")));
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+    EXPECT_EQ(leftoverRecord(), QString());
+    expectTheNextPublicationToSendTheRest();
+}
+
+TEST_P(SFTPServerAnswers, AnSFTPServerAnsweringInAnotherVersionIsNamedAndNothingSent)
+{
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    lieAbout(QString(), QStringLiteral("version6"));
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    EXPECT_TRUE(ending->detail.contains(QStringLiteral("SFTP version 6, and this program speaks version 3 only"))) << ending->detail.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(served()));
+}
+
+LQ_ON_ROAD(SFTPServerAnswers, Road::SFTP);

@@ -5,15 +5,13 @@
 // one connection and all arrive; a server that takes one connection gets
 // everything over one; answers that end in another order than the files
 // were given are each their own file's; over one SFTP connection the
-// files overlap, several under way at once.
-#include "platform/SupportPaths.h"
+// files overlap, several under way at once; on every road a file gives way
+// to a folder of its name.
 #include "publish/FtpToolProtocol.h"
 #include "publish/XmlD.h"
 
 #include "support/CountingProxy.h"
-#include "support/FTPRoadSite.h"
-#include "support/PublishSite.h"
-#include "support/TestFiles.h"
+#include "support/DestinationRoads.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,32 +23,11 @@
 
 #include <functional>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-class SeveralConnections : public FTPRoadSiteTest, public ::testing::WithParamInterface<bool> {
+class SeveralConnections : public DestinationRoadTest {
 protected:
-    bool sftp() const { return GetParam(); }
-
-    // Starts the road's server and makes it the destination, through the
-    // relay when one is given; false when it cannot run here.
-    bool startServer(CountingProxy* relay = nullptr, int relayAtMost = 0)
-    {
-        prepareRoad();
-        if (sftp() ? !sftpServer.start() : !ftpServer.start())
-            return false;
-        int port = sftp() ? sftpServer.port : ftpServer.port;
-        if (relay) {
-            if (!relay->start(port, relayAtMost))
-                return false;
-            port = relay->port;
-        }
-        makeDestination(sftp(), port);
-        return true;
-    }
-    QString why() const { return whyNotStarted(sftp()); }
-    QString serverFolder() const { return serverFolderOf(sftp()); }
+    bool overSFTP() const { return road == Road::SFTP; }
 
     // Files of the user's own, published beside the built pages; each
     // round gives them other bytes.
@@ -61,13 +38,6 @@ protected:
                 "file " + QByteArray::number(i) + " round " + QByteArray::number(round) + QByteArray(bytes + i, 'f'));
     }
 
-    // Builds and publishes (every file, or the changes) as the Send tab's
-    // Export does; how it ended.
-    const PublishObserver::Ending* publish(bool changesOnly = false)
-    {
-        return reports.endingOf([&] { publisher.publish(PublishRequest::fromLocation(*document.location(), homepage(), changesOnly)); });
-    }
-
     // The server holds the built site byte for byte, but for the files
     // named, and the record claims exactly what it holds.
     void expectTheBuiltSiteWithout(const QStringList& missing)
@@ -75,9 +45,9 @@ protected:
         QStringList expected = filesBelow(homepage());
         for (const QString& path : missing)
             expected.removeAll(path);
-        EXPECT_EQ(filesBelow(serverFolder()), withMark(expected));
+        EXPECT_EQ(filesBelow(served()), withMark(expected));
         for (const QString& path : expected)
-            EXPECT_EQ(readAll(serverFolder() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
+            EXPECT_EQ(readAll(served() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
         std::shared_ptr<XmlD> stored = document.lastXmlD();
         ASSERT_TRUE(stored);
         QStringList claimed = stored->filePaths();
@@ -90,25 +60,23 @@ protected:
     // user trusted the key the server shows through the relay.
     void startToolThrough(const CountingProxy& relay, QProcess* tool)
     {
-        const QString knownHosts = lq::supportFolder() + QStringLiteral("/known_hosts");
-        if (sftp())
-            writeAll(knownHosts, "127.0.0.1:" + QByteArray::number(relay.port) + " 5 " + sftpServer.hostKey().toHex() + "\n");
-        QDir().mkpath(serverFolder());
-        if (sftp())
-            testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftpServer.user + QLatin1Char(':'), serverFolder() });
+        if (overSFTP())
+            writeAll(knownHosts(), "127.0.0.1:" + QByteArray::number(relay.port) + " 5 " + sftp.hostKey().toHex() + "\n");
+        QDir().mkpath(served());
+        ownedByTheServer(served());
         for (int i = 0; i < 40; ++i)
             writeAll(toolFolder.path() + QStringLiteral("/f%1.txt").arg(i), "file " + QByteArray::number(i));
         tool->setWorkingDirectory(toolFolder.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LUMENQUILL_KNOWN_HOSTS"), knownHosts);
+        environment.insert(QStringLiteral("LUMENQUILL_KNOWN_HOSTS"), knownHosts());
         tool->setProcessEnvironment(environment);
-        tool->start(QString::fromUtf8(LQ_TEST_LIBEXEC) + (sftp() ? QStringLiteral("/SFTP") : QStringLiteral("/FTP")), {});
+        tool->start(QString::fromUtf8(LQ_TEST_LIBEXEC) + (overSFTP() ? QStringLiteral("/SFTP") : QStringLiteral("/FTP")), {});
         ASSERT_TRUE(tool->waitForStarted());
     }
     // The commands that log the tool in through the relay, into the folder "site".
     QByteArray loginThrough(const CountingProxy& relay) const
     {
-        return "HOST 127.0.0.1:" + QByteArray::number(relay.port) + "\nUSERNAME " + (sftp() ? sftpServer.user.toUtf8() : QByteArray("tester"))
+        return "HOST 127.0.0.1:" + QByteArray::number(relay.port) + "\nUSERNAME " + (overSFTP() ? sftp.user.toUtf8() : QByteArray("tester"))
             + "\nPASSWORD secret\nBASEDIR site\nCONNECT\n";
     }
     // The PUT of the first files "f<n>.txt", each under a temporary name of its own.
@@ -127,31 +95,26 @@ protected:
     int connectionsThatWorked() const
     {
         QSet<QString> connections;
-        if (sftp()) {
+        if (overSFTP()) {
             const QRegularExpression login(QStringLiteral("Accepted password for \\S+ from (\\S+ port \\d+)"));
-            for (const QRegularExpressionMatch& match : login.globalMatch(sftpServer.log()))
+            for (const QRegularExpressionMatch& match : login.globalMatch(sftp.log()))
                 connections.insert(match.captured(1));
         } else {
             const QRegularExpression stored(QStringLiteral("(\\d+\\.\\d+\\.\\d+\\.\\d+:\\d+)-\\[tester\\] STOR "));
-            for (const QRegularExpressionMatch& match : stored.globalMatch(ftpServer.log()))
+            for (const QRegularExpressionMatch& match : stored.globalMatch(ftp.log()))
                 connections.insert(match.captured(1));
         }
         return static_cast<int>(connections.size());
     }
 };
 
-std::string roadName(const ::testing::TestParamInfo<bool>& info)
-{
-    return info.param ? "SFTP" : "FTP";
-}
-
 } // namespace
 
 TEST_P(SeveralConnections, APublicationGoesOverSeveralConnectionsAndArrivesWhole)
 {
     CountingProxy relay;
-    if (!startServer(&relay))
-        GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
+    if (!startRoadThrough(relay))
+        GTEST_SKIP() << "server unavailable: " << why.toStdString() << relay.why.toStdString();
     // Files enough, and large enough, to still wait once further
     // connections are open (a login no file needs any more is dropped).
     addFiles(40, 0, 512 * 1024);
@@ -173,24 +136,24 @@ TEST_P(SeveralConnections, AServerTakingOneConnectionGetsEverythingOverOne)
     // pyftpdlib takes one connection from an address; sshd is behind a
     // relay that drops any beyond the first, and its SFTP server logs each
     // file it opens and closes, in the order it takes the requests.
-    ftpServer.connectionsPerAddress = 1;
-    sftpServer.logsFiles = sftp();
+    ftp.connectionsPerAddress = 1;
+    sftp.logsFiles = overSFTP();
     CountingProxy relay;
-    if (!startServer(sftp() ? &relay : nullptr, 1))
-        GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
+    if (!(overSFTP() ? startRoadThrough(relay, 1) : startRoad()))
+        GTEST_SKIP() << "server unavailable: " << why.toStdString() << relay.why.toStdString();
     addFiles(40);
     const PublishObserver::Ending* ending = publish();
     ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
     expectTheBuiltSiteWithout({});
     EXPECT_EQ(connectionsThatWorked(), 1);
-    if (sftp()) {
+    if (overSFTP()) {
         EXPECT_GT(relay.refused(), 0);
         EXPECT_EQ(relay.mostOpen(), 1);
         // The files overlap on the one connection: a file opened while
         // another is open was asked for before the other's close was
         // answered.
-        const QString log = sftpServer.filesLog();
+        const QString log = sftp.filesLog();
         const QRegularExpression step(QStringLiteral("(open|close) \"([^\"]*\\.lq-[0-9a-f]+\\.tmp)\" (flags WRITE|bytes)"));
         QSet<QString> open;
         qsizetype most = 0;
@@ -207,14 +170,14 @@ TEST_P(SeveralConnections, AServerTakingOneConnectionGetsEverythingOverOne)
         EXPECT_GE(closes, 40) << log.toStdString();
         EXPECT_GE(most, 2) << log.toStdString();
     } else {
-        EXPECT_TRUE(ftpServer.log().contains(QStringLiteral("Too many connections"))) << ftpServer.log().toStdString();
+        EXPECT_TRUE(ftp.log().contains(QStringLiteral("Too many connections"))) << ftp.log().toStdString();
     }
 }
 
 TEST_P(SeveralConnections, AFileGivesWayToAFolderOfItsNameBeforeFilesGoIntoIt)
 {
-    if (!startServer())
-        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
     addFiles(40);
     writeAll(folder + QStringLiteral("/files/notes"), "a file first");
     const PublishObserver::Ending* ending = publish();
@@ -230,19 +193,17 @@ TEST_P(SeveralConnections, AFileGivesWayToAFolderOfItsNameBeforeFilesGoIntoIt)
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
     expectTheBuiltSiteWithout({});
-    EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/notes/deeper/note-7.txt")), QByteArray("note 7"));
+    EXPECT_EQ(readAll(served() + QStringLiteral("/notes/deeper/note-7.txt")), QByteArray("note 7"));
 }
 
 TEST_P(SeveralConnections, AChangedFileTakesTheOldOnesPlaceInOneStep)
 {
-    if (!sftp())
-        GTEST_SKIP() << "a rename that replaces a file is asked of SFTP servers";
     // The SFTP server logs each request on a file: the changed files are
     // renamed over the old ones, which are never removed first, so that
     // their names hold a whole file at every moment.
-    sftpServer.logsFiles = true;
-    if (!startServer())
-        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    sftp.logsFiles = true;
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
     addFiles(20);
     const PublishObserver::Ending* ending = publish();
     ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
@@ -252,7 +213,7 @@ TEST_P(SeveralConnections, AChangedFileTakesTheOldOnesPlaceInOneStep)
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
     expectTheBuiltSiteWithout({});
-    const QString log = sftpServer.filesLog();
+    const QString log = sftp.filesLog();
     for (int i = 0; i < 20; ++i) {
         const QString name = QStringLiteral("zz-%1.txt").arg(i, 2, 10, QLatin1Char('0'));
         const QRegularExpression replaced(QStringLiteral("posix-rename old \"[^\"]*\\.lq-[0-9a-f]{16}\\.tmp\" new \"[^\"]*/") + name + QStringLiteral("\""));
@@ -262,7 +223,7 @@ TEST_P(SeveralConnections, AChangedFileTakesTheOldOnesPlaceInOneStep)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, SeveralConnections, ::testing::Bool(), roadName);
+LQ_ON_EVERY_ROAD(SeveralConnections);
 
 namespace {
 
@@ -288,17 +249,17 @@ TEST_P(AnswersOutOfOrder, EachAnswerIsItsOwnFiles)
     const QString held = QStringLiteral("zz-03.txt");
     const QString later = QStringLiteral("zz-10.txt");
     const QString refused = QStringLiteral("zz-07.txt");
-    ftpServer.heldName = held;
-    ftpServer.heldUntil = later;
-    ftpServer.refusedName = refused;
-    if (!startServer())
-        GTEST_SKIP() << "server unavailable: " << why().toStdString();
+    ftp.heldName = held;
+    ftp.heldUntil = later;
+    ftp.refusedName = refused;
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
     addFiles(40);
     const PublishObserver::Ending* ending = publish();
     ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
     // The refused file alone failed, named; the held one arrived.
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
-    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString() << sender.debugLog().toStdString() << ftpServer.log().toStdString();
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString() << sender.debugLog().toStdString() << ftp.log().toStdString();
     EXPECT_EQ(ending->failures.first().path, refused);
     expectTheBuiltSiteWithout({ refused });
     // The answers came in another order than the files went.
@@ -311,19 +272,17 @@ TEST_P(AnswersOutOfOrder, EachAnswerIsItsOwnFiles)
 }
 
 // The server that can hold an answer back is pyftpdlib.
-INSTANTIATE_TEST_SUITE_P(Roads, AnswersOutOfOrder, ::testing::Values(false), roadName);
+LQ_ON_ROAD(AnswersOutOfOrder, Road::FTP);
 
 TEST_P(SeveralConnections, ConnectionsPutInPlaceOfFailedOnesNeverMakeMoreThanTheMostOpenAtOnce)
 {
-    if (!sftp())
-        GTEST_SKIP() << "connections put in place of failed ones are an SFTP matter";
     // Every connection the server takes ends after a few requests; the
     // tool, given many files at once, puts new ones in their place.
-    sftpServer.relayed = true;
+    sftp.relayed = true;
     CountingProxy relay;
-    if (!startServer(&relay))
-        GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
-    sftpServer.lieAbout(QString(), QStringLiteral("dropafter"));
+    if (!startRoadThrough(relay))
+        GTEST_SKIP() << "server unavailable: " << why.toStdString() << relay.why.toStdString();
+    sftp.lieAbout(QString(), QStringLiteral("dropafter"));
     QProcess tool;
     startToolThrough(relay, &tool);
     tool.write(loginThrough(relay) + fileCommands(40) + "QUIT\n");
@@ -344,9 +303,8 @@ TEST_P(SeveralConnections, QuitEndsTheToolOnceItsFilesAreAnsweredWithoutWaitingF
     // first words: the further sessions the files start are still logging
     // in when the first one has sent every file.
     CountingProxy relay;
-    prepareRoad();
-    if ((sftp() ? !sftpServer.start() : !ftpServer.start()) || !relay.start(sftp() ? sftpServer.port : ftpServer.port, 0, 0, 10000))
-        GTEST_SKIP() << "server unavailable: " << why().toStdString() << relay.why.toStdString();
+    if (!startServer() || !relay.start(serverPort(), 0, 0, 10000))
+        GTEST_SKIP() << "server unavailable: " << why.toStdString() << relay.why.toStdString();
     QProcess tool;
     startToolThrough(relay, &tool);
     tool.write(loginThrough(relay));
@@ -375,5 +333,5 @@ TEST_P(SeveralConnections, QuitEndsTheToolOnceItsFilesAreAnsweredWithoutWaitingF
     EXPECT_EQ(lines.last(), QStringLiteral("+OK QUIT"));
     EXPECT_EQ(tool.exitCode(), 0);
     for (int i = 0; i < files; ++i)
-        EXPECT_EQ(readAll(serverFolder() + QStringLiteral("/f%1.txt").arg(i)), "file " + QByteArray::number(i));
+        EXPECT_EQ(readAll(served() + QStringLiteral("/f%1.txt").arg(i)), "file " + QByteArray::number(i));
 }

@@ -5,20 +5,10 @@
 // each request. A folder is made while nothing else is under way, nothing
 // goes into it before it was made, and the site arrives whole; a later
 // publication asks only for the folders that take a file.
-#include "document/DocumentSiteBuilder.h"
-#include "platform/Workspace.h"
-#include "publish/Publisher.h"
-#include "publish/SendController.h"
 #include "publish/XmlD.h"
-#include "publish/XmlLocation.h"
 
 #include "support/CountingProxy.h"
-#include "support/HelperTools.h"
-#include "support/PublishSite.h"
-#include "support/RecordingPublishObserver.h"
-#include "support/StarterSite.h"
-#include "support/TestFiles.h"
-#include "support/TestServers.h"
+#include "support/DestinationRoads.h"
 
 #include <QDirIterator>
 #include <QMap>
@@ -29,33 +19,8 @@
 
 namespace {
 
-class WebDAVFolders : public StarterSiteTest {
+class WebDAVFolders : public DestinationRoadTest {
 protected:
-    WebDAVFolders()
-        : StarterSiteTest(QStringLiteral("Site.lqxl"))
-    {
-    }
-
-    // Starts apache2 and the relay before it, and makes the relay the
-    // destination; false when they cannot run here.
-    bool startServer()
-    {
-        useBuiltHelperTools();
-        lq::setOpenURLHandler([](const QUrl&) { return true; });
-        if (!server.start(false) || !relay.start(server.port))
-            return false;
-        XmlLocation& where = *document.location();
-        where.setServerType(XmlLocation::WebDAV);
-        where.setLocation(QStringLiteral("http://127.0.0.1:") + QString::number(relay.port) + QStringLiteral("/site"));
-        where.setUsername(QStringLiteral("tester"));
-        where.setPassword(QStringLiteral("secret"));
-        publisher.setSiteBuilder(&builder);
-        publisher.addObserver(&reports);
-        return true;
-    }
-
-    void TearDown() override { lq::setOpenURLHandler({}); }
-
     // The address of every folder the built site has, as the server is
     // asked to make it ("/site/" and below).
     QStringList builtFolders() const
@@ -91,7 +56,7 @@ protected:
             if (changesOnly)
                 publisher.sendChanges();
             else
-                publisher.publish(PublishRequest::fromLocation(*document.location(), homepage(), false));
+                publisher.publish(PublishRequest::fromLocation(*document.location(), publishing.generated(), false));
         });
         ASSERT_TRUE(ending) << reports.events.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
@@ -99,14 +64,9 @@ protected:
     }
 
     // The requests the server answered since it had answered that many.
-    QStringList requestsSince(qsizetype count) const { return server.requests().mid(count); }
+    QStringList requestsSince(qsizetype count) const { return webdav.requests().mid(count); }
 
-    testservers::WebDAVServer server;
     CountingProxy relay;
-    RecordingPublishObserver reports;
-    SendController sender { &document };
-    DocumentSiteBuilder builder { document };
-    Publisher publisher { document, sender };
 };
 
 std::string described(const CountingProxy::Exchange& exchange)
@@ -116,15 +76,15 @@ std::string described(const CountingProxy::Exchange& exchange)
 
 } // namespace
 
-TEST_F(WebDAVFolders, EachFolderIsMadeAloneBeforeAnythingGoesIntoIt)
+TEST_P(WebDAVFolders, EachFolderIsMadeAloneBeforeAnythingGoesIntoIt)
 {
-    if (!startServer())
-        GTEST_SKIP() << "server unavailable: " << server.why.toStdString() << relay.why.toStdString();
+    if (!startRoadThrough(relay))
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
     writeShelves();
     publishWhole();
 
     // The site arrived whole, and the record claims exactly what arrived.
-    const QString held = server.davRoot() + QStringLiteral("/site");
+    const QString held = webdav.davRoot() + QStringLiteral("/site");
     const QStringList built = filesBelow(homepage());
     EXPECT_EQ(filesBelow(held), withMark(built));
     for (const QString& path : built)
@@ -173,10 +133,10 @@ TEST_F(WebDAVFolders, EachFolderIsMadeAloneBeforeAnythingGoesIntoIt)
     EXPECT_TRUE(filesOverlapped) << relay.logText().toStdString();
 }
 
-TEST_F(WebDAVFolders, OnlyTheFoldersThatTakeAFileAreAskedFor)
+TEST_P(WebDAVFolders, OnlyTheFoldersThatTakeAFileAreAskedFor)
 {
-    if (!startServer())
-        GTEST_SKIP() << "server unavailable: " << server.why.toStdString() << relay.why.toStdString();
+    if (!startRoadThrough(relay))
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
     writeShelves();
     publishWhole();
     const QStringList folders = builtFolders();
@@ -190,7 +150,7 @@ TEST_F(WebDAVFolders, OnlyTheFoldersThatTakeAFileAreAskedFor)
     ASSERT_FALSE(lost.isEmpty()) << folders.join(QLatin1Char(' ')).toStdString();
 
     // Nothing changed: the mark of the site's folder is read, and nothing else.
-    qsizetype before = server.requests().size();
+    qsizetype before = webdav.requests().size();
     publishWhole(true);
     EXPECT_EQ(requestsSince(before), QStringList({ QStringLiteral("GET /site/.lq-publication 200") }));
 
@@ -201,9 +161,9 @@ TEST_F(WebDAVFolders, OnlyTheFoldersThatTakeAFileAreAskedFor)
     // arrive.
     writeAll(folder + QStringLiteral("/files/shelf-2/box-1/item-3.txt"), "item 3, edited");
     writeAll(folder + QStringLiteral("/files/shelf-4/box-0/item-1.txt"), "item 1, edited");
-    const QString held = server.davRoot() + QStringLiteral("/site");
+    const QString held = webdav.davRoot() + QStringLiteral("/site");
     ASSERT_TRUE(QDir(held + lost.mid(qstrlen("/site"))).removeRecursively());
-    before = server.requests().size();
+    before = webdav.requests().size();
     publishWhole(true);
     const QString shelf = lost.left(lost.size() - qstrlen("box-0/"));
     EXPECT_EQ(requestsSince(before).filter(QRegularExpression(QStringLiteral("^(PROPFIND|MKCOL) "))),
@@ -216,3 +176,5 @@ TEST_F(WebDAVFolders, OnlyTheFoldersThatTakeAFileAreAskedFor)
     // The two files, after the mark.
     EXPECT_EQ(requestsSince(before).filter(QRegularExpression(QStringLiteral("^PUT "))).size(), 3);
 }
+
+LQ_ON_ROAD(WebDAVFolders, Road::WebDAV);

@@ -160,6 +160,13 @@ void GraphicsContext::clipToPath(const QPainterPath& path)
     _painter->setClipPath(path, _painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
+std::optional<Rect> GraphicsContext::clipBounds() const
+{
+    if (!_painter->hasClipping())
+        return std::nullopt;
+    return Rect(_painter->clipBoundingRect());
+}
+
 void GraphicsContext::setColor(const Colour& colour)
 {
     _state.fill = colour;

@@ -104,6 +104,10 @@ public:
     // The clip shrinks to its overlap with the rectangle or path (in user space).
     void clipToRect(const Rect& rect);
     void clipToPath(const QPainterPath& path);
+    // The bounds of the clip in user space, beyond which nothing drawn
+    // shows (a view repainting part of itself clips to that part); none
+    // while only the device limits drawing.
+    std::optional<Rect> clipBounds() const;
 
     // The colour that fills and strokes; setColor sets both.
     void setColor(const Colour& colour);

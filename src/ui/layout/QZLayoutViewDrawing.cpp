@@ -19,6 +19,7 @@
 #include "templates/XmlStyleSheet.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -45,9 +46,11 @@ void frameRect(lq::GraphicsContext& context, const lq::Rect& rect, const lq::Col
 
 } // namespace
 
-void QZLayoutView::paintEvent(QPaintEvent*)
+void QZLayoutView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    // Only the part repainted: the page's elements leave out what cannot reach it.
+    painter.setClipRegion(event->region());
     lq::GraphicsContext::Scope scope(painter);
     lq::uiFrame(this, "drawRect:", [&] {
         const float canvasWidth = float(width());

@@ -21,6 +21,7 @@
 #include "support/OtherHome.h"
 #include "support/PublishSite.h"
 #include "support/RecordingPublishObserver.h"
+#include "support/Roads.h"
 #include "support/TestServers.h"
 #include "support/ui/PublishPanelHands.h"
 #include "support/ui/SheetButtons.h"
@@ -37,19 +38,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-enum class Where { Folder, WebDAV, FTP, SFTP };
-
-const char* nameOf(Where where)
-{
-    switch (where) {
-    case Where::Folder: return "Folder";
-    case Where::WebDAV: return "WebDAV";
-    case Where::FTP: return "FTP";
-    case Where::SFTP: return "SFTP";
-    }
-    return "";
-}
 
 const QString DestinationChanged = QStringLiteral("The destination changed: the next publication sends the whole site.");
 
@@ -125,30 +113,30 @@ protected:
     QString generated() const { return siteFolder() + QStringLiteral("/homepage"); }
 
     // Starts the server the destination needs; false, with why, when it cannot.
-    bool startServer(Where where, QString* why)
+    bool startServer(Road where, QString* why)
     {
         switch (where) {
-        case Where::Folder: return true;
-        case Where::WebDAV: return webdav.start(false) || (*why = webdav.why, false);
-        case Where::FTP: return ftp.start() || (*why = ftp.why, false);
-        case Where::SFTP: return sftp.start() || (*why = sftp.why, false);
+        case Road::Folder: return true;
+        case Road::WebDAV: return webdav.start(false) || (*why = webdav.why, false);
+        case Road::FTP: return ftp.start() || (*why = ftp.why, false);
+        case Road::SFTP: return sftp.start() || (*why = sftp.why, false);
         }
         return false;
     }
     // The destination as the user types it on the panel, with the send choice.
-    void chooseDestination(Where where, int exportType)
+    void chooseDestination(Road where, int exportType)
     {
         switch (where) {
-        case Where::Folder: clickServerTab(panel(), "folder"); break;
-        case Where::WebDAV:
+        case Road::Folder: clickServerTab(panel(), "folder"); break;
+        case Road::WebDAV:
             clickServerTab(panel(), "webdav");
             typeIntoPublishField(panel(), PublishTag::WebDAVAddress, webdav.url() + QStringLiteral("/site"));
             typeIntoPublishField(panel(), PublishTag::WebDAVUser, QStringLiteral("tester"));
             typeIntoPublishField(panel(), PublishTag::WebDAVPassword, QStringLiteral("secret"));
             break;
-        case Where::FTP:
-        case Where::SFTP: {
-            const bool overSSH = where == Where::SFTP;
+        case Road::FTP:
+        case Road::SFTP: {
+            const bool overSSH = where == Road::SFTP;
             clickServerTab(panel(), "ftp");
             choosePublishItem(panel(), PublishTag::FtpType, overSSH ? 1 : 0);
             typeIntoPublishField(panel(), PublishTag::FtpServer, QStringLiteral("127.0.0.1"));
@@ -162,13 +150,13 @@ protected:
         publishControl<MyMatrix>(panel(), PublishTag::ExportType)->selectCellWithTag(exportType);
     }
     // Where the destination's files are on the disk.
-    QString destinationRoot(Where where) const
+    QString destinationRoot(Road where) const
     {
         switch (where) {
-        case Where::Folder: return QUrl(document.location()->exportFolder()).toLocalFile();
-        case Where::WebDAV: return webdav.davRoot() + QStringLiteral("/site");
-        case Where::FTP: return ftp.root() + QStringLiteral("/site");
-        case Where::SFTP: return sftp.root() + QStringLiteral("/site");
+        case Road::Folder: return QUrl(document.location()->exportFolder()).toLocalFile();
+        case Road::WebDAV: return webdav.davRoot() + QStringLiteral("/site");
+        case Road::FTP: return ftp.root() + QStringLiteral("/site");
+        case Road::SFTP: return sftp.root() + QStringLiteral("/site");
         }
         return QString();
     }
@@ -191,7 +179,7 @@ protected:
     RecordingPublishObserver reports;
 };
 
-class DeletedPages : public PublicationRecordTest, public ::testing::WithParamInterface<std::tuple<Where, int>> {
+class DeletedPages : public PublicationRecordTest, public ::testing::WithParamInterface<std::tuple<Road, int>> {
 };
 
 } // namespace
@@ -235,17 +223,17 @@ TEST_P(DeletedPages, LeaveTheDestinationWhateverIsSentAndTheOwnersFilesStay)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDestinationAndSendChoice, DeletedPages,
-    ::testing::Combine(::testing::Values(Where::Folder, Where::WebDAV, Where::FTP, Where::SFTP), ::testing::Values(0, 1)),
-    [](const ::testing::TestParamInfo<std::tuple<Where, int>>& info) {
-        return std::string(nameOf(std::get<0>(info.param))) + (std::get<1>(info.param) == 1 ? "OnlyChanges" : "EveryFile");
+    ::testing::Combine(::testing::Values(Road::Folder, Road::WebDAV, Road::FTP, Road::SFTP), ::testing::Values(0, 1)),
+    [](const ::testing::TestParamInfo<std::tuple<Road, int>>& info) {
+        return roadName(std::get<0>(info.param)) + (std::get<1>(info.param) == 1 ? "OnlyChanges" : "EveryFile");
     });
 
 TEST_F(PublicationRecordTest, AServerLeftForAnotherAndChosenAgainGetsOnlyTheChanges)
 {
     QString why;
-    if (!startServer(Where::WebDAV, &why) || !startServer(Where::FTP, &why))
+    if (!startServer(Road::WebDAV, &why) || !startServer(Road::FTP, &why))
         GTEST_SKIP() << why.toStdString();
-    chooseDestination(Where::WebDAV, 1);
+    chooseDestination(Road::WebDAV, 1);
     const PublishObserver::Ending* ending = exportAndWait();
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
@@ -254,12 +242,12 @@ TEST_F(PublicationRecordTest, AServerLeftForAnotherAndChosenAgainGetsOnlyTheChan
     EXPECT_EQ(putsThere, filesBelow(generated()).size() + 1);
 
     // FTP was never published to: it gets the whole site.
-    chooseDestination(Where::FTP, 1);
+    chooseDestination(Road::FTP, 1);
     EXPECT_EQ(panel().notice()->text(), DestinationChanged);
     ending = exportAndWait();
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(filesBelow(destinationRoot(Where::FTP)), withMark(filesBelow(generated())));
+    EXPECT_EQ(filesBelow(destinationRoot(Road::FTP)), withMark(filesBelow(generated())));
 
     // Back to the same WebDAV address and account: it holds the site already.
     clickServerTab(panel(), "webdav");
@@ -297,9 +285,9 @@ TEST_F(PublicationRecordTest, AServerLeftForAnotherAndChosenAgainGetsOnlyTheChan
 TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesSendsEveryFileOnceAndRemovesNothing)
 {
     QString why;
-    if (!startServer(Where::WebDAV, &why) || !startServer(Where::FTP, &why))
+    if (!startServer(Road::WebDAV, &why) || !startServer(Road::FTP, &why))
         GTEST_SKIP() << why.toStdString();
-    chooseDestination(Where::WebDAV, 1);
+    chooseDestination(Road::WebDAV, 1);
     const PublishObserver::Ending* ending = exportAndWait();
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
@@ -309,7 +297,7 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesSendsEveryFile
     const std::shared_ptr<XmlD> record = document.lastXmlD();
     ASSERT_TRUE(record);
     record->addFileMd5(QStringLiteral("mine.html"), QStringLiteral("0123"));
-    writeAll(destinationRoot(Where::WebDAV) + QStringLiteral("/mine.html"), "placed by the owner");
+    writeAll(destinationRoot(Road::WebDAV) + QStringLiteral("/mine.html"), "placed by the owner");
     ASSERT_TRUE(QDir(siteFolder() + QStringLiteral("/lastboms")).removeRecursively());
     writeAll(siteFolder() + QStringLiteral("/lastbom.xmlbase"), record->createXml().toUtf8());
     const int puts = putRequests();
@@ -327,13 +315,13 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesSendsEveryFile
     EXPECT_EQ(putRequests(), puts + filesBelow(generated()).size() + 1) << webdav.requests().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(reports.activity.join(QLatin1Char('\n')).contains(QStringLiteral("was kept by an earlier release, which left no mark there")))
         << reports.story().toStdString();
-    EXPECT_EQ(readAll(destinationRoot(Where::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
+    EXPECT_EQ(readAll(destinationRoot(Road::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
     EXPECT_FALSE(QFileInfo::exists(siteFolder() + QStringLiteral("/lastbom.xmlbase")));
     window->sender()->cancel();
     const int sentWhole = putRequests();
 
     // It is that destination's record: another one and back keeps it.
-    chooseDestination(Where::FTP, 1);
+    chooseDestination(Road::FTP, 1);
     EXPECT_EQ(panel().notice()->text(), DestinationChanged);
     clickServerTab(panel(), "webdav");
     before = reports.endings.size();
@@ -341,7 +329,7 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesSendsEveryFile
     ASSERT_TRUE(reports.waitForEnding(before, 300000)) << reports.story().toStdString();
     ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_EQ(putRequests(), sentWhole) << webdav.requests().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(readAll(destinationRoot(Where::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
+    EXPECT_EQ(readAll(destinationRoot(Road::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
 }
 
 namespace {
@@ -361,14 +349,14 @@ const char* nameOf(Planted planted)
     return "";
 }
 
-class PlantedRecords : public PublicationRecordTest, public ::testing::WithParamInterface<std::tuple<Where, Planted>> {
+class PlantedRecords : public PublicationRecordTest, public ::testing::WithParamInterface<std::tuple<Road, Planted>> {
 protected:
     // The owner's own files on the destination, which no record of this
     // user's copy of the program names.
     const QStringList ownersFiles = { QStringLiteral("private/tax-return.pdf"), QStringLiteral("guestbook.db"),
         QStringLiteral(".lq-0123456789abcdef.lqpart"), QStringLiteral(".lq-0123456789abcdef.tmp") };
 
-    void plant(Where where, Planted planted)
+    void plant(Road where, Planted planted)
     {
         const PublishDestination destination = document.publishDestination();
         auto named = XmlD::create();
@@ -417,9 +405,9 @@ TEST_P(PlantedRecords, NeverRemoveTheOwnersFiles)
     for (const QString& file : ownersFiles)
         writeAll(root + QLatin1Char('/') + file, "the owner's own " + file.toUtf8());
     // Put there as the server's own account would: the site goes beside them.
-    if (where == Where::WebDAV)
+    if (where == Road::WebDAV)
         testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), QStringLiteral("www-data:www-data"), root });
-    if (where == Where::SFTP)
+    if (where == Road::SFTP)
         testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), root });
     plant(where, planted);
     if (HasFatalFailure())
@@ -434,7 +422,7 @@ TEST_P(PlantedRecords, NeverRemoveTheOwnersFiles)
         EXPECT_EQ(readAll(root + QLatin1Char('/') + file), readAll(generated() + QLatin1Char('/') + file)) << file.toStdString();
     // The run tells why the record was not used, where it was one the run reads.
     const bool read = planted == Planted::Unsealed || planted == Planted::OtherHome
-        || (planted == Planted::Leftovers && (where == Where::FTP || where == Where::SFTP));
+        || (planted == Planted::Leftovers && (where == Road::FTP || where == Road::SFTP));
     if (read) {
         EXPECT_TRUE(document.activityText().mid(before).contains(QStringLiteral("not made by this user's copy of the program")))
             << document.activityText().mid(before).toStdString();
@@ -442,10 +430,10 @@ TEST_P(PlantedRecords, NeverRemoveTheOwnersFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDestinationAndRecord, PlantedRecords,
-    ::testing::Combine(::testing::Values(Where::Folder, Where::WebDAV, Where::FTP, Where::SFTP),
+    ::testing::Combine(::testing::Values(Road::Folder, Road::WebDAV, Road::FTP, Road::SFTP),
         ::testing::Values(Planted::Unsealed, Planted::OtherHome, Planted::Leftovers, Planted::Exporting)),
-    [](const ::testing::TestParamInfo<std::tuple<Where, Planted>>& info) {
-        return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
+    [](const ::testing::TestParamInfo<std::tuple<Road, Planted>>& info) {
+        return roadName(std::get<0>(info.param)) + nameOf(std::get<1>(info.param));
     });
 
 // The address typed for another destination and taken back (as Don't Save
@@ -455,16 +443,16 @@ INSTANTIATE_TEST_SUITE_P(EachDestinationAndRecord, PlantedRecords,
 TEST_F(PublicationRecordTest, AnAddressTypedAndTakenBackKeepsTheDestinationsRecord)
 {
     QString why;
-    if (!startServer(Where::WebDAV, &why))
+    if (!startServer(Road::WebDAV, &why))
         GTEST_SKIP() << why.toStdString();
     const std::shared_ptr<XmlAlbum> page = starterPage();
     ASSERT_NE(page, nullptr);
-    chooseDestination(Where::WebDAV, 1);
+    chooseDestination(Road::WebDAV, 1);
     const PublishObserver::Ending* ending = exportAndWait();
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     ASSERT_TRUE(window->saveDocument());
-    const QString root = destinationRoot(Where::WebDAV);
+    const QString root = destinationRoot(Road::WebDAV);
     writeAll(root + QStringLiteral("/mine.html"), "placed by the owner");
 
     typeIntoPublishField(panel(), PublishTag::WebDAVAddress, webdav.url() + QStringLiteral("/site3"));
@@ -484,7 +472,7 @@ TEST_F(PublicationRecordTest, AnAddressTypedAndTakenBackKeepsTheDestinationsReco
 namespace {
 
 // A site opened by the application as a user opens it, through its window.
-class ReopenedSiteTest : public ::testing::TestWithParam<Where> {
+class ReopenedSiteTest : public ::testing::TestWithParam<Road> {
 protected:
     void SetUp() override
     {
@@ -539,16 +527,16 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return controller->documents().empty(); }));
     }
     // The folder on the server as the user types it, leaving the field with Tab.
-    void typeFolder(Where where, const QString& folder)
+    void typeFolder(Road where, const QString& folder)
     {
-        const int tag = where == Where::WebDAV ? PublishTag::WebDAVAddress : PublishTag::FtpFolder;
-        typeIntoPublishField(panel(), tag, where == Where::WebDAV ? server.url() + QLatin1Char('/') + folder : folder, false);
+        const int tag = where == Road::WebDAV ? PublishTag::WebDAVAddress : PublishTag::FtpFolder;
+        typeIntoPublishField(panel(), tag, where == Road::WebDAV ? server.url() + QLatin1Char('/') + folder : folder, false);
         QTest::keyClick(publishControl<MyTextField>(panel(), tag), Qt::Key_Tab);
         QApplication::processEvents();
     }
-    void chooseServer(Where where, const QString& folder)
+    void chooseServer(Road where, const QString& folder)
     {
-        if (where == Where::WebDAV) {
+        if (where == Road::WebDAV) {
             clickServerTab(panel(), "webdav");
             typeIntoPublishField(panel(), PublishTag::WebDAVUser, QStringLiteral("tester"));
             typeIntoPublishField(panel(), PublishTag::WebDAVPassword, QStringLiteral("secret"));
@@ -564,9 +552,9 @@ protected:
         // "Only the changes".
         publishControl<MyMatrix>(panel(), PublishTag::ExportType)->selectCellWithTag(1);
     }
-    QString folderOnServer(Where where, const QString& folder) const
+    QString folderOnServer(Road where, const QString& folder) const
     {
-        return (where == Where::WebDAV ? server.davRoot() : ftp.root()) + QLatin1Char('/') + folder;
+        return (where == Road::WebDAV ? server.davRoot() : ftp.root()) + QLatin1Char('/') + folder;
     }
     const PublishObserver::Ending* exportAndWait() { return exportThroughThePanel(*window, reports); }
     void deletePage(const std::shared_ptr<XmlAlbum>& page) { deletePageThroughTheWindow(*window, document(), modal, page); }
@@ -592,10 +580,10 @@ protected:
 // "staging" is not touched.
 TEST_P(ReopenedSiteTest, DontSaveAfterTypingAnotherAddressKeepsEachDestinationsRecord)
 {
-    const Where where = GetParam();
-    const bool started = where == Where::WebDAV ? server.start(false) : ftp.start();
+    const Road where = GetParam();
+    const bool started = where == Road::WebDAV ? server.start(false) : ftp.start();
     if (!started)
-        GTEST_SKIP() << (where == Where::WebDAV ? server.why : ftp.why).toStdString();
+        GTEST_SKIP() << (where == Road::WebDAV ? server.why : ftp.why).toStdString();
     open();
     if (HasFatalFailure())
         return;
@@ -626,7 +614,7 @@ TEST_P(ReopenedSiteTest, DontSaveAfterTypingAnotherAddressKeepsEachDestinationsR
     open();
     if (HasFatalFailure())
         return;
-    const int tag = where == Where::WebDAV ? PublishTag::WebDAVAddress : PublishTag::FtpFolder;
+    const int tag = where == Road::WebDAV ? PublishTag::WebDAVAddress : PublishTag::FtpFolder;
     EXPECT_TRUE(publishFieldText(panel(), tag).endsWith(QStringLiteral("live"))) << publishFieldText(panel(), tag).toStdString();
     const auto pages = document().site()->homepage()->childrenOfType<XmlAlbum>();
     ASSERT_FALSE(pages.isEmpty());
@@ -654,5 +642,5 @@ TEST_P(ReopenedSiteTest, DontSaveAfterTypingAnotherAddressKeepsEachDestinationsR
     EXPECT_EQ(filesBelow(staging), onStaging);
 }
 
-INSTANTIATE_TEST_SUITE_P(WebDAVAndFTP, ReopenedSiteTest, ::testing::Values(Where::WebDAV, Where::FTP),
-    [](const ::testing::TestParamInfo<Where>& info) { return std::string(nameOf(info.param)); });
+INSTANTIATE_TEST_SUITE_P(WebDAVAndFTP, ReopenedSiteTest, ::testing::Values(Road::WebDAV, Road::FTP),
+    [](const ::testing::TestParamInfo<Road>& info) { return roadName(info.param); });

@@ -1,0 +1,115 @@
+// The mark a publication leaves at the top of its destination tells one
+// destination from another. On every road, a site made from the shipped
+// starter is published; with nothing changed the next publication only
+// reads the mark; the same place spelled another way is the same
+// destination, and another account at the same address is another one.
+#include "publish/PublicationMark.h"
+
+#include "support/DestinationRoads.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class DestinationMarks : public DestinationRoadTest {
+};
+
+} // namespace
+
+// With nothing to send and nothing to remove, the publication reads the
+// destination's mark and does nothing else there: no listing, no folder
+// asked for, no mark written, nothing stored.
+TEST_P(DestinationMarks, NothingChangedIsOneReadOfTheMark)
+{
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    const QByteArray mark = readAll(served() + QLatin1Char('/') + PublicationMark::fileName());
+    const qsizetype davRequests = road == Road::WebDAV ? webdav.requestsOnceLogged().size() : 0;
+    const qsizetype ftpLog = ftp.log().size();
+
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->line, QStringLiteral("Nothing changed since the last publication")) << reports.story().toStdString();
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + PublicationMark::fileName()), mark);
+    if (road == Road::WebDAV) {
+        EXPECT_EQ(webdav.requestsOnceLogged().mid(davRequests), QStringList { QStringLiteral("GET /site/.lq-publication 200") });
+    } else {
+        // One session, logged in while the site was built; the mark read, nothing else.
+        const QString talk = ftp.log().mid(ftpLog);
+        EXPECT_EQ(talk.count(QStringLiteral("FTP session opened")), 1) << talk.toStdString();
+        EXPECT_TRUE(talk.contains(QStringLiteral("/site/.lq-publication"))) << talk.toStdString();
+        const QRegularExpression changes(QStringLiteral("\\] (STOR|DELE|MKD|RNFR|RNTO|LIST|MLSD|NLST) "));
+        EXPECT_FALSE(changes.match(talk).hasMatch()) << talk.toStdString();
+    }
+}
+
+// Many services give each account a folder of its own under one address.
+// One account publishes the site, whose offer page then leaves it; a
+// second account, holding a page of that name of its own, publishes only
+// the changes to the same address: its folder gets the whole site, and its
+// own page stays.
+TEST_P(DestinationMarks, AnotherAccountAtTheSameAddressIsAnotherDestination)
+{
+    webdav.accountFolders = true;
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/offer.html"), "the site's offer");
+    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    const QString first = served();
+    ASSERT_EQ(filesBelow(first), withMark(filesBelow(homepage())));
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/offer.html")));
+    const QString visitor = QStringLiteral("visitor");
+    const QString second = served(visitor);
+    writeAll(second + QStringLiteral("/offer.html"), "the second account's own offer");
+    ownedByTheServer(second);
+    destine(document, QStringLiteral("127.0.0.1"), visitor);
+    // What the server was asked to remove: none of the second account's files.
+    const qsizetype before = road == Road::WebDAV ? webdav.requestsOnceLogged().size() : ftp.log().size();
+    const auto removalsAsked = [&] {
+        if (road == Road::WebDAV)
+            return webdav.requestsOnceLogged().mid(before).filter(QStringLiteral("DELETE"));
+        return ftp.log().mid(before).split(QLatin1Char('\n')).filter(QStringLiteral("] DELE "));
+    };
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_EQ(readAll(second + QStringLiteral("/offer.html")), QByteArray("the second account's own offer"));
+    QStringList expected = withMark(filesBelow(homepage()));
+    expected.append(QStringLiteral("offer.html"));
+    expected.sort();
+    EXPECT_EQ(filesBelow(second), expected);
+    EXPECT_TRUE(removalsAsked().isEmpty()) << removalsAsked().join(QLatin1Char('\n')).toStdString();
+    // The first account's folder is as that account left it.
+    EXPECT_EQ(readAll(first + QStringLiteral("/offer.html")), QByteArray("the site's offer"));
+}
+
+// The same place spelled another way is the same destination: its record
+// is found, the destination shows its mark, and nothing is sent again.
+TEST_P(DestinationMarks, TheSamePlaceSpelledAnotherWaySendsNothingAgain)
+{
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
+    XmlLocation& where = *document.location();
+    // Each spelling as the user may type it: the host in capitals, the
+    // folder with a slash after it; then in lower case, the folder under
+    // "." or without its slash.
+    const auto spell = [&](bool first) {
+        destine(document, first ? QStringLiteral("LOCALHOST") : QStringLiteral("localhost"));
+        if (road == Road::Folder)
+            where.setExportFolder(QUrl::fromLocalFile(served() + (first ? QStringLiteral("/") : QString())).toString());
+        else if (road == Road::WebDAV)
+            where.setLocation(where.location() + (first ? QStringLiteral("/") : QString()));
+        else
+            where.setFtpFolder(first ? QStringLiteral("site/") : QStringLiteral("./site"));
+    };
+    spell(true);
+    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    spell(false);
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->line, QStringLiteral("Nothing changed since the last publication")) << reports.story().toStdString();
+}
+
+LQ_ON_EVERY_ROAD(DestinationMarks);

@@ -1,0 +1,226 @@
+// The FTP and SFTP transfer tool's own commands, spoken to it line by line
+// against pyftpdlib (FTP) and sshd (SFTP) on 127.0.0.1: paths out of its
+// folder refused, the publication's mark read as it is and written only
+// when it reads back, a temporary file and the old file its rename moved
+// aside discarded together, and files given at once spread over the SFTP
+// connections.
+#include "publish/FTPRoad.h"
+
+#include "support/DestinationRoads.h"
+#include "support/ToolSession.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST(TransferCommands, BaseFolderForms)
+{
+    EXPECT_EQ(FTPRoad::ftpStripVornSlashes(QStringLiteral("/www/./site/")), QStringLiteral("www/site"));
+    EXPECT_EQ(FTPRoad::ftpStripVornSlashes(QStringLiteral("www//site")), QStringLiteral("www/site"));
+    EXPECT_EQ(FTPRoad::ftpStripVornSlashes(QString()), QString());
+}
+
+namespace {
+
+// The tool of the road, spoken to by hand; the road's server started
+// without a destination of the site's.
+class TransferTool : public DestinationRoadTest {
+protected:
+    bool overSFTP() const { return road == Road::SFTP; }
+    QString protocol() const { return QString::fromStdString(roadName(road)); }
+    QString serverRoot() const { return overSFTP() ? sftp.root() : ftp.root(); }
+    // The server as the user types it, and the account.
+    QByteArray hostName() const { return "127.0.0.1:" + QByteArray::number(serverPort()); }
+    QByteArray userName() const { return overSFTP() ? sftp.user.toUtf8() : QByteArray("tester"); }
+    QByteArray login() const { return "HOST " + hostName() + "\nUSERNAME " + userName() + "\nPASSWORD secret"; }
+    // The tool's own folder, whose files it sends.
+    QString toolFolder() const { return work.filePath(QStringLiteral("tool")); }
+    void SetUp() override
+    {
+        DestinationRoadTest::SetUp();
+        QDir().mkpath(toolFolder());
+    }
+};
+
+} // namespace
+
+TEST_P(TransferTool, ToolRefusesPathsOutOfTheFolderAndTakesMissingFilesAsRemoved)
+{
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    QProcess tool;
+    tool.setWorkingDirectory(toolFolder());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMENQUILL_KNOWN_HOSTS"), knownHosts());
+    tool.setProcessEnvironment(environment);
+    tool.start(QString::fromUtf8(LQ_TEST_LIBEXEC) + (overSFTP() ? QStringLiteral("/SFTP") : QStringLiteral("/FTP")), {});
+    ASSERT_TRUE(tool.waitForStarted());
+    QDir().mkpath(serverRoot() + QStringLiteral("/www"));
+    if (overSFTP())
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
+    const QByteArray commands = "HOST " + hostName() + "\nUSERNAME " + userName()
+        + "\nPASSWORD secret\nBASEDIR www\nCONNECT\nPUT ../escape.txt\nPUT a/%2E%2E/b\nDELETE missing%20file.html\nQUIT\n";
+    tool.write(commands);
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    QStringList replies = QString::fromUtf8(tool.readAllStandardOutput()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // The commands on files are answered in the order they end, each right
+    // after the line naming it.
+    QStringList fileAnswers;
+    for (qsizetype i = replies.indexOf(QStringLiteral("+OK CONNECT")) + 1; i + 1 < replies.size() && replies[i].startsWith(QStringLiteral("+ITEM "));) {
+        const QString item = replies.takeAt(i);
+        fileAnswers.append(item + QStringLiteral(" => ") + replies.takeAt(i));
+    }
+    fileAnswers.sort();
+    EXPECT_EQ(fileAnswers, QStringList({ QStringLiteral("+ITEM DELETE missing%20file.html => +OK DELETE"),
+                               QStringLiteral("+ITEM PUT ../escape.txt => -ERR Refused 0 Refused path: ../escape.txt"),
+                               QStringLiteral("+ITEM PUT a/%2E%2E/b => -ERR Refused 0 Refused path: a/%2E%2E/b") }));
+    EXPECT_EQ(replies, QStringList({ overSFTP() ? QStringLiteral("+OK SFTP") : QStringLiteral("+OK FTP"), QStringLiteral("+OK HOST"),
+                           QStringLiteral("+OK USERNAME"), QStringLiteral("+OK PASSWORD"), QStringLiteral("+OK BASEDIR"),
+                           QStringLiteral("+OK CONNECT"), QStringLiteral("+OK QUIT") }));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+TEST_P(TransferTool, ThePublicationMarkIsReadAsItIsAndWrittenOnlyWhenItReadsBack)
+{
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    // The destination's folder is not made yet: no mark, and the first
+    // one written makes the folder.
+    if (overSFTP()) {
+        QDir().mkpath(serverRoot());
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), serverRoot() });
+    }
+    ToolSession tool(protocol(), toolFolder(), knownHosts());
+    for (const QByteArray& line : { "HOST " + hostName(), "USERNAME " + userName(), QByteArray("PASSWORD secret"),
+             QByteArray("BASEDIR www/site") })
+        tool.say(line);
+    ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+    const QString mark = serverRoot() + QStringLiteral("/www/site/.lq-publication");
+    EXPECT_EQ(tool.say("MARK .lq-publication"), QStringLiteral("+OK MARK NONE"));
+    const QByteArray id = "0123456789abcdef0123456789abcdef";
+    EXPECT_EQ(tool.say("SETMARK .lq-publication " + id), QStringLiteral("+OK SETMARK"));
+    EXPECT_EQ(readAll(mark), id + "\n");
+    EXPECT_EQ(tool.say("MARK .lq-publication"), QStringLiteral("+OK MARK ") + QString::fromLatin1(id));
+    // A new id replaces the old one whole.
+    const QByteArray next = "fedcba9876543210fedcba9876543210";
+    EXPECT_EQ(tool.say("SETMARK .lq-publication " + next), QStringLiteral("+OK SETMARK"));
+    EXPECT_EQ(readAll(mark), next + "\n");
+
+    // What the file holds, as another hand may have left it.
+    const struct {
+        const char* what;
+        QByteArray held;
+        QString answer;
+    } held[] = {
+        { "an id without its line end", id, QStringLiteral("+OK MARK ") + QString::fromLatin1(id) },
+        { "an id and two line ends", id + "\n\n", QStringLiteral("+OK MARK OTHER") },
+        { "an id in capitals", id.toUpper() + "\n", QStringLiteral("+OK MARK OTHER") },
+        { "an id one digit short", id.left(31) + "\n", QStringLiteral("+OK MARK OTHER") },
+        { "an id and more after it", id + "\n" + QByteArray(200000, 'x'), QStringLiteral("+OK MARK OTHER") },
+        { "nothing", QByteArray(), QStringLiteral("+OK MARK OTHER") },
+    };
+    for (const auto& each : held) {
+        SCOPED_TRACE(each.what);
+        writeAll(mark, each.held);
+        EXPECT_EQ(tool.say("MARK .lq-publication"), each.answer);
+    }
+
+    // Only the mark's name, only an id of its shape.
+    for (const QByteArray& refused : { QByteArray("MARK index.html"), QByteArray("MARK ../.lq-publication"), QByteArray("SETMARK index.html ") + id,
+             QByteArray("SETMARK .lq-publication ") + id.toUpper(), QByteArray("SETMARK .lq-publication ") + id.left(31), QByteArray("SETMARK .lq-publication") }) {
+        SCOPED_TRACE(refused.constData());
+        EXPECT_TRUE(tool.say(refused).startsWith(QStringLiteral("-ERR ")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(serverRoot() + QStringLiteral("/www/site/index.html")));
+
+    // A mark that cannot be written is said to be so, never taken as written.
+    QFile::remove(mark);
+    QDir().mkpath(mark + QStringLiteral("/inside"));
+    EXPECT_TRUE(tool.say("SETMARK .lq-publication " + id).startsWith(QStringLiteral("-ERR ")));
+    EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
+}
+
+TEST_P(TransferTool, DiscardRemovesATemporaryFileAndTheOldFileItsRenameMovedAside)
+{
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    // What a tool killed between moving the old file aside and renaming
+    // the upload over it leaves: the next publication's DISCARD of the
+    // temporary name takes both, and a name of that shape it was not given stays.
+    const QString base = serverRoot() + QStringLiteral("/www/");
+    QDir().mkpath(base);
+    writeAll(base + QStringLiteral(".lq-00000000000000bb.old"), "not named");
+    if (overSFTP())
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
+    ToolSession tool(protocol(), toolFolder(), knownHosts());
+    for (const QByteArray& line : { "HOST " + hostName(), "USERNAME " + userName(), QByteArray("PASSWORD secret"),
+             QByteArray("BASEDIR www") })
+        tool.say(line);
+    ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+    const struct {
+        const char* what;
+        bool temporary;
+        bool aside;
+    } left[] = { { "both", true, true }, { "the upload alone", true, false }, { "the old file alone", false, true }, { "neither", false, false } };
+    for (const auto& each : left) {
+        SCOPED_TRACE(each.what);
+        if (each.temporary)
+            writeAll(base + QStringLiteral(".lq-00000000000000aa.tmp"), "upload");
+        if (each.aside)
+            writeAll(base + QStringLiteral(".lq-00000000000000aa.old"), "old page");
+        EXPECT_EQ(tool.say("DISCARD .lq-00000000000000aa.tmp"), QStringLiteral("+ITEM DISCARD .lq-00000000000000aa.tmp"));
+        EXPECT_EQ(tool.next(), QStringLiteral("+OK DISCARD"));
+        EXPECT_EQ(filesBelow(base), QStringList({ QStringLiteral(".lq-00000000000000bb.old") }));
+    }
+    EXPECT_EQ(readAll(base + QStringLiteral(".lq-00000000000000bb.old")), "not named");
+    EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
+}
+
+TEST_P(TransferTool, FilesGivenAtOnceEachFindASessionWhileFurtherConnectionsStillOpen)
+{
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    // As many files as the tool has sessions, given at once: the sessions
+    // that find the first connection full while the others still open wait
+    // for those, and no session takes the server for one refusing more.
+    // Each file is large enough for the files to still wait once the
+    // further connections are open (a login no file needs any more is
+    // dropped).
+    QDir().mkpath(serverRoot() + QStringLiteral("/www"));
+    testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
+    QByteArray commands = "HOST " + hostName() + "\nUSERNAME " + userName() + "\nPASSWORD secret\nBASEDIR www\nCONNECT\n";
+    constexpr int files = 16;
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name = "f" + QByteArray::number(i) + ".txt";
+        writeAll(toolFolder() + QLatin1Char('/') + QString::fromLatin1(name), "file " + QByteArray::number(i) + QByteArray(4 * 1024 * 1024, 'x'));
+        commands += "PUT " + name + " .lq-" + QByteArray::number(i, 16).rightJustified(16, '0') + ".tmp\n";
+    }
+    QProcess tool;
+    tool.setWorkingDirectory(toolFolder());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMENQUILL_KNOWN_HOSTS"), knownHosts());
+    tool.setProcessEnvironment(environment);
+    tool.start(QString::fromUtf8(LQ_TEST_LIBEXEC) + QStringLiteral("/SFTP"), {});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write(commands + "QUIT\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString replies = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(replies.count(QStringLiteral("\r\n+OK PUT\r\n")), files) << replies.toStdString() << errors.toStdString();
+    for (int i = 0; i < files; ++i)
+        EXPECT_EQ(readAll(serverRoot() + QStringLiteral("/www/f%1.txt").arg(i)), "file " + QByteArray::number(i) + QByteArray(4 * 1024 * 1024, 'x'));
+    EXPECT_FALSE(errors.contains(QStringLiteral("took no further connection"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("connections open at once: 4"))) << errors.toStdString();
+    EXPECT_EQ(sftp.log().count(QStringLiteral("Accepted password for ")), 4) << sftp.log().toStdString();
+    EXPECT_EQ(tool.exitCode(), 0);
+}
+
+LQ_ON_EVERY_ROAD(TransferTool);
