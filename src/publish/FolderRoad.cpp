@@ -46,7 +46,8 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
         _panel.setTaskError(true);
         _panel.setSending(false);
         _panel.setPanelVisible(true);
-        _panel.setProgress(0, true);
+        // The bar stands at the share of the files that arrived.
+        showCopied(sent.bom, request.pathName, failures);
         // A folder that could not be made stopped the copy after these files.
         const bool folderFailed = !error.isEmpty() && error != QStringLiteral("Could not copy: ") + sent.bom->failedFiles().join(QStringLiteral(", "));
         for (const QString& file : report.fileLines(failures))
