@@ -556,12 +556,13 @@ TEST_F(SendPanelTest, ABrowserThatDoesNotStartAfterAFolderExportIsToldWithItsRea
     EXPECT_TRUE(message.contains(QStringLiteral("Running as root without --no-sandbox is not supported."))) << message.toStdString();
 }
 
-// A large file of the user's, beside the starter's pages and thumbnails,
-// goes on several connections at once to a server that reads it slowly
-// (FTP), and to an SFTP server. At every moment the bar and the text show
-// one share of the bytes to send, which the text names (over FTP the bytes
-// the server's end of the connection received, over SFTP those the server
-// confirmed: never more than it holds); the file named is one the server
+// A large file of the user's, beside the starter's pages and twelve photos'
+// pictures, goes on several connections at once to an FTP server that
+// reads it slowly, to an SFTP server and to apache2 WebDAV. At every moment
+// the bar and the text show one share of the bytes to send, which the text
+// names (over FTP the bytes the server's end of the connection received,
+// over SFTP those the server confirmed, over WebDAV those of the files it
+// answered: never more than it holds); the file named is one the server
 // is still at; the files answered are never more than the server
 // finished, one at a time.
 TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryMoment)
@@ -582,27 +583,40 @@ TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryM
     addPhotos(12);
     sendOnlyTheChanges(false);
 
+    enum class Road { FTP, SFTP, WebDAV };
     struct Case {
         const char* what;
-        bool sftp;
+        Road road;
+        const char* measure;
     };
-    for (const Case& c : { Case { "FTP", false }, Case { "SFTP", true } }) {
+    const QList<Case> cases { { "FTP", Road::FTP, "received by the server" }, { "SFTP", Road::SFTP, "confirmed by the server" },
+        { "WebDAV", Road::WebDAV, "confirmed by the server" } };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.sftp && !withSftp) {
-            std::printf("SFTP case skipped: %s\n", qPrintable(sftp.why));
-            continue;
-        }
-        const QString site = (c.sftp ? sftp.root() : ftp.root()) + QStringLiteral("/site");
-        if (c.sftp) {
-            destineToFTP(true, sftp.port, sftp.user, QStringLiteral("secret"));
-        } else {
+        QString site;
+        if (c.road == Road::FTP) {
             destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
             ftp.limitUploads(1536 * 1024);
+            site = ftp.root() + QStringLiteral("/site");
+        } else if (c.road == Road::SFTP) {
+            if (!withSftp) {
+                std::printf("SFTP case skipped: %s\n", qPrintable(sftp.why));
+                continue;
+            }
+            destineToFTP(true, sftp.port, sftp.user, QStringLiteral("secret"));
+            site = sftp.root() + QStringLiteral("/site");
+        } else {
+            if (!server.start(false)) {
+                std::printf("WebDAV case skipped: %s\n", qPrintable(server.why));
+                continue;
+            }
+            destineToWebDAV();
+            site = served();
         }
         ServerWatch watch;
         watch.bar = shown().progressBar();
         watch.destination = site;
-        if (!c.sftp)
+        if (c.road == Road::FTP)
             watch.renamedInPlace = [&] { return renamedIntoPlace(ftp.log(), site); };
         watch.clock.start();
         window->sender()->addObserver(&watch);
@@ -618,7 +632,7 @@ TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryM
         const qint64 total = bytesOf(homepage, files);
         ASSERT_TRUE(end.line.startsWith(QStringLiteral("Published %1 files (%2 bytes) ").arg(files.size()).arg(total))) << end.line.toStdString();
         ASSERT_GE(files.size(), 32) << "too few files to go on several connections";
-        if (!c.sftp) {
+        if (c.road == Road::FTP) {
             QSet<QString> connections;
             static const QRegularExpression client(QStringLiteral("127\\.0\\.0\\.1:(\\d+)-\\[tester\\] STOR "));
             for (QRegularExpressionMatchIterator it = client.globalMatch(ftp.log()); it.hasNext();)
@@ -650,9 +664,9 @@ TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryM
             // of the connection has still to read (64 KB).
             if (moment.said >= 0) {
                 EXPECT_EQ(moment.said, moment.bar);
-                EXPECT_EQ(moment.measure, c.sftp ? QStringLiteral("confirmed by the server") : QStringLiteral("received by the server"));
+                EXPECT_EQ(moment.measure, QString::fromLatin1(c.measure));
                 if (moment.looked)
-                    EXPECT_LE(moment.said, moment.held * 100 / total + (c.sftp ? 0 : 2)) << "more than the server holds";
+                    EXPECT_LE(moment.said, moment.held * 100 / total + (c.road == Road::FTP ? 2 : 0)) << "more than the server holds";
             }
             // The files answered: never more than the server finished.
             EXPECT_GE(files.size() - moment.left, 0);
@@ -680,8 +694,9 @@ TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryM
         // One fewer at each answer, down to none.
         for (int left = 0; left <= files.size(); ++left)
             EXPECT_TRUE(counts.contains(left)) << left << " file(s) left was never shown";
-        // The film went on alone at the end, its share growing as it went.
-        if (!c.sftp) {
+        // The film went on alone at the end to the server that reads it
+        // slowly, its share growing as it went.
+        if (c.road == Road::FTP) {
             EXPECT_GE(alone, 3) << reports.story().toStdString();
             EXPECT_GE(aloneShares.size(), 3);
         }
