@@ -210,6 +210,7 @@ TEST_F(CachedListing, SeesEveryChangeThatKeepsSizeAndModificationTime)
 TEST_F(CachedListing, NeverRemembersAFileAsNewAsTheListing)
 {
     writeAll(site(QStringLiteral("new.html")), "new");
+    listingClock.holdAt(modificationTime(site(QStringLiteral("new.html"))));
     EXPECT_EQ(digested(), 1);
     EXPECT_EQ(digested(), 1) << "written just before the listing began";
     letTimePass();

@@ -6,11 +6,14 @@
 // much, without waiting for it.
 #include "publish/DigestCache.h"
 
+#include <ctime>
+#include <optional>
+
 class MovableClock {
 public:
     MovableClock()
     {
-        lq::setListingClock([this](qint64 stamped) { return stamped + _ahead; });
+        lq::setListingClock([this](qint64 stamped) { return (_held ? *_held : stamped) + _ahead; });
     }
     ~MovableClock() { lq::setListingClock({}); }
     MovableClock(const MovableClock&) = delete;
@@ -20,6 +23,12 @@ public:
     // seconds): every file written so far may be remembered.
     void letTimePass() { _ahead += 3'000'000'000; }
 
+    // The listings begin at that time of the file system's clock (plus the
+    // time let pass since), however long the machine takes to reach them:
+    // a file stamped then is as new as the listing, on a loaded machine too.
+    void holdAt(const timespec& time) { _held = qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
+
 private:
     qint64 _ahead = 0;
+    std::optional<qint64> _held;
 };
