@@ -36,6 +36,7 @@
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 #include "support/TestServers.h"
+#include "support/ui/OnXvfb.h"
 #include "support/ui/PublishPanelHands.h"
 #include "support/ui/ScriptedModalHandler.h"
 #include "support/ui/SheetButtons.h"
@@ -616,8 +617,16 @@ TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryM
         ServerWatch watch;
         watch.bar = shown().progressBar();
         watch.destination = site;
-        if (c.road == Road::FTP)
+        if (c.road == Road::FTP) {
             watch.renamedInPlace = [&] { return renamedIntoPlace(ftp.log(), site); };
+            // A picture of the panel while the film goes on alone, to be looked at.
+            watch.then = [&, pictured = false](const ServerWatch::Moment& moment) mutable {
+                if (pictured || moment.left != 1 || moment.named != film)
+                    return;
+                pictured = true;
+                window->grab().save(testArtefactsFolder() + QStringLiteral("/send-panel-progress.png"));
+            };
+        }
         watch.clock.start();
         window->sender()->addObserver(&watch);
         const PublishObserver::Ending end = exportAndWait();
