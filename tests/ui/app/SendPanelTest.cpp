@@ -575,7 +575,8 @@ TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryM
     testservers::SFTPServer sftp;
     const bool withSftp = sftp.start();
     QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
-    // A film in the site's files: 8 MB, which the throttled server reads in about five seconds.
+    // A film in the site's files: 8 MB, which the throttled server reads in
+    // about ten seconds, long after the site's other files arrived.
     const QString film = QStringLiteral("garden-video.bin");
     QByteArray bytes(8 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
@@ -597,7 +598,7 @@ TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryM
         QString site;
         if (c.road == Road::FTP) {
             destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
-            ftp.limitUploads(1536 * 1024);
+            ftp.limitUploads(768 * 1024);
             site = ftp.root() + QStringLiteral("/site");
         } else if (c.road == Road::SFTP) {
             if (!withSftp) {
@@ -694,7 +695,9 @@ TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryM
                 EXPECT_GE(moment.bar, before->bar) << "the bar went back";
                 EXPECT_LE(moment.left, before->left) << "the files left grew";
             }
-            if (moment.left == 1 && moment.named == film) {
+            // To the slow server the film is the last file under way.
+            if (c.road == Road::FTP && moment.left == 1 && !moment.named.isEmpty()) {
+                EXPECT_EQ(moment.named, film);
                 ++alone;
                 aloneShares.insert(moment.said);
             }
@@ -714,9 +717,9 @@ TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryM
 }
 
 // A publication that stops leaves the bar at the share of the bytes that
-// arrived, as the server holds them: after a file the server refused (the
-// rest went on), and after the server stopped while a large file was under
-// way.
+// arrived, as the destination holds them: after a file the server refused
+// (the rest went on), after the server stopped while a large file was
+// under way, and after a file a folder export could not put in place.
 TEST_F(SendPanelTest, AfterAFailureTheBarStandsAtTheShareThatArrived)
 {
     const QString film = QStringLiteral("garden-video.bin");
@@ -726,30 +729,41 @@ TEST_F(SendPanelTest, AfterAFailureTheBarStandsAtTheShareThatArrived)
     writeAll(folder + QStringLiteral("/files/") + film, bytes);
     addPhotos(12);
     sendOnlyTheChanges(false);
+    enum class Failure { PageRefused, ServerStopped, FolderInThePagesPlace };
     struct Case {
         const char* what;
-        QString refused;
-        bool stopMidway;
+        Failure failure;
     };
-    const QList<Case> cases { { "a page the server refuses", QStringLiteral("index.html"), false },
-        { "the server stopped while the film went", QString(), true } };
+    const QList<Case> cases { { "a folder where a folder stands in a page's place", Failure::FolderInThePagesPlace },
+        { "an FTP server that refuses a page", Failure::PageRefused }, { "an FTP server stopped while the film went", Failure::ServerStopped } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool stopMidway = c.failure == Failure::ServerStopped;
         testservers::FTPServer ftp;
-        ftp.refusedName = c.refused;
-        ftp.throttled = c.stopMidway;
-        if (!ftp.start())
-            GTEST_SKIP() << ftp.why.toStdString();
-        if (c.stopMidway)
-            ftp.limitUploads(1024 * 1024);
-        destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
-        const QString site = ftp.root() + QStringLiteral("/site");
+        QString site;
+        if (c.failure == Failure::FolderInThePagesPlace) {
+            modal.state->sheetAnswer = [](QDialog* sheet) { return typeAndPressTheDefaultButton(sheet, QStringLiteral("site out")); };
+            click(QStringLiteral("New Folder"));
+            site = work.filePath(QStringLiteral("home/site out"));
+            ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/index.html")));
+            writeAll(site + QStringLiteral("/index.html/notes.txt"), "the user's own");
+        } else {
+            ftp.refusedName = c.failure == Failure::PageRefused ? QStringLiteral("index.html") : QString();
+            ftp.throttled = stopMidway;
+            if (!ftp.start())
+                GTEST_SKIP() << ftp.why.toStdString();
+            // The film takes ten seconds, long after the site's other files arrived.
+            if (stopMidway)
+                ftp.limitUploads(384 * 1024);
+            destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
+            site = ftp.root() + QStringLiteral("/site");
+        }
         ServerWatch watch;
         watch.bar = shown().progressBar();
         watch.destination = site;
         watch.clock.start();
         bool stopped = false;
-        if (c.stopMidway)
+        if (stopMidway)
             watch.then = [&](const ServerWatch::Moment& moment) {
                 if (!stopped && moment.left == 1 && moment.named == film && moment.said > 5) {
                     stopped = true;
@@ -760,7 +774,7 @@ TEST_F(SendPanelTest, AfterAFailureTheBarStandsAtTheShareThatArrived)
         const PublishObserver::Ending end = exportAndWait();
         window->sender()->removeObserver(&watch);
         ASSERT_EQ(end.outcome, PublishObserver::Outcome::Failed) << reports.story().toStdString();
-        EXPECT_EQ(stopped, c.stopMidway);
+        EXPECT_EQ(stopped, stopMidway);
 
         // What arrived: the site's files the server holds under their own names, each whole.
         const QString homepage = folder + QStringLiteral("/homepage");
