@@ -180,6 +180,22 @@ void readParagraphAttributes(const QString& attributes, lq::TextAlignment alignm
         style.alignment = lq::TextAlignment::Right;
 }
 
+void resolveNaturalDirection(const QString& attributes, lq::StyledText& text, lq::Range paragraph)
+{
+    if (paragraph.length == 0 || attributes.contains(u"dir=\"rtl\""))
+        return;
+    const QStringView string = QStringView(text.string()).mid(qsizetype(paragraph.location), qsizetype(paragraph.length));
+    if (!string.isRightToLeft())
+        return;
+    lq::ParagraphStyle style = text.attributesAt(paragraph.location).paragraphStyle.value_or(lq::ParagraphStyle());
+    style.baseWritingDirection = lq::WritingDirection::RightToLeft;
+    if (style.alignment == lq::TextAlignment::Left || style.alignment == lq::TextAlignment::Natural)
+        style.alignment = lq::TextAlignment::Right;
+    lq::TextAttributes resolved;
+    resolved.paragraphStyle = style;
+    text.addAttributes(resolved, paragraph);
+}
+
 StoredLink readStoredLink(const QString& attributes)
 {
     StoredLink link;

@@ -15,7 +15,9 @@
 // end of the text ends there. Nesting is kept on explicit stacks, so deeply
 // nested input cannot exhaust the call stack.
 
+#include "platform/Range.h"
 #include "platform/text/ParagraphStyle.h"
+#include "platform/text/StyledText.h"
 
 #include <QLatin1String>
 #include <QString>
@@ -43,6 +45,14 @@ QLatin1String paragraphTagForKind(int kind);
 // substring tests): left to right unless ` dir="rtl"`; the given alignment
 // unless `class="center"` or `class="right"` (tested last, so it wins).
 void readParagraphAttributes(const QString& attributes, lq::TextAlignment alignment, lq::ParagraphStyle& style);
+// A paragraph stored without ` dir="rtl"` has the natural direction (the
+// editor writes typed text so): once its text is read, it runs right to left
+// when its first strong character does (Unicode's paragraph rule), and then a
+// left alignment (a paragraph without an alignment class) becomes the right,
+// the side such a paragraph starts from. `paragraph` is the range of the
+// styled text read from the paragraph element with these attributes; a
+// paragraph so marked, or running left to right, is left as it is.
+void resolveNaturalDirection(const QString& attributes, lq::StyledText& text, lq::Range paragraph);
 
 // The target of an "a" element: an address (QString, from "href") or the
 // page number of a page of the site (int, from "pseq"); invalid for none.

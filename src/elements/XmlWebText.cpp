@@ -13,6 +13,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 using namespace lq::literals;
 
 namespace {
@@ -31,7 +33,18 @@ public:
     void beginParagraph(const QString& tag, const QString& attributes, bool afterAnother) override
     {
         _element.doLastAppendInString(afterAnother, _text);
+        endParagraph();
         _element.setUpParagraphAlignmentTag(attributes, _alignment, tag);
+        _paragraphStart = _text.length();
+        _paragraphAttributes = attributes;
+    }
+    // The paragraph read last, with the line break that ends it, takes the
+    // direction of its text when it was stored with the natural one.
+    void endParagraph()
+    {
+        if (_paragraphAttributes)
+            resolveNaturalDirection(*_paragraphAttributes, _text, { _paragraphStart, _text.length() - _paragraphStart });
+        _paragraphAttributes.reset();
     }
     void appendRun(const QString& raw, int bits, const StoredLink& link) override
     {
@@ -49,12 +62,24 @@ private:
     XmlWebText& _element;
     lq::StyledText& _text;
     lq::TextAlignment _alignment;
+    quint32 _paragraphStart = 0;
+    std::optional<QString> _paragraphAttributes;
 };
 
 // The paragraph style of the text's first character (the default style for none).
 lq::ParagraphStyle firstParagraphStyle(const lq::StyledText& text)
 {
     return text.attributesAt(0).paragraphStyle.value_or(lq::ParagraphStyle::defaultStyle());
+}
+
+// The opening without the id that follows its tag name: an id names one
+// element of the page, so a text of several lines or pieces carries it on
+// its first only.
+QString withoutId(const QString& opening)
+{
+    static const QRegularExpression id(QStringLiteral("^(<[A-Za-z0-9]+) id ?= ?\"[^\"]*\""));
+    QString rest = opening;
+    return rest.replace(id, QStringLiteral("\\1"));
 }
 
 QString directionText(const lq::ParagraphStyle& style)
@@ -211,6 +236,7 @@ lq::StyledText XmlWebText::getAttributedStringWithAlignmentAttr(const QString& t
         options.firstLineOnly = _firstLine;
         options.initialBits = bits;
         StoredTextTokenizer::read(text, sink, options);
+        sink.endParagraph();
         return result;
     });
 }
@@ -402,9 +428,11 @@ void XmlWebText::appendHTMLFromLayoutManagerPrePostBounding(QString& html, lq::L
                                                             const lq::Rect& bounding)
 {
     lq::modelFrame(this, "appendHTML:fromLayoutManager:pre:post:bounding:", [&] {
+        QString opening = pre;
         walkLinePieces(layoutManager, [&](const lq::StyledText& piece, const QRectF& r) {
             const QRectF rect(bounding.x(), double(bounding.y()) + r.y(), bounding.width(), r.height());
-            html += createHTMLfromAttributedStringInRectPrePost(piece, lq::Rect(rect), pre, post);
+            html += createHTMLfromAttributedStringInRectPrePost(piece, lq::Rect(rect), opening, post);
+            opening = withoutId(pre);
         });
     });
 }
@@ -414,15 +442,12 @@ void XmlWebText::appendHTMLFromLayoutManagerPrePostOffset(QString& html, lq::Lay
                                                           const lq::Point& offset)
 {
     lq::modelFrame(this, "appendHTML:fromLayoutManager:pre:post:offset:", [&] {
-        // An id names one element of the page: a text of several lines
-        // carries it on its first line only.
-        static const QRegularExpression id(QStringLiteral(" id ?= ?\"[^\"]*\""));
         QString opening = pre;
         walkLinePieces(layoutManager, [&](const lq::StyledText& piece, const QRectF& r) {
             html += createHTMLfromAttributedStringAtXAtYPrePost(piece, lq::truncatedPixel(double(offset.x) + r.x()),
                                                                 lq::truncatedPixel(double(offset.y) + r.y()), opening,
                                                                 post);
-            opening.remove(id);
+            opening = withoutId(pre);
         });
     });
 }
@@ -453,8 +478,13 @@ QString XmlWebText::createHTMLfromAttributedStringInRectPrePost(const lq::Styled
         if (text.isEmpty())
             return QStringLiteral("");
         const lq::ParagraphStyle style = firstParagraphStyle(text);
+        // A line running right to left starts at the right unless told: one
+        // aligned left says so, as the canvas shows it.
+        const bool leftOfRightToLeft = style.alignment == lq::TextAlignment::Left
+            && style.baseWritingDirection == lq::WritingDirection::RightToLeft;
         const char* align = style.alignment == lq::TextAlignment::Right    ? " text-align: right;"
                           : style.alignment == lq::TextAlignment::Center ? " text-align: center;"
+                          : leftOfRightToLeft                             ? " text-align: left;"
                                                                           : "";
         QString html = pre + directionText(style);
         html += QString::asprintf(" style=\"top: %dpx; left:%dpx; width: %dpx;%s\">", lq::truncatedPixel(rect.y()),

@@ -67,6 +67,9 @@ void XmlBoxModel::layoutText(XmlBase* page) const
 
     _contents->setText(lq::StyledText(text, attributes));
     _contents->setAttributes(attributes, { 0, _contents->length() });
+    // A masthead or title in Hebrew or Arabic runs right to left, on the
+    // canvas and on the page alike.
+    _contents->resolveNaturalDirections();
 
     _tc->setContainerSize(QSizeF(internalWidth(), unboundedExtent));
     _lm->glyphRangeForTextContainer(_tc.get());

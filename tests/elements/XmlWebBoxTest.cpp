@@ -153,6 +153,8 @@ TEST_F(XmlWebBoxTest, LinksCannotBreakTheMarkupOrTheScript)
     }
 }
 
+// One paragraph per line at the line's own top; the id names one element of
+// the page, so only the first line carries it.
 TEST_F(XmlWebBoxTest, PageTitleWritesOneParagraphPerLine)
 {
     album->setContent(QStringLiteral("First line\nSecond line"));
@@ -163,7 +165,7 @@ TEST_F(XmlWebBoxTest, PageTitleWritesOneParagraphPerLine)
     EXPECT_LT(tops[0], tops[1]);
     EXPECT_EQ(pass(*titleBox, PagePass::PageTitleText),
               QString::asprintf("<p id=\"pt\" class=\"pt\" style=\"top: %dpx; left:27px; width: 293px;\">First line</p>\n"
-                                "<p id=\"pt\" class=\"pt\" style=\"top: %dpx; left:27px; width: 293px;\">Second line</p>\n",
+                                "<p class=\"pt\" style=\"top: %dpx; left:27px; width: 293px;\">Second line</p>\n",
                                 tops[0], tops[1]));
     for (PagePass number : { PagePass::MastheadBox, PagePass::MastheadText })
         EXPECT_EQ(pass(*titleBox, number), QString()) << number;

@@ -138,6 +138,20 @@ TEST(XmlWebTextHtml, ElementFormsCarryPlaceDirectionAndAlignment)
               QString("<p dir=\"rtl\" style=\"top: 2px; left:1px; width: 3px; text-align: center;\">x</p>"));
     EXPECT_EQ(text->createHTMLfromAttributedStringAtXAtYPrePost(rtlCentred, 5, 6, "<span", "</span>"),
               QString("<span dir=\"rtl\" style=\"top: 6px; left: 5px;\">x</span>"));
+    // A right-to-left line spanning the box starts at the right unless it
+    // is aligned left, which it then says.
+    const auto rectForm = [&](lq::TextAlignment alignment, lq::WritingDirection direction) {
+        return text->createHTMLfromAttributedStringInRectPrePost(styled({ { "x" } }, paragraph(alignment, direction)),
+                                                                 lq::Rect(1, 2, 3, 4), "<p", "</p>");
+    };
+    EXPECT_EQ(rectForm(lq::TextAlignment::Left, lq::WritingDirection::RightToLeft),
+              QString("<p dir=\"rtl\" style=\"top: 2px; left:1px; width: 3px; text-align: left;\">x</p>"));
+    EXPECT_EQ(rectForm(lq::TextAlignment::Natural, lq::WritingDirection::RightToLeft),
+              QString("<p dir=\"rtl\" style=\"top: 2px; left:1px; width: 3px;\">x</p>"));
+    EXPECT_EQ(rectForm(lq::TextAlignment::Right, lq::WritingDirection::RightToLeft),
+              QString("<p dir=\"rtl\" style=\"top: 2px; left:1px; width: 3px; text-align: right;\">x</p>"));
+    EXPECT_EQ(rectForm(lq::TextAlignment::Left, lq::WritingDirection::LeftToRight),
+              QString("<p style=\"top: 2px; left:1px; width: 3px;\">x</p>"));
 
     // Empty text gives nothing at all.
     EXPECT_EQ(text->createHTMLfromAttributedStringInRectPrePost(lq::StyledText(), lq::Rect(1, 2, 3, 4), "<p", "</p>"), QString(""));
@@ -197,6 +211,20 @@ TEST(XmlWebTextHtml, TabsCutALineIntoPiecesAtTheirOwnPlaces)
     EXPECT_EQ(html, QString::asprintf("<p style=\"top: %dpx; left:100px; width: 300px;\">Name</p>\n"
                                       "<p style=\"top: %dpx; left:100px; width: 300px;\">Value</p>\n",
                                       cut(50 + name.y()), cut(50 + value.y())));
+
+    // An id names one element of the page: only the first piece carries it,
+    // whichever variant writes them, and the rest of the opening stays.
+    html.clear();
+    text->appendHTMLFromLayoutManagerPrePostBounding(html, &laid.layout, "<a id =\"mh\" class=\"mh\" href=\"x id=1.html\"",
+                                                     "</a>\n", lq::Rect(100, 50, 300, 40));
+    EXPECT_EQ(html, QString::asprintf("<a id =\"mh\" class=\"mh\" href=\"x id=1.html\" style=\"top: %dpx; left:100px; width: 300px;\">Name</a>\n"
+                                      "<a class=\"mh\" href=\"x id=1.html\" style=\"top: %dpx; left:100px; width: 300px;\">Value</a>\n",
+                                      cut(50 + name.y()), cut(50 + value.y())));
+    html.clear();
+    text->appendHTMLFromLayoutManagerPrePostOffset(html, &laid.layout, "<p id=\"pp\" class=\"photo\"", "</p>\n", lq::Point(10, 20));
+    EXPECT_EQ(html, QString::asprintf("<p id=\"pp\" class=\"photo\" style=\"top: %dpx; left: %dpx;\">Name</p>\n"
+                                      "<p class=\"photo\" style=\"top: %dpx; left: %dpx;\">Value</p>\n",
+                                      cut(20 + name.y()), cut(10 + name.x()), cut(20 + value.y()), cut(10 + value.x())));
 }
 
 TEST(XmlWebTextHtml, BlanksAndTabsThatLeadALineAreNeverWritten)

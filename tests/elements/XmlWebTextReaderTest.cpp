@@ -156,6 +156,57 @@ TEST_F(XmlWebTextReader, ParagraphStylesFromTheDefaultAndTheAttributes)
     EXPECT_EQ(two.attributesAt(2).paragraphStyle->alignment, lq::TextAlignment::Left);
 }
 
+// A paragraph stored without a direction has the natural one: its first
+// strong character decides (Unicode's paragraph rule), and a paragraph that
+// runs right to left without an alignment of its own starts at the right.
+TEST_F(XmlWebTextReader, AParagraphOfNaturalDirectionRunsAsItsFirstStrongCharacter)
+{
+    using Alignment = lq::TextAlignment;
+    using Direction = lq::WritingDirection;
+    struct Case {
+        const char* stored;
+        Alignment alignment; // the element's default
+        Alignment expected;
+        Direction direction;
+    };
+    const std::vector<Case> cases {
+        { "<p>\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd!</p>", Alignment::Left, Alignment::Right, Direction::RightToLeft },
+        { "<p>\u0645\u0631\u062d\u0628\u0627 Lumenquill</p>", Alignment::Left, Alignment::Right, Direction::RightToLeft },
+        // Digits, blanks and punctuation are not strong; markup is not text.
+        { "<p>2026 (<b>\u05de\u05d1\u05d7\u05df</b>)</p>", Alignment::Left, Alignment::Right, Direction::RightToLeft },
+        { "<h2 class=\"center\">\u05e9\u05dc\u05d5\u05dd</h2>", Alignment::Left, Alignment::Center, Direction::RightToLeft },
+        { "<p>\u05e9\u05dc\u05d5\u05dd</p>", Alignment::Center, Alignment::Center, Direction::RightToLeft },
+        // Left to right as before: a Latin letter first, or no strong character.
+        { "<p>Hello \u05e9\u05dc\u05d5\u05dd</p>", Alignment::Left, Alignment::Left, Direction::LeftToRight },
+        { "<p>2026.</p>", Alignment::Left, Alignment::Left, Direction::LeftToRight },
+        { "<p>\u3053\u3093\u306b\u3061\u306f</p>", Alignment::Left, Alignment::Left, Direction::LeftToRight },
+        // A paragraph marked right to left keeps the alignment it has.
+        { "<p dir=\"rtl\">\u05e9\u05dc\u05d5\u05dd</p>", Alignment::Left, Alignment::Left, Direction::RightToLeft },
+        { "<p dir=\"rtl\">Hello</p>", Alignment::Left, Alignment::Left, Direction::RightToLeft },
+    };
+    for (const Case& c : cases) {
+        const lq::StyledText styled = read(QString::fromUtf8(c.stored), c.alignment);
+        ASSERT_FALSE(styled.isEmpty()) << c.stored;
+        for (const lq::AttributeRun& run : styled.runs()) {
+            EXPECT_EQ(run.attributes.paragraphStyle->alignment, c.expected) << c.stored;
+            EXPECT_EQ(run.attributes.paragraphStyle->baseWritingDirection, c.direction) << c.stored;
+        }
+    }
+
+    // Each paragraph by its own text, the line break ending it included;
+    // with the first-line option too.
+    const lq::StyledText mixed = read(QString::fromUtf8("<p>Hello</p><p>\u05e9\u05dc\u05d5\u05dd</p><p>World</p>"));
+    ASSERT_EQ(mixed.string(), QString::fromUtf8("Hello\n\u05e9\u05dc\u05d5\u05dd\nWorld"));
+    const auto directionAt = [&](quint32 i) { return mixed.attributesAt(i).paragraphStyle->baseWritingDirection; };
+    EXPECT_EQ(directionAt(5), Direction::LeftToRight);
+    EXPECT_EQ(directionAt(6), Direction::RightToLeft);
+    EXPECT_EQ(directionAt(10), Direction::RightToLeft) << "the Hebrew paragraph's line break";
+    EXPECT_EQ(directionAt(11), Direction::LeftToRight);
+    text->setFirstLine(true);
+    const lq::StyledText first = read(QString::fromUtf8("<p>\u05e9\u05dc\u05d5\u05dd</p><p>World</p>"));
+    EXPECT_EQ(first.attributesAt(0).paragraphStyle->baseWritingDirection, Direction::RightToLeft);
+}
+
 TEST_F(XmlWebTextReader, LinksCarryTheirTargetsAndRanges)
 {
     const auto page7 = XmlAlbum::create();

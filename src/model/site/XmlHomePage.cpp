@@ -239,6 +239,11 @@ QString XmlHomePage::validatedFileNameForItem(const QString& proposed, XmlBase* 
             if (kept)
                 result.append(c);
         }
+        // A name typed without a letter the rule keeps (in Hebrew, Japanese,
+        // Arabic ...) would leave a hidden file such as ".html", which web
+        // servers refuse to serve: it gets the default name, as an empty one does.
+        if (result.startsWith(u'.'))
+            return page->defaultFileName();
         for (const XmlBasePtr& other : webItems()) {
             XmlAlbum* otherPage = XmlAlbum::cast(other.get());
             if (!otherPage || otherPage == page)

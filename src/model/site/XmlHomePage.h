@@ -78,8 +78,9 @@ public:
     // The file name to store for the page when the user proposes the name:
     // ".html" added when it names neither HTML nor PHP, characters outside
     // letters, digits, "." and "-" dropped; the page's default file name for
-    // an empty name or for a name another page already uses (as its file name
-    // or its default file name). Other items get the name unchanged.
+    // an empty name, for a name left starting with "." (nothing of it kept
+    // before the extension) and for a name another page already uses (as its
+    // file name or its default file name). Other items get the name unchanged.
     QString validatedFileNameForItem(const QString& proposed, XmlBase* item);
 
 private:

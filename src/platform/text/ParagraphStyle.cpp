@@ -19,6 +19,13 @@ QList<TabStop> ParagraphStyle::defaultTabStops()
     return stops;
 }
 
+WritingDirection ParagraphStyle::resolvedDirection(QStringView paragraph) const
+{
+    if (baseWritingDirection != WritingDirection::Natural)
+        return baseWritingDirection;
+    return paragraph.isRightToLeft() ? WritingDirection::RightToLeft : WritingDirection::LeftToRight;
+}
+
 TextAlignment ParagraphStyle::alignmentFromCode(int code)
 {
     switch (code) {

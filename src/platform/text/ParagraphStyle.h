@@ -4,6 +4,7 @@
 // and tab stops. Lengths are pixels (the points of the page canvas).
 
 #include <QList>
+#include <QStringView>
 #include <QtGlobal>
 
 namespace lq {
@@ -35,6 +36,12 @@ struct ParagraphStyle {
     // spacing, twelve left stops every 28 pixels from 28.
     static ParagraphStyle defaultStyle() { return {}; }
     static QList<TabStop> defaultTabStops();
+
+    // The direction a paragraph of this style and text runs in: a set one as
+    // it is; the natural one by Unicode's paragraph rule, right to left when
+    // the paragraph's first strong character is (Hebrew, Arabic ...), else
+    // left to right (Latin letters, or no strong character at all).
+    WritingDirection resolvedDirection(QStringView paragraph) const;
 
     int alignmentCode() const { return int(alignment); }
     // 0 left, 1 right, 2 centre, 3 justified, 4 natural; any other code is left.

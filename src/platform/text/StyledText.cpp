@@ -173,6 +173,20 @@ void StyledText::addAttributes(const TextAttributes& attributes, Range range)
     changeRuns(range, "addAttributes", [&](TextAttributes& run) { run.merge(attributes); });
 }
 
+void StyledText::resolveNaturalDirections()
+{
+    quint32 position = 0;
+    while (position < length()) {
+        const Range paragraph = paragraphRangeForRange({ position, 0 });
+        const QStringView text = QStringView(_string).mid(qsizetype(paragraph.location), qsizetype(paragraph.length));
+        changeRuns(paragraph, "resolveNaturalDirections", [&](TextAttributes& run) {
+            if (run.paragraphStyle && run.paragraphStyle->baseWritingDirection == WritingDirection::Natural)
+                run.paragraphStyle->baseWritingDirection = run.paragraphStyle->resolvedDirection(text);
+        });
+        position = quint32(paragraph.end());
+    }
+}
+
 void StyledText::addAttribute(QStringView key, const QVariant& value, Range range)
 {
     TextAttributes attributes;

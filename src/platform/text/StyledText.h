@@ -47,6 +47,9 @@ public:
     void setText(const StyledText& text) { replace({ 0, length() }, text); }
     void setAttributes(const TextAttributes& attributes, Range range);
     void addAttributes(const TextAttributes& attributes, Range range);
+    // Gives each paragraph of the natural direction the direction its own
+    // text runs in (ParagraphStyle::resolvedDirection).
+    void resolveNaturalDirections();
     // A custom value over the range.
     void addAttribute(QStringView key, const QVariant& value, Range range);
     // Removes a standard or custom attribute over the range.

@@ -244,7 +244,14 @@ TEST(XmlHomePageTest, ValidatedFileNames)
         { "index.php", "index.php" },
         { "a_b.htm", "ab.htm.html" },
         { "", "page1.html" },
-        { "???", ".html" },
+        // Nothing kept before the extension: never a hidden file, which
+        // servers refuse, but the page's default name.
+        { "???", "page1.html" },
+        { "\u05e9\u05dc\u05d5\u05dd", "page1.html" },                  // Hebrew
+        { "\u3053\u3093\u306b\u3061\u306f", "page1.html" },            // Japanese
+        { "\u0645\u0631\u062d\u0628\u0627.php", "page1.html" },        // Arabic, as PHP
+        { ".htaccess", "page1.html" },
+        { "\u05e9\u05dc\u05d5\u05dd 2", "2.html" },                   // a digit is kept
         { "taken.html", "page1.html" },  // another page's file name
         { "page3.html", "page1.html" },  // another page's default file name
         { "page4", "page1.html" },       // the group's, once ".html" is added

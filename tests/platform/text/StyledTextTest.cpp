@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using lq::Range;
 using lq::StyledText;
 using lq::TextAttributes;
@@ -241,4 +243,39 @@ TEST(TextStyledText, LineRangesAlsoEndAtLineSeparators)
         EXPECT_EQ(text.paragraphRangeForRange(c.range), c.paragraphs) << c.range.location << "," << c.range.length;
     }
     EXPECT_THROW(text.lineRangeForRange({ 11, 1 }), lq::Exception);
+}
+
+// Each paragraph of the natural direction takes the direction of its own
+// first strong character; a set direction stays, and so does a run without
+// a paragraph style.
+TEST(TextStyledText, NaturalDirectionsFollowEachParagraphsText)
+{
+    using Direction = lq::WritingDirection;
+    const auto styled = [](Direction direction) {
+        TextAttributes attributes = plain();
+        lq::ParagraphStyle style;
+        style.baseWritingDirection = direction;
+        attributes.paragraphStyle = style;
+        return attributes;
+    };
+    StyledText text;
+    text.append(QStringLiteral("Hello \u05e9\u05dc\u05d5\u05dd\n"), styled(Direction::Natural));
+    text.append(QStringLiteral("12 \u05e9\u05dc\u05d5\u05dd "), styled(Direction::Natural));
+    text.append(QStringLiteral("world\n"), bold());
+    text.append(QStringLiteral("\u0645\u0631\u062d\u0628\u0627\n"), styled(Direction::LeftToRight));
+    text.append(QStringLiteral("2026."), styled(Direction::Natural));
+    text.resolveNaturalDirections();
+
+    const auto directionAt = [&](quint32 i) -> std::optional<Direction> {
+        const std::optional<lq::ParagraphStyle> style = text.attributesAt(i).paragraphStyle;
+        return style ? std::optional(style->baseWritingDirection) : std::nullopt;
+    };
+    EXPECT_EQ(directionAt(0), Direction::LeftToRight);
+    EXPECT_EQ(directionAt(10), Direction::LeftToRight) << "the paragraph's line break";
+    EXPECT_EQ(directionAt(11), Direction::RightToLeft) << "digits are not strong";
+    EXPECT_EQ(directionAt(18), Direction::RightToLeft);
+    EXPECT_EQ(directionAt(19), std::nullopt) << "a run without a paragraph style";
+    EXPECT_EQ(directionAt(25), Direction::LeftToRight) << "a set direction stays";
+    EXPECT_EQ(directionAt(31), Direction::LeftToRight) << "no strong character";
+    EXPECT_EQ(text.string().mid(31), QStringLiteral("2026."));
 }

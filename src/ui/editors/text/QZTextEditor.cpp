@@ -115,6 +115,14 @@ public:
         lq::ParagraphStyle style = _base;
         style.lineSpacing = _editor.lineSpacingForKind(_kind);
         readParagraphAttributes(attributes, lq::TextAlignment::Left, style);
+        // A paragraph stored without a direction or an alignment of its own
+        // keeps the natural ones: it shows as it was typed (Hebrew or Arabic
+        // from the right, as the canvas shows it) and is written back alike.
+        if (style.baseWritingDirection == lq::WritingDirection::LeftToRight) {
+            style.baseWritingDirection = lq::WritingDirection::Natural;
+            if (style.alignment == lq::TextAlignment::Left)
+                style.alignment = lq::TextAlignment::Natural;
+        }
         _paragraph = lq::TextAttributes();
         _paragraph.paragraphStyle = style;
         _paragraph.font = _editor.fontForKind(_kind);

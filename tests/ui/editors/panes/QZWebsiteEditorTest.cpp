@@ -303,9 +303,18 @@ TEST_F(WebsiteEditorTest, FileNamesAreMadeValidAndUniqueAndMenuVisibilityIsAChan
         QString typed;
         QString stored;
     };
+    // Each name stores something other than the one before it. Names typed
+    // without a letter the rule keeps (Hebrew, Japanese, Arabic) never
+    // become ".html", a file servers refuse: they take the default name.
     for (const Case& c : { Case { QStringLiteral("My Page!"), QStringLiteral("MyPage.html") },
+                           Case { QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), elsewhere->defaultFileName() },
+                           Case { QStringLiteral("shop.php"), QStringLiteral("shop.php") },
+                           Case { QStringLiteral("\u3053\u3093\u306b\u3061\u306f"), elsewhere->defaultFileName() },
+                           Case { QStringLiteral("My Page"), QStringLiteral("MyPage.html") },
+                           Case { QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), elsewhere->defaultFileName() },
                            Case { QStringLiteral("shop.php"), QStringLiteral("shop.php") },
                            Case { kids->fileName(), elsewhere->defaultFileName() },
+                           Case { QStringLiteral("My Page"), QStringLiteral("MyPage.html") },
                            Case { QString(), elsewhere->defaultFileName() } }) {
         document.clearChangeCount();
         const int reloadsBefore = int(navigator()->calls().count(QStringLiteral("reloadData")));

@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -94,6 +97,35 @@ TEST_F(TextEditorTest, LoadedTextIsWrittenBackAsItWasStored)
     EXPECT_EQ(title.font, lq::Font::helvetica(18));
     EXPECT_EQ(text.attributesAt(10).font, lq::Font::helvetica(12).withBold(true));
     EXPECT_EQ(text.attributesAt(6).value(lq::TextKey::paragraphKind), QVariant(0));
+}
+
+// A paragraph stored without a direction shows as it was typed: in Hebrew
+// from the right and right to left, in English from the left; both are
+// written back as they were stored.
+TEST_F(TextEditorTest, AParagraphStoredWithoutADirectionShowsAsItWasTyped)
+{
+    const QString stored = QStringLiteral("<p>Hello world</p><p>\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd!</p>"
+                                          "<p dir=\"rtl\">\u05de\u05d1\u05d7\u05df</p>");
+    window.resize(400, 300);
+    view->resize(400, 300);
+    window.show();
+    EXPECT_EQ(roundTrip(stored), stored);
+    QApplication::processEvents();
+    QTextDocument* document = view->document();
+    ASSERT_EQ(document->blockCount(), 3);
+    const auto line = [&](int number) {
+        const QTextBlock block = document->findBlockByNumber(number);
+        EXPECT_GT(block.layout()->lineCount(), 0) << number;
+        return block.layout()->lineAt(0).naturalTextRect();
+    };
+    const qreal width = document->textWidth();
+    EXPECT_EQ(document->findBlockByNumber(0).textDirection(), Qt::LeftToRight);
+    EXPECT_EQ(document->findBlockByNumber(1).textDirection(), Qt::RightToLeft);
+    EXPECT_LT(line(0).left(), 10.0);
+    EXPECT_GT(line(1).left(), width / 2) << "from the right of " << width;
+    // A paragraph marked right to left keeps its own side, the left.
+    EXPECT_EQ(document->findBlockByNumber(2).textDirection(), Qt::RightToLeft);
+    EXPECT_LT(line(2).left(), 10.0);
 }
 
 TEST_F(TextEditorTest, RoundTripsReduceTextToTheStoredSubset)
