@@ -27,7 +27,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -292,6 +294,41 @@ void toolLineSeeds(const QString& folder)
         seed(folder, QByteArray(line));
 }
 
+// Pictures as cameras and other programs write them: a JPEG with an Exif
+// segment in either byte order, a TIFF turned when written, a PNG with an
+// eXIf chunk, and the bare formats.
+void pictureOrientationSeeds(const QString& folder)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const auto encoded = [&](const char* format, QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        writer.setTransformation(turn);
+        writer.write(picture);
+        return bytes;
+    };
+    // Orientation 6, big-endian, in a directory of one entry.
+    const QByteArray tiffBlock("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    QByteArray jpeg = encoded("jpeg");
+    seed(folder, jpeg);
+    QByteArray exif("\xFF\xE1", 2);
+    exif.append(char(0)).append(char(2 + 6 + tiffBlock.size())).append("Exif\0\0", 6).append(tiffBlock);
+    seed(folder, QByteArray(jpeg).insert(2, exif));
+    QByteArray little = tiffBlock;
+    little.replace(0, 8, QByteArray("II\x2A\0\x08\0\0\0", 8)).replace(8, 12, QByteArray("\x01\0\x12\x01\x03\0\x01\0\0\0\x03\0", 12));
+    seed(folder, QByteArray(jpeg).insert(2, QByteArray(exif).replace(10, tiffBlock.size(), little)));
+    seed(folder, encoded("tiff", QImageIOHandler::TransformationRotate90));
+    const QByteArray png = encoded("png");
+    seed(folder, png);
+    QByteArray chunk(4, '\0');
+    chunk[3] = char(tiffBlock.size());
+    chunk.append("eXIf", 4).append(tiffBlock).append(QByteArray(4, '\0'));
+    seed(folder, QByteArray(png).insert(33, chunk));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -309,5 +346,6 @@ int main(int argc, char** argv)
     ftpReplySeeds(folder + QStringLiteral("/ftp_replies"));
     sftpPacketSeeds(folder + QStringLiteral("/sftp_packets"));
     toolLineSeeds(folder + QStringLiteral("/tool_lines"));
+    pictureOrientationSeeds(folder + QStringLiteral("/picture_orientation"));
     return 0;
 }

@@ -121,6 +121,13 @@ const lqShow = {
 
 // A slideshow: one slide after the other, by hand or timed, with an
 // optional cross-fade between the two viewer images.
+//
+// The page adds a slide for every photo of the album (a pair for a
+// before/after show), in the album's order, so that slide n is the one the
+// album's thumbnail n opens (`goto_slide(n)`, or "#n" in the slideshow
+// page's address). The photos before `firstslide` (those a collage keeps
+// for itself) are not part of the show: it starts at `firstslide`, runs
+// from there to the last slide and wraps back to `firstslide`.
 function slideshow(name) {
     this.name = name;
     this.slides = [];
@@ -132,12 +139,14 @@ function slideshow(name) {
     this.repeat = true;
     this.random = false;
     this.firstslide = 0;
+    // The slides of the show in the order shown, and the place in it of
+    // the slide shown (-1 before the first).
+    this.sequence = [];
     this.current = -1;
     this.playing = false;
     this.timer = null;
     this.front = null;
     this.back = null;
-    this.order = null;
 }
 
 // add_slide(number, fullSize, top, left, width, height)
@@ -145,29 +154,55 @@ slideshow.prototype.add_slide = function (number, fullSize, top, left, width, he
     this.slides.push({ number, fullSize: !!fullSize, y: top, x: left, w: width, h: height });
 };
 
+// The slides from `firstslide` on (at least the last one), shuffled when
+// the show is random.
+slideshow.prototype.makeSequence = function () {
+    const count = this.slides.length;
+    const asked = Math.floor(Number(this.firstslide));
+    const first = Math.min(Math.max(0, isNaN(asked) ? 0 : asked), count - 1);
+    const indices = Array.from({ length: count - first }, (_, i) => first + i);
+    this.sequence = this.random ? lqShow.shuffled(indices.length).map(i => indices[i]) : indices;
+};
+
+// The place in the show of slide n (a thumbnail's number), or -1 when the
+// slide is not part of the show.
+slideshow.prototype.placeOf = function (slide) {
+    const index = Number(slide);
+    return Number.isInteger(index) ? this.sequence.indexOf(index) : -1;
+};
+
+// The slide the page's address asks for ("#n"), as a place in the show.
+slideshow.prototype.askedPlace = function () {
+    const hash = window.location.hash.replace("#", "");
+    return /^[0-9]+$/.test(hash) ? this.placeOf(parseInt(hash, 10)) : -1;
+};
+
 slideshow.prototype.init = function () {
     this.front = lqShow.byId("ssviewerA");
     this.back = lqShow.byId("ssviewerB");
     if (!this.front || !this.back || this.slides.length === 0) return;
-    if (this.random) this.order = lqShow.shuffled(this.slides.length);
+    this.makeSequence();
     lqShow.setLabel("ssplay", this.playLabel);
-    let start = 0;
-    // A page address "#n" opens the show at album photo n.
-    const asked = parseInt(window.location.hash.replace("#", ""), 10);
-    if (!isNaN(asked)) start = Math.max(0, asked - this.firstslide);
-    this.show(Math.min(start, this.slides.length - 1), false);
+    // A page address "#n" opens the show at the album's photo n; any other
+    // address at the show's first slide.
+    this.show(Math.max(0, this.askedPlace()), false);
+    window.addEventListener("hashchange", () => {
+        const place = this.askedPlace();
+        if (place >= 0) this.goto_place(place);
+    });
     if (this.autoPlay) this.play();
 };
 
-slideshow.prototype.slideAt = function (index) {
-    return this.slides[this.order ? this.order[index] : index];
+// The slide at a place in the show.
+slideshow.prototype.slideAt = function (place) {
+    return this.slides[this.sequence[place]];
 };
 
-slideshow.prototype.show = function (index, animate) {
-    if (index < 0 || index >= this.slides.length) return;
+slideshow.prototype.show = function (place, animate) {
+    if (place < 0 || place >= this.sequence.length) return;
     const previous = this.current >= 0 ? this.slideAt(this.current) : null;
-    const slide = this.slideAt(index);
-    this.current = index;
+    const slide = this.slideAt(place);
+    this.current = place;
     const incoming = this.back;
     lqShow.place(incoming, slide, lqShow.picture(slide.number, slide.fullSize));
     incoming.style.zIndex = 2;
@@ -196,7 +231,7 @@ slideshow.prototype.show = function (index, animate) {
 };
 
 slideshow.prototype.next = function () {
-    if (this.slides.length === 0) return;
+    if (this.sequence.length === 0) return;
     this.stopTimer();
     this.advance();
     if (this.playing) this.startTimer();
@@ -204,32 +239,35 @@ slideshow.prototype.next = function () {
 
 // One step forward; at the end the show starts again unless repeat is off.
 slideshow.prototype.advance = function () {
-    let index = this.current + 1;
-    if (index >= this.slides.length) {
+    let place = this.current + 1;
+    if (place >= this.sequence.length) {
         if (!this.repeat && this.playing) {
             this.stop();
             return;
         }
-        index = 0;
+        place = 0;
     }
-    this.show(index, true);
+    this.show(place, true);
 };
 
 slideshow.prototype.previous = function () {
-    if (this.slides.length === 0) return;
+    if (this.sequence.length === 0) return;
     this.stopTimer();
-    const index = this.current <= 0 ? this.slides.length - 1 : this.current - 1;
-    this.show(index, true);
+    const place = this.current <= 0 ? this.sequence.length - 1 : this.current - 1;
+    this.show(place, true);
     if (this.playing) this.startTimer();
 };
 
-// The target of album thumbnails: the slide of album photo `photo`.
-slideshow.prototype.goto_slide = function (photo) {
-    let index = Number(photo) - this.firstslide;
-    if (this.order) index = this.order.indexOf(index);
-    if (index < 0 || index >= this.slides.length) index = 0;
+// The target of album thumbnails: slide n, the one of the album's
+// thumbnail n; a slide outside the show shows the show's first.
+slideshow.prototype.goto_slide = function (slide) {
+    if (this.sequence.length === 0) return;
+    this.goto_place(Math.max(0, this.placeOf(slide)));
+};
+
+slideshow.prototype.goto_place = function (place) {
     this.stopTimer();
-    this.show(index, true);
+    this.show(place, true);
     if (this.playing) this.startTimer();
 };
 

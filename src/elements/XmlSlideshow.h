@@ -223,6 +223,9 @@ private:
         int h = 0;
         lq::Rect photoRect;
     };
+    // From the size the stored picture's header tells: the picture is
+    // neither decoded nor held, so whoever holds it (the photo editor)
+    // keeps it.
     SlideValues slideValues(XmlPhoto* photo);
     // Writes the image step of the photo into the step buffer.
     void addImageStep(XmlPhoto* photo, const lq::Rect& photoRect, int d);

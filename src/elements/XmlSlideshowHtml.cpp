@@ -158,7 +158,6 @@ void XmlSlideshow::appendScriptSetUp(QString& html, XmlBase* page)
             const SlideValues v = slideValues(photo);
             html += QString::asprintf("ss.add_slide(%d,%d,%d,%d,%d,%d);\n", v.sequence, d, v.y, v.x, v.w, v.h);
             addImageStep(photo, v.photoRect, d);
-            photo->releaseBackstore(nullptr);
         }
         return;
     }
@@ -173,9 +172,6 @@ void XmlSlideshow::appendScriptSetUp(QString& html, XmlBase* page)
         addImageStep(before, a.photoRect, d);
         if (after)
             addImageStep(after, b.photoRect, d);
-        before->releaseBackstore(nullptr);
-        if (after)
-            after->releaseBackstore(nullptr);
     }
 }
 

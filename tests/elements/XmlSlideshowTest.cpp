@@ -499,6 +499,31 @@ TEST_F(XmlSlideshowTest, SlidesArePlacedFromThePicturesSizesWithoutHoldingThePic
     EXPECT_EQ(photo(1)->canvas()->boundingRect(lq::Rect()).size, lq::Size(60, 140));
 }
 
+// The photo editor holds the picture of the photo it shows for as long as it
+// shows it; a build writing the slides of its page takes nothing of that
+// hold, in a slideshow and in a before/after show alike.
+TEST_F(XmlSlideshowTest, APictureHeldWhileItsSlidesAreWrittenStaysHeld)
+{
+    BeforeAfterPreference on(1);
+    addPhotos(4);
+    for (const int style : { 0, 2 }) {
+        SCOPED_TRACE(style);
+        slideshow->settings().setStyle(style);
+        slideshow->relayoutFlags(album.get(), 0);
+        photo(1)->loadBackstore(nullptr);
+        ASSERT_FALSE(photo(1)->canvas()->image()->image().isNull());
+
+        ASSERT_EQ(addSlideCalls(pass(PagePass::HeadScript)).size(), style == 0 ? 4u : 2u);
+        EXPECT_EQ(photo(1)->backstoreCount(), 1);
+        EXPECT_FALSE(photo(1)->canvas()->image()->image().isNull()) << "the holder's picture was let go";
+        for (const int other : { 0, 2, 3 })
+            EXPECT_EQ(photo(other)->backstoreCount(), 0) << other;
+
+        photo(1)->releaseBackstore(nullptr);
+        EXPECT_TRUE(photo(1)->canvas()->image()->image().isNull());
+    }
+}
+
 TEST_F(XmlSlideshowTest, BeforeAfterPairsRepeatTheLonePhotoAndSkipRolloverThirds)
 {
     BeforeAfterPreference on(1);

@@ -330,19 +330,33 @@ lq::GraphicsImage XmlPhoto::pictureOfData(const QByteArray& bytes)
     });
 }
 
-lq::GraphicsImage XmlPhoto::pictureOfDataForLimit(const QByteArray& bytes, const lq::Size& limit, lq::PictureRefusal* refusal)
+lq::GraphicsImage XmlPhoto::pictureOfDataForLimit(const QByteArray& bytes, const lq::Size& limit, lq::PictureOrientation orientation,
+                                                  lq::PictureRefusal* refusal)
 {
     return lq::classFrame("XmlPhoto +pictureOfDataForLimit:", [&]() -> lq::GraphicsImage {
         QImage picture = lq::decodeImageAtLeast(bytes, [&](const QSize& full) {
-            const lq::Size kept = XmlImage::limitedSize(lq::Size(static_cast<float>(full.width()), static_cast<float>(full.height())), limit);
-            return QSize(static_cast<int>(kept.width), static_cast<int>(kept.height));
+            // The limits hold for the upright picture; the decoder works on the stored one.
+            const QSize upright = lq::uprightSize(full, orientation);
+            const lq::Size kept = XmlImage::limitedSize(lq::Size(static_cast<float>(upright.width()), static_cast<float>(upright.height())), limit);
+            return lq::uprightSize(QSize(static_cast<int>(kept.width), static_cast<int>(kept.height)), orientation);
         });
         if (picture.isNull()) {
             if (refusal)
                 *refusal = { lq::PictureFault::Damaged, QStringLiteral("the picture in it cannot be decoded") };
             return lq::GraphicsImage();
         }
-        return lq::GraphicsImage(lq::atPixelSize(std::move(picture)));
+        return lq::GraphicsImage(lq::atPixelSize(lq::uprightImage(std::move(picture), orientation)));
+    });
+}
+
+lq::GraphicsImage XmlPhoto::limitedPictureOfData(const QByteArray& bytes, lq::PictureOrientation orientation, lq::PictureRefusal* refusal)
+{
+    return lq::classFrame("XmlPhoto +limitedPictureOfData:", [&]() -> lq::GraphicsImage {
+        const lq::Size limit = pictureLimit();
+        const lq::GraphicsImage picture = pictureOfDataForLimit(bytes, limit, orientation, refusal);
+        if (picture.isNull())
+            return picture;
+        return XmlImage::resizeImageToLimitSize(picture, limit);
     });
 }
 
@@ -373,12 +387,18 @@ lq::GraphicsImage XmlPhoto::importedPicture(const QString& path, lq::PictureRefu
 
 lq::GraphicsImage XmlPhoto::importedPictureOfData(const QByteArray& bytes, lq::PictureRefusal* refusal)
 {
-    return lq::classFrame("XmlPhoto +importedPictureOfData:", [&]() -> lq::GraphicsImage {
-        const lq::Size limit = pictureLimit();
-        const lq::GraphicsImage picture = pictureOfDataForLimit(bytes, limit, refusal);
-        if (picture.isNull())
-            return picture;
-        return XmlImage::resizeImageToLimitSize(picture, limit);
+    return lq::classFrame("XmlPhoto +importedPictureOfData:", [&] {
+        // Turned here, once, as the picture comes in: what is stored is the
+        // upright picture, re-encoded without the tag, so nothing that reads
+        // it later turns it again.
+        return limitedPictureOfData(bytes, lq::pictureOrientation(bytes), refusal);
+    });
+}
+
+lq::GraphicsImage XmlPhoto::storedPictureOfDataLimited(const QByteArray& bytes)
+{
+    return lq::classFrame("XmlPhoto +storedPictureOfDataLimited:", [&] {
+        return limitedPictureOfData(bytes, lq::PictureOrientation::Upright);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "model/core/XmlBase.h"
 #include "platform/Geometry.h"
 #include "platform/ImageFiles.h"
+#include "platform/PictureOrientation.h"
 #include "platform/graphics/GraphicsImage.h"
 
 #include <functional>
@@ -41,14 +42,20 @@ public:
     // number yet.
     static std::shared_ptr<XmlPhoto> createFromFile(const QString& path, lq::PictureRefusal* refusal = nullptr);
     // The picture of the file as an import takes it: one point per pixel,
-    // no colour profile, scaled down to fit the application's picture limits
-    // (a limit start-up has not set counts as 1024). Nothing when the file
-    // is unreadable, no picture, or a damaged one (lq::readPictureFileBytes;
-    // a picture cut short is refused, never taken half grey); why in
-    // `refusal`.
+    // no colour profile, turned and mirrored upright as the orientation its
+    // camera recorded says (lq::pictureOrientation), then scaled down to fit
+    // the application's picture limits (a limit start-up has not set counts
+    // as 1024). Nothing when the file is unreadable, no picture, or a
+    // damaged one (lq::readPictureFileBytes; a picture cut short is refused,
+    // never taken half grey); why in `refusal`.
     static lq::GraphicsImage importedPicture(const QString& path, lq::PictureRefusal* refusal = nullptr);
-    // The same of a picture file's bytes (read through a site's gateway).
+    // The same of a picture file's bytes.
     static lq::GraphicsImage importedPictureOfData(const QByteArray& bytes, lq::PictureRefusal* refusal = nullptr);
+    // A site's stored picture taken as a new one (a page's representative
+    // picture): limited as an import, but never turned. A stored picture
+    // stands as it came in; one stored before orientations were applied
+    // keeps showing as it always has.
+    static lq::GraphicsImage storedPictureOfDataLimited(const QByteArray& bytes);
 
     QString elementName() const override;
     // "iseq", "s", "alt" and the 1.0 rectangle "t", "l", "w", "h"; the rest goes to the base.
@@ -278,10 +285,15 @@ protected:
     lq::GraphicsImage storedPicture(const QString& name);
     // A picture file's bytes decoded at their pixel size, or nothing.
     static lq::GraphicsImage pictureOfData(const QByteArray& bytes);
-    // The same, decoded no larger than needed to be limited to the limit
-    // afterwards (it may still be larger than the limit); nothing, and why,
-    // when the picture cannot be decoded.
-    static lq::GraphicsImage pictureOfDataForLimit(const QByteArray& bytes, const lq::Size& limit, lq::PictureRefusal* refusal = nullptr);
+    // The same, turned upright as the orientation says, decoded no larger
+    // than needed to be limited to the limit afterwards (it may still be
+    // larger than the limit); nothing, and why, when the picture cannot be
+    // decoded.
+    static lq::GraphicsImage pictureOfDataForLimit(const QByteArray& bytes, const lq::Size& limit, lq::PictureOrientation orientation,
+                                                   lq::PictureRefusal* refusal = nullptr);
+    // pictureOfDataForLimit at the picture limits, then limited to them.
+    static lq::GraphicsImage limitedPictureOfData(const QByteArray& bytes, lq::PictureOrientation orientation,
+                                                  lq::PictureRefusal* refusal = nullptr);
     // The picture of the file at the name below the document folder,
     // decoded no smaller than the scale of the whole when the whole is of
     // the size given; `whole` receives the size of the whole picture.

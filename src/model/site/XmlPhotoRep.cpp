@@ -26,7 +26,7 @@ std::shared_ptr<XmlPhotoRep> XmlPhotoRep::createFromFile(const QString& path)
 std::shared_ptr<XmlPhotoRep> XmlPhotoRep::createFromData(const QByteArray& bytes)
 {
     return lq::classFrame("XmlPhotoRep +createFromData:", [&] {
-        return photoWithPicture<XmlPhotoRep>(importedPictureOfData(bytes));
+        return photoWithPicture<XmlPhotoRep>(storedPictureOfDataLimited(bytes));
     });
 }
 
@@ -51,7 +51,7 @@ void XmlPhotoRep::setNewImageFromFile(const QString& path)
 {
     lq::modelFrame(this, "setNewImageFromFile:", [&] {
         const std::optional<QByteArray> bytes = lq::readFileAt(*this, path);
-        const lq::GraphicsImage picture = bytes ? importedPictureOfData(*bytes) : lq::GraphicsImage();
+        const lq::GraphicsImage picture = bytes ? storedPictureOfDataLimited(*bytes) : lq::GraphicsImage();
         if (picture.isNull())
             return;
         // Number 0 means "no picture": stored under it, the picture would

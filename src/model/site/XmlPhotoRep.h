@@ -15,7 +15,8 @@ public:
     static XmlPhotoRep* cast(XmlBase* object) { return dynamic_cast<XmlPhotoRep*>(object); }
     // As XmlPhoto::createFromFile, making a representative picture.
     static std::shared_ptr<XmlPhotoRep> createFromFile(const QString& path);
-    // The same of a picture file's bytes.
+    // The same of a stored picture's bytes of the site (limited as an
+    // import, never turned: XmlPhoto::storedPictureOfDataLimited).
     static std::shared_ptr<XmlPhotoRep> createFromData(const QByteArray& bytes);
     // A new placeholder holding its own copy of the application's "noimage"
     // picture, with picture number 0 (which counts as no picture).
@@ -25,8 +26,9 @@ public:
 
     // A picture the user picked for the page (a picture of the site is read
     // through the document folder's gateway): read, normalised and limited as
-    // an import, then stored under the current picture number and dropped
-    // from memory; its thumbnail and icon are made anew, and the document
+    // an import (but never turned: it stands as it was stored), then stored
+    // under the current picture number and dropped from memory; its
+    // thumbnail and icon are made anew, and the document
     // is changed. A representative picture without a number (0) first draws
     // one from the site of its document. A file that cannot be read as a
     // picture changes nothing.

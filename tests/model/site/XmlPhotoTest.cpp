@@ -12,7 +12,9 @@
 #include "model/site/XmlTrash.h"
 #include "model/site/XmlWidgetPhoto.h"
 #include "platform/Image.h"
+#include "platform/PictureOrientation.h"
 #include "support/FakeDocument.h"
+#include "support/OrientedPictures.h"
 #include "support/PhotoText.h"
 #include "support/Printers.h"
 #include "support/SiteInDocument.h"
@@ -21,6 +23,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QTransform>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -554,6 +557,77 @@ TEST_F(XmlPhotoFilesTest, EachKindOfPhotoIsMadeFromAFileAsItsOwnClass)
     EXPECT_EQ(typeid(*photo), typeid(XmlPhoto));
     for (XmlPhoto* each : { static_cast<XmlPhoto*>(rep.get()), static_cast<XmlPhoto*>(widget.get()), photo.get() })
         EXPECT_EQ(each->canvas()->image()->image().size(), lq::Size(40, 30));
+}
+
+// --- Orientation --------------------------------------------------------------------------------
+
+// A picture a camera stored turned comes in upright, once: what the site
+// stores is the upright picture without the tag, and the limits hold for
+// the upright picture (a tall one is limited by its height).
+TEST_F(XmlPhotoFilesTest, APictureComesInUprightAndIsStoredWithoutItsTag)
+{
+    const PictureLimits limits(400, 300);
+    const QImage upright = oriented::uprightPicture(QSize(200, 400));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QString file = source(QStringLiteral("camera%1.jpg").arg(orientation), oriented::cameraJpeg(upright, orientation));
+        const auto photo = album->importPhotoIndexCaption(file, -1, QString());
+        ASSERT_NE(photo, nullptr);
+        const QByteArray stored = readAll(this->stored(photo->imageSeqNumber()));
+        EXPECT_EQ(lq::pictureOrientation(stored), lq::PictureOrientation::Upright);
+        const QList<QImage> decoded = lq::decodeImageRepresentations(stored);
+        ASSERT_EQ(decoded.size(), 1);
+        EXPECT_EQ(decoded.first().size(), QSize(150, 300));
+        EXPECT_LT(oriented::differingShare(decoded.first(), upright.transformed(QTransform::fromScale(0.75, 0.75), Qt::SmoothTransformation), 40), 0.03);
+        // The icon and the thumbnail are made from it.
+        const QImage icon = photo->iconImage();
+        EXPECT_GT(icon.height(), icon.width());
+    }
+}
+
+// A picture stored before orientations were applied (a copy with its tag
+// still in it) shows what it always showed: neither the photo nor the
+// page's representative picture made from it turns it now. Replaced, the
+// new picture comes in upright.
+TEST_F(XmlPhotoFilesTest, APictureAlreadyStoredWithATagIsNotTurnedUntilReplaced)
+{
+    const QImage upright = oriented::uprightPicture(QSize(120, 80));
+    const auto photo = album->importPhotoIndexCaption(source("first.jpg", jpegBytes(60, 40)), -1, QString());
+    ASSERT_NE(photo, nullptr);
+    const QByteArray tagged = oriented::cameraJpeg(upright, 6);
+    writeAll(stored(photo->imageSeqNumber()), tagged);
+
+    photo->loadBackstore(nullptr);
+    EXPECT_EQ(photo->canvas()->image()->image().size(), lq::Size(80, 120)) << "as stored";
+    photo->releaseBackstore(nullptr);
+    const auto rep = album->rep();
+    ASSERT_NE(rep, nullptr);
+    rep->loadBackstore(nullptr);
+    EXPECT_EQ(rep->canvas()->image()->image().size(), lq::Size(80, 120)) << "as stored";
+    rep->releaseBackstore(nullptr);
+
+    // The photo editor's Replace reads the file the user chose as an import does.
+    const lq::GraphicsImage replacement = XmlPhoto::importedPicture(source("replacement.jpg", tagged));
+    EXPECT_EQ(replacement.size(), lq::Size(120, 80));
+    photo->setNewImage(replacement);
+    EXPECT_EQ(pictureSize(stored(photo->imageSeqNumber())), QSize(120, 80));
+    EXPECT_EQ(lq::pictureOrientation(readAll(stored(photo->imageSeqNumber()))), lq::PictureOrientation::Upright);
+    photo->releaseBackstore(nullptr);
+}
+
+// The photo editor's turns act on the upright picture.
+TEST_F(XmlPhotoFilesTest, TurnsActOnTheUprightPicture)
+{
+    const QImage upright = oriented::uprightPicture(QSize(120, 80));
+    const auto photo = album->importPhotoIndexCaption(source("camera.jpg", oriented::cameraJpeg(upright, 8)), -1, QString());
+    ASSERT_NE(photo, nullptr);
+    photo->loadBackstore(nullptr);
+    photo->turnPicture(90);
+    const QList<QImage> decoded = lq::decodeImageRepresentations(readAll(stored(photo->imageSeqNumber())));
+    ASSERT_EQ(decoded.size(), 1);
+    // Within the JPEG's losses along the colours' edges.
+    EXPECT_LT(oriented::differingShare(decoded.first(), upright.transformed(QTransform().rotate(90)), 48), 0.1);
+    photo->releaseBackstore(nullptr);
 }
 
 TEST(XmlWidgetPhotoTest, SettingsAreWrittenAfterThePhotosAttributes)

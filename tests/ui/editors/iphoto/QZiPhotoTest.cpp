@@ -5,7 +5,11 @@
 #include "ui/editors/iphoto/iPhoto.h"
 #include "ui/editors/iphoto/iPhotoAlbum.h"
 #include "ui/editors/iphoto/QZiPhoto.h"
+#include "model/site/XmlPhoto.h"
+#include "platform/Image.h"
+#include "platform/PictureOrientation.h"
 #include "support/ChildNames.h"
+#include "support/OrientedPictures.h"
 #include "support/ui/GridPictures.h"
 #include "support/ui/PhotoLibrary.h"
 #include "support/ui/SitePanes.h"
@@ -153,6 +157,45 @@ TEST_F(QZiPhotoTest, AnAlbumDraggedOntoTheNavigatorIsImported)
     ASSERT_EQ(home().numberChildren(), pages + 1);
     drainQueue();
     EXPECT_EQ(XmlAlbum::cast(home().lastChild().get())->photoCaptions(), QStringList { "<p>Rocks &amp; &lt;pools&gt;</p>" });
+}
+
+// Pictures a camera stored turned or mirrored come in from the library
+// upright, as they do by every other road: each stored picture stands, of
+// the upright size, and carries no tag that would turn it again.
+TEST_F(QZiPhotoTest, TurnedPicturesOfTheLibraryComeInUpright)
+{
+    const QImage upright = oriented::uprightPicture(QSize(60, 90));
+    QList<LibraryPicture> pictures;
+    QStringList keys;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QString path = library.path(QStringLiteral("camera%1.jpg").arg(orientation));
+        writeAll(path, oriented::cameraJpeg(upright, orientation));
+        keys.append(QString::number(orientation));
+        pictures.append({ keys.last(), path, QStringLiteral("Turned %1").arg(orientation), QString() });
+    }
+    library.writeAlbumData(pictures, { { 30, QStringLiteral("Camera"), QString(), keys } });
+    choose(navOutline(), libraryRow());
+    iPhotoPane().refresh();
+    ASSERT_NE(libraryAlbum(QStringLiteral("Camera")), nullptr);
+    choose(paneOutline(), libraryAlbum(QStringLiteral("Camera")));
+    const int pages = home().numberChildren();
+    iPhotoPane().importPhotoLibrary();
+    ASSERT_EQ(home().numberChildren(), pages + 1);
+    auto* page = XmlAlbum::cast(home().lastChild().get());
+    ASSERT_NE(page, nullptr);
+    drainQueue();
+    ASSERT_EQ(page->numberPhotos(), 8);
+    for (const XmlBasePtr& child : page->photoObjects()) {
+        XmlPhoto* photo = XmlPhoto::cast(child.get());
+        ASSERT_NE(photo, nullptr);
+        SCOPED_TRACE(photo->name().toStdString());
+        const QByteArray stored = readAll(photo->originalFilename());
+        EXPECT_EQ(lq::pictureOrientation(stored), lq::PictureOrientation::Upright);
+        const QList<QImage> decoded = lq::decodeImageRepresentations(stored);
+        ASSERT_EQ(decoded.size(), 1);
+        ASSERT_EQ(decoded.first().size(), upright.size());
+        EXPECT_LT(oriented::differingShare(decoded.first(), upright, 48), 0.05) << "stands as the camera took it";
+    }
 }
 
 // A home folder with no library, or only part of one.
