@@ -172,7 +172,7 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals)
         if (removals) {
             commands.append(command(lq::ftptool::Delete, entry.address));
             commands.append(QStringLiteral("- ") + file);
-            ++removeTotal;
+            countToRemove(entry.path);
         } else {
             // The file leaves the record when its transfer starts, and comes
             // back once the tool confirmed it.
@@ -182,7 +182,7 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals)
             commands.append(QStringLiteral("- ") + file);
             commands.append(command(lq::ftptool::Put, entry.address + QLatin1Char(' ') + temporary));
             commands.append(QStringLiteral("+ ") + file);
-            ++sendTotal;
+            countToSend(entry.path, _localFolder + QLatin1Char('/') + entry.path);
         }
     });
 }
@@ -263,7 +263,10 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         _panel.setProgress(0, true);
         _panel.setRetryVisible(false);
         _panel.setPanelVisible(true);
-        resetCounters();
+        // The SFTP tool counts the bytes of a file under way the server
+        // said it wrote; over FTP, those the server's end of the data
+        // connection acknowledged (its lines say when it can tell less).
+        resetCounters(location && location->ftpType() != 0 ? SendProgress::Measure::Confirmed : SendProgress::Measure::Received);
         lastxmld.reset();
         _heldBefore.clear();
         ++_runs;
@@ -520,15 +523,7 @@ void FTPRoad::ftpProcessLine(const QString& line)
             // The record of temporary names loses it when the run ends.
             _leftovers.remove(place(), rest);
         } else if (verb == word(lq::ftptool::Stat)) {
-            const int percent = rest.trimmed().toInt();
-            if (percent > 0 && percent < 100) {
-                // The bar shows the share sent: the files done and the part of
-                // the one under way (with several under way, a progress line
-                // names none of them: the bar then moves as each is done).
-                if (sendTotal != 0 && _openItems.size() == 1)
-                    _panel.setProgress(std::max(_panel.progress(), (sendDone * 100 + percent) / sendTotal), false);
-                _panel.setStatus(_panel.status1(), lastStatus2 + QStringLiteral(" (") + QString::number(percent) + QStringLiteral("%)"));
-            }
+            takeTransferProgress(rest);
         } else if (verb == word(lq::ftptool::Err)) {
             if (_answeredItem.isEmpty())
                 _awaitingSession = false;
@@ -561,7 +556,24 @@ void FTPRoad::finishItem()
         recordSent(item.path, item.afterRecord.mid(2, gap - 2));
     else if (item.verb == word(lq::ftptool::Delete))
         recordRemoved(item.path);
-    countDone(item.verb == word(lq::ftptool::Delete));
+    fileAnswered(item.path, item.verb == word(lq::ftptool::Delete), true);
+}
+
+void FTPRoad::takeTransferProgress(const QString& line)
+{
+    // "<bytes> <how> <verb> <path>": the command's file as it went to the tool.
+    const QStringList words = line.split(QLatin1Char(' '));
+    bool number = false;
+    const qint64 bytes = words.value(0).toLongLong(&number);
+    if (words.size() != 4 || !number)
+        return;
+    const auto open = _openItems.constFind(words[2] + QLatin1Char(' ') + words[3]);
+    if (open == _openItems.constEnd() || open->verb != word(lq::ftptool::Put))
+        return;
+    const SendProgress::Measure measure = words[1] == word(lq::ftptool::StatConfirmed) ? SendProgress::Measure::Confirmed
+        : words[1] == word(lq::ftptool::StatReceived)                                  ? SendProgress::Measure::Received
+                                                                                       : SendProgress::Measure::Sent;
+    fileMoved(open->path, bytes, measure);
 }
 
 void FTPRoad::ftpSessionAnswered(const QString& answer)
@@ -643,15 +655,10 @@ void FTPRoad::openItem(const QString& verb, const QString& argument)
         // "<address> <temporary path>": the transfer may start now.
         item.temporary = argument.section(QLatin1Char(' '), 1);
         _unsentTemporaries.remove(item.temporary);
-        lastStatus2 = QStringLiteral("Sending ") + address;
-        // After the removals the bar starts again from the files sent.
-        if (sendTotal != 0)
-            _panel.setProgress(sendDone * 100 / sendTotal, false);
-        showFilesLeft(false, lastStatus2);
-    } else if (verb == word(lq::ftptool::Delete)) {
-        showFilesLeft(true, QStringLiteral("Removing ") + argument);
     }
     _openItems.insert(verb + QLatin1Char(' ') + address, item);
+    if (verb != word(lq::ftptool::Discard))
+        fileStarted(item.path, verb == word(lq::ftptool::Delete));
 }
 
 void FTPRoad::ftpProcessFailure(const QString& answer)
@@ -732,7 +739,7 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         // This file only: its record is not made, and the next command goes.
         _openItems.remove(_answeredItem);
         _answeredItem.clear();
-        countDone(remove);
+        fileAnswered(_pendingPath, remove, false);
         fileFailed(_pendingPath, message.text);
         ftpDoCommand();
     });
@@ -771,8 +778,11 @@ void FTPRoad::ftpProcessError(const QString& message, bool retryHelps, const QSt
             keepLeftovers();
         }
         tasksToDo.clear();
-        // A failed test is over; a failed publication waits for Retry or Close.
-        _panel.setProgress(_panel.progress(), !ftpTest);
+        // A failed test is over; a failed publication shows what arrived.
+        if (ftpTest)
+            _panel.setProgress(_panel.progress(), false);
+        else
+            showArrived();
         if (!ftpTest) {
             _panel.setRetryVisible(retryHelps);
             lastxmld.reset();

@@ -95,6 +95,8 @@ private:
     void ftpProcessLine(const QString& line);
     // "+ITEM <verb> <path>": the next answer is that file's.
     void takeItemAnswer(const QString& item);
+    // "+STAT <bytes> <how> <verb> <path>": how far a file under way is.
+    void takeTransferProgress(const QString& line);
     // The file's command succeeded: its record is made.
     void finishItem();
     // The answer to a command of the whole run (CONNECT, TEST, QUIT).
@@ -121,7 +123,6 @@ private:
     QByteArray _incomingString;
     bool _quitSent = false;
     bool _quitConfirmed = false;
-    QString lastStatus2;
     // The base folder as a connection test names it.
     QString _baseFolder;
     // The generated folder the run sends.

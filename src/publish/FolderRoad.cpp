@@ -164,7 +164,8 @@ void FolderRoad::finishWithFailures(const QString& error)
     _panel.setTaskError(true);
     _panel.setSending(false);
     _panel.setPanelVisible(true);
-    _panel.setProgress(0, true);
+    // The bar stands at the share of the files that arrived.
+    showCopied(sent.bom, run->request.pathName, failures);
     // A folder that could not be made stopped the copy after these files.
     const bool folderFailed = !error.isEmpty() && error != QStringLiteral("Could not copy: ") + sent.bom->failedFiles().join(QStringLiteral(", "));
     for (const QString& file : run->report.fileLines(failures))

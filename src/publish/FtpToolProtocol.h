@@ -9,9 +9,13 @@
 // The program writes one command a line; the tool answers each with exactly
 // one line, "+OK <command>" or "-ERR <failure> <server reply> <words>" (the
 // failure one of `Failure`'s names, the reply the FTP reply code or SFTP
-// status, 0 for none), after a first "+OK <protocol>" line. Before the answer may come "+STAT
-// <percent>" (a transfer's progress) and "+GONE <path>" (a temporary file
-// named in a PUT is no longer on the server).
+// status, 0 for none), after a first "+OK <protocol>" line. Before the
+// answer may come "+STAT <bytes> <how> <verb> <path>" (how far the transfer
+// of a file under way is, the command named as in "+ITEM": how "confirmed",
+// the bytes the server said it wrote (SFTP); "received", the bytes the
+// server's end of the connection acknowledged (FTP); "sent", where nothing
+// more is known, those handed to the connection) and "+GONE <path>" (a
+// temporary file named in a PUT is no longer on the server).
 //
 // The commands on files (PUT, DELETE, DISCARD) may come one after another
 // without waiting: the tool works on several at once, over up to
@@ -102,6 +106,9 @@ inline constexpr int MostConnections = 4;
 inline constexpr std::string_view Ok = "+OK";
 inline constexpr std::string_view Err = "-ERR";
 inline constexpr std::string_view Stat = "+STAT";
+inline constexpr std::string_view StatConfirmed = "confirmed";
+inline constexpr std::string_view StatReceived = "received";
+inline constexpr std::string_view StatSent = "sent";
 inline constexpr std::string_view Gone = "+GONE";
 // "+ITEM <verb> <path>": the next line answers that command on a file.
 inline constexpr std::string_view Item = "+ITEM";

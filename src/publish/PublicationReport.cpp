@@ -59,16 +59,26 @@ void PublicationReport::count(XmlBom* bom, const QString& localFolder)
     }
 }
 
+QString PublicationReport::shownTime(qint64 nanoseconds)
+{
+    // Tenths of a second from a tenth on; below, milliseconds, so that a
+    // quick copy never reads "0.0 s".
+    if (nanoseconds >= 100'000'000)
+        return QString::number(static_cast<double>(nanoseconds) / 1e9, 'f', 1) + QStringLiteral(" s");
+    if (nanoseconds >= 1'000'000)
+        return QString::number(nanoseconds / 1'000'000) + QStringLiteral(" ms");
+    return QStringLiteral("under 1 ms");
+}
+
 QString PublicationReport::sentence(const QString& destination, int files, qint64 bytes, int removals) const
 {
-    const QString seconds = QString::number(_clock.isValid() ? _clock.elapsed() / 1000.0 : 0.0, 'f', 1);
+    const QString time = shownTime(_clock.isValid() ? _clock.nsecsElapsed() : 0);
     if (files == 0)
-        return QStringLiteral("Removed ") + someFiles(removals) + QStringLiteral(" from ") + destination + QStringLiteral(" in ") + seconds
-            + QStringLiteral(" s");
+        return QStringLiteral("Removed ") + someFiles(removals) + QStringLiteral(" from ") + destination + QStringLiteral(" in ") + time;
     return QStringLiteral("Published ") + someFiles(files) + QStringLiteral(" (") + counted(bytes, QStringLiteral("byte"), QStringLiteral("bytes"))
         + QStringLiteral(") to ") + destination
         + (removals == 0 ? QString() : QStringLiteral(" and removed ") + someFiles(removals) + QStringLiteral(" there"))
-        + QStringLiteral(" in ") + seconds + QStringLiteral(" s");
+        + QStringLiteral(" in ") + time;
 }
 
 QString PublicationReport::line(const QString& destination) const

@@ -11,7 +11,7 @@ class XmlBom;
 
 // What a publication did, told in one line for the Activity log and the
 // panel: "Published 3 files (5120 bytes) to <destination> and removed 2
-// files there in 1.2 s", or that nothing changed; after files that failed,
+// files there in 1.2 s" (or "in 37 ms"), or that nothing changed; after files that failed,
 // what arrived all the same and the first reasons of the failures. File by
 // file, it goes to the panel's details.
 class PublicationReport {
@@ -34,6 +34,9 @@ public:
     // The files sent and removed, one line each ("sent pictures/a.jpg
     // (5120 bytes)", "removed old.html"), less those that failed.
     QStringList fileLines(const FileFailures& failed = {}) const;
+
+    // A publication's time as its line tells it: "1.2 s", "37 ms", "under 1 ms".
+    static QString shownTime(qint64 nanoseconds);
 
     int files() const { return _files; }
     int removals() const { return _removals; }

@@ -114,7 +114,7 @@ public:
     const QString& status1() const override { return _status1; }
     const QString& status2() const override { return _status2; }
     int progress() const override { return _progress; }
-    bool progressIndeterminate() const { return _indeterminate; }
+    bool progressIndeterminate() const override { return _indeterminate; }
     bool retryVisible() const { return _retryVisible; }
     bool panelVisible() const { return _panelVisible; }
     bool debugOpen() const { return _debugOpen; }

@@ -3,8 +3,10 @@
 #include "model/core/DocumentBase.h"
 #include "platform/ChildProcess.h"
 #include "publish/TransferMessages.h"
+#include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <utility>
@@ -116,10 +118,83 @@ void UploadRoad::retry()
     _panel.retry();
 }
 
-void UploadRoad::resetCounters()
+void UploadRoad::resetCounters(SendProgress::Measure measure)
 {
-    removeDone = removeTotal = sendDone = sendTotal = 0;
+    removeTotal = sendTotal = 0;
+    _progress.begin(measure);
     _failures.clear();
+}
+
+void UploadRoad::countToSend(const QString& path, const QString& localFile)
+{
+    ++sendTotal;
+    _progress.addFile(path, QFileInfo(localFile).size());
+}
+
+void UploadRoad::countToRemove(const QString& path)
+{
+    ++removeTotal;
+    _progress.addRemoval(path);
+}
+
+void UploadRoad::fileStarted(const QString& path, bool removal)
+{
+    _progress.started(path, removal);
+    showProgress();
+}
+
+void UploadRoad::fileMoved(const QString& path, qint64 bytes, SendProgress::Measure measure)
+{
+    _progress.moved(path, bytes, measure);
+    showProgress();
+}
+
+void UploadRoad::fileAnswered(const QString& path, bool removal, bool arrived)
+{
+    _progress.answered(path, removal, arrived);
+    showProgress();
+}
+
+void UploadRoad::showProgress()
+{
+    // One figure on the bar and in the text; the panel is told only what changed.
+    const int percent = _progress.percent();
+    if (percent != _panel.progress() || _panel.progressIndeterminate())
+        _panel.setProgress(percent, false);
+    const QString stage = _progress.stage();
+    const QString detail = _progress.detail();
+    if (stage != _panel.status1() || detail != _panel.status2())
+        _panel.setStatus(stage, detail);
+}
+
+void UploadRoad::showArrived()
+{
+    _panel.setProgress(_progress.arrivedPercent(), false);
+}
+
+void UploadRoad::showCopied(XmlBom* bom, const QString& localFolder, const FileFailures& failed)
+{
+    resetCounters();
+    QSet<QString> failedPaths;
+    for (const FileFailure& failure : failed)
+        failedPaths.insert(failure.path);
+    QList<std::pair<QString, bool>> files;
+    for (const auto& [tree, removal] : { std::pair { bom ? bom->removeFiles() : nullptr, true }, std::pair { bom ? bom->addFiles() : nullptr, false } }) {
+        if (!tree)
+            continue;
+        tree->forEachEntry([&](const DigestEntry& entry) {
+            if (!entry.file)
+                return;
+            if (removal)
+                countToRemove(entry.path);
+            else
+                countToSend(entry.path, localFolder + QLatin1Char('/') + entry.path);
+            files.append({ entry.path, removal });
+        });
+    }
+    for (const auto& [path, removal] : std::as_const(files))
+        _progress.answered(path, removal, !failedPaths.contains(path));
+    showArrived();
 }
 
 void UploadRoad::fileFailed(const QString& path, const QString& why)
@@ -147,25 +222,9 @@ void UploadRoad::showFileFailures(const QString& headline, const QString& destin
     _panel.activity(line);
     _panel.setSending(false);
     _panel.setTaskError(true);
-    _panel.setProgress(0, true);
+    showArrived();
     _panel.setStatus(headline, line);
     _panel.finished();
-}
-
-void UploadRoad::showFilesLeft(bool removals, const QString& second)
-{
-    const int done = removals ? removeDone : sendDone;
-    const int total = removals ? removeTotal : sendTotal;
-    _panel.setStatus(QString::number(total - done) + QStringLiteral(" file(s) left"), second);
-}
-
-void UploadRoad::countDone(bool removals)
-{
-    int& done = removals ? removeDone : sendDone;
-    const int total = removals ? removeTotal : sendTotal;
-    ++done;
-    if (total != 0)
-        _panel.setProgress(done * 100 / total, false);
 }
 
 void UploadRoad::showFailure(const QString& headline, const QString& message)
@@ -240,6 +299,7 @@ void UploadRoad::endCancelled(bool publication, const QString& destination)
         _panel.finished();
         return;
     }
+    showArrived();
     for (const QString& file : _report.arrivedFileLines(_sent, _removed))
         _panel.debug(file);
     _panel.showCancelled(_report.cancelledLine(destination, _sent, _removed));

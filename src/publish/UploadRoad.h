@@ -5,6 +5,7 @@
 #include "publish/PublicationMark.h"
 #include "publish/PublicationReport.h"
 #include "publish/PublishRequest.h"
+#include "publish/SendProgress.h"
 #include "publish/ToolStartedAhead.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@
 
 class DocumentBase;
 struct HostKey;
+class XmlBom;
 class XmlD;
 namespace lq {
 class ChildProcess;
@@ -33,6 +35,7 @@ public:
     virtual const QString& status1() const = 0;
     virtual const QString& status2() const = 0;
     virtual int progress() const = 0;
+    virtual bool progressIndeterminate() const = 0;
     virtual bool taskError() const = 0;
 
     virtual void setStatus(const QString& first, const QString& second) = 0;
@@ -135,11 +138,26 @@ protected:
     // Runs the step on the event loop, after the handler that asks for it.
     void later(std::function<void()> step);
 
-    // "<n> file(s) left" with the progress of that kind (removals or sends).
-    void showFilesLeft(bool removals, const QString& second);
-    void countDone(bool removals);
-    // Also forgets the failed files of an earlier run.
-    void resetCounters();
+    // --- The progress of the files (SendProgress) --------------------------------
+    // A new run's counters, its bytes of files under way counted as the
+    // measure says; also forgets the failed files of an earlier run.
+    void resetCounters(SendProgress::Measure measure = SendProgress::Measure::Confirmed);
+    // The run will send the file of the path (its bytes those of the local
+    // file), or remove the one there.
+    void countToSend(const QString& path, const QString& localFile);
+    void countToRemove(const QString& path);
+    // The file's request went to the tool: the panel may name it.
+    void fileStarted(const QString& path, bool removal);
+    // The tool moved that many bytes of the file under way.
+    void fileMoved(const QString& path, qint64 bytes, SendProgress::Measure measure);
+    // The server answered the file's request: it arrived (or was removed)
+    // or failed; one file fewer is left.
+    void fileAnswered(const QString& path, bool removal, bool arrived);
+    // The run stopped: the bar stands at the share of what arrived.
+    void showArrived();
+    // A copy made in one step: every file of the change set was answered,
+    // those that failed as not arrived; the bar shows the share that arrived.
+    void showCopied(XmlBom* bom, const QString& localFolder, const FileFailures& failed);
 
     // The failure pattern every road shows: the message in the Activity log
     // and the second status line, the run stopped, the panel open.
@@ -205,15 +223,17 @@ protected:
     UploadPanel& _panel;
     // What the publication sends, for the line that ends it.
     PublicationReport _report;
-    int removeDone = 0;
     int removeTotal = 0;
-    int sendDone = 0;
     int sendTotal = 0;
     bool cancelpressed = false;
     // The tree stored as the last published one when everything went through.
     std::shared_ptr<XmlD> lastxmld;
 
 private:
+    // Shows the progress of the files on the panel, where it changed.
+    void showProgress();
+
+    SendProgress _progress;
     PublishDestination _recordDestination;
     ChangeSet _changes;
     QString _newMark;

@@ -393,7 +393,7 @@ void WebDAVRoad::addRemoveItems(XmlD* tree, const QString& location, const QStri
             return;
         _sendItems.append({ Remove, location + QLatin1Char('/') + entry.address, QString(), passPhrase, digest,
             QStringLiteral("Removing ") + entry.name, entry.path, entry.file->md5() });
-        ++removeTotal;
+        countToRemove(entry.path);
     });
 }
 
@@ -431,7 +431,7 @@ void WebDAVRoad::addSendItems(XmlD* tree, const XmlD* lastPublished, const QStri
         }
         files.append({ Send, address, local + QLatin1Char('/') + entry.path, passPhrase, digest,
             QStringLiteral("Sending ") + entry.name, entry.path, entry.file->md5() });
-        ++sendTotal;
+        countToSend(entry.path, local + QLatin1Char('/') + entry.path);
     }
     _sendItems.append(files);
 }
@@ -488,7 +488,7 @@ void WebDAVRoad::stopWithError(const QString& message, const QString& retryHeadl
     stopTool();
     storeRecord();
     lastxmld.reset();
-    _panel.setProgress(0, true);
+    showArrived();
     // Retry publishes the changes again: what arrived is in the record.
     _panel.setRetryVisible(!retryHeadline.isEmpty());
     showFailure(retryHeadline.isEmpty() ? QStringLiteral("The publication stopped") : retryHeadline, message);
@@ -531,14 +531,8 @@ void WebDAVRoad::doCurlFunction()
             if (item.function == Send)
                 recordAbsent(item.relativePath);
             writeToTool(line);
-            if (item.function == Remove || item.function == Send) {
-                const bool removals = item.function == Remove;
-                const int done = removals ? removeDone : sendDone;
-                const int total = removals ? removeTotal : sendTotal;
-                if (total != 0)
-                    _panel.setProgress(done * 100 / total, false);
-                showFilesLeft(removals, item.status);
-            }
+            if (item.function == Remove || item.function == Send)
+                fileStarted(item.relativePath, item.function == Remove);
         }
         if (_sendItems.isEmpty() && _inFlight.isEmpty()) {
             // Every request was answered: the tool ends with its input.
@@ -637,6 +631,8 @@ void WebDAVRoad::itemFailed(const SendItem& item, const QString& why)
         }
         if (later.function == Send)
             fileFailed(later.relativePath, why);
+        if (later.function == Send || later.function == Remove)
+            fileAnswered(later.relativePath, later.function == Remove, false);
         _sendItems.removeAt(i);
     }
 }
@@ -738,7 +734,7 @@ void WebDAVRoad::taskCompleted(int status)
             _presentFolders.insert(folderKey(item.location));
         }
         if (function == Remove || function == Send)
-            countDone(function == Remove);
+            fileAnswered(item.relativePath, function == Remove, done);
         doCurlFunction();
     });
 }

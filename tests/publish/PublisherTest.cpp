@@ -478,7 +478,7 @@ TEST_F(PublisherTest, APublicationLeavesOneLineInTheActivityLogAndItsFilesInTheD
     const QStringList lines = document.activityText().mid(second.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
     const QRegularExpressionMatch said = QRegularExpression(QStringLiteral("^Published \\d+ files? \\(\\d+ bytes?\\) to ")
-        + QRegularExpression::escape(destination()) + QStringLiteral(" and removed (\\d+) files? there in \\d+\\.\\d s$"))
+        + QRegularExpression::escape(destination()) + QStringLiteral(" and removed (\\d+) files? there in (\\d+\\.\\d s|[1-9]\\d? ms|under 1 ms)$"))
                                                 .match(lines.first());
     ASSERT_TRUE(said.hasMatch()) << lines.first().toStdString();
     EXPECT_EQ(said.captured(1).toInt(), removed.size());

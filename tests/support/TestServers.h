@@ -331,7 +331,9 @@ public:
 
     // The most bytes a second the server reads of each upload that starts
     // from now on (0: no bound), as pyftpdlib's ThrottledDTPHandler: a large
-    // file then takes seconds. Only for a server started `throttled`.
+    // file then takes seconds. Only for a server started `throttled`, whose
+    // data connections hold little the server has not read (a receive
+    // buffer of 64 KB).
     void limitUploads(int bytesPerSecond) const
     {
         writeAll(base.path() + QStringLiteral("/upload-rate"), QByteArray::number(bytesPerSecond));
@@ -543,9 +545,11 @@ public:
             "    Handler.abstracted_fs = NoCaseFS\n"
             "if throttled:\n"
             "    from pyftpdlib.handlers import ThrottledDTPHandler\n"
+            "    import socket\n"
             "    class Throttled(ThrottledDTPHandler):\n"
             "        def __init__(self, sock, cmd_channel):\n"
             "            self.read_limit = int(open(lies + '/upload-rate').read() or '0')\n"
+            "            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)\n"
             "            ThrottledDTPHandler.__init__(self, sock, cmd_channel)\n"
             "    Handler.dtp_handler = Throttled\n"
             "Handler.auth_failed_timeout = 0.1\n"

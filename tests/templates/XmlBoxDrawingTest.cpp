@@ -18,12 +18,12 @@
 namespace {
 
 // A box placed absolutely at a fixed size.
-class PlacedBox : public XmlBoxModel {
+class DrawnBox : public XmlBoxModel {
 public:
-    explicit PlacedBox(Key key) : XmlBoxModel(key) {}
-    static std::shared_ptr<PlacedBox> create(const lq::Rect& rect)
+    explicit DrawnBox(Key key) : XmlBoxModel(key) {}
+    static std::shared_ptr<DrawnBox> create(const lq::Rect& rect)
     {
-        auto box = make<PlacedBox>();
+        auto box = make<DrawnBox>();
         box->_widthFixed = true;
         box->_heightFixed = true;
         box->_absolute = true;
@@ -46,10 +46,10 @@ QImage drawn(int w, int h, const std::function<void()>& draw)
     return canvas.toQImage();
 }
 
-const lq::Colour red(1, 0, 0);
-const lq::Colour green(0, 1, 0);
-const lq::Colour blue(0, 0, 1);
-const lq::Colour yellow(1, 1, 0);
+const lq::Colour inkRed(1, 0, 0);
+const lq::Colour inkGreen(0, 1, 0);
+const lq::Colour inkBlue(0, 0, 1);
+const lq::Colour inkYellow(1, 1, 0);
 
 // Each colour of the tests as one letter: the side colours in capitals,
 // their dark shades in small letters, "." for nothing drawn, "?" for any
@@ -60,7 +60,7 @@ char letterFor(const QImage& image, int x, int y)
     if (pixel.alpha() == 0)
         return '.';
     static const std::map<char, lq::Colour> letters {
-        { 'R', red }, { 'G', green }, { 'B', blue }, { 'Y', yellow },
+        { 'R', inkRed }, { 'G', inkGreen }, { 'B', inkBlue }, { 'Y', inkYellow },
         { 'r', lq::Colour(0.5f, 0, 0) }, { 'g', lq::Colour(0, 0.5f, 0) },
         { 'b', lq::Colour(0, 0, 0.5f) }, { 'y', lq::Colour(0.5f, 0.5f, 0) },
     };
@@ -90,7 +90,7 @@ std::string column(const QImage& image, int x, int y0, int y1)
 void drawBorder(const lq::Rect& rect, int type, int t, int l, int b, int r)
 {
     BoxBorderDrawing::drawBorderBtypeTopLeftBottomRightTColorLColorBColorRColor(
-        rect, static_cast<XmlBoxModel::BorderType>(type), t, l, b, r, red, green, blue, yellow);
+        rect, static_cast<XmlBoxModel::BorderType>(type), t, l, b, r, inkRed, inkGreen, inkBlue, inkYellow);
 }
 
 } // namespace
@@ -201,15 +201,15 @@ TEST(XmlBoxDrawing, SolidSidesEachTakeTheirOwnWidthAndColour)
 
 TEST(XmlBoxDrawing, BoxDrawsItsBackgroundInsideItsBorders)
 {
-    const auto box = PlacedBox::create(lq::Rect(5, 5, 40, 30));
+    const auto box = DrawnBox::create(lq::Rect(5, 5, 40, 30));
     box->setBkgnd(1);
-    box->setBkgndColor(green);
+    box->setBkgndColor(inkGreen);
     box->setBt(2);
     box->setBl(2);
     box->setBb(2);
     box->setBr(2);
     for (auto setter : { &XmlBoxModel::setBtColor, &XmlBoxModel::setBlColor, &XmlBoxModel::setBbColor, &XmlBoxModel::setBrColor })
-        ((*box).*setter)(red);
+        ((*box).*setter)(inkRed);
 
     const QImage solid = drawn(50, 40, [&] { box->drawObject(); });
     EXPECT_EQ(column(solid, 25, 4, 36), ".RR" + std::string(26, 'G') + "RR.");
@@ -228,7 +228,7 @@ TEST(XmlBoxDrawing, BoxDrawsItsBackgroundInsideItsBorders)
 TEST(XmlBoxDrawing, DropShadowFallsIntoTheStripAtRightAndBottom)
 {
     const lq::Colour fill(0.2f, 0.4f, 0.6f);
-    const auto box = PlacedBox::create(lq::Rect(10, 10, 100, 50));
+    const auto box = DrawnBox::create(lq::Rect(10, 10, 100, 50));
     box->setBkgnd(1);
     box->setBkgndColor(fill);
     box->setDropShadow(1);
@@ -259,12 +259,12 @@ TEST(XmlBoxDrawing, TextIsDrawnInTheInnerRectangle)
     site->homepage()->addChild(album);
     site->homepage()->masthead()->setContent(QStringLiteral("WWWW"));
 
-    const auto box = PlacedBox::create(lq::Rect(10, 10, 200, 60));
+    const auto box = DrawnBox::create(lq::Rect(10, 10, 200, 60));
     box->setName(QStringLiteral("Masthead"));
     box->setBt(10);
     box->setBl(20);
     box->font()->setFontSize(24);
-    box->font()->setFontColor(red);
+    box->font()->setFontColor(inkRed);
 
     // No page known: nothing to draw.
     EXPECT_EQ(drawn(220, 80, [&] { box->drawText(); }), drawn(220, 80, [] {}));

@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
 namespace ftptool {
 
@@ -119,8 +122,42 @@ FtpSession::~FtpSession()
 
 int FtpSession::progress(void* session, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
 {
-    static_cast<FtpSession*>(session)->showProgress(ultotal, ulnow);
+    // FTP confirms nothing before the file's end: what the server's end of
+    // the data connection acknowledged is the most known, the bytes handed
+    // to the connection less those still queued on it. Once the connection
+    // closed, the rest waits for the server's answer.
+    auto* self = static_cast<FtpSession*>(session);
+    if (self->_dataClosed)
+        return 0;
+    if (self->_dataSocket < 0) {
+        if (ulnow > 0)
+            self->showProgress(ultotal, ulnow, lq::ftptool::StatSent);
+        return 0;
+    }
+    // libcurl closes the data connection without a word: the descriptor
+    // may be gone, or be another socket's by now.
+    struct stat now {};
+    int queued = 0;
+    if (::fstat(self->_dataSocket, &now) != 0 || now.st_ino != self->_dataSocketNode || now.st_dev != self->_dataSocketDevice
+        || ::ioctl(self->_dataSocket, SIOCOUTQ, &queued) != 0) {
+        self->_dataSocket = -1;
+        self->_dataClosed = true;
+        return 0;
+    }
+    self->showProgress(ultotal, std::max<curl_off_t>(ulnow - queued, 0), lq::ftptool::StatReceived);
     return 0;
+}
+
+int FtpSession::noteSocket(void* session, curl_socket_t socket, curlsocktype purpose)
+{
+    auto* self = static_cast<FtpSession*>(session);
+    struct stat made {};
+    if (purpose == CURLSOCKTYPE_IPCXN && ::fstat(socket, &made) == 0) {
+        self->_dataSocket = static_cast<int>(socket);
+        self->_dataSocketNode = made.st_ino;
+        self->_dataSocketDevice = made.st_dev;
+    }
+    return CURL_SOCKOPT_OK;
 }
 
 size_t FtpSession::readHeader(char* data, size_t size, size_t count, void* session)

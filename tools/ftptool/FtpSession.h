@@ -51,6 +51,8 @@ private:
 
     // libcurl's callbacks, each handed the session.
     static int progress(void* session, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow);
+    // The sockets of an upload: the last one made is its data connection.
+    static int noteSocket(void* session, curl_socket_t socket, curlsocktype purpose);
     static size_t readHeader(char* data, size_t size, size_t count, void* session);
     static int debugText(CURL*, curl_infotype type, char* data, size_t size, void* session);
     void readHeaderLine(std::string line);
@@ -83,6 +85,13 @@ private:
     // The FTP control connection of the last request, while libcurl keeps
     // it open; -1 when there is none.
     int _controlSocket = -1;
+    // The data connection of the upload under way (-1 for none; its
+    // socket's node, to tell it from a later socket of the same number),
+    // and whether it closed: its bytes still queued are then out of sight.
+    int _dataSocket = -1;
+    unsigned long long _dataSocketNode = 0;
+    unsigned long long _dataSocketDevice = 0;
+    bool _dataClosed = false;
     // The message of the server's last reply.
     std::string _serverLine;
     // The first line of a reply of several lines, until its last line comes.

@@ -69,7 +69,13 @@ Outcome FtpSession::send(std::FILE* file, long long size, const std::vector<std:
     curl_easy_setopt(_curl, CURLOPT_TIMEOUT, wholeSeconds(size));
     curl_easy_setopt(_curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(_curl, CURLOPT_XFERINFOFUNCTION, progress);
+    // The data connection's socket, for the bytes the server acknowledged.
+    curl_easy_setopt(_curl, CURLOPT_SOCKOPTFUNCTION, noteSocket);
+    curl_easy_setopt(_curl, CURLOPT_SOCKOPTDATA, this);
+    _dataSocket = -1;
+    _dataClosed = false;
     CURLcode result = perform();
+    _dataSocket = -1;
     if (result != CURLE_OK)
         return fault(result);
     std::vector<std::string> after;

@@ -46,14 +46,14 @@ std::string Session::answerOf(const Outcome& outcome)
     return failure(outcome.failure, outcome.words, outcome.reply);
 }
 
-void Session::showProgress(long long total, long long now)
+void Session::showProgress(long long total, long long now, std::string_view how)
 {
-    if (total <= 0)
+    if (total <= 0 || _progressItem.empty())
         return;
     const int percent = static_cast<int>(now * 100 / total);
     if (percent != _lastPercent) {
         _lastPercent = percent;
-        reply(std::string(protocol::Stat) + " " + std::to_string(percent));
+        reply(std::string(protocol::Stat) + " " + std::to_string(now) + " " + std::string(how) + " " + _progressItem);
     }
 }
 

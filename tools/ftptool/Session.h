@@ -22,6 +22,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ftptool {
@@ -141,8 +142,10 @@ protected:
     std::string absolutePath(const std::vector<std::string>& parts) const;
     // "-ERR <failure> <reply> <words>".
     static std::string answerOf(const Outcome& outcome);
-    // "+STAT <percent>" as a transfer goes.
-    void showProgress(long long total, long long now);
+    // "+STAT <bytes> <how> PUT <path>" as the transfer of the file the PUT
+    // under way sends goes, at each percent of it: `now` bytes, counted as
+    // `how` says (lq::ftptool::StatConfirmed, StatReceived or StatSent).
+    void showProgress(long long total, long long now, std::string_view how);
 
     const bool _first;
     // The login folder, known after CONNECT.
@@ -169,6 +172,8 @@ private:
     std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof);
 
     int _lastPercent = -1;
+    // The PUT under way, as "+ITEM" names it.
+    std::string _progressItem;
 };
 
 } // namespace ftptool

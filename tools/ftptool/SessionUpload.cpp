@@ -163,6 +163,12 @@ std::string Session::put(const std::string& argument)
     // "<path> <temporary path>": the temporary file goes into the file's
     // folder, or over FTP into a folder above it an address can name; the
     // folders below that are made by commands.
+    // The transfer's progress names the command; nothing after it does.
+    _progressItem = std::string(protocol::Put) + " " + argument.substr(0, argument.find(' '));
+    struct Named {
+        std::string& item;
+        ~Named() { item.clear(); }
+    } named { _progressItem };
     std::vector<std::string> parts;
     std::vector<std::string> temporary;
     if (!readPut(argument, carriesLineEnds(), &parts, &temporary)

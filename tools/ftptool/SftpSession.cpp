@@ -296,7 +296,7 @@ Outcome SftpSession::write(std::FILE* file, long long size, const std::string& p
         writes.pop_front();
         // The file's end is told by its answer.
         if (acknowledged < size)
-            showProgress(size, acknowledged);
+            showProgress(size, acknowledged, protocol::StatConfirmed);
     };
     while (result && offset < size) {
         const size_t read = std::fread(chunk.data(), 1, static_cast<size_t>(std::min<long long>(static_cast<long long>(writeBytes), size - offset)), file);

@@ -9,8 +9,11 @@
 // FTP reply code or the SFTP status (0 when there is none); the words are
 // the server's own reply line, or the tool's. A failed PUT or DELETE
 // leaves the session as it was: the next command may go on.
-// Progress of a transfer comes as "+STAT <percent>" lines before the
-// answer. Standard error is free text.
+// Progress of a transfer comes as "+STAT <bytes> <how> PUT <path>" lines
+// before the answer, at each percent of the file: over SFTP the bytes the
+// server said it wrote ("confirmed"), over FTP those the server's end of
+// the data connection acknowledged ("received"). Standard error is free
+// text.
 //
 //   HOST <host>[:<port>]   the server
 //   USERNAME <name>        the account (read here, never from the command line)

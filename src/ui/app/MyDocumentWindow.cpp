@@ -792,7 +792,8 @@ void MyDocumentWindow::showActivity()
     _statusLine->setText(queue.statusHidden() ? QString() : queue.statusMessage());
     _statusLine->setVisible(!queue.statusHidden());
     _progressBar->setVisible(!queue.statusHidden());
-    _progressBar->setValue(static_cast<int>(queue.progress() * 100.0));
+    // The head script's share done is a percentage already.
+    _progressBar->setValue(static_cast<int>(queue.progress()));
 }
 
 // --- Menus and commands -------------------------------------------------------------

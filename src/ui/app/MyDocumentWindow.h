@@ -139,6 +139,8 @@ public:
     // The layout editor of the "layout" and "preview" tabs, or none.
     LayoutControllerBase* layout() const { return _layout.get(); }
     QLabel* statusLine() const { return _statusLine; }
+    // The bar under it: the head script's share done, 0 to 100.
+    QProgressBar* progressBar() const { return _progressBar; }
     bool progressBarHidden() const;
     // The navigator beside the editor area: at least 100 wide, at most half.
     QSplitter* splitView() const { return _split; }

@@ -5,16 +5,20 @@
 // whether it went through, failed (a wrong password on pyftpdlib, a server
 // that stopped, a host key the user did not trust on sshd) or was cancelled,
 // and the panel then reads as ended; a folder export opens the exported
-// home page, or says why it could not.
+// home page, or says why it could not; the bar, the text and the files
+// left tell what the server holds at every moment of a publication, and
+// what arrived once one stopped.
 #include "ui/app/ExportController.h"
 #include "ui/app/MyDocumentWindow.h"
 #include "ui/app/SendPanel.h"
 #include "ui/app/StartupLog.h"
 #include "ui/app/VersionList.h"
 #include "document/MyDocument.h"
+#include "model/site/XmlAlbum.h"
 #include "model/site/XmlWebItem.h"
 #include "platform/Workspace.h"
 #include "publish/DigestListing.h"
+#include "publish/PublicationMark.h"
 #include "publish/SendController.h"
 #include "publish/XmlD.h"
 #include "publish/XmlLocation.h"
@@ -30,28 +34,34 @@
 #include "support/RecordingPublishObserver.h"
 #include "support/ScopedServices.h"
 #include "support/TestFiles.h"
+#include "support/TestPictures.h"
 #include "support/TestServers.h"
+#include "support/ui/OnXvfb.h"
 #include "support/ui/PublishPanelHands.h"
 #include "support/ui/ScriptedModalHandler.h"
 #include "support/ui/SheetButtons.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMap>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -60,27 +70,92 @@
 
 namespace {
 
-// The panel's bar against its second line, each time that line says how
-// much of the file under way was sent ("Sending garden-video.bin (45%)"),
-// with the first line then ("3 file(s) left").
-struct ShareWatch : PublishObserver {
+// The panel at every moment a publication's files move; every tenth of a
+// second or so beside what the server holds at that very moment: the files
+// at their own names (over FTP as its log tells their renames into place,
+// over SFTP as its folder shows them), and the bytes of the destination's
+// folder, temporary files included. (Looking at the server at every
+// moment would slow the program the test watches.)
+struct ServerWatch : PublishObserver {
     struct Moment {
-        int named;      // the share the line names
-        int bar;        // the bar's value
-        int left;       // the files left, the one under way among them
+        qint64 at;          // milliseconds since the watch began
+        int left;           // "<n> file(s) left"
+        QString named;      // the file "Sending <path>; …" names ("" for none)
+        int said;           // the share the text says (-1: none)
+        QString measure;    // "received by the server", "confirmed by the server", "sent"
+        int bar;            // the bar's value
+        bool looked;        // whether the server was looked at
+        QSet<QString> done; // the files at their own names on the server
+        qint64 held;        // the bytes in the destination's folder
     };
     QProgressBar* bar = nullptr;
+    QString destination;                         // the destination's folder
+    std::function<QStringList()> renamedInPlace; // the server's word (FTP: its log); none: its folder
+    QElapsedTimer clock;
     QList<Moment> moments;
+    // Called at each moment, after it is written down.
+    std::function<void(const Moment&)> then;
+
     void stageChanged(const QString& stage, const QString& detail) override
     {
-        static const QRegularExpression share(QStringLiteral("^Sending .+ \\((\\d+)%\\)$"));
         static const QRegularExpression left(QStringLiteral("^(\\d+) file\\(s\\) left$"));
-        const QRegularExpressionMatch named = share.match(detail);
+        static const QRegularExpression sending(QStringLiteral("^Sending (.+); (\\d+)% of .+ (sent|received by the server|confirmed by the server)$"));
         const QRegularExpressionMatch files = left.match(stage);
-        if (named.hasMatch() && files.hasMatch())
-            moments.append({ named.captured(1).toInt(), bar->value(), files.captured(1).toInt() });
+        if (!files.hasMatch())
+            return;
+        const QRegularExpressionMatch named = sending.match(detail);
+        Moment moment { clock.elapsed(), files.captured(1).toInt(), named.captured(1), named.hasMatch() ? named.captured(2).toInt() : -1,
+            named.captured(3), bar->value(), false, {}, 0 };
+        if (moments.isEmpty() || moment.at - _lookedAt >= 100 || moment.left == 0) {
+            look(moment);
+            _lookedAt = moment.at;
+        }
+        moments.append(moment);
+        if (then)
+            then(moment);
     }
+
+private:
+    void look(Moment& moment) const
+    {
+        moment.looked = true;
+        const QStringList renamed = renamedInPlace ? renamedInPlace() : QStringList();
+        for (const QString& file : filesBelow(destination)) {
+            const QString name = file.section(QLatin1Char('/'), -1);
+            if (name == PublicationMark::fileName())
+                continue;
+            moment.held += QFileInfo(destination + QLatin1Char('/') + file).size();
+            if (!renamedInPlace && !name.startsWith(QStringLiteral(".lq-")))
+                moment.done.insert(file);
+        }
+        for (const QString& file : renamed)
+            moment.done.insert(file);
+    }
+
+    qint64 _lookedAt = 0;
 };
+
+// The files pyftpdlib's log says were renamed into place below the folder.
+QStringList renamedIntoPlace(const QString& log, const QString& folder)
+{
+    static const QRegularExpression rename(QStringLiteral("\\] RNTO (.+) 250$"), QRegularExpression::MultilineOption);
+    QStringList files;
+    for (QRegularExpressionMatchIterator it = rename.globalMatch(log); it.hasNext();) {
+        const QString path = it.next().captured(1);
+        if (path.startsWith(folder + QLatin1Char('/')))
+            files.append(path.mid(folder.size() + 1));
+    }
+    return files;
+}
+
+// The bytes of the generated site's files.
+qint64 bytesOf(const QString& folder, const QStringList& files)
+{
+    qint64 bytes = 0;
+    for (const QString& file : files)
+        bytes += QFileInfo(folder + QLatin1Char('/') + file).size();
+    return bytes;
+}
 
 // The program's log as its start makes it (StartupLog::begin): while the
 // object lives, standard error goes to "activity.log" in the support folder.
@@ -210,6 +285,22 @@ protected:
     {
         destineToFtpOnLoopback(*document.location(), sftp, port, user, password);
         panel().updateGUI();
+    }
+    // Photos on the site's photo page, as an import brings them in: each
+    // with its web image, slide and thumbnail to publish.
+    void addPhotos(int count)
+    {
+        std::shared_ptr<XmlAlbum> page;
+        for (const XmlBasePtr& item : document.webItems()) {
+            if (auto album = std::dynamic_pointer_cast<XmlAlbum>(item); album && album->fileName().startsWith(QStringLiteral("photos")))
+                page = album;
+        }
+        ASSERT_NE(page, nullptr);
+        for (int i = 0; i < count; ++i) {
+            const QString picture = work.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            writeAll(picture, jpegBytes(640, 480, QColor::fromHsv(i * 25, 180, 200)));
+            ASSERT_NE(page->importPhotoIndexCaption(picture, -1, QString()), nullptr);
+        }
     }
     QString served() const { return server.davRoot() + QStringLiteral("/site"); }
     QStringList claimed() const
@@ -466,45 +557,241 @@ TEST_F(SendPanelTest, ABrowserThatDoesNotStartAfterAFolderExportIsToldWithItsRea
     EXPECT_TRUE(message.contains(QStringLiteral("Running as root without --no-sandbox is not supported."))) << message.toStdString();
 }
 
-// A large file of the user's goes to a server that takes it slowly: each
-// time the panel says how much of it was sent, the bar shows the share of
-// the publication that went, that file's part with the files done.
-TEST_F(SendPanelTest, TheBarFollowsTheShareSentOfALargeFile)
+// A large file of the user's, beside the starter's pages and twelve photos'
+// pictures, goes on several connections at once to an FTP server that
+// reads it slowly, to an SFTP server and to apache2 WebDAV. At every moment
+// the bar and the text show one share of the bytes to send, which the text
+// names (over FTP the bytes the server's end of the connection received,
+// over SFTP those the server confirmed, over WebDAV those of the files it
+// answered: never more than it holds); the file named is one the server
+// is still at; the files answered are never more than the server
+// finished, one at a time.
+TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryMoment)
 {
     testservers::FTPServer ftp;
     ftp.throttled = true;
     if (!ftp.start())
         GTEST_SKIP() << ftp.why.toStdString();
-    destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
+    testservers::SFTPServer sftp;
+    const bool withSftp = sftp.start();
+    QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
+    // A film in the site's files: 8 MB, which the throttled server reads in
+    // about ten seconds, long after the site's other files arrived.
+    const QString film = QStringLiteral("garden-video.bin");
+    QByteArray bytes(8 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919) % 251);
+    writeAll(folder + QStringLiteral("/files/") + film, bytes);
+    addPhotos(12);
     sendOnlyTheChanges(false);
-    ASSERT_EQ(exportAndWait().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    closePanel();
 
-    QByteArray film(1536 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < film.size(); ++i)
-        film[i] = static_cast<char>((i * 7919) % 251);
-    writeAll(folder + QStringLiteral("/files/garden-video.bin"), film);
-    ftp.limitUploads(384 * 1024);
-    sendOnlyTheChanges(true);
-    ShareWatch watch;
-    watch.bar = shown().progressBar();
-    window->sender()->addObserver(&watch);
-    const PublishObserver::Ending end = exportAndWait();
-    window->sender()->removeObserver(&watch);
-    ASSERT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(readAll(ftp.root() + QStringLiteral("/site/garden-video.bin")), film);
+    enum class Road { FTP, SFTP, WebDAV };
+    struct Case {
+        const char* what;
+        Road road;
+        const char* measure;
+    };
+    const QList<Case> cases { { "FTP", Road::FTP, "received by the server" }, { "SFTP", Road::SFTP, "confirmed by the server" },
+        { "WebDAV", Road::WebDAV, "confirmed by the server" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString site;
+        if (c.road == Road::FTP) {
+            destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
+            ftp.limitUploads(768 * 1024);
+            site = ftp.root() + QStringLiteral("/site");
+        } else if (c.road == Road::SFTP) {
+            if (!withSftp) {
+                std::printf("SFTP case skipped: %s\n", qPrintable(sftp.why));
+                continue;
+            }
+            destineToFTP(true, sftp.port, sftp.user, QStringLiteral("secret"));
+            site = sftp.root() + QStringLiteral("/site");
+        } else {
+            if (!server.start(false)) {
+                std::printf("WebDAV case skipped: %s\n", qPrintable(server.why));
+                continue;
+            }
+            destineToWebDAV();
+            site = served();
+        }
+        ServerWatch watch;
+        watch.bar = shown().progressBar();
+        watch.destination = site;
+        if (c.road == Road::FTP) {
+            watch.renamedInPlace = [&] { return renamedIntoPlace(ftp.log(), site); };
+            // A picture of the panel while the film goes on alone, to be looked at.
+            watch.then = [&, pictured = false](const ServerWatch::Moment& moment) mutable {
+                if (pictured || moment.left != 1 || moment.named != film)
+                    return;
+                pictured = true;
+                window->grab().save(testArtefactsFolder() + QStringLiteral("/send-panel-progress.png"));
+            };
+        }
+        watch.clock.start();
+        window->sender()->addObserver(&watch);
+        const PublishObserver::Ending end = exportAndWait();
+        window->sender()->removeObserver(&watch);
+        ASSERT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+        EXPECT_EQ(readAll(site + QLatin1Char('/') + film), bytes);
+        EXPECT_EQ(shown().progressBar()->value(), 100);
 
-    // "Published N files": N files went, the film among them.
-    const QRegularExpressionMatch published = QRegularExpression(QStringLiteral("^Published (\\d+) files? ")).match(end.line);
-    ASSERT_TRUE(published.hasMatch()) << end.line.toStdString();
-    const int sent = published.captured(1).toInt();
-    ASSERT_GE(watch.moments.size(), 2) << "the film went by without its share shown\n" << reports.story().toStdString();
-    for (const ShareWatch::Moment& moment : watch.moments) {
-        SCOPED_TRACE(QStringLiteral("%1% with %2 of %3 files left").arg(QString::number(moment.named), QString::number(moment.left), QString::number(sent)).toStdString());
-        EXPECT_EQ(moment.bar, ((sent - moment.left) * 100 + moment.named) / sent);
-        EXPECT_GT(moment.bar, 0);
+        // Every file of the site went, the film among them.
+        const QString homepage = folder + QStringLiteral("/homepage");
+        const QStringList files = filesBelow(homepage);
+        const qint64 total = bytesOf(homepage, files);
+        ASSERT_TRUE(end.line.startsWith(QStringLiteral("Published %1 files (%2 bytes) ").arg(files.size()).arg(total))) << end.line.toStdString();
+        ASSERT_GE(files.size(), 32) << "too few files to go on several connections";
+        if (c.road == Road::FTP) {
+            QSet<QString> connections;
+            static const QRegularExpression client(QStringLiteral("127\\.0\\.0\\.1:(\\d+)-\\[tester\\] STOR "));
+            for (QRegularExpressionMatchIterator it = client.globalMatch(ftp.log()); it.hasNext();)
+                connections.insert(it.next().captured(1));
+            EXPECT_GE(connections.size(), 2) << "the files went on one connection";
+        }
+
+        ASSERT_GE(watch.moments.size(), files.size()) << reports.story().toStdString();
+        QMap<QString, qint64> finishedAt;
+        QSet<int> counts;
+        int alone = 0;
+        QSet<int> aloneShares;
+        const ServerWatch::Moment* before = nullptr;
+        for (const ServerWatch::Moment& moment : watch.moments) {
+            SCOPED_TRACE(QStringLiteral("at %1 ms: %2 file(s) left, \"%3\" at %4%, bar %5%, %6 of %7 bytes and %8 files held")
+                             .arg(moment.at)
+                             .arg(moment.left)
+                             .arg(moment.named)
+                             .arg(moment.said)
+                             .arg(moment.bar)
+                             .arg(moment.held)
+                             .arg(total)
+                             .arg(moment.done.size())
+                             .toStdString());
+            for (const QString& file : moment.done)
+                finishedAt.insert(file, std::min(finishedAt.value(file, moment.at), moment.at));
+            // One figure, named for what it is: over SFTP no more than the
+            // server holds; over FTP no more than it holds and what its end
+            // of the connection has still to read (64 KB).
+            if (moment.said >= 0) {
+                EXPECT_EQ(moment.said, moment.bar);
+                EXPECT_EQ(moment.measure, QString::fromLatin1(c.measure));
+                if (moment.looked)
+                    EXPECT_LE(moment.said, moment.held * 100 / total + (c.road == Road::FTP ? 2 : 0)) << "more than the server holds";
+            }
+            // The files answered: never more than the server finished.
+            EXPECT_GE(files.size() - moment.left, 0);
+            if (moment.looked)
+                EXPECT_LE(files.size() - moment.left, moment.done.size()) << "a file counted as answered before the server finished it";
+            counts.insert(moment.left);
+            // The file named is one under way: the server did not finish it
+            // long ago (the program reads the tool's lines a moment after
+            // they were written).
+            if (!moment.named.isEmpty()) {
+                EXPECT_TRUE(files.contains(moment.named)) << moment.named.toStdString();
+                EXPECT_FALSE(finishedAt.contains(moment.named) && moment.at - finishedAt.value(moment.named) > 2000)
+                    << "names a file the server finished at " << finishedAt.value(moment.named) << " ms";
+            }
+            if (before) {
+                EXPECT_GE(moment.bar, before->bar) << "the bar went back";
+                EXPECT_LE(moment.left, before->left) << "the files left grew";
+            }
+            // To the slow server the film is the last file under way.
+            if (c.road == Road::FTP && moment.left == 1 && !moment.named.isEmpty()) {
+                EXPECT_EQ(moment.named, film);
+                ++alone;
+                aloneShares.insert(moment.said);
+            }
+            before = &moment;
+        }
+        // One fewer at each answer, down to none.
+        for (int left = 0; left <= files.size(); ++left)
+            EXPECT_TRUE(counts.contains(left)) << left << " file(s) left was never shown";
+        // The film went on alone at the end to the server that reads it
+        // slowly, its share growing as it went.
+        if (c.road == Road::FTP) {
+            EXPECT_GE(alone, 3) << reports.story().toStdString();
+            EXPECT_GE(aloneShares.size(), 3);
+        }
+        closePanel();
     }
-    EXPECT_EQ(shown().progressBar()->value(), 100);
+}
+
+// A publication that stops leaves the bar at the share of the bytes that
+// arrived, as the destination holds them: after a file the server refused
+// (the rest went on), after the server stopped while a large file was
+// under way, and after a file a folder export could not put in place.
+TEST_F(SendPanelTest, AfterAFailureTheBarStandsAtTheShareThatArrived)
+{
+    const QString film = QStringLiteral("garden-video.bin");
+    QByteArray bytes(4 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919) % 251);
+    writeAll(folder + QStringLiteral("/files/") + film, bytes);
+    addPhotos(12);
+    sendOnlyTheChanges(false);
+    enum class Failure { PageRefused, ServerStopped, FolderInThePagesPlace };
+    struct Case {
+        const char* what;
+        Failure failure;
+    };
+    const QList<Case> cases { { "a folder where a folder stands in a page's place", Failure::FolderInThePagesPlace },
+        { "an FTP server that refuses a page", Failure::PageRefused }, { "an FTP server stopped while the film went", Failure::ServerStopped } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool stopMidway = c.failure == Failure::ServerStopped;
+        testservers::FTPServer ftp;
+        QString site;
+        if (c.failure == Failure::FolderInThePagesPlace) {
+            modal.state->sheetAnswer = [](QDialog* sheet) { return typeAndPressTheDefaultButton(sheet, QStringLiteral("site out")); };
+            click(QStringLiteral("New Folder"));
+            site = work.filePath(QStringLiteral("home/site out"));
+            ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/index.html")));
+            writeAll(site + QStringLiteral("/index.html/notes.txt"), "the user's own");
+        } else {
+            ftp.refusedName = c.failure == Failure::PageRefused ? QStringLiteral("index.html") : QString();
+            ftp.throttled = stopMidway;
+            if (!ftp.start())
+                GTEST_SKIP() << ftp.why.toStdString();
+            // The film takes ten seconds, long after the site's other files arrived.
+            if (stopMidway)
+                ftp.limitUploads(384 * 1024);
+            destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
+            site = ftp.root() + QStringLiteral("/site");
+        }
+        ServerWatch watch;
+        watch.bar = shown().progressBar();
+        watch.destination = site;
+        watch.clock.start();
+        bool stopped = false;
+        if (stopMidway)
+            watch.then = [&](const ServerWatch::Moment& moment) {
+                if (!stopped && moment.left == 1 && moment.named == film && moment.said > 5) {
+                    stopped = true;
+                    ftp.server.stop();
+                }
+            };
+        window->sender()->addObserver(&watch);
+        const PublishObserver::Ending end = exportAndWait();
+        window->sender()->removeObserver(&watch);
+        ASSERT_EQ(end.outcome, PublishObserver::Outcome::Failed) << reports.story().toStdString();
+        EXPECT_EQ(stopped, stopMidway);
+
+        // What arrived: the site's files the server holds under their own names, each whole.
+        const QString homepage = folder + QStringLiteral("/homepage");
+        const QStringList files = filesBelow(homepage);
+        QStringList arrived;
+        for (const QString& file : filesBelow(site)) {
+            if (files.contains(file) && readAll(site + QLatin1Char('/') + file) == readAll(homepage + QLatin1Char('/') + file))
+                arrived.append(file);
+        }
+        ASSERT_FALSE(arrived.isEmpty());
+        ASSERT_LT(arrived.size(), files.size());
+        const int share = static_cast<int>(bytesOf(homepage, arrived) * 100 / bytesOf(homepage, files));
+        EXPECT_NE(shown().progressBar()->maximum(), 0) << "the bar is still busy";
+        EXPECT_EQ(shown().progressBar()->value(), share) << arrived.size() << " of " << files.size() << " files arrived";
+        EXPECT_GT(share, 0);
+        closePanel();
+    }
 }
 
 // A publication that stopped offers Retry whenever Retry can help, on
