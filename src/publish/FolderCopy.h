@@ -62,6 +62,8 @@ public:
     bool atEnd() const { return _next >= _steps.size(); }
     // The files the whole work copies.
     int filesToCopy() const;
+    // Every step, in the order they are done.
+    const QList<Step>& steps() const { return _steps; }
 
     // Does the next steps, at most `most` of them and no more once `time`
     // has gone by (at least one), and answers what they did. Its log lines

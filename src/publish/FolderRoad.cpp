@@ -19,8 +19,6 @@ struct FolderRoad::Run {
     std::unique_ptr<lq::FolderExport> exporting;
     // What the parts copied so far.
     FolderCopy::Outcome outcome;
-    int filesDone = 0;
-    int filesTotal = 0;
 };
 
 FolderRoad::FolderRoad(UploadPanel& panel)
@@ -71,10 +69,15 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
         finish(false);
         return;
     }
-    _run->filesTotal = _run->exporting->copy()->filesToCopy();
-    sendTotal = _run->filesTotal;
-    sendDone = 0;
-    showFilesLeft(false, QString());
+    // The bar counts the bytes of the files copied into place.
+    resetCounters(SendProgress::Measure::Confirmed);
+    for (const FolderCopy::Step& step : _run->exporting->copy()->steps()) {
+        if (step.kind == FolderCopy::Step::Kind::File || step.kind == FolderCopy::Step::Kind::Refused)
+            countToSend(step.path, _run->request.pathName + QLatin1Char('/') + step.path);
+        else if (step.kind == FolderCopy::Step::Kind::Remove)
+            countToRemove(step.path);
+    }
+    showProgress();
     copyNextPart();
 }
 
@@ -100,12 +103,13 @@ void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
     for (const QString& line : part.logLines)
         lq::log(line);
     part.logLines.clear();
-    _run->filesDone += static_cast<int>(part.copied.size() + part.failures.size());
+    for (const QString& path : std::as_const(part.copied))
+        fileAnswered(path, false, true);
+    for (const QString& path : std::as_const(part.removed))
+        fileAnswered(path, true, true);
+    for (const FileFailure& failure : std::as_const(part.failures))
+        fileAnswered(failure.path, false, false);
     _run->outcome.add(part);
-    sendDone = std::min(_run->filesDone, sendTotal);
-    if (sendTotal > 0)
-        _panel.setProgress(sendDone * 100 / sendTotal, false);
-    showFilesLeft(false, part.copied.isEmpty() ? QString() : QStringLiteral("Copied ") + part.copied.last());
     FolderCopy* copy = _run->exporting->copy();
     if (cancelpressed || !copy || copy->atEnd()) {
         finish(cancelpressed && copy && !copy->atEnd());

@@ -229,10 +229,10 @@ protected:
     // The tree stored as the last published one when everything went through.
     std::shared_ptr<XmlD> lastxmld;
 
-private:
     // Shows the progress of the files on the panel, where it changed.
     void showProgress();
 
+private:
     SendProgress _progress;
     PublishDestination _recordDestination;
     ChangeSet _changes;
