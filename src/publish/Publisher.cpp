@@ -137,9 +137,9 @@ void Publisher::testConnection(const PublishRequest& request)
 
 void Publisher::listThenSend(const PublishRequest& request, quint64 build)
 {
-    // The run stays in its build while the generated site is listed off
-    // the window's thread: Cancel meanwhile drops the listing too.
-    _uploader.setStatus(QStringLiteral("Calculating Changes"), QString());
+    // The run stays in its build, and says so, while the generated site is
+    // listed off the window's thread: Cancel meanwhile drops the listing
+    // too. The road tells "Calculating Changes" once it compares.
     _document.createXmlDAside(&_uploader, [this, request, build](std::shared_ptr<XmlD> current) {
         if (build != _builds || !_uploader.isBuilding())
             return;
