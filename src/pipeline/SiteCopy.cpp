@@ -128,6 +128,7 @@ SiteCopy::~SiteCopy()
 
 void SiteCopy::updateChangeCount(int changeKind)
 {
+    ++_changesSeen;
     // The model's own setters run while page writing holds the changes
     // back; a change that counts would mark the open document edited.
     if (_suppressedChanges == 0 && changeKind == ChangeDone)

@@ -56,6 +56,9 @@ public:
 
     // --- What the model asks of its document ---------------------------------------
     void updateChangeCount(int changeKind) override;
+    // Every change of the copy counts, so that what is worked out from the
+    // copy's elements (an album page's cells) is kept between questions.
+    std::optional<quint64> changesSeen() const override { return _changesSeen; }
     void falseAlarm(bool suppress) override;
     bool testMode() override { return _testMode; }
     XmlSite* site() override;
@@ -89,6 +92,7 @@ private:
     std::shared_ptr<XmlBase> _theme;
     std::shared_ptr<XmlBase> _feed;
     int _suppressedChanges = 0;
+    quint64 _changesSeen = 0;
     bool _testMode = false;
     int _globalIndex = -1;
     bool _disturbed = false;

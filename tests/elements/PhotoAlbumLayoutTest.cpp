@@ -7,11 +7,13 @@
 #include "elements/XmlSlideshow.h"
 #include "elements/XmlWebPhotoAlbum.h"
 #include "application/MyApplication.h"
+#include "model/core/ElementRegistry.h"
 #include "model/core/SuppressedChanges.h"
 #include "model/imaging/XmlCanvas.h"
 #include "model/imaging/XmlImage.h"
 #include "model/site/XmlCaption.h"
 #include "model/site/XmlPhoto.h"
+#include "pipeline/SiteCopy.h"
 #include "pipeline/XmlImportPhoto.h"
 #include "pipeline/XmlProcessor.h"
 #include "pipeline/XmlResizeThumbnail.h"
@@ -186,6 +188,75 @@ TEST_F(PhotoAlbumLayoutTest, CellsFollowEveryChangeWithoutANewLayout)
     layOut(*other);
     EXPECT_EQ(kept.toStdString(), cellsText(*album, *other).toStdString());
     EXPECT_EQ(album->numberOfThumbnails(other->photoObjects()), 4);
+}
+
+struct CopyChange {
+    const char* what;
+    std::function<void(XmlWebPhotoAlbum&, XmlAlbum&)> make;
+};
+
+TEST_F(PhotoAlbumLayoutTest, ASiteCopyKeepsItsLayoutUntilItsElementsChange)
+{
+    layOut(*page);
+    const QString original = cellsText(*album, *page);
+    const SiteCopy::Snapshot snapshot = SiteCopy::take(document);
+    // The copy in a registry of its own, as the thread writing pages ahead has it.
+    const ElementRegistry::ThreadScope registry;
+    const std::unique_ptr<SiteCopy> copy = SiteCopy::make(snapshot);
+    ASSERT_NE(copy, nullptr);
+    const std::shared_ptr<XmlAlbum> copiedPage = std::dynamic_pointer_cast<XmlAlbum>(XmlBase::UUID(page->UUID()));
+    ASSERT_NE(copiedPage, nullptr);
+    ASSERT_NE(copiedPage.get(), page.get());
+    const std::shared_ptr<XmlStyleSheet> copiedSheet = copiedPage->getTemplate();
+    ASSERT_NE(copiedSheet, nullptr);
+    const std::shared_ptr<XmlWebPhotoAlbum> copiedAlbum = copiedSheet->childrenOfType<XmlWebPhotoAlbum>().front();
+    const auto layOutCopy = [&] {
+        copiedSheet->setPageView(copiedPage.get(), XmlStyleSheet::View::Page);
+        copiedSheet->relayoutFlags(copiedPage.get(), 0);
+    };
+    layOutCopy();
+    EXPECT_EQ(cellsText(*copiedAlbum, *copiedPage).toStdString(), original.toStdString());
+
+    // The copy counts its changes, so that its cells are kept between
+    // questions; asking for them changes nothing.
+    ASSERT_TRUE(copy->changesSeen().has_value());
+    const quint64 seen = *copy->changesSeen();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cellsText(*copiedAlbum, *copiedPage).toStdString(), original.toStdString());
+    EXPECT_EQ(copy->changesSeen(), seen);
+
+    // Every change of the copy's elements, held back as page writing holds
+    // them or not, moves the count and reaches the cells: the copy's page
+    // laid out again has the cells the open document's has after the same
+    // change.
+    const std::vector<CopyChange> changes = {
+        { "more columns, held back",
+          [](XmlWebPhotoAlbum& a, XmlAlbum&) {
+              const SuppressedChanges quiet(a);
+              a.settings().setCols(4);
+          } },
+        { "a longer caption",
+          [](XmlWebPhotoAlbum&, XmlAlbum& p) {
+              XmlPhoto::cast(p.childAtIndex(1).get())
+                  ->caption()
+                  ->setContent(QStringLiteral("<p>Nets drying on the quay wall in the evening light, by the old harbour</p>"));
+          } },
+        { "a wider frame padding", [](XmlWebPhotoAlbum& a, XmlAlbum&) { a.frame()->setPl(11); } },
+        { "a photo deleted", [](XmlWebPhotoAlbum&, XmlAlbum& p) { p.removeChild(p.childAtIndex(0).get()); } },
+    };
+    for (const CopyChange& change : changes) {
+        SCOPED_TRACE(change.what);
+        const QString before = cellsText(*copiedAlbum, *copiedPage);
+        const std::optional<quint64> counted = copy->changesSeen();
+        change.make(*copiedAlbum, *copiedPage);
+        EXPECT_NE(copy->changesSeen(), counted);
+        layOutCopy();
+        const QString after = cellsText(*copiedAlbum, *copiedPage);
+        EXPECT_NE(after.toStdString(), before.toStdString());
+        change.make(*album, *page);
+        layOut(*page);
+        EXPECT_EQ(after.toStdString(), cellsText(*album, *page).toStdString());
+    }
 }
 
 TEST_F(PhotoAlbumLayoutTest, DrawingInStripsPaintsWhatTheWholePageDoes)
