@@ -484,7 +484,9 @@ TEST_F(WholeRoadTest, ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt)
         typeInto(columns, QStringLiteral("4"));
         QTest::keyClick(columns, Qt::Key_Return);
         EXPECT_EQ(photoAlbum->settings().cols(), 4);
-        // The thumbnails of the new cell size are made by the queue, then drawn.
+        // The canvas draws the new cells, which asks the queue for thumbnails
+        // of their size; the queue makes them, then they are drawn.
+        QCoreApplication::processEvents();
         drainQueue();
         QCoreApplication::processEvents();
         for (const XmlBasePtr& photo : travel->photoObjects())
