@@ -223,6 +223,14 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
             for (const QString& path : tree->filePaths())
                 _siteNames.insert(path);
     QStringList& commands = tasksToDo.last().commands;
+    // A file the server would not put back goes back first; its copy is
+    // never removed as a temporary file's aside name would be.
+    _putBackDiscards.clear();
+    QSet<QString> keptCopies;
+    for (const auto& [copy, path] : _leftovers.keptAside(place())) {
+        commands.append(command(lq::ftptool::PutBack, copy + QLatin1Char(' ') + path));
+        keptCopies.insert(copy);
+    }
     for (const QString& path : _leftovers.at(place())) {
         // Only a name of the shape the program draws is one of its
         // temporary files; a name the site's trees hold is the site's file,
@@ -234,6 +242,9 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
             _leftovers.remove(place(), path);
         else
             commands.append(command(lq::ftptool::Discard, path));
+        // Its DISCARD goes only once the copy went back.
+        if (keptCopies.contains(aside) && commands.last() == command(lq::ftptool::Discard, path))
+            _putBackDiscards.insert(aside, commands.last());
     }
 }
 
@@ -269,6 +280,7 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         resetCounters(location && location->ftpType() != 0 ? SendProgress::Measure::Confirmed : SendProgress::Measure::Received);
         lastxmld.reset();
         _heldBefore.clear();
+        _keptAsideNow.clear();
         ++_runs;
         forgetRecord();
         _panel.setTaskError(false);
@@ -343,8 +355,11 @@ void FTPRoad::markAnswered(const PublicationMark::Reading& reading)
         return;
     }
     lastxmld = changes().current;
-    // No change goes before the destination shows the run's new mark.
-    commands.insert(waiting, command(lq::ftptool::SetMark, markPath() + QLatin1Char(' ') + newMark()));
+    // No change goes before the destination shows the run's new mark,
+    // written to a temporary name of ours first, on the record like any.
+    const QString markTemporary = newTemporaryPath(PublicationMark::fileName(), markPath());
+    _leftovers.add(place(), markTemporary);
+    commands.insert(waiting, command(lq::ftptool::SetMark, markPath() + QLatin1Char(' ') + newMark() + QLatin1Char(' ') + markTemporary));
     commands.append(command(lq::ftptool::Quit));
     _openItemsAtOnce = sendTotal + removeTotal < filesForSeveral ? 1 : 4 * lq::ftptool::MostConnections;
     // The temporary names are on disk before a byte is sent: a tool
@@ -522,6 +537,8 @@ void FTPRoad::ftpProcessLine(const QString& line)
         } else if (verb == word(lq::ftptool::Gone) && !ftpTest) {
             // The record of temporary names loses it when the run ends.
             _leftovers.remove(place(), rest);
+        } else if (verb == word(lq::ftptool::Aside) && !ftpTest) {
+            takeKeptAside(rest);
         } else if (verb == word(lq::ftptool::Stat)) {
             takeTransferProgress(rest);
         } else if (verb == word(lq::ftptool::Err)) {
@@ -559,6 +576,18 @@ void FTPRoad::finishItem()
     fileAnswered(item.path, item.verb == word(lq::ftptool::Delete), true);
 }
 
+void FTPRoad::takeKeptAside(const QString& line)
+{
+    // "<copy> <path>": the copy may be the file's last; the record keeps it
+    // at once, so that no later run takes it for a temporary file's.
+    const QString copy = line.section(QLatin1Char(' '), 0, 0);
+    const QString path = line.section(QLatin1Char(' '), 1);
+    _leftovers.keepAside(place(), copy, path);
+    _keptAsideNow.insert(LeftoverTemporaries::plainPath(path), LeftoverTemporaries::plainPath(copy));
+    if (QString why; !_leftovers.write(&why))
+        _panel.activity(QStringLiteral("The record of temporary files left on the server could not be written: ") + why);
+}
+
 void FTPRoad::takeTransferProgress(const QString& line)
 {
     // "<bytes> <how> <verb> <path>": the command's file as it went to the tool.
@@ -588,6 +617,8 @@ void FTPRoad::ftpSessionAnswered(const QString& answer)
         markAnswered(PublicationMark::fromToolAnswer(answer.mid(lq::ftptool::Mark.size() + 1)));
     } else if (answer == word(lq::ftptool::SetMark) && _pendingVerb == word(lq::ftptool::SetMark)) {
         markWritten();
+    } else if (answer == word(lq::ftptool::PutBack) && _pendingVerb == word(lq::ftptool::PutBack)) {
+        _leftovers.forgetAside(place(), _pendingPath.section(QLatin1Char(' '), 0, 0));
     } else if (answer == command(lq::ftptool::Test, word(lq::ftptool::Missing))) {
         // Only the folder is missing: the first publication makes it.
         const QString line = QStringLiteral("Connected; the folder ") + _baseFolder + QStringLiteral(" will be created at the first publication");
@@ -623,7 +654,8 @@ void FTPRoad::ftpDoCommand()
                 openItem(verb, argument);
             } else {
                 _pendingVerb = verb;
-                _pendingPath.clear();
+                // A put-back's failure names its copy and file.
+                _pendingPath = verb == word(lq::ftptool::PutBack) ? argument : QString();
                 _awaitingSession = true;
                 _quitSent = _quitSent || verb == word(lq::ftptool::Quit);
             }
@@ -701,7 +733,10 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         // held, made nothing under that name: it is not ours.
         if (put && (failure == lq::ftptool::Failure::Refused || (failure == lq::ftptool::Failure::Unconfirmed && words == word(lq::ftptool::TemporaryTaken))))
             _leftovers.remove(place(), _pendingTemporary);
-        if (put && failure == lq::ftptool::Failure::Unconfirmed) {
+        if (put && _keptAsideNow.contains(_pendingPath)) {
+            message.text = lq::keptAsideMessage(_pendingPath, _keptAsideNow.value(_pendingPath));
+            message.retryHelps = true;
+        } else if (put && failure == lq::ftptool::Failure::Unconfirmed) {
             // The server said it stored the file, and reading it back said otherwise.
             message.text = lq::unconfirmedSendMessage(_pendingPath, words);
             message.endsRun = false;
@@ -721,6 +756,26 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
                 + (_pendingVerb == word(lq::ftptool::Mark) ? QStringLiteral(" could not be read") : QStringLiteral(" could not be written"))
                 + QStringLiteral(", so nothing was changed there: ") + message.text,
                 message.retryHelps, message.retryHeadline);
+            return;
+        }
+        if (_pendingVerb == word(lq::ftptool::PutBack)) {
+            // The copy stays where it is, on the record, and so does the
+            // temporary name whose aside name it holds.
+            const QString copy = _pendingPath.section(QLatin1Char(' '), 0, 0);
+            const QString file = LeftoverTemporaries::plainPath(_pendingPath.section(QLatin1Char(' '), 1));
+            if (!tasksToDo.isEmpty())
+                tasksToDo.first().commands.removeAll(_putBackDiscards.value(copy));
+            const QString kept = lq::keptAsideMessage(file, LeftoverTemporaries::plainPath(copy));
+            // Only a connection that failed ends the run; a refusal is this file's.
+            const bool connectionFailed = failure == lq::ftptool::Failure::TimedOut || failure == lq::ftptool::Failure::ConnectionLost
+                || failure == lq::ftptool::Failure::NoConnection || failure == lq::ftptool::Failure::NotConnected;
+            if (connectionFailed || tasksToDo.isEmpty()) {
+                ftpProcessError(kept + QLatin1Char(' ') + message.text, message.retryHelps, message.retryHeadline);
+                return;
+            }
+            _panel.debug(QStringLiteral("Error: ") + message.text);
+            fileFailed(file, kept);
+            ftpDoCommand();
             return;
         }
         if (message.endsRun || ftpTest || tasksToDo.isEmpty()) {

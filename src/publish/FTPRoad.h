@@ -95,6 +95,8 @@ private:
     void ftpProcessLine(const QString& line);
     // "+ITEM <verb> <path>": the next answer is that file's.
     void takeItemAnswer(const QString& item);
+    // "+ASIDE <copy> <path>": a file the server would not put back is kept aside.
+    void takeKeptAside(const QString& line);
     // "+STAT <bytes> <how> <verb> <path>": how far a file under way is.
     void takeTransferProgress(const QString& line);
     // The file's command succeeded: its record is made.
@@ -167,6 +169,12 @@ private:
     QString _pendingTemporary;
     // The files the last publication left on the server.
     QSet<QString> _heldBefore;
+    // The files of this run kept aside on the server, by plain path: where
+    // the copy is.
+    QHash<QString, QString> _keptAsideNow;
+    // The DISCARD of a temporary name whose aside name holds a kept copy,
+    // by the copy: it goes only once the copy went back.
+    QHash<QString, QString> _putBackDiscards;
     // Counts runs, so that a question answered after its run ended is dropped.
     quint64 _runs = 0;
 };

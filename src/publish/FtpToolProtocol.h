@@ -59,10 +59,17 @@ inline constexpr std::string_view Quit = "QUIT";
 // "+OK MARK <id>" (the file holds exactly an id, optionally followed by one
 // "\n") or "+OK MARK OTHER" (a file holding anything else).
 inline constexpr std::string_view Mark = "MARK";
-// "SETMARK <path> <id>": writes "<id>\n" directly over the mark (no
-// temporary name: a mark written half matches no record), then reads it
-// back; "+OK SETMARK" only when the read shows exactly that id.
+// "SETMARK <path> <id> <temporary path>": writes "<id>\n" to the temporary
+// name (one the program drew and recorded, in the mark's folder), reads it
+// back, renames it over the mark as every upload is renamed into place
+// (never writing through whatever the mark's name holds, a link among
+// them) and reads the mark back; "+OK SETMARK" only when the read shows
+// exactly that id. "+GONE <temporary path>" says the temporary name is free.
 inline constexpr std::string_view SetMark = "SETMARK";
+// "PUTBACK <copy> <path>": a file the tool kept aside ("+ASIDE") goes back
+// under its name, unless the name holds a file again: the copy is then
+// removed. "+OK PUTBACK" once the copy is no longer there.
+inline constexpr std::string_view PutBack = "PUTBACK";
 
 // The publication mark: one small file of ours at the top of the
 // destination folder, holding a random id of `MarkIdDigits` lowercase
@@ -110,6 +117,11 @@ inline constexpr std::string_view StatConfirmed = "confirmed";
 inline constexpr std::string_view StatReceived = "received";
 inline constexpr std::string_view StatSent = "sent";
 inline constexpr std::string_view Gone = "+GONE";
+// "+ASIDE <copy> <path>": the file at the path was moved aside to the copy
+// (both URL-escaped, below the base folder) and could not be put back, or
+// may not have been: the copy may be its last one. It is never removed
+// except by PUTBACK, which the program gives at its next publication.
+inline constexpr std::string_view Aside = "+ASIDE";
 // "+ITEM <verb> <path>": the next line answers that command on a file.
 inline constexpr std::string_view Item = "+ITEM";
 // "+OK TEST MISSING": the login works, the base folder is not made yet.
@@ -234,12 +246,29 @@ constexpr bool isTemporaryName(std::string_view name)
 // Where a server refuses to rename an upload over the file it holds, the
 // tool moves that file aside first, to the name of the upload's temporary
 // file with ".old" in place of ".tmp", and puts it back when the rename
-// still fails. DISCARD of a temporary file removes its aside name too.
+// still fails; one it could not put back it names ("+ASIDE"). DISCARD of a
+// temporary file removes its aside name too: the program gives none for a
+// temporary file whose aside name holds a copy it was told of.
 inline constexpr std::string_view AsideSuffix = ".old";
 
 inline std::string asideName(std::string_view temporaryName)
 {
     return std::string(temporaryName.substr(0, temporaryName.size() - TemporarySuffix.size())) + std::string(AsideSuffix);
+}
+
+// Whether the name is one an old file is moved aside to: a temporary
+// name with ".old" in place of ".tmp".
+constexpr bool isAsideName(std::string_view name)
+{
+    if (name.size() < AsideSuffix.size() || name.substr(name.size() - AsideSuffix.size()) != AsideSuffix)
+        return false;
+    const std::string_view stem = name.substr(0, name.size() - AsideSuffix.size());
+    if (stem.size() != TemporaryPrefix.size() + TemporaryDigits || stem.substr(0, TemporaryPrefix.size()) != TemporaryPrefix)
+        return false;
+    for (const char c : stem.substr(TemporaryPrefix.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
 }
 
 // Whether a path as the protocol carries it (URL-escaped components joined

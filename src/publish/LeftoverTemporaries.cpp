@@ -19,9 +19,18 @@ bool isLowerHex(QStringView text)
 
 bool LeftoverTemporaries::isTemporaryPath(const QString& path)
 {
+    return hasOurShape(path, QLatin1StringView(".tmp"));
+}
+
+bool LeftoverTemporaries::isAsidePath(const QString& path)
+{
+    return hasOurShape(path, QLatin1StringView(".old"));
+}
+
+bool LeftoverTemporaries::hasOurShape(const QString& path, QLatin1StringView tail)
+{
     const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const QLatin1StringView head(".lq-");
-    const QLatin1StringView tail(".tmp");
     constexpr qsizetype digits = 16;
     return name.size() == head.size() + digits + tail.size() && name.startsWith(head) && name.endsWith(tail)
         && isLowerHex(name.mid(head.size(), digits));
@@ -43,8 +52,14 @@ void LeftoverTemporaries::read(const std::shared_ptr<lq::ConfinedFolder>& site)
         if (space <= 0 || space + 1 >= line.size())
             continue;
         const QString path = QString::fromUtf8(line.left(space));
-        if (isTemporaryPath(path))
+        if (isTemporaryPath(path)) {
             _entries.append({ QString::fromUtf8(line.mid(space + 1)), path });
+        } else if (isAsidePath(path)) {
+            // "<copy> <path> <destination>".
+            const qsizetype second = line.indexOf(' ', space + 1);
+            if (second > space + 1 && second + 1 < line.size())
+                _entries.append({ QString::fromUtf8(line.mid(second + 1)), QString::fromUtf8(line.left(second)) });
+        }
     }
 }
 
@@ -52,9 +67,37 @@ QStringList LeftoverTemporaries::at(const QString& destination) const
 {
     QStringList paths;
     for (const auto& [where, path] : _entries)
-        if (where == destination)
+        if (where == destination && !path.contains(QLatin1Char(' ')))
             paths.append(path);
     return paths;
+}
+
+QList<std::pair<QString, QString>> LeftoverTemporaries::keptAside(const QString& destination) const
+{
+    QList<std::pair<QString, QString>> kept;
+    for (const auto& [where, path] : _entries)
+        if (where == destination && path.contains(QLatin1Char(' ')))
+            kept.append({ path.section(QLatin1Char(' '), 0, 0), path.section(QLatin1Char(' '), 1) });
+    return kept;
+}
+
+void LeftoverTemporaries::keepAside(const QString& destination, const QString& copy, const QString& path)
+{
+    if (!isAsidePath(copy) || copy.contains(QLatin1Char(' ')) || path.isEmpty() || path.contains(QLatin1Char(' ')) || path.contains(QLatin1Char('\n'))
+        || destination.contains(QLatin1Char('\n')))
+        return;
+    forgetAside(destination, copy);
+    _entries.append({ destination, copy + QLatin1Char(' ') + path });
+    _changed = true;
+}
+
+void LeftoverTemporaries::forgetAside(const QString& destination, const QString& copy)
+{
+    const qsizetype removed = _entries.removeIf([&](const std::pair<QString, QString>& entry) {
+        return entry.first == destination && entry.second.startsWith(copy + QLatin1Char(' '));
+    });
+    if (removed > 0)
+        _changed = true;
 }
 
 void LeftoverTemporaries::add(const QString& destination, const QString& path)

@@ -20,7 +20,10 @@ class ConfinedFolder;
 // these, and only a path whose last name has the exact shape of the tool's
 // temporary names (".lq-", 16 lowercase hex digits, ".tmp"); a record that
 // is not this user's is no record, and nothing on a server is ever removed
-// because its name looks like one of ours.
+// because its name looks like one of ours. A file the tool moved aside and
+// could not put back is kept there too, "<copy> <path> <destination>": its
+// copy is never removed as a temporary file, and the next publication to
+// the destination puts it back first.
 class LeftoverTemporaries {
 public:
     // Reads the site folder's record. Without a site folder the record lives
@@ -30,6 +33,11 @@ public:
     QStringList at(const QString& destination) const;
     void add(const QString& destination, const QString& path);
     void remove(const QString& destination, const QString& path);
+    // The copies kept aside at the destination and the paths they go back
+    // to, as the tool named them (URL-escaped).
+    QList<std::pair<QString, QString>> keptAside(const QString& destination) const;
+    void keepAside(const QString& destination, const QString& copy, const QString& path);
+    void forgetAside(const QString& destination, const QString& copy);
     // Writes the record when it changed; false, with why, when it could not.
     bool write(QString* why);
 
@@ -37,12 +45,17 @@ public:
     static QString plainPath(const QString& escaped);
     // Whether the path's last name has the exact shape of the tool's temporary names.
     static bool isTemporaryPath(const QString& path);
+    // Whether the path's last name has the shape of the names the tool
+    // moves an old file aside to (".lq-", 16 lowercase hex digits, ".old").
+    static bool isAsidePath(const QString& path);
     // Why the last record read was not used ("" when it was, or there was none).
     const QString& refusal() const { return _refusal; }
 
 private:
+    static bool hasOurShape(const QString& path, QLatin1StringView tail);
+
     std::shared_ptr<lq::ConfinedFolder> _site;
-    // Destination and path.
+    // Destination and path; for a copy kept aside, "<copy> <path>".
     QList<std::pair<QString, QString>> _entries;
     bool _changed = false;
     QString _refusal;

@@ -511,6 +511,11 @@ QString folderNotRemovedMessage(const QString& file)
     return filledText(QStringLiteral("TransferFolderNotRemoved"), { { QStringLiteral("file"), XmlD::shownName(file) } });
 }
 
+QString keptAsideMessage(const QString& file, const QString& copy)
+{
+    return filledText(QStringLiteral("TransferKeptAside"), { { QStringLiteral("file"), XmlD::shownName(file) }, { QStringLiteral("copy"), XmlD::shownName(copy) } });
+}
+
 QString rsaOnlyServerMessage(const QString& host)
 {
     return filledText(QStringLiteral("TransferRsaOnlyServer"), { { QStringLiteral("host"), host } });

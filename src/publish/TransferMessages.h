@@ -82,6 +82,9 @@ QString uncarriedNameMessage(const QString& file, const QString& protocol);
 QString unconfirmedSendMessage(const QString& file, const QString& found);
 // A removal of a path that is a folder on the server: it stays.
 QString folderNotRemovedMessage(const QString& file);
+// A file moved aside on the server that the server would not put back
+// under its name: where its copy is kept.
+QString keptAsideMessage(const QString& file, const QString& copy);
 // An SSH server that offers only an RSA host key signed with SHA-2, which
 // the transfer tool cannot check.
 QString rsaOnlyServerMessage(const QString& host);

@@ -349,7 +349,11 @@ public:
     // in its bytes; "norename" refuses every rename with 550, as an account
     // without the right to rename; "noreplace" refuses with 550 a rename to
     // a name that holds a file, as servers that never rename over a file
-    // do; "" tells the truth again. Read at every command.
+    // do; "nooverwrite" refuses with 550 a STOR or a rename onto a name
+    // that holds a file (a link among them), as proftpd's "AllowOverwrite
+    // off" does; "refuseonto" refuses with 550 every rename onto the name
+    // told, as proftpd's PathDenyFilter does for the names it denies; ""
+    // tells the truth again. Read at every command.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
@@ -492,6 +496,9 @@ public:
             "        if refused and os.path.basename(file) == refused:\n"
             "            self.respond('451 ' + words)\n"
             "            return\n"
+            "        if told()[0] == 'nooverwrite' and os.path.lexists(file):\n"
+            "            self.respond('550 Overwrite permission denied.')\n"
+            "            return\n"
             "        return FTPHandler.ftp_STOR(self, file, mode)\n"
             "    def ftp_RNTO(self, path):\n"
             "        if held and os.path.basename(path) == held:\n"
@@ -521,6 +528,10 @@ public:
             "            self.respond('451 ' + words)\n"
             "            return\n"
             "        lie, name = open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read().decode()\n"
+            "        if (lie == 'nooverwrite' and os.path.lexists(path)) or (lie == 'refuseonto' and os.path.basename(path) == name):\n"
+            "            self._rnfr = None\n"
+            "            self.respond('550 ' + os.path.basename(path) + ': Forbidden filename' if lie == 'refuseonto' else '550 Overwrite permission denied.')\n"
+            "            return\n"
             "        if lie == 'norename' or (lie == 'noreplace' and os.path.exists(path)):\n"
             "            self._rnfr = None\n"
             "            self.respond('550 Not enough privileges.' if lie == 'norename' else '550 Cannot create a file when that file already exists.')\n"
@@ -623,6 +634,12 @@ public:
     // no end; "version6" says the server speaks SFTP version 6;
     // "dropafter" ends each session after 24 requests, as a server that
     // drops connections;
+    // "dripreaddir" answers every reading of a folder itself, with one new
+    // name after half a second and never an end;
+    // "nooverwrite" refuses to open for writing, or rename onto, a name
+    // that holds a file (a link among them), as proftpd's SFTP module with
+    // "AllowOverwrite off"; "refuseonto" refuses every rename onto the name
+    // told, as proftpd's PathDenyFilter;
     // "norename" refuses every rename
     // (it goes to a folder the account cannot write), "noposix" refuses
     // only "posix-rename@openssh.com", so that a rename over a file there is
@@ -724,6 +741,26 @@ public:
             "    if body[0] == 12 and 'emptyreaddir' in told:\n"
             "        answer(bytes([104]) + body[1:5] + struct.pack('>I', 0))\n"
             "        continue\n"
+            "    if body[0] == 12 and 'dripreaddir' in told:\n"
+            "        time.sleep(0.5)\n"
+            "        dripped = ('drip%d.html' % taken).encode()\n"
+            "        answer(bytes([104]) + body[1:5] + struct.pack('>I', 1) + packed(dripped) + packed(dripped) + struct.pack('>I', 0))\n"
+            "        continue\n"
+            "    if body[0] == 3 and 'nooverwrite' in told:\n"
+            "        path, at = text(body, 5)\n"
+            "        if struct.unpack('>I', body[at:at + 4])[0] & 2 and os.path.lexists(path):\n"
+            "            answer(bytes([101]) + body[1:5] + struct.pack('>I', 3) + packed(b'Overwrite permission denied') + packed(b''))\n"
+            "            continue\n"
+            "    if body[0] in (18, 200) and ('nooverwrite' in told or 'refuseonto' in told):\n"
+            "        at = 5\n"
+            "        if body[0] == 200:\n"
+            "            request, at = text(body, at)\n"
+            "        if body[0] == 18 or request == b'posix-rename@openssh.com':\n"
+            "            start = at\n"
+            "            old, at = text(body, at)\n"
+            "            new, end = text(body, at)\n"
+            "            if ('nooverwrite' in told and os.path.lexists(new)) or ('refuseonto' in told and new.rpartition(b'/')[2] == name):\n"
+            "                body = body[:at] + packed(b'/etc/.lq-refused') + body[end:]\n"
             "    if body[0] == 6 and ('failclose' in told or 'slowwrite' in told):\n"
             "        handle, at = text(body, 5)\n"
             "        data, at = text(body, at + 8)\n"

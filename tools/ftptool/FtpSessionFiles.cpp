@@ -111,7 +111,7 @@ HeldFile FtpSession::markAgain(const std::string& temporaryPath, std::time_t tim
 // server refused once it took its source, over a plain file (a folder
 // under the name is the user's, and stays), is asked again with the old
 // file moved aside, which is removed once the new one is in its place, or
-// put back.
+// put back; one that cannot be put back stays aside, never removed.
 Outcome FtpSession::renameOver(const std::string& from, const std::string& to, const std::vector<std::string>& unreachable, bool askTemporary,
     const std::string& aside, bool digestAfter, HeldFile* held, std::string* digestReply)
 {
@@ -144,8 +144,10 @@ Outcome FtpSession::renameOver(const std::string& from, const std::string& to, c
                 second.push_back(command);
         result = runFtpCommands(second);
         if (result != CURLE_OK) {
-            // The connection failed part way: the old file may be aside.
+            // The connection failed part way: the old file may be aside,
+            // and nothing tells whether its name holds a file.
             _asideKept = true;
+            _lastCopyAside = true;
             return fault(result);
         }
         const bool movedAside = replied(replyTo("RNTO " + aside), '2');
@@ -158,6 +160,7 @@ Outcome FtpSession::renameOver(const std::string& from, const std::string& to, c
         }
         if (movedAside && runFtpCommands({ "RNFR " + aside, "RNTO " + to }) != CURLE_OK) {
             _asideKept = true;
+            _lastCopyAside = true;
             std::fprintf(stderr, "ftptool: the server refused the rename of %s over %s, and the file it had could not be put back from %s\n", from.c_str(),
                 to.c_str(), aside.c_str());
         }

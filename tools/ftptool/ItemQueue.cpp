@@ -23,6 +23,21 @@ std::vector<std::string> folderOf(const std::vector<std::string>& path)
 
 } // namespace
 
+// The Turkish letters a server that ignores case takes as "i": the dotless
+// "ı" (Windows' upper-casing makes it "I") and the dotted "İ" (which the
+// fold makes "i" and a combining dot above).
+std::u16string ItemQueue::withoutDottedI(std::u16string folded)
+{
+    std::u16string plain;
+    plain.reserve(folded.size());
+    for (const char16_t c : folded) {
+        if (c == u'\u0307' && !plain.empty() && plain.back() == u'i')
+            continue;
+        plain.push_back(c == u'\u0131' ? u'i' : c);
+    }
+    return plain;
+}
+
 std::u16string ItemQueue::foldedName(const std::string& name)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -40,7 +55,7 @@ std::u16string ItemQueue::foldedName(const std::string& name)
             std::u16string folded(static_cast<size_t>(needed), u'\0');
             unorm2_normalize(fold, text.data(), length, folded.data(), needed, &status);
             if (U_SUCCESS(status))
-                return folded;
+                return withoutDottedI(folded);
         }
     }
     std::u16string bytes;

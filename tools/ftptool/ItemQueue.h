@@ -41,8 +41,9 @@ public:
     void add(std::string verb, std::string argument, std::vector<std::string> path, bool sends);
     // A name as servers that ignore case and normalization compare it: its
     // NFKC case fold (which takes more names as one than any server does,
-    // and so orders more than it must, never less); a name that is no
-    // UTF-8 is folded as its bytes, ASCII letters in lower case.
+    // and so orders more than it must, never less), with the Turkish "ı"
+    // and "İ" as "i" (Windows takes "kısa" and "KISA" as one name); a name
+    // that is no UTF-8 is folded as its bytes, ASCII letters in lower case.
     static std::u16string foldedName(const std::string& name);
     // Whether an item can start now.
     bool hasReady() const;
@@ -55,6 +56,7 @@ public:
     size_t waiting() const;
 
 private:
+    static std::u16string withoutDottedI(std::u16string folded);
     std::list<Item>::iterator firstReady();
     std::list<Item>::const_iterator firstReady() const;
     bool standsInWay(const Item& earlier, const Item& later) const;

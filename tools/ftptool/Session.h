@@ -59,13 +59,14 @@ public:
     Session& operator=(const Session&) = delete;
 
     // The answers to the program's commands: CONNECT ("+OK CONNECT", or
-    // the failure), PUT, DELETE or DISCARD, TEST, MARK and SETMARK.
+    // the failure), PUT, DELETE or DISCARD, TEST, MARK, SETMARK and PUTBACK.
     std::string connect();
     std::string put(const std::string& argument);
     std::string remove(const std::string& argument, const std::string& verb);
     std::string test();
     std::string mark(const std::string& argument);
     std::string setMark(const std::string& argument);
+    std::string putBack(const std::string& argument);
 
 protected:
     // The first session logs in for the program; the others join it.
@@ -116,7 +117,9 @@ protected:
     // is asked about after the rename when `askTemporary` says so, and the
     // digest of the file's name taken when `digestAfter` does. A server
     // that refuses the rename has the old file moved aside to `aside`
-    // ("" for none) and put back should the rename still fail.
+    // ("" for none) and put back should the rename still fail; where the
+    // put-back was refused, or may not have been done, `_lastCopyAside`
+    // says the file aside may be the only copy left.
     virtual Outcome renameOver(const std::string& from, const std::string& to, const std::vector<std::string>& unreachable, bool askTemporary,
         const std::string& aside, bool digestAfter, HeldFile* held, std::string* digestReply)
         = 0;
@@ -154,6 +157,9 @@ protected:
     // The file a PUT was to replace is aside under its temporary name's
     // aside name: the temporary name stays on the program's record.
     bool _asideKept = false;
+    // The last rename left the file it was to replace aside, maybe as its
+    // only copy: the aside name is named ("+ASIDE") and never discarded.
+    bool _lastCopyAside = false;
 
 private:
     // SessionFolders.cpp
@@ -168,6 +174,11 @@ private:
 
     // SessionUpload.cpp
     void sayGone(const std::vector<std::string>& temporary);
+    // "+ASIDE <copy> <path>" when the last rename left the file aside as
+    // maybe its only copy; the temporary name is then said gone as any.
+    void sayKeptAside(const std::vector<std::string>& aside, const std::vector<std::string>& parts);
+    // Whether the server says it holds nothing under the path, asked on its own.
+    bool freeName(const std::vector<std::string>& parts);
     void removeTemporary(const std::vector<std::string>& temporary);
     std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof);
 

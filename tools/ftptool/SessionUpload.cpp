@@ -64,6 +64,22 @@ void Session::sayGone(const std::vector<std::string>& temporary)
         reply(std::string(protocol::Gone) + " " + escapedPath(temporary));
 }
 
+void Session::sayKeptAside(const std::vector<std::string>& aside, const std::vector<std::string>& parts)
+{
+    if (!_lastCopyAside)
+        return;
+    _lastCopyAside = false;
+    reply(std::string(protocol::Aside) + " " + escapedPath(aside) + " " + escapedPath(parts));
+    // The copy is the program's to put back: the temporary name goes as any.
+    _asideKept = false;
+}
+
+bool Session::freeName(const std::vector<std::string>& parts)
+{
+    const HeldFile held = heldAt(absolutePath(parts));
+    return held.known && !held.exists;
+}
+
 // Removes the temporary file, saying "+GONE" once it is gone.
 void Session::removeTemporary(const std::vector<std::string>& temporary)
 {
@@ -210,6 +226,7 @@ std::string Session::put(const std::string& argument)
     aside.push_back(protocol::asideName(temporary.back()));
     const bool asideFree = !nameTaken(temporaryFolder, aside.back(), &unlisted);
     _asideKept = false;
+    _lastCopyAside = false;
     std::vector<std::string> unreachable;
     for (size_t i = temporaryFolder.size(); i < folders.size(); ++i)
         unreachable.push_back(absolutePath(std::vector<std::string>(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(i) + 1)));
@@ -289,6 +306,7 @@ std::string Session::put(const std::string& argument)
         }
         if (result.failure == Failure::Other && result.words.empty())
             result.words = "The rename into place failed";
+        sayKeptAside(aside, parts);
     }
     if (sessionAlive(result.failure)) {
         // What did not arrive whole goes; the old file was never touched.

@@ -176,11 +176,15 @@ Outcome SftpSession::ready()
 }
 
 // The names the folder holds (not "." and ".."), read no further than the
-// listing's bounds: its names and bytes, its requests, and the time it may
-// go on without bringing a name.
+// listing's bounds: its names and bytes, its requests, the time one request
+// may take for the whole of it, and the time it may go on without bringing
+// a name.
 Outcome SftpSession::list(const std::vector<std::string>& folder, std::vector<std::string>* names, std::string* passed)
 {
-    const SftpChannel::Reply opened = _channel->request(sftpcode::Opendir, pathPacket(absoluteOf(folder)), deadlineFor(0));
+    // The whole listing takes no longer than one request may: a server that
+    // brings a name now and then never ends it otherwise.
+    const SftpChannel::Deadline deadline = deadlineFor(0);
+    const SftpChannel::Reply opened = _channel->request(sftpcode::Opendir, pathPacket(absoluteOf(folder)), deadline);
     const std::string handle = handleOf(opened);
     if (handle.empty())
         return fault(opened, "Could not open directory for reading");
@@ -194,9 +198,13 @@ Outcome SftpSession::list(const std::vector<std::string>& folder, std::vector<st
             *passed = "went on for more than " + std::to_string(listingRequests) + " requests";
             break;
         }
-        const SftpChannel::Reply read = _channel->request(sftpcode::Readdir, handleField, deadlineFor(0));
+        const SftpChannel::Reply read = _channel->request(sftpcode::Readdir, handleField, deadline);
         if (read.status() == static_cast<long>(sftpcode::EndOfFile))
             break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            *passed = "took more than " + std::to_string(wholeSeconds(0)) + " seconds";
+            break;
+        }
         std::vector<std::string> got;
         if (read.lost != SftpChannel::Loss::None || read.type != sftpcode::Name || !readNames(read.body, &got)) {
             result = fault(read, "Could not read directory");
@@ -218,7 +226,11 @@ Outcome SftpSession::list(const std::vector<std::string>& folder, std::vector<st
             break;
         }
     }
-    _channel->request(sftpcode::Close, handleField, deadlineFor(0));
+    // A listing that ran out of time is closed without waiting for the answer.
+    if (std::chrono::steady_clock::now() < deadline)
+        _channel->request(sftpcode::Close, handleField, deadline);
+    else
+        _channel->send(sftpcode::Close, handleField);
     if (!passed->empty())
         return Outcome::failed(Failure::ListingUnbounded, *passed);
     return result;
@@ -380,6 +392,7 @@ Outcome SftpSession::renameOver(const std::string& from, const std::string& to, 
         const SftpChannel::Reply movedAside = _channel->request(sftpcode::Rename, SftpPacket().text(to).text(aside).bytes(), deadline);
         if (movedAside.lost != SftpChannel::Loss::None) {
             _asideKept = true;
+            _lastCopyAside = true;
             return fault(movedAside, "Attempt to rename failed");
         }
         if (movedAside.status() == 0) {
@@ -392,6 +405,7 @@ Outcome SftpSession::renameOver(const std::string& from, const std::string& to, 
                     _asideKept = true;
             } else if (_channel->request(sftpcode::Rename, SftpPacket().text(aside).text(to).bytes(), deadline).status() != 0) {
                 _asideKept = true;
+                _lastCopyAside = true;
                 std::fprintf(stderr, "ftptool: the server refused the rename of %s over %s, and the file it had could not be put back from %s\n", from.c_str(),
                     to.c_str(), aside.c_str());
             }

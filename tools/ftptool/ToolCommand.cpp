@@ -44,13 +44,28 @@ bool readMarkPath(const std::string& argument, std::vector<std::string>* parts)
     return splitPath(argument, parts, false) && parts->back() == protocol::MarkName;
 }
 
-bool readSetMark(const std::string& argument, std::vector<std::string>* parts, std::string* id)
+bool readSetMark(const std::string& argument, std::vector<std::string>* parts, std::string* id, std::vector<std::string>* temporary)
 {
     const size_t space = argument.find(' ');
-    if (space == std::string::npos || !readMarkPath(argument.substr(0, space), parts))
+    const size_t second = space == std::string::npos ? std::string::npos : argument.find(' ', space + 1);
+    if (second == std::string::npos || !readMarkPath(argument.substr(0, space), parts))
         return false;
-    *id = argument.substr(space + 1);
-    return protocol::isMarkId(*id);
+    *id = argument.substr(space + 1, second - space - 1);
+    if (!protocol::isMarkId(*id) || !splitPath(argument.substr(second + 1), temporary, false) || !protocol::isTemporaryName(temporary->back()))
+        return false;
+    // The temporary name is the mark's neighbour.
+    return temporary->size() == parts->size() && std::equal(temporary->begin(), temporary->end() - 1, parts->begin());
+}
+
+bool readPutBack(const std::string& argument, bool lineEnds, std::vector<std::string>* copy, std::vector<std::string>* parts)
+{
+    const size_t space = argument.find(' ');
+    if (space == std::string::npos || !splitPath(argument.substr(0, space), copy, false, lineEnds)
+        || !splitPath(argument.substr(space + 1), parts, false, lineEnds) || !protocol::isAsideName(copy->back()))
+        return false;
+    const size_t folders = parts->size() - 1;
+    const size_t copyFolders = copy->size() - 1;
+    return copyFolders <= folders && std::equal(copy->begin(), copy->end() - 1, parts->begin());
 }
 
 } // namespace ftptool

@@ -28,7 +28,12 @@ bool readPut(const std::string& argument, bool lineEnds, std::vector<std::string
 bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts);
 // The path of "MARK <path>", whose last name is the mark's.
 bool readMarkPath(const std::string& argument, std::vector<std::string>* parts);
-// The path and the id of "SETMARK <path> <id>".
-bool readSetMark(const std::string& argument, std::vector<std::string>* parts, std::string* id);
+// The path, the id and the temporary path of "SETMARK <path> <id>
+// <temporary path>", the temporary name one of the program's drawing in the
+// mark's folder.
+bool readSetMark(const std::string& argument, std::vector<std::string>* parts, std::string* id, std::vector<std::string>* temporary);
+// The paths of "PUTBACK <copy> <path>": the copy a name an old file is
+// moved aside to, in the file's folder or a folder above it.
+bool readPutBack(const std::string& argument, bool lineEnds, std::vector<std::string>* copy, std::vector<std::string>* parts);
 
 } // namespace ftptool

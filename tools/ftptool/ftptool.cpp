@@ -50,7 +50,10 @@
 //                          the server keeps one, the server's digest where it
 //                          offers one). A server that refuses the rename has
 //                          the old file moved aside and put back should the
-//                          rename still fail. Otherwise the answer is
+//                          rename still fail; a put-back the server refuses
+//                          leaves the old file aside, named by "+ASIDE
+//                          <copy> <path>" and never removed but by PUTBACK.
+//                          Otherwise the answer is
 //                          "-ERR Unconfirmed 0 <what the server holds>" (see
 //                          the protocol's words). A failed transfer removes
 //                          its temporary file; one killed leaves it, and the
@@ -63,9 +66,18 @@
 //   MARK <path>            reads the publication mark (its last name
 //                          ".lq-publication"), 64 bytes of it at most:
 //                          "+OK MARK NONE", "+OK MARK <id>" or "+OK MARK OTHER"
-//   SETMARK <path> <id>    writes "<id>\n" directly over the mark (its folders
-//                          made where missing) and reads it back: "+OK SETMARK"
-//                          only when it holds that id
+//   SETMARK <path> <id> <temporary>
+//                          writes "<id>\n" to the temporary name the program
+//                          drew beside the mark (its folders made where
+//                          missing), reads it back, renames it over the mark
+//                          as a PUT's upload is renamed (so whatever the
+//                          mark's name holds, a link among them, is replaced,
+//                          never written through) and reads the mark back:
+//                          "+OK SETMARK" only when it holds that id
+//   PUTBACK <copy> <path>  puts a file kept aside ("+ASIDE <copy> <path>",
+//                          said when a rename left it aside and it could not
+//                          be put back) under its name again, or removes the
+//                          copy once the name holds a file again
 //   TEST                   lists the base folder: "+OK TEST", or "+OK TEST MISSING"
 //                          when the login works but the base folder (or a
 //                          folder above it) does not exist yet (PUT makes it)
@@ -79,8 +91,8 @@
 // slowest rate, 4096 bytes/s), LUMENQUILL_LISTING_BYTES and
 // LUMENQUILL_LISTING_NAMES (a listing is read up to 8 MB and 100000
 // names; a longer one is an error), LUMENQUILL_LISTING_REQUESTS (an SFTP
-// listing takes up to 100000 requests; one that brings no name for the
-// stall time ends too). SFTP host keys
+// listing takes up to 100000 requests and no longer in all than one
+// request may; one that brings no name for the stall time ends too). SFTP host keys
 // are checked against the file named by LUMENQUILL_KNOWN_HOSTS: a host seen
 // for the first time is reported (NewHostKey) and added only once TRUSTKEY
 // says the user trusts its key; a host whose key changed is refused. A
@@ -221,6 +233,8 @@ int main(int argc, char** argv)
                 reply(sessions.runInFirst([&](Session& session) { return session.mark(argument); }));
             } else if (verb == protocol::SetMark) {
                 reply(sessions.runInFirst([&](Session& session) { return session.setMark(argument); }));
+            } else if (verb == protocol::PutBack) {
+                reply(sessions.runInFirst([&](Session& session) { return session.putBack(argument); }));
             } else if (verb == protocol::Test) {
                 reply(sessions.runInFirst([](Session& session) { return session.test(); }));
             } else if (verb == protocol::Quit) {

@@ -75,9 +75,10 @@ TEST(ToolCommand, PathsAreTakenOnlyBelowTheBaseFolderAndTemporaryNamesOnlyOfOurs
     EXPECT_TRUE(readRemoval("files/" + temporary, true, false, &parts));
 }
 
-TEST(ToolCommand, TheMarkIsOnlyOurNameAndItsIdOnlyOfItsShape)
+TEST(ToolCommand, TheMarkIsOnlyOurNameItsIdOnlyOfItsShapeAndItsTemporaryNameOursBesideIt)
 {
     const std::string id = "0123456789abcdef0123456789abcdef";
+    const std::string temporary = ".lq-00112233445566ff.tmp";
     const struct {
         std::string argument;
         bool setMark;
@@ -87,18 +88,70 @@ TEST(ToolCommand, TheMarkIsOnlyOurNameAndItsIdOnlyOfItsShape)
         { "sub/.lq-publication", false, true },
         { "index.html", false, false },
         { "../.lq-publication", false, false },
-        { ".lq-publication " + id, true, true },
+        { ".lq-publication " + id + " " + temporary, true, true },
+        { "sub/.lq-publication " + id + " sub/" + temporary, true, true },
+        // No temporary name, or one not of ours, not beside the mark, or leading out.
+        { ".lq-publication " + id, true, false },
         { ".lq-publication " + id + " ", true, false },
-        { ".lq-publication 0123456789ABCDEF0123456789ABCDEF", true, false },
-        { ".lq-publication " + id.substr(1), true, false },
-        { "index.html " + id, true, false },
+        { ".lq-publication " + id + " index.html", true, false },
+        { ".lq-publication " + id + " .lq-00112233445566ff.old", true, false },
+        { "sub/.lq-publication " + id + " " + temporary, true, false },
+        { ".lq-publication " + id + " sub/" + temporary, true, false },
+        { ".lq-publication " + id + " ../" + temporary, true, false },
+        { ".lq-publication " + id + " " + temporary + " more", true, false },
+        { ".lq-publication 0123456789ABCDEF0123456789ABCDEF " + temporary, true, false },
+        { ".lq-publication " + id.substr(1) + " " + temporary, true, false },
+        { "index.html " + id + " " + temporary, true, false },
         { ".lq-publication", true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
         std::vector<std::string> parts;
         std::string read;
-        EXPECT_EQ(c.setMark ? readSetMark(c.argument, &parts, &read) : readMarkPath(c.argument, &parts), c.taken);
+        std::vector<std::string> temporaryParts;
+        EXPECT_EQ(c.setMark ? readSetMark(c.argument, &parts, &read, &temporaryParts) : readMarkPath(c.argument, &parts), c.taken);
+        if (c.setMark && c.taken) {
+            EXPECT_EQ(read, id);
+            EXPECT_EQ(temporaryParts.back(), temporary);
+        }
+    }
+}
+
+// A copy kept aside goes back only from a name of the aside shape, in the
+// file's folder or one above it.
+TEST(ToolCommand, APutBackTakesOnlyAnAsideCopyOfOursInOrAboveTheFilesFolder)
+{
+    const std::string copy = ".lq-00112233445566ff.old";
+    const struct {
+        std::string argument;
+        bool lineEnds;
+        bool taken;
+        std::vector<std::string> copyParts;
+        std::vector<std::string> parts;
+    } cases[] = {
+        { copy + " prices.html", false, true, { copy }, { "prices.html" } },
+        { "shop/" + copy + " shop/prices.html", false, true, { "shop", copy }, { "shop", "prices.html" } },
+        { copy + " shop/prices.html", false, true, { copy }, { "shop", "prices.html" } },
+        { copy + " tab%09x.txt", false, true, { copy }, { "tab\tx.txt" } },
+        { copy + " two%0Alines.txt", true, true, { copy }, { "two\nlines.txt" } },
+        { copy + " two%0Alines.txt", false, false, {}, {} },
+        { "shop/" + copy + " prices.html", false, false, {}, {} },
+        { "other/" + copy + " shop/prices.html", false, false, {}, {} },
+        { ".lq-00112233445566ff.tmp prices.html", false, false, {}, {} },
+        { "prices.html prices.html", false, false, {}, {} },
+        { ".lq-00112233445566FF.old prices.html", false, false, {}, {} },
+        { copy + " ../prices.html", false, false, {}, {} },
+        { copy, false, false, {}, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::vector<std::string> copyParts;
+        std::vector<std::string> parts;
+        ASSERT_EQ(readPutBack(c.argument, c.lineEnds, &copyParts, &parts), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(copyParts, c.copyParts);
+            EXPECT_EQ(parts, c.parts);
+        }
     }
 }
 
