@@ -70,11 +70,13 @@ protected:
             EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
             EXPECT_EQ(readAll(held), "<p>12.50 EUR, and more</p>");
         } else {
+            // The mark is renamed into place as every file is: where no
+            // rename goes through, the run stops before its first change
+            // and says why.
             EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
-            ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
-            EXPECT_EQ(ending->failures.first().path, page);
+            EXPECT_TRUE(ending->detail.contains(QStringLiteral("could not be written, so nothing was changed there"))) << ending->detail.toStdString();
+            EXPECT_TRUE(ending->detail.contains(QStringLiteral("The mark could not be replaced by its new copy"))) << ending->detail.toStdString();
             EXPECT_EQ(readAll(held), "<p>10.00 EUR</p>");
-            EXPECT_FALSE(document.lastXmlD()->filePaths().contains(page));
         }
         // Neither the upload nor the old file is left under a name of ours.
         EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
@@ -160,8 +162,8 @@ TEST_P(RefusingServers, AFileTheServerRefusesIsQuotedWithTheServersWords)
 }
 
 // A server that refuses every rename, as an account without the right to
-// rename: the page that was published stays, the new one is a named
-// failure.
+// rename: not even the mark takes its name, so the run stops before its
+// first change, saying why, and the page that was published stays.
 TEST_P(RefusingServers, ARefusedRenameNeverTakesAwayThePublishedFile)
 {
     expectThePublishedFileKept(QStringLiteral("norename"), false);

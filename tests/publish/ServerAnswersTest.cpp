@@ -493,6 +493,38 @@ TEST_P(SFTPServerAnswers, AnSFTPFolderListingThatNeverEndsIsANamedFailureAndTheR
     expectTheNextPublicationToSendTheRest();
 }
 
+// A server that brings one name every half second trips no bound of names,
+// bytes, requests or stalls for hours: the listing takes no longer in all
+// than one request may, and the file that waited for it is a named failure.
+TEST_P(SFTPServerAnswers, AnSFTPFolderListingThatDripsNamesEndsWithinOneRequestsTime)
+{
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    const lq::TransferLimits saved = lq::transferLimits();
+    lq::TransferLimits limits = saved;
+    limits.baseSeconds = 4;
+    lq::setTransferLimits(limits);
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "12.50 EUR, due soon");
+    lieAbout(QString(), QStringLiteral("dripreaddir"));
+    ending = publish(true);
+    lq::setTransferLimits(saved);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().path, QStringLiteral("invoice.txt"));
+    EXPECT_TRUE(ending->failures.first().why.contains(
+        QStringLiteral("The folder site cannot be listed: the server's listing took more than 4 seconds, so it was not read further")))
+        << ending->failures.first().why.toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/invoice.txt")), "10.00 EUR");
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+    expectTheNextPublicationToSendTheRest();
+}
+
 TEST_P(SFTPServerAnswers, AnSFTPServerAnsweringInAnotherVersionIsNamedAndNothingSent)
 {
     if (!startLyingRoad())

@@ -132,6 +132,18 @@ inline const char* whyRoadCannotMeet(const std::string& suite, const std::string
             "the folder road renames on this computer, which cannot be told to refuse a rename" },
         { "RefusingServers.ARenameRefusedOverAFileGoesThroughOnceTheOldFileIsAside", Road::WebDAV,
             "the WebDAV road writes each file with one PUT and renames nothing" },
+        // How the mark is written.
+        { "MarkWrites.AServerThatNeverOverwritesAFileTakesEveryPublicationsMarkAndPage", Road::Folder,
+            "a folder on this computer cannot be told to refuse overwriting a file" },
+        { "MarkWrites.AServerThatNeverOverwritesAFileTakesEveryPublicationsMarkAndPage", Road::WebDAV,
+            "apache2 here cannot be told to refuse overwriting a file" },
+        { "MarkWrites.AMarkTheAccountCannotWriteIsReplacedWhereTheFolderLetsItRename", Road::Folder,
+            "the folder road writes as the test's own account, root, which no file's mode keeps out" },
+        { "MarkWrites.AMarkTheAccountCannotWriteIsReplacedWhereTheFolderLetsItRename", Road::FTP,
+            "pyftpdlib here writes as the test's own account, root, which no file's mode keeps out" },
+        { "MarkWrites.ARenameRefusedOntoOneNameNeverDeletesThePagesLastCopy", Road::Folder,
+            "the folder road renames on this computer, which cannot be told to refuse a rename" },
+        { "MarkWrites.ARenameRefusedOntoOneNameNeverDeletesThePagesLastCopy", Road::WebDAV, "the WebDAV road writes each file with one PUT and renames nothing" },
         // Servers that answer otherwise than they do.
         { "UntrueServers.*", Road::Folder, "a folder is written on this computer, with no server to say what it stored" },
         { "UntrueServers.*", Road::WebDAV, "apache2 here cannot be told to answer otherwise than it does" },
