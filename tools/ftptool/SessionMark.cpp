@@ -96,9 +96,10 @@ std::string Session::setMark(const std::string& argument)
         !renamed) {
         sayKeptAside(aside, parts);
         dropTemporary();
-        // The file could be made: only the rename over the mark was refused.
-        if (renamed.failure == Failure::AccessDenied || renamed.failure == Failure::Other)
-            renamed.failure = Failure::ServerRefused;
+        // The file could be made: only the rename over the mark was refused,
+        // which is no refusal to write to the folder.
+        if (renamed.failure == Failure::AccessDenied || renamed.failure == Failure::ServerRefused)
+            renamed.failure = Failure::Other;
         renamed.words = "The mark could not be replaced by its new copy: " + (renamed.words.empty() ? std::string("the rename was refused") : renamed.words);
         return answerOf(renamed);
     }
