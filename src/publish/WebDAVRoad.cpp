@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -36,61 +37,66 @@ using protocol::httpCodeOfStatus;
 bool isKnownStatus(int status)
 {
     switch (status) {
-    case 3: case 4: case 6: case 7: case 9: case 10: case 22: case 26: case 60: case 99: case 100: case 195: case 198:
+    case protocol::Failed: case protocol::BadAddress: case protocol::UnknownHost: case protocol::NoConnection: case protocol::Forbidden:
+    case protocol::Unauthorized: case protocol::OtherReply: case protocol::Unreadable: case protocol::CertificateRefused: case protocol::ServerError:
+    case protocol::NoWebDAV: case protocol::TimedOut: case protocol::DiskFull:
         return true;
     default:
         return status > 101;
     }
 }
 
-// What the request tool said of one request, on standard error: its
-// "reply:", "authenticate:" and "curl:" lines.
+// What the request tool said of one request: its "reply:",
+// "authenticate:" and "failure:" lines.
 struct ToolReport {
-    int curlCode = 0;
+    std::optional<lq::ftptool::Failure> failure;
     int reply = 0;
     QString words;
     QString offeredAuth;
 };
 
-ToolReport readToolReport(const QString& error, int status)
+ToolReport readToolReport(const QString& said, int status)
 {
     ToolReport report;
-    QString curlWords;
-    for (const QString& line : error.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    QString failureWords;
+    for (const QString& line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1String(protocol::ReplyLine))) {
             const QString rest = line.mid(qstrlen(protocol::ReplyLine)).trimmed();
             report.reply = rest.section(QLatin1Char(' '), 0, 0).toInt();
             report.words = rest.section(QLatin1Char(' '), 1);
         } else if (line.startsWith(QLatin1String(protocol::AuthenticateLine))) {
             report.offeredAuth += line.mid(qstrlen(protocol::AuthenticateLine)).trimmed() + QLatin1Char(' ');
-        } else if (line.startsWith(QLatin1String(protocol::CurlLine))) {
-            const QString rest = line.mid(qstrlen(protocol::CurlLine)).trimmed();
-            bool number = false;
-            const int code = rest.section(QLatin1Char(' '), 0, 0).toInt(&number);
-            report.curlCode = number ? code : 0;
-            curlWords = number ? rest.section(QLatin1Char(' '), 1) : rest;
+        } else if (line.startsWith(QLatin1String(protocol::FailureLine))) {
+            const QString rest = line.mid(qstrlen(protocol::FailureLine)).trimmed();
+            report.failure = lq::ftptool::failureNamed(rest.section(QLatin1Char(' '), 0, 0).toStdString());
+            failureWords = rest.section(QLatin1Char(' '), 1);
         }
     }
     // A tool that said nothing: its exit status is all there is.
-    if (report.curlCode == 0 && report.reply == 0) {
-        const int code = httpCodeOfStatus(status);
+    if (!report.failure && report.reply == 0) {
+        using lq::ftptool::Failure;
         switch (status) {
-        case 9: report.reply = 403; break;
-        case 10: report.reply = 401; break;
-        case 99: report.reply = 500; break;
-        case 100: report.reply = 405; break;
-        case 195: report.curlCode = 28; break;
-        case 198: report.reply = 507; break;
-        case 22: report.reply = 400; break;
+        case protocol::BadAddress: report.failure = Failure::Refused; break;
+        case protocol::UnknownHost: report.failure = Failure::ServerNotFound; break;
+        case protocol::NoConnection: report.failure = Failure::NoConnection; break;
+        case protocol::Unreadable: report.failure = Failure::Unreadable; break;
+        case protocol::CertificateRefused: report.failure = Failure::CertificateRefused; break;
+        case protocol::TimedOut: report.failure = Failure::TimedOut; break;
+        case protocol::Forbidden: report.reply = 403; break;
+        case protocol::Unauthorized: report.reply = 401; break;
+        case protocol::ServerError: report.reply = 500; break;
+        case protocol::NoWebDAV: report.reply = 405; break;
+        case protocol::DiskFull: report.reply = 507; break;
+        case protocol::OtherReply: report.reply = 400; break;
         default:
-            if (code != 0)
+            if (const int code = httpCodeOfStatus(status); code != 0)
                 report.reply = code;
             else
-                report.curlCode = status;
+                report.failure = Failure::Other;
         }
     }
-    if (report.curlCode != 0)
-        report.words = curlWords;
+    if (report.failure)
+        report.words = failureWords;
     return report;
 }
 
@@ -592,7 +598,7 @@ lq::TransferMessage WebDAVRoad::messageFor(const SendItem& item, int status) con
         : item.function == Remove ? lq::TransferOutcome::Operation::Remove
         : item.function == Send   ? lq::TransferOutcome::Operation::Send
                                   : lq::TransferOutcome::Operation::MakeFolder;
-    outcome.curlCode = report.curlCode;
+    outcome.toolFailure = report.failure;
     outcome.reply = report.reply;
     outcome.words = report.words;
     outcome.file = item.relativePath;
@@ -600,7 +606,13 @@ lq::TransferMessage WebDAVRoad::messageFor(const SendItem& item, int status) con
     outcome.host = address.port() > 0 ? address.host() + QLatin1Char(':') + QString::number(address.port()) : address.host();
     outcome.usedDigest = item.digest != 0;
     outcome.offeredAuth = report.offeredAuth;
-    return lq::describeTransfer(outcome);
+    lq::TransferMessage message = lq::describeTransfer(outcome);
+    // A path that is a folder on the server is left with what it holds.
+    if (item.function == Remove && report.failure == lq::ftptool::Failure::IsFolder) {
+        message.text = lq::folderNotRemovedMessage(outcome.file);
+        message.endsRun = false;
+    }
+    return message;
 }
 
 void WebDAVRoad::webDAVError(const SendItem& item, int status)
