@@ -114,8 +114,6 @@ inline const char* whyRoadCannotMeet(const std::string& suite, const std::string
         { "RefusedAccounts.AMissingToolStopsTheRunAndNamesIt", Road::Folder, "the folder road needs no tool" },
         { "RefusingServers.RemovingAPathThatIsAFolderOnTheServerSaysSoAndLeavesIt", Road::Folder,
             "a fault of the folder road, to be mended: it leaves the folder and says \"Removed 1 file\"" },
-        { "RefusingServers.RemovingAPathThatIsAFolderOnTheServerSaysSoAndLeavesIt", Road::WebDAV,
-            "a fault of the WebDAV road, to be mended: its DELETE removes the folder with the files it holds, and says \"Removed 1 file\"" },
         { "RefusingServers.ARefusedFileStoresThePartialTreeAndRetrySendsTheRest", Road::Folder,
             "the case reads the FTP and SFTP tool's commands in the debug log" },
         { "RefusingServers.ARefusedFileStoresThePartialTreeAndRetrySendsTheRest", Road::WebDAV,
