@@ -108,7 +108,13 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return !controller.isRunning(); }));
     }
 
-    QStringList requestsSince(int count) const { return server.requestsOnceLogged().mid(count); }
+    // The requests logged after the first count, each temporary name of
+    // ours as ".lq-T.tmp".
+    QStringList requestsSince(int count) const
+    {
+        return server.requestsOnceLogged().mid(count).replaceInStrings(QRegularExpression(QStringLiteral("\\.lq-[0-9a-f]{16}\\.tmp")),
+            QStringLiteral(".lq-T.tmp"));
+    }
 
     // Many pages in five folders, as a large site has them.
     void writeManyPages(int count, const QByteArray& text = "page ")
@@ -177,10 +183,14 @@ TEST_F(WebDAVUpload, SendsEverythingThenOnlyTheChanges)
     const int before = server.requestsOnceLogged().size();
     publish();
     const QStringList requests = requestsSince(before);
-    // The mark of the publication takes its new id before the first change.
-    EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^(PUT|DELETE) "))),
-        QStringList({ QStringLiteral("PUT /site/.lq-publication 204"), QStringLiteral("DELETE /site/old.html 204"),
-            QStringLiteral("PUT /site/about.html 204") }));
+    // The mark of the publication takes its new id before the first change,
+    // written under a temporary name and moved over the mark.
+    EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^(PUT|DELETE|MOVE) "))),
+        QStringList({ QStringLiteral("PUT /site/.lq-T.tmp 201"), QStringLiteral("MOVE /site/.lq-T.tmp 204"), QStringLiteral("DELETE /site/old.html 204"),
+            QStringLiteral("PUT /site/about.html 204") }))
+        << requests.join(QLatin1Char('\n')).toStdString();
+    // A removal asks first whether the path is a folder.
+    EXPECT_TRUE(requests.contains(QStringLiteral("PROPFIND /site/old.html 207"))) << requests.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/site/about.html")), QByteArray("<html>about, edited</html>"));
     EXPECT_EQ(site.document.lastbom(), site.document.createXmlD(QString())->createXml());
 }
@@ -197,9 +207,12 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     const QStringList requests = requestsSince(before);
     // The site's folder holds the mark of the publication before: it is
-    // not asked for. Its mark is read, takes the new id and is read back first.
-    EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"),
-                            QStringLiteral("PUT /site/.lq-publication 204"), QStringLiteral("GET /site/.lq-publication 200"),
+    // not asked for. Its mark is read; the new id goes to a temporary name,
+    // is read back there, the mark is read again, the temporary file moves
+    // over it, and the mark is read back, first.
+    EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"), QStringLiteral("PUT /site/.lq-T.tmp 201"),
+                            QStringLiteral("GET /site/.lq-T.tmp 200"), QStringLiteral("GET /site/.lq-publication 200"),
+                            QStringLiteral("MOVE /site/.lq-T.tmp 204"), QStringLiteral("GET /site/.lq-publication 200"),
                             QStringLiteral("PROPFIND /site/a/ 404"),
                             QStringLiteral("MKCOL /site/a/ 201"), QStringLiteral("MKCOL /site/a/b/ 201"),
                             QStringLiteral("PUT /site/a/b/other.html 201"), QStringLiteral("PUT /site/a/b/page.html 201") }))

@@ -63,11 +63,15 @@ RequestLine RequestLine::read(const std::string& line, size_t number)
     const long whole = seconds(fields[1]);
     request.wholeSeconds = whole < 0 ? 0 : whole;
     request.address = fields[2];
-    const bool put = request.verb == protocol::Put;
+    const bool put = request.verb == protocol::Put || request.verb == protocol::PutNew;
+    const bool move = request.verb == protocol::Move;
     if (put && fields.size() == 4)
         request.local = unescaped(fields[3]);
-    request.valid = whole >= 0 && !request.address.empty() && (put ? fields.size() == 4 : fields.size() == 3)
-        && (put || request.verb == protocol::Propfind || request.verb == protocol::MakeCollection || request.verb == protocol::Delete
+    if (move && fields.size() == 4)
+        request.destination = fields[3];
+    const bool fourth = put || move;
+    request.valid = whole >= 0 && !request.address.empty() && (fourth ? fields.size() == 4 && !fields[3].empty() : fields.size() == 3)
+        && (fourth || request.verb == protocol::Propfind || request.verb == protocol::MakeCollection || request.verb == protocol::Delete
             || request.verb == protocol::Get);
     return request;
 }

@@ -4,15 +4,18 @@
 
 namespace curltool {
 
-// One request line of a run: "<verb> <whole seconds> <address>[ <local file>]"
+// One request line of a run: "<verb> <whole seconds> <address>[ <local file>
+// | <destination address>]"
 // (publish/WebDAVToolProtocol.h).
 struct RequestLine {
     size_t number = 0;
     std::string verb;
     long wholeSeconds = 0;
     std::string address;
-    // PUT: the local file, its escapes undone.
+    // PUT and PUTNEW: the local file, its escapes undone.
     std::string local;
+    // MOVE: the address the file goes to.
+    std::string destination;
     bool valid = false;
     // Times it went out on a connection that closed before any reply.
     int tries = 0;

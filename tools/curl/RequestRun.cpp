@@ -198,7 +198,7 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
         return;
     }
     CURL* curl = slot.easy;
-    const bool put = request.verb == protocol::Put;
+    const bool put = request.verb == protocol::Put || request.verb == protocol::PutNew;
     long long size = 0;
     if (put) {
         slot.source = std::fopen(request.local.c_str(), "rb");
@@ -215,7 +215,7 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     }
     // A DELETE asks first whether the path is a folder: a PROPFIND of it alone.
     const bool asking = step == RequestSlot::Step::AskingForFolder;
-    const std::string verb = asking ? std::string(protocol::Propfind) : request.verb;
+    const std::string verb = asking ? std::string(protocol::Propfind) : put ? std::string(protocol::Put) : request.verb;
     slot.request = request;
     slot.step = step;
     slot.replyHeaders = ReplyHeaders();
@@ -236,6 +236,13 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     // No wait for "100 Continue": the account went with the first request already.
     if (put)
         slot.headerList = curl_slist_append(slot.headerList, "Expect:");
+    // A file made only where the server holds none under its name.
+    if (request.verb == protocol::PutNew)
+        slot.headerList = curl_slist_append(slot.headerList, "If-None-Match: *");
+    if (request.verb == protocol::Move) {
+        slot.headerList = curl_slist_append(slot.headerList, ("Destination: " + request.destination).c_str());
+        slot.headerList = curl_slist_append(slot.headerList, "Overwrite: T");
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, slot.headerList);
     if (asking) {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeFolderAnswer);

@@ -16,15 +16,21 @@ TEST(RequestLine, OnlyTheProtocolsFiveVerbsInTheirShapesAreTaken)
         long wholeSeconds;
         std::string address;
         std::string local;
+        std::string destination = "";
     } cases[] = {
         { "PUT 30 http://h/site/a%20b.html /home/me/a%20b%0A.html", true, "PUT", 30, "http://h/site/a%20b.html", "/home/me/a b\n.html" },
         { "GET 0 http://h/site/.lq-publication", true, "GET", 0, "http://h/site/.lq-publication", "" },
         { "DELETE 5 http://h/site/gone.txt", true, "DELETE", 5, "http://h/site/gone.txt", "" },
         { "MKCOL 0 http://h/site/photos/", true, "MKCOL", 0, "http://h/site/photos/", "" },
         { "PROPFIND 0 http://h/site/", true, "PROPFIND", 0, "http://h/site/", "" },
+        { "PUTNEW 5 http://h/site/.lq-0123456789abcdef.tmp /home/me/mark", true, "PUTNEW", 5, "http://h/site/.lq-0123456789abcdef.tmp", "/home/me/mark" },
+        { "MOVE 0 http://h/site/.lq-0123456789abcdef.tmp http://h/site/.lq-publication", true, "MOVE", 0, "http://h/site/.lq-0123456789abcdef.tmp", "",
+            "http://h/site/.lq-publication" },
+        { "MOVE 0 http://h/site/a", false, "MOVE", 0, "http://h/site/a", "" },
         { "PUT 30 http://h/site/a.html", false, "PUT", 30, "http://h/site/a.html", "" },
+        { "PUT 30 http://h/site/a.html ", false, "PUT", 30, "http://h/site/a.html", "" },
         { "GET 0 http://h/a /etc/passwd", false, "GET", 0, "http://h/a", "" },
-        { "MOVE 0 http://h/a", false, "MOVE", 0, "http://h/a", "" },
+        { "COPY 0 http://h/a", false, "COPY", 0, "http://h/a", "" },
         { "GET -1 http://h/a", false, "GET", 0, "http://h/a", "" },
         { "GET 1234567890 http://h/a", false, "GET", 0, "http://h/a", "" },
         { "GET 0 ", false, "GET", 0, "", "" },
@@ -40,6 +46,7 @@ TEST(RequestLine, OnlyTheProtocolsFiveVerbsInTheirShapesAreTaken)
         EXPECT_EQ(request.wholeSeconds, c.wholeSeconds);
         EXPECT_EQ(request.address, c.address);
         EXPECT_EQ(request.local, c.local);
+        EXPECT_EQ(request.destination, c.destination);
     }
 }
 
