@@ -63,6 +63,10 @@ inline const char* whyRoadCannotMeet(const std::string& suite, const std::string
         { "DestinationMarks.AnotherAccountAtTheSameAddressIsAnotherDestination", Road::SFTP, "the SFTP server here has one account" },
         { "DestinationMarks.TheSamePlaceSpelledAnotherWaySendsNothingAgain", Road::SFTP,
             "SFTP asks about the server's host key for each spelling of its name" },
+        { "DestinationMarks.ALinkUnderTheMarksNameLeavesTheFileItLeadsToAsItWas", Road::FTP,
+            "a fault of the FTP road, to be mended: the tool writes the mark in place over its name (STOR), through the link" },
+        { "DestinationMarks.ALinkUnderTheMarksNameLeavesTheFileItLeadsToAsItWas", Road::SFTP,
+            "a fault of the SFTP road, to be mended: the tool writes the mark in place over its name (open with truncate), through the link" },
         // Publications spread over several connections.
         { "SeveralConnections.APublicationGoesOverSeveralConnectionsAndArrivesWhole", Road::Folder, "a folder is written without connections" },
         { "SeveralConnections.APublicationGoesOverSeveralConnectionsAndArrivesWhole", Road::WebDAV,

@@ -30,6 +30,13 @@ void ReplyHeaders::take(std::string_view given)
     if (startsWithFolded(line, "http/")) {
         statusLine = line;
         schemes.clear();
+        location.clear();
+        return;
+    }
+    constexpr std::string_view redirect = "location:";
+    if (startsWithFolded(line, redirect)) {
+        location = line.substr(redirect.size());
+        location.erase(0, location.find_first_not_of(' '));
         return;
     }
     constexpr std::string_view authenticate = "www-authenticate:";

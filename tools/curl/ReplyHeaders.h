@@ -7,12 +7,15 @@
 namespace curltool {
 
 // What a reply's header lines tell of it, read line by line as they come:
-// its status line and the schemes of authentication it offers. A new
+// its status line, the schemes of authentication it offers and where a
+// redirect sends the request. A new
 // status line (after "100 Continue", or a second try with the account)
 // starts a new reply.
 struct ReplyHeaders {
     std::string statusLine;
     std::vector<std::string> schemes;
+    // Where a redirect sends the request ("" for none).
+    std::string location;
 
     // Takes one header line as it came (its line end too).
     void take(std::string_view line);

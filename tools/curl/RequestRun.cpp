@@ -323,7 +323,15 @@ bool RequestRun::finishRequests()
             if (code != 0)
                 slot->proven = true;
             // Not a folder (or a server that would not say): the DELETE goes.
-            if (!(code == 207 && slot->folderAnswer.namesFolder())) {
+            // A server may answer for a folder named without its "/" by
+            // sending the request there.
+            const std::string& address = slot->request.address;
+            const std::string name = address.substr(address.rfind('/') + 1);
+            const std::string folder = "/" + name + "/";
+            const std::string& location = slot->replyHeaders.location;
+            const bool toFolder = code >= 300 && code < 400 && !name.empty() && location.size() >= folder.size()
+                && location.compare(location.size() - folder.size(), folder.size(), folder) == 0;
+            if (!((code == 207 && slot->folderAnswer.namesFolder()) || toFolder)) {
                 start(*slot, slot->request, RequestSlot::Step::Plain);
                 continue;
             }
