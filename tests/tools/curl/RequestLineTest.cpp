@@ -7,7 +7,7 @@
 
 using namespace curltool;
 
-TEST(RequestLine, OnlyTheProtocolsFiveVerbsInTheirShapesAreTaken)
+TEST(RequestLine, OnlyTheProtocolsVerbsInTheirShapesAreTaken)
 {
     const struct {
         const char* line;
