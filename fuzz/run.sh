@@ -19,7 +19,7 @@
 # such run draws its own.
 #
 # Targets: xml_reader codecs text zip_directory property_list rtf publish_address ftp_replies
-# sftp_packets tool_lines picture_orientation. New inputs found go to
+# sftp_packets tool_lines webdav_replies picture_orientation. New inputs found go to
 # <build folder>/corpus/<target>; an input that breaks a property or crashes is
 # written as <build folder>/crash-* and the script fails.
 set -euo pipefail
@@ -28,7 +28,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(xml_reader codecs text zip_directory property_list rtf publish_address ftp_replies sftp_packets tool_lines picture_orientation)
+[ ${#targets[@]} -eq 0 ] && targets=(xml_reader codecs text zip_directory property_list rtf publish_address ftp_replies sftp_packets tool_lines webdav_replies picture_orientation)
 build_dir="$(realpath -m "${LQ_FUZZ_BUILD_DIR:-build/fuzz}")"
 jobs="${LQ_FUZZ_BUILD_JOBS:-$(nproc)}"
 

@@ -153,12 +153,15 @@ enum class Failure {
     Unconfirmed,        // PUT: the server said it stored the file, and holds
                         // otherwise: the words say what (see below)
     ListingUnbounded,   // a folder's listing passed a bound: the words say which
+    CertificateRefused, // https: the server's certificate is not one this computer trusts
+    SecureConnectionFailed, // https: no secure connection could be made
     Other,              // anything else: the words tell
 };
 
 inline constexpr std::string_view FailureNames[] = { "Refused", "UnknownCommand", "NotConnected", "ServerNotFound", "NoConnection", "TimedOut",
     "ConnectionLost", "LoginRefused", "HostKeyChanged", "NewHostKey", "RsaOnly", "KnownHostsUnusable", "WrongVersion", "AccessDenied", "ServerRefused",
-    "DiskFull", "StoppedPartWay", "Missing", "Unreadable", "IsFolder", "Unconfirmed", "ListingUnbounded", "Other" };
+    "DiskFull", "StoppedPartWay", "Missing", "Unreadable", "IsFolder", "Unconfirmed", "ListingUnbounded",
+    "CertificateRefused", "SecureConnectionFailed", "Other" };
 static_assert(std::size(FailureNames) == static_cast<std::size_t>(Failure::Other) + 1);
 
 constexpr std::string_view failureName(Failure failure)

@@ -90,33 +90,6 @@ const Row& rowOf(Kind kind)
     return rows.back();
 }
 
-// libcurl's codes (curl/curl.h), by number: the WebDAV request tool passes
-// them on as they are.
-enum CurlCode {
-    UnsupportedProtocol = 1,
-    UrlMalformat = 3,
-    CouldntResolveHost = 6,
-    CouldntConnect = 7,
-    WeirdServerReply = 8,
-    RemoteAccessDenied = 9,
-    PartialFile = 18,
-    QuoteError = 21,
-    UploadFailed = 25,
-    ReadError = 26,
-    OperationTimedOut = 28,
-    SslConnectError = 35,
-    FileCouldntReadFile = 37,
-    GotNothing = 52,
-    SendError = 55,
-    RecvError = 56,
-    PeerFailedVerification = 60,
-    LoginDenied = 67,
-    RemoteDiskFull = 70,
-    SslCacertBadfile = 77,
-    RemoteFileNotFound = 78,
-    SslIssuerError = 83,
-};
-
 // SFTP statuses (draft-ietf-secsh-filexfer-02 and later).
 enum SftpStatus {
     NoSuchFile = 2,
@@ -223,6 +196,8 @@ Kind kindOfToolFailure(ftptool::Failure failure, const TransferOutcome& outcome)
     case Failure::StoppedPartWay: return outcome.reply != 0 ? kindOfFileReply(outcome) : Kind::StoppedPartWay;
     case Failure::Missing: return Kind::MissingFolder;
     case Failure::Unreadable: return Kind::Unreadable;
+    case Failure::CertificateRefused: return Kind::CertificateUntrusted;
+    case Failure::SecureConnectionFailed: return Kind::SecureConnectionFailed;
     case Failure::NotConnected:
     case Failure::NewHostKey:
     case Failure::RsaOnly:
@@ -244,40 +219,6 @@ Kind kindOf(const TransferOutcome& outcome)
         return Kind::EncryptionRequired;
     if (outcome.toolFailure)
         return kindOfToolFailure(*outcome.toolFailure, outcome);
-    switch (outcome.curlCode) {
-    case 0:
-        break;
-    case UnsupportedProtocol:
-    case UrlMalformat: return Kind::BadAddress;
-    case CouldntResolveHost: return Kind::ServerNotFound;
-    case CouldntConnect: return Kind::NoConnection;
-    case OperationTimedOut: return Kind::TimedOut;
-    case WeirdServerReply:
-    case GotNothing:
-    case SendError:
-    case RecvError: return Kind::ConnectionLost;
-    case SslConnectError: return Kind::SecureConnectionFailed;
-    case PeerFailedVerification: return Kind::CertificateUntrusted;
-    case SslCacertBadfile:
-    case SslIssuerError: return Kind::CertificateUntrusted;
-    case LoginDenied: return Kind::LoginRefused;
-    case ReadError:
-    case FileCouldntReadFile: return Kind::Unreadable;
-    case RemoteDiskFull: return Kind::DiskFull;
-    // libcurl's "server did not report OK, got 451": the reply tells why;
-    // without one, the server stopped taking the file and answers again.
-    case PartialFile: return outcome.reply != 0 ? kindOfFileReply(outcome) : Kind::StoppedPartWay;
-    case RemoteFileNotFound: return Kind::MissingFolder;
-    case RemoteAccessDenied:
-        if (outcome.reply == 530)
-            return Kind::LoginRefused;
-        return kindOfFileReply(outcome) == Kind::DiskFull ? Kind::DiskFull : refusalFor(outcome.operation);
-    case UploadFailed:
-    case QuoteError:
-        return kindOfFileReply(outcome);
-    default:
-        return Kind::Failed;
-    }
     // The request went through and the server answered no.
     if (outcome.protocol == TransferOutcome::Protocol::WebDAV && outcome.reply == 401) {
         const bool offersDigest = outcome.offeredAuth.contains(QStringLiteral("Digest"), Qt::CaseInsensitive);

@@ -12,7 +12,7 @@ struct HostKey;
 namespace lq {
 
 // What one request to a server came back with, as the transfer tools tell
-// it: libcurl's result, the server's reply and its own words.
+// it: the tool's word for a failure, the server's reply and its own words.
 struct TransferOutcome {
     enum class Protocol { WebDAV, FTP, SFTP };
     // What the request was for.
@@ -20,8 +20,8 @@ struct TransferOutcome {
 
     Protocol protocol = Protocol::WebDAV;
     Operation operation = Operation::Send;
-    int curlCode = 0;      // WebDAV: libcurl's result; 0 when the request itself went through
-    // FTP and SFTP: the transfer tool's word for the failure, in place of libcurl's code.
+    // The transfer tool's word for the request's failure; none when the
+    // request itself went through (and the reply tells).
     std::optional<ftptool::Failure> toolFailure;
     int reply = 0;         // the HTTP status, FTP reply code or SFTP status; 0 for none
     QString words;         // the server's own words, else libcurl's
@@ -47,8 +47,7 @@ struct TransferMessage {
 // nothing but Retry is needed: Retry sends what did not arrive.
 QString retryHeadline();
 
-// The one table from libcurl's codes (WebDAV), the transfer tool's failures
-// (FTP, SFTP), HTTP statuses, FTP replies and SFTP statuses to what the
+// The one table from the transfer tools' failures (WebDAV, FTP, SFTP), HTTP statuses, FTP replies and SFTP statuses to what the
 // user reads. Texts come from the string table
 // (keys "Transfer..."), with "{file}", "{host}", "{words}", "{reply}" and
 // "{knownHosts}" filled in; the server's words follow every text that does

@@ -20,9 +20,11 @@
 #include "publish/XmlF.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -36,61 +38,66 @@ using protocol::httpCodeOfStatus;
 bool isKnownStatus(int status)
 {
     switch (status) {
-    case 3: case 4: case 6: case 7: case 9: case 10: case 22: case 26: case 60: case 99: case 100: case 195: case 198:
+    case protocol::Failed: case protocol::BadAddress: case protocol::UnknownHost: case protocol::NoConnection: case protocol::Forbidden:
+    case protocol::Unauthorized: case protocol::OtherReply: case protocol::Unreadable: case protocol::CertificateRefused: case protocol::ServerError:
+    case protocol::NoWebDAV: case protocol::TimedOut: case protocol::DiskFull:
         return true;
     default:
         return status > 101;
     }
 }
 
-// What the request tool said of one request, on standard error: its
-// "reply:", "authenticate:" and "curl:" lines.
+// What the request tool said of one request: its "reply:",
+// "authenticate:" and "failure:" lines.
 struct ToolReport {
-    int curlCode = 0;
+    std::optional<lq::ftptool::Failure> failure;
     int reply = 0;
     QString words;
     QString offeredAuth;
 };
 
-ToolReport readToolReport(const QString& error, int status)
+ToolReport readToolReport(const QString& said, int status)
 {
     ToolReport report;
-    QString curlWords;
-    for (const QString& line : error.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    QString failureWords;
+    for (const QString& line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1String(protocol::ReplyLine))) {
             const QString rest = line.mid(qstrlen(protocol::ReplyLine)).trimmed();
             report.reply = rest.section(QLatin1Char(' '), 0, 0).toInt();
             report.words = rest.section(QLatin1Char(' '), 1);
         } else if (line.startsWith(QLatin1String(protocol::AuthenticateLine))) {
             report.offeredAuth += line.mid(qstrlen(protocol::AuthenticateLine)).trimmed() + QLatin1Char(' ');
-        } else if (line.startsWith(QLatin1String(protocol::CurlLine))) {
-            const QString rest = line.mid(qstrlen(protocol::CurlLine)).trimmed();
-            bool number = false;
-            const int code = rest.section(QLatin1Char(' '), 0, 0).toInt(&number);
-            report.curlCode = number ? code : 0;
-            curlWords = number ? rest.section(QLatin1Char(' '), 1) : rest;
+        } else if (line.startsWith(QLatin1String(protocol::FailureLine))) {
+            const QString rest = line.mid(qstrlen(protocol::FailureLine)).trimmed();
+            report.failure = lq::ftptool::failureNamed(rest.section(QLatin1Char(' '), 0, 0).toStdString());
+            failureWords = rest.section(QLatin1Char(' '), 1);
         }
     }
     // A tool that said nothing: its exit status is all there is.
-    if (report.curlCode == 0 && report.reply == 0) {
-        const int code = httpCodeOfStatus(status);
+    if (!report.failure && report.reply == 0) {
+        using lq::ftptool::Failure;
         switch (status) {
-        case 9: report.reply = 403; break;
-        case 10: report.reply = 401; break;
-        case 99: report.reply = 500; break;
-        case 100: report.reply = 405; break;
-        case 195: report.curlCode = 28; break;
-        case 198: report.reply = 507; break;
-        case 22: report.reply = 400; break;
+        case protocol::BadAddress: report.failure = Failure::Refused; break;
+        case protocol::UnknownHost: report.failure = Failure::ServerNotFound; break;
+        case protocol::NoConnection: report.failure = Failure::NoConnection; break;
+        case protocol::Unreadable: report.failure = Failure::Unreadable; break;
+        case protocol::CertificateRefused: report.failure = Failure::CertificateRefused; break;
+        case protocol::TimedOut: report.failure = Failure::TimedOut; break;
+        case protocol::Forbidden: report.reply = 403; break;
+        case protocol::Unauthorized: report.reply = 401; break;
+        case protocol::ServerError: report.reply = 500; break;
+        case protocol::NoWebDAV: report.reply = 405; break;
+        case protocol::DiskFull: report.reply = 507; break;
+        case protocol::OtherReply: report.reply = 400; break;
         default:
-            if (code != 0)
+            if (const int code = httpCodeOfStatus(status); code != 0)
                 report.reply = code;
             else
-                report.curlCode = status;
+                report.failure = Failure::Other;
         }
     }
-    if (report.curlCode != 0)
-        report.words = curlWords;
+    if (report.failure)
+        report.words = failureWords;
     return report;
 }
 
@@ -132,6 +139,27 @@ const QString Send = QStringLiteral("send");
 // The GET of the destination's mark, and the PUT of the run's new id there.
 const QString ReadMark = QStringLiteral("readmark");
 const QString WriteMark = QStringLiteral("writemark");
+// The new mark's way through its temporary name: made there (never over a
+// file the server holds), read back, the mark read again, the temporary
+// file moved over the mark, and a temporary name removed; one an earlier
+// run left removed.
+const QString WriteMarkAside = QStringLiteral("writemarkaside");
+const QString ReadMarkAside = QStringLiteral("readmarkaside");
+const QString ReadMarkAgain = QStringLiteral("readmarkagain");
+const QString MoveMark = QStringLiteral("movemark");
+const QString RemoveMarkAside = QStringLiteral("removemarkaside");
+const QString RemoveLeftover = QStringLiteral("removeleftover");
+
+bool isMarkAsideStep(const QString& function)
+{
+    return function == WriteMarkAside || function == ReadMarkAside || function == ReadMarkAgain || function == MoveMark || function == RemoveMarkAside
+        || function == RemoveLeftover;
+}
+
+bool sameReading(const PublicationMark::Reading& one, const PublicationMark::Reading& other)
+{
+    return one.shown == other.shown && (one.shown != PublicationMark::Shown::Id || one.id == other.id);
+}
 
 } // namespace
 
@@ -252,12 +280,31 @@ void WebDAVRoad::startChanges(const PublicationMark::Reading& reading)
     // The folder, then the new mark, written and read back, then the
     // changes. A folder that holds one of our marks is there: it is not
     // asked for.
+    // The temporary names earlier runs left go once the new mark stands;
+    // the new mark's own is recorded before it is written.
+    _leftovers.read(_panel.document() ? _panel.document()->siteFolder() : nullptr);
+    if (!_leftovers.refusal().isEmpty())
+        _panel.activity(_leftovers.refusal());
+    const QStringList leftBehind = _leftovers.at(leftoverPlace());
+    _markFirstRead = reading;
+    _markAside = newMarkAside();
+    if (QString unwritten; !_leftovers.write(&unwritten)) {
+        stopWithError(QStringLiteral("The record of temporary files left on the server could not be written, so nothing was sent: ") + unwritten);
+        return;
+    }
     if (reading.shown == PublicationMark::Shown::Id)
         _presentFolders.insert(folderKey(_baseAddress));
     else
         _sendItems.append({ Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QStringLiteral("Verifying location"), QString(), QString() });
-    _sendItems.append(markItem(WriteMark));
-    _sendItems.append(markItem(ReadMark));
+    appendMarkWrite();
+    for (const QString& path : leftBehind) {
+        if (!LeftoverTemporaries::isTemporaryPath(path) || path.contains(QLatin1Char('/'))) {
+            leftoverGone(path);
+            continue;
+        }
+        _sendItems.append({ RemoveLeftover, _baseAddress + QLatin1Char('/') + path, QString(), _passPhrase, _digestAuth,
+            QStringLiteral("Verifying location"), path, QString() });
+    }
     if (bom && bom->removeFiles())
         addRemoveItems(bom->removeFiles(), _baseAddress, _passPhrase, _digestAuth);
     if (bom && bom->addFiles())
@@ -267,6 +314,128 @@ void WebDAVRoad::startChanges(const PublicationMark::Reading& reading)
     // so that none waits for the program to read an answer.
     const int connections = connectionsFor(sendTotal + removeTotal);
     _window = connections == 1 ? 1 : 4 * connections;
+}
+
+void WebDAVRoad::appendMarkWrite()
+{
+    const QString aside = _baseAddress + QLatin1Char('/') + _markAside;
+    SendItem write = markItem(WriteMarkAside);
+    write.location = aside;
+    write.pathName = _markFile;
+    SendItem readBack = markItem(ReadMarkAside);
+    readBack.location = aside;
+    SendItem move = markItem(MoveMark);
+    move.location = aside;
+    move.target = markAddress(_baseAddress);
+    SendItem remove = markItem(RemoveMarkAside);
+    remove.location = aside;
+    _sendItems.append({ write, readBack, markItem(ReadMarkAgain), move, markItem(ReadMark), remove });
+}
+
+QString WebDAVRoad::leftoverPlace() const
+{
+    return recordDestination().identity();
+}
+
+QString WebDAVRoad::newMarkAside()
+{
+    const QStringList taken = _leftovers.at(leftoverPlace());
+    QString name;
+    do {
+        name = QString::fromLatin1(lq::ftptool::TemporaryPrefix.data(), static_cast<qsizetype>(lq::ftptool::TemporaryPrefix.size()))
+            + QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), static_cast<int>(lq::ftptool::TemporaryDigits), 16, QLatin1Char('0'))
+            + QString::fromLatin1(lq::ftptool::TemporarySuffix.data(), static_cast<qsizetype>(lq::ftptool::TemporarySuffix.size()));
+    } while (taken.contains(name));
+    _leftovers.add(leftoverPlace(), name);
+    return name;
+}
+
+void WebDAVRoad::leftoverGone(const QString& path)
+{
+    _leftovers.remove(leftoverPlace(), path);
+    if (QString unwritten; !_leftovers.write(&unwritten))
+        _panel.activity(QStringLiteral("The record of temporary files left on the server could not be written: ") + unwritten);
+}
+
+void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
+{
+    const QString& function = item.function;
+    const SendItem base { Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QString(), QString(), QString() };
+    const auto notWritten = [&](const SendItem& about) {
+        const lq::TransferMessage message = messageFor(about, status);
+        stopWithError(QStringLiteral("The publication's mark could not be written, so nothing was changed: ") + message.text,
+            message.retryHelps ? message.retryHeadline : QString());
+    };
+    // A temporary name of ours, removed (or gone already): it leaves the record.
+    if (function == RemoveMarkAside || function == RemoveLeftover) {
+        const QString path = function == RemoveMarkAside ? _markAside : item.relativePath;
+        const ToolReport report = readToolReport(_toolReport, status);
+        if (status == 0 || status == protocol::NotFound || report.failure == lq::ftptool::Failure::IsFolder)
+            leftoverGone(path);
+        else
+            _panel.debug(QStringLiteral("The temporary file ") + LeftoverTemporaries::plainPath(path)
+                + QStringLiteral(" stays on the server for the next publication to remove: ") + messageFor(item, status).text);
+        doCurlFunction();
+        return;
+    }
+    if (function == WriteMarkAside) {
+        if (status == protocol::statusOfHTTP(412, false)) {
+            // The server holds a file under the name drawn: nothing of ours is there.
+            _leftovers.remove(leftoverPlace(), _markAside);
+            stopWithError(QStringLiteral("The temporary name ") + LeftoverTemporaries::plainPath(_markAside)
+                    + QStringLiteral(" for the publication's mark is taken on the server, so nothing was changed there"),
+                lq::retryHeadline());
+            return;
+        }
+        // No file can be made in the folder: that is what the message says.
+        if (status != 0) {
+            notWritten(base);
+            return;
+        }
+    } else if (function == ReadMarkAside) {
+        const PublicationMark::Reading shown = markShown(status);
+        if (status != 0 || shown.shown != PublicationMark::Shown::Id || shown.id != newMark()) {
+            stopWithError(QStringLiteral("The server did not keep the publication's mark ") + PublicationMark::fileName()
+                + QStringLiteral(" as it was sent, so nothing was changed there"));
+            return;
+        }
+    } else if (function == ReadMarkAgain) {
+        if (status != 0 && status != protocol::NotFound) {
+            webDAVError(base, status);
+            return;
+        }
+        // Another publication may have changed the mark since it was read.
+        if (!sameReading(markShown(status), _markFirstRead)) {
+            stopWithError(QStringLiteral("The mark of the publications at ") + _destination
+                    + QStringLiteral(" changed while this publication was made ready, so nothing was changed there"),
+                lq::retryHeadline());
+            return;
+        }
+    } else if (function == MoveMark) {
+        if (status != 0) {
+            // No answer from the server: the run stops there.
+            const ToolReport report = readToolReport(_toolReport, status);
+            if (report.failure) {
+                SendItem mark = markItem(WriteMark);
+                mark.relativePath = PublicationMark::fileName();
+                notWritten(mark);
+                return;
+            }
+            // A server that does not move a file over another: the mark is
+            // written as every file is, with one PUT.
+            _panel.debug(QStringLiteral("The server did not move the new mark over ") + PublicationMark::fileName() + QStringLiteral(" (HTTP ")
+                + QString::number(httpCodeOfStatus(status)) + QStringLiteral("); it is written in place"));
+            SendItem mark = markItem(WriteMark);
+            mark.relativePath = PublicationMark::fileName();
+            _sendItems.prepend(mark);
+        } else {
+            // The temporary file is the mark now: nothing is left to remove.
+            _sendItems.erase(std::remove_if(_sendItems.begin(), _sendItems.end(), [](const SendItem& later) { return later.function == RemoveMarkAside; }),
+                _sendItems.end());
+            leftoverGone(_markAside);
+        }
+    }
+    doCurlFunction();
 }
 
 void WebDAVRoad::endRun()
@@ -345,17 +514,28 @@ QByteArray WebDAVRoad::requestLine(const SendItem& item)
     } else if (item.function == Send || item.function == WriteMark) {
         verb = QLatin1String(protocol::Put);
         size = QFileInfo(item.pathName).size();
-    } else if (item.function == ReadMark) {
+    } else if (item.function == WriteMarkAside) {
+        verb = QLatin1String(protocol::PutNew);
+        size = QFileInfo(item.pathName).size();
+    } else if (item.function == ReadMark || item.function == ReadMarkAside || item.function == ReadMarkAgain) {
         verb = QLatin1String(protocol::Get);
+    } else if (item.function == MoveMark) {
+        verb = QLatin1String(protocol::Move);
+    } else if (item.function == RemoveMarkAside || item.function == RemoveLeftover) {
+        verb = QLatin1String(protocol::Delete);
     } else {
         return QByteArray();
     }
     // The address is escaped already; a space or line end left in it is escaped too.
-    QByteArray escaped = address.toUtf8();
-    escaped.replace(' ', "%20").replace('\n', "%0A").replace('\r', "%0D");
-    QByteArray line = verb.toUtf8() + ' ' + QByteArray::number(lq::transferLimits().wholeSeconds(size)) + ' ' + escaped;
-    if (item.function == Send || item.function == WriteMark)
+    const auto escaped = [](const QString& text) {
+        QByteArray bytes = text.toUtf8();
+        return bytes.replace(' ', "%20").replace('\n', "%0A").replace('\r', "%0D");
+    };
+    QByteArray line = verb.toUtf8() + ' ' + QByteArray::number(lq::transferLimits().wholeSeconds(size)) + ' ' + escaped(address);
+    if (item.function == Send || item.function == WriteMark || item.function == WriteMarkAside)
         line += ' ' + QUrl::toPercentEncoding(item.pathName, "/");
+    else if (item.function == MoveMark)
+        line += ' ' + escaped(PublishAddress::withoutCredentials(item.target));
     return line + '\n';
 }
 
@@ -508,7 +688,8 @@ bool WebDAVRoad::mayHandOut(const SendItem& item) const
     // answer. Removals end before the sends begin.
     // So is the mark, which no change passes.
     const auto folderWork = [](const SendItem& work) {
-        return work.function == Verify || work.function == MakeFolder || work.function == ReadMark || work.function == WriteMark;
+        return work.function == Verify || work.function == MakeFolder || work.function == ReadMark || work.function == WriteMark
+            || isMarkAsideStep(work.function);
     };
     if (folderWork(item) || folderWork(_inFlight.last()))
         return false;
@@ -590,9 +771,9 @@ lq::TransferMessage WebDAVRoad::messageFor(const SendItem& item, int status) con
     const bool base = item.relativePath.isEmpty();
     outcome.operation = base ? lq::TransferOutcome::Operation::Connect
         : item.function == Remove ? lq::TransferOutcome::Operation::Remove
-        : item.function == Send   ? lq::TransferOutcome::Operation::Send
+        : item.function == Send || item.function == WriteMark || item.function == WriteMarkAside ? lq::TransferOutcome::Operation::Send
                                   : lq::TransferOutcome::Operation::MakeFolder;
-    outcome.curlCode = report.curlCode;
+    outcome.toolFailure = report.failure;
     outcome.reply = report.reply;
     outcome.words = report.words;
     outcome.file = item.relativePath;
@@ -600,7 +781,13 @@ lq::TransferMessage WebDAVRoad::messageFor(const SendItem& item, int status) con
     outcome.host = address.port() > 0 ? address.host() + QLatin1Char(':') + QString::number(address.port()) : address.host();
     outcome.usedDigest = item.digest != 0;
     outcome.offeredAuth = report.offeredAuth;
-    return lq::describeTransfer(outcome);
+    lq::TransferMessage message = lq::describeTransfer(outcome);
+    // A path that is a folder on the server is left with what it holds.
+    if (item.function == Remove && report.failure == lq::ftptool::Failure::IsFolder) {
+        message.text = lq::folderNotRemovedMessage(outcome.file);
+        message.endsRun = false;
+    }
+    return message;
 }
 
 void WebDAVRoad::webDAVError(const SendItem& item, int status)
@@ -643,6 +830,10 @@ void WebDAVRoad::taskCompleted(int status)
         const int code = httpCodeOfStatus(status);
         const SendItem item = _inFlight.takeFirst();
         const QString function = item.function;
+        if (isMarkAsideStep(function)) {
+            markAsideAnswered(item, status);
+            return;
+        }
         if (code != 0 && !(status == 155 && (function == Verify || function == Remove || function == ReadMark)))
             _panel.activity(QStringLiteral("HTTP Error:") + QString::number(code) + QLatin1Char(' ') + function + QLatin1Char(' ') + item.location);
 
@@ -670,7 +861,7 @@ void WebDAVRoad::taskCompleted(int status)
                     webDAVError(base, status);
                     return;
                 }
-                const lq::TransferMessage message = messageFor(base, status);
+                const lq::TransferMessage message = messageFor(item.relativePath.isEmpty() ? base : item, status);
                 stopWithError(QStringLiteral("The publication's mark could not be written, so nothing was changed: ") + message.text,
                     message.retryHelps ? message.retryHeadline : QString());
                 return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "publish/LeftoverTemporaries.h"
 #include "publish/TransferMessages.h"
 #include "publish/UploadRoad.h"
 
@@ -22,9 +23,13 @@ struct DigestEntry;
 // (PublicationMark) is read first (a GET, alone, by the tool started as the
 // site's build begins): the record stands only when the mark shows its id,
 // and with nothing to send or remove that read is the whole run. Before the
-// first change the mark takes the run's new id (a PUT once the folder was
-// found or made, or showed one of our marks), read back right behind it
-// before anything else goes.
+// first change the mark takes the run's new id as every file is written,
+// once the folder was found or made, or showed one of our marks: a PUT to a
+// temporary name of ours that the server holds no file under (recorded
+// among the leftovers before it goes), read back, the mark read again to
+// see it still shows what the run confirmed, then a MOVE over the mark (or,
+// where the server refuses it, a PUT of the mark), which is read back
+// before anything else goes; a temporary name left behind goes then.
 class WebDAVRoad final : public UploadRoad {
 public:
     explicit WebDAVRoad(UploadPanel& panel);
@@ -39,6 +44,7 @@ public:
         QString status;       // shown in the second status line while it runs
         QString relativePath; // the path below the site folder of the file, or of the folder ("" for the site's own)
         QString md5;          // its digest in the change set
+        QString target = {};  // MOVE: the address the file goes to
     };
 
     // Sends the change set to the request's base address with its account
@@ -112,6 +118,16 @@ private:
     // The record stands or not: the run's requests are made and go, or the
     // run ends at once with nothing to change.
     void startChanges(const PublicationMark::Reading& reading);
+    // The requests that write the run's new id to the mark, in turn.
+    void appendMarkWrite();
+    // A step of the mark's write by way of its temporary name was answered.
+    void markAsideAnswered(const SendItem& item, int status);
+    // The temporary names of ours left at the destination: where the record
+    // of them is kept, and a new one for the mark, recorded.
+    QString leftoverPlace() const;
+    QString newMarkAside();
+    // A temporary name is gone from the server: it leaves the record.
+    void leftoverGone(const QString& path);
     // The run is over: the mark's local copy goes.
     void endRun();
 
@@ -150,6 +166,11 @@ private:
     int _runConnections = 1;
     // The mark's bytes in the site's records, for the tool to send.
     QString _markFile;
+    // What the mark showed at the run's first read, and the temporary name
+    // (URL-escaped, below the destination) the new mark goes to first.
+    PublicationMark::Reading _markFirstRead;
+    QString _markAside;
+    LeftoverTemporaries _leftovers;
     bool _debugSend = false;
     QString _errorString;
 };

@@ -10,11 +10,15 @@
 // [-v]". The first line of input is "user:password"; every further line is
 // one request:
 //
-//   <verb> <whole seconds> <address>[ <local file>]
+//   <verb> <whole seconds> <address>[ <local file> | <destination address>]
 //
-// the verb one of the five below, the whole time the request may take (0:
-// no bound), the address fully URL-escaped and, for PUT, the local file
-// URL-escaped too (so that no name can end the line). A GET reads a small
+// the verb one of the seven below, the whole time the request may take (0:
+// no bound), the address fully URL-escaped and, for PUT and PUTNEW, the
+// local file URL-escaped too (so that no name can end the line); for MOVE
+// the address the file goes to, escaped as the first. PUTNEW is a PUT that
+// makes a file only where the server holds none under its name ("If-None-
+// Match: *"); MOVE renames a file over whatever the destination holds
+// ("Overwrite: T"). A GET reads a small
 // file (the publication's mark) and no more than one can hold: its answer
 // holds a "body:" line with the bytes of a 2xx reply read to its end, or a
 // "cut:" line when the tool ended the reply before its end. The tool works on
@@ -22,7 +26,7 @@
 // alive and authenticated once; one until the server answered a first
 // change, and one when the server refuses more) and
 // answers each request with a block of lines, in the order the requests
-// came: any "reply:", "authenticate:", "curl:", "body:" and "cut:" lines,
+// came: any "reply:", "authenticate:", "failure:", "body:" and "cut:" lines,
 // then its "status" line. The road hands the tool nothing that depends on a
 // request whose answer it has not read, but for the read-back of a file it
 // has just written: a request to an address that one under way has too
@@ -30,7 +34,9 @@
 // requests lowers the connections the requests read after it may take to n
 // (1 to the number asked for); it has no answer. The end of input ends the
 // run once every request was answered; with "-v" the trace goes to
-// standard error.
+// standard error. A DELETE asks first whether the path is a folder
+// (PROPFIND, Depth 0): a folder is left as it is, answered with the failure
+// "IsFolder", and nothing is removed.
 
 namespace lq::webdavtool {
 
@@ -44,13 +50,18 @@ inline constexpr const char* MakeCollection = "MKCOL";
 inline constexpr const char* Delete = "DELETE";
 inline constexpr const char* Put = "PUT";
 inline constexpr const char* Get = "GET";
+inline constexpr const char* PutNew = "PUTNEW";
+inline constexpr const char* Move = "MOVE";
 
 // "reply: <code> <reason phrase>": the server's last status line.
 inline constexpr const char* ReplyLine = "reply: ";
 // "authenticate: <scheme>": a scheme a 401 reply offers.
 inline constexpr const char* AuthenticateLine = "authenticate: ";
-// "curl: <libcurl code> <libcurl's words>": the request itself failed.
-inline constexpr const char* CurlLine = "curl: ";
+// "failure: <failure> <words>": the request itself failed (no connection,
+// a connection broken, a time-out, a file that cannot be read, a listing
+// past its bounds, a folder where a file was to be removed), the failure
+// one of lq::ftptool::Failure's names.
+inline constexpr const char* FailureLine = "failure: ";
 // "body: <bytes>": what a 2xx reply to a GET held, URL-escaped, once read
 // to its end: at most MostBodyBytes.
 inline constexpr const char* BodyLine = "body: ";
@@ -72,6 +83,8 @@ inline constexpr const char* StatusLine = "status ";
 // The exit statuses (in a run: the status lines) that name an outcome.
 enum Status : int {
     Success = 0,
+    // A failure of the request with no status of its own: its "failure:" line tells.
+    Failed = 1,
     UsageError = 2,
     BadAddress = 3,
     UnknownHost = 6,

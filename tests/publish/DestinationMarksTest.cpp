@@ -113,3 +113,34 @@ TEST_P(DestinationMarks, TheSamePlaceSpelledAnotherWaySendsNothingAgain)
 }
 
 LQ_ON_EVERY_ROAD(DestinationMarks);
+
+// Anyone who may write the destination's folder can put a link under the
+// mark's name to a file elsewhere: the publication writes its mark as it
+// writes every file, never through the link, and that file keeps its bytes.
+TEST_P(DestinationMarks, ALinkUnderTheMarksNameLeavesTheFileItLeadsToAsItWas)
+{
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    // A file outside the destination that the server's account may write.
+    const QString outside = work.filePath(QStringLiteral("outside"));
+    const QString notes = outside + QStringLiteral("/notes.txt");
+    writeAll(notes, "the owner's notes");
+    QFile::setPermissions(notes, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+    ownedByTheServer(outside);
+    const QString mark = served() + QLatin1Char('/') + PublicationMark::fileName();
+    ASSERT_TRUE(QFile::remove(mark));
+    ASSERT_TRUE(QFile::link(notes, mark));
+
+    writeAll(folder + QStringLiteral("/files/changed.txt"), "a change to publish");
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_EQ(readAll(notes), QByteArray("the owner's notes"));
+    // The mark is a file of its own again, with the run's id, and no
+    // temporary name of ours is left beside it.
+    EXPECT_FALSE(QFileInfo(mark).isSymLink());
+    EXPECT_EQ(PublicationMark::read(readAll(mark)).shown, PublicationMark::Shown::Id);
+    EXPECT_EQ(filesBelow(served()).filter(QRegularExpression(QStringLiteral("(^|/)\\.lq-(?!publication$)"))), QStringList());
+    EXPECT_EQ(readAll(served() + QStringLiteral("/changed.txt")), QByteArray("a change to publish"));
+}

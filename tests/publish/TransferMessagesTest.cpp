@@ -18,18 +18,12 @@ using Failure = lq::ftptool::Failure;
 
 TEST(TransferMessages, EachAnswerSaysWhatHappenedToWhichFileAndWhetherTheRestGoesOn)
 {
-    // WebDAV's outcomes come as libcurl's codes, FTP's and SFTP's as the
-    // transfer tool's failures.
-    struct Code {
-        int curl = 0;
-        std::optional<Failure> tool;
-        Code(int code) : curl(code) { }
-        Code(Failure failure) : tool(failure) { }
-    };
+    // Every road's failures come as the transfer tools' words; none when
+    // the server answered.
     struct Case {
         Protocol protocol;
         Operation operation;
-        Code code;
+        std::optional<Failure> failure;
         int reply;
         const char* words;
         const char* text;
@@ -37,23 +31,23 @@ TEST(TransferMessages, EachAnswerSaysWhatHappenedToWhichFileAndWhetherTheRestGoe
         bool keptCopy = false;   // the server had the file before
     };
     const Case cases[] = {
-        { Protocol::WebDAV, Operation::Send, 0, 405, "Method Not Allowed",
+        { Protocol::WebDAV, Operation::Send, std::nullopt, 405, "Method Not Allowed",
             "The server does not allow this request for \"a b.html\": it answered 405. The server said: \"Method Not Allowed\".", false },
-        { Protocol::WebDAV, Operation::Send, 0, 409, "Conflict",
+        { Protocol::WebDAV, Operation::Send, std::nullopt, 409, "Conflict",
             "The server cannot store \"a b.html\" there: a folder of its path is missing, or a folder stands where the file goes. The server said: "
             "\"Conflict\".",
             false },
-        { Protocol::WebDAV, Operation::Send, 0, 302, "Found",
+        { Protocol::WebDAV, Operation::Send, std::nullopt, 302, "Found",
             "The server answered the request for \"a b.html\" with a redirect (302) instead of storing it: check the address. The server said: \"Found\".",
             false },
-        { Protocol::WebDAV, Operation::Remove, 0, 423, "Locked", "The server did not accept \"a b.html\": it answered 423. The server said: \"Locked\".",
+        { Protocol::WebDAV, Operation::Remove, std::nullopt, 423, "Locked", "The server did not accept \"a b.html\": it answered 423. The server said: \"Locked\".",
             false },
-        { Protocol::WebDAV, Operation::Connect, 56, 0, "Recv failure: Connection reset by peer", "The connection to the server broke off.", true },
-        { Protocol::WebDAV, Operation::Send, 52, 0, "Empty reply from server",
+        { Protocol::WebDAV, Operation::Connect, Failure::ConnectionLost, 0, "Recv failure: Connection reset by peer", "The connection to the server broke off.", true },
+        { Protocol::WebDAV, Operation::Send, Failure::ConnectionLost, 0, "Empty reply from server",
             "The connection to the server broke off during the request for \"a b.html\".", true },
-        { Protocol::WebDAV, Operation::Connect, 35, 0, "SSL connect error",
+        { Protocol::WebDAV, Operation::Connect, Failure::SecureConnectionFailed, 0, "SSL connect error",
             "No secure connection could be made with the server: SSL connect error.", true },
-        { Protocol::WebDAV, Operation::Connect, 0, 401, "Unauthorized",
+        { Protocol::WebDAV, Operation::Connect, std::nullopt, 401, "Unauthorized",
             "The server does not take Digest authentication: untick \"Digest\" and publish again. The server said: \"Unauthorized\".", true },
         { Protocol::FTP, Operation::Send, Failure::StoppedPartWay, 452, "452 Insufficient storage space in system.",
             "The server's disk is full: \"a b.html\" was not stored. The server said: \"Insufficient storage space in system\".", false },
@@ -107,8 +101,7 @@ TEST(TransferMessages, EachAnswerSaysWhatHappenedToWhichFileAndWhetherTheRestGoe
         lq::TransferOutcome outcome;
         outcome.protocol = c.protocol;
         outcome.operation = c.operation;
-        outcome.curlCode = c.code.curl;
-        outcome.toolFailure = c.code.tool;
+        outcome.toolFailure = c.failure;
         outcome.reply = c.reply;
         outcome.words = QString::fromUtf8(c.words);
         outcome.file = c.operation == Operation::Connect ? QString() : QStringLiteral("a b.html");
@@ -138,14 +131,13 @@ TEST(TransferMessages, AChangedHostKeySaysWhereTheKnownOneIsAndOffersNoRetry)
         << message.text.toStdString();
     EXPECT_TRUE(message.endsRun);
     EXPECT_FALSE(message.retryHelps);
-    // The same code over https is a certificate, and a name with a line end is shown as an escape.
+    // A certificate over https, and a name with a line end shown as an escape.
     outcome.protocol = Protocol::WebDAV;
-    outcome.toolFailure.reset();
-    outcome.curlCode = 60;
+    outcome.toolFailure = Failure::CertificateRefused;
     outcome.words = QStringLiteral("SSL certificate problem: self-signed certificate");
     EXPECT_TRUE(lq::describeTransfer(outcome).text.startsWith(QStringLiteral("The server's certificate is not one this computer trusts")));
     outcome.operation = Operation::Send;
-    outcome.curlCode = 0;
+    outcome.toolFailure.reset();
     outcome.reply = 507;
     outcome.file = QStringLiteral("two\nlines.html");
     EXPECT_TRUE(lq::describeTransfer(outcome).text.startsWith(QStringLiteral("The server's disk is full: \"two\\x0alines.html\" was not stored.")))

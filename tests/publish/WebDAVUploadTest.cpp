@@ -12,10 +12,80 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// A relay in front of the WebDAV server that breaks the connection part
+// way through the PUT of one file, and takes no connection after: a server
+// gone in the middle of a file. A small Python program of its own.
+class BreakingRelay {
+public:
+    QTemporaryDir base;
+    testservers::ServerProcess relay;
+    int port = 0;
+    QString why;
+
+    // Relays to the port until the PUT of the path passed that many bytes.
+    bool start(int target, const QString& path, int bytes)
+    {
+        const QString script = base.path() + QStringLiteral("/relay.py");
+        writeAll(script, R"(import socket, sys, threading
+target, port, path, after = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3].encode(), int(sys.argv[4])
+listener = socket.socket(); listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(('127.0.0.1', port)); listener.listen(64)
+def pump(a, b, watch):
+    seen, count = b'', None
+    try:
+        while True:
+            data = a.recv(65536)
+            if not data:
+                break
+            if watch and count is None:
+                seen = (seen + data)[-8192:]
+                if b'PUT ' + path + b' ' in seen:
+                    count = 0
+            if count is not None:
+                count += len(data)
+                if count > after:
+                    sys.stdout.write('broken\n'); sys.stdout.flush()
+                    listener.shutdown(socket.SHUT_RDWR)
+                    break
+            b.sendall(data)
+    except OSError:
+        pass
+    for s in (a, b):
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+def serve(client):
+    server = socket.create_connection(('127.0.0.1', target))
+    t = threading.Thread(target=pump, args=(server, client, False)); t.start()
+    pump(client, server, True); t.join()
+    client.close(); server.close()
+while True:
+    try:
+        client, _ = listener.accept()
+    except OSError:
+        break
+    threading.Thread(target=serve, args=(client,), daemon=True).start()
+listener.close()
+threading.Event().wait()
+)");
+        port = testservers::freePort();
+        if (!relay.start(QStringLiteral("/usr/bin/python3"), { script, QString::number(target), QString::number(port), path, QString::number(bytes) },
+                base.path() + QStringLiteral("/relay.log"))
+            || !testservers::waitForPort(port, relay.pid())) {
+            why = QStringLiteral("the relay did not start: ") + QString::fromUtf8(readAll(base.path() + QStringLiteral("/relay.log")));
+            return false;
+        }
+        return true;
+    }
+    bool broke() const { return readAll(base.path() + QStringLiteral("/relay.log")).contains("broken"); }
+};
 
 class WebDAVUpload : public ::testing::Test {
 protected:
@@ -38,7 +108,13 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return !controller.isRunning(); }));
     }
 
-    QStringList requestsSince(int count) const { return server.requestsOnceLogged().mid(count); }
+    // The requests logged after the first count, each temporary name of
+    // ours as ".lq-T.tmp".
+    QStringList requestsSince(int count) const
+    {
+        return server.requestsOnceLogged().mid(count).replaceInStrings(QRegularExpression(QStringLiteral("\\.lq-[0-9a-f]{16}\\.tmp")),
+            QStringLiteral(".lq-T.tmp"));
+    }
 
     // Many pages in five folders, as a large site has them.
     void writeManyPages(int count, const QByteArray& text = "page ")
@@ -107,10 +183,14 @@ TEST_F(WebDAVUpload, SendsEverythingThenOnlyTheChanges)
     const int before = server.requestsOnceLogged().size();
     publish();
     const QStringList requests = requestsSince(before);
-    // The mark of the publication takes its new id before the first change.
-    EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^(PUT|DELETE) "))),
-        QStringList({ QStringLiteral("PUT /site/.lq-publication 204"), QStringLiteral("DELETE /site/old.html 204"),
-            QStringLiteral("PUT /site/about.html 204") }));
+    // The mark of the publication takes its new id before the first change,
+    // written under a temporary name and moved over the mark.
+    EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^(PUT|DELETE|MOVE) "))),
+        QStringList({ QStringLiteral("PUT /site/.lq-T.tmp 201"), QStringLiteral("MOVE /site/.lq-T.tmp 204"), QStringLiteral("DELETE /site/old.html 204"),
+            QStringLiteral("PUT /site/about.html 204") }))
+        << requests.join(QLatin1Char('\n')).toStdString();
+    // A removal asks first whether the path is a folder.
+    EXPECT_TRUE(requests.contains(QStringLiteral("PROPFIND /site/old.html 207"))) << requests.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/site/about.html")), QByteArray("<html>about, edited</html>"));
     EXPECT_EQ(site.document.lastbom(), site.document.createXmlD(QString())->createXml());
 }
@@ -127,9 +207,12 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     const QStringList requests = requestsSince(before);
     // The site's folder holds the mark of the publication before: it is
-    // not asked for. Its mark is read, takes the new id and is read back first.
-    EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"),
-                            QStringLiteral("PUT /site/.lq-publication 204"), QStringLiteral("GET /site/.lq-publication 200"),
+    // not asked for. Its mark is read; the new id goes to a temporary name,
+    // is read back there, the mark is read again, the temporary file moves
+    // over it, and the mark is read back, first.
+    EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"), QStringLiteral("PUT /site/.lq-T.tmp 201"),
+                            QStringLiteral("GET /site/.lq-T.tmp 200"), QStringLiteral("GET /site/.lq-publication 200"),
+                            QStringLiteral("MOVE /site/.lq-T.tmp 204"), QStringLiteral("GET /site/.lq-publication 200"),
                             QStringLiteral("PROPFIND /site/a/ 404"),
                             QStringLiteral("MKCOL /site/a/ 201"), QStringLiteral("MKCOL /site/a/b/ 201"),
                             QStringLiteral("PUT /site/a/b/other.html 201"), QStringLiteral("PUT /site/a/b/page.html 201") }))
@@ -478,4 +561,27 @@ TEST_F(WebDAVUpload, CancelAmidManyFilesStopsTheRunAndClaimsOnlyWhatArrived)
     EXPECT_EQ(said.captured(1).toInt(), stored->filePaths().size());
     controller.cancel();
     EXPECT_EQ(filesBelow(serverSite()), there);
+}
+
+// A server gone in the middle of a file: the publication names the file
+// whose request the connection broke off in, not a server that never
+// answered.
+TEST_F(WebDAVUpload, AConnectionBrokenMidFileNamesTheFile)
+{
+    startServer(false);
+    site.write(QStringLiteral("index.html"), "home");
+    site.write(QStringLiteral("big.bin"), QByteArray(4 * 1024 * 1024, 'b'));
+    BreakingRelay relay;
+    if (!relay.start(server.port, QStringLiteral("/site/big.bin"), 256 * 1024))
+        GTEST_SKIP() << relay.why.toStdString();
+    std::shared_ptr<XmlD> current;
+    auto bom = site.changes(&current);
+    controller.startSendingLocationPathNamePassPhraseLastXmlDOpenURLDigest(bom.get(),
+        QStringLiteral("http://127.0.0.1:") + QString::number(relay.port) + QStringLiteral("/site"), site.homepage(), QStringLiteral("tester:secret"),
+        current, QString(), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return !controller.isRunning(); }, 60000));
+    EXPECT_TRUE(relay.broke());
+    EXPECT_TRUE(controller.taskError());
+    EXPECT_TRUE(controller.status2().contains(QStringLiteral("broke off during the request for \"big.bin\""))) << controller.status2().toStdString();
+    EXPECT_FALSE(controller.status2().contains(QStringLiteral("No server answered"))) << controller.status2().toStdString();
 }

@@ -1,0 +1,466 @@
+#include "curl/RequestRun.h"
+
+#include "curl/CurlFailures.h"
+#include "curl/CurlTrace.h"
+#include "curl/ReplyLines.h"
+#include "publish/WebDAVToolProtocol.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace curltool {
+
+namespace {
+
+namespace protocol = lq::webdavtool;
+using lq::ftptool::Failure;
+
+// How often a request goes out again on a connection that closed before any
+// reply (after 100, 200, 400 and 800 ms).
+constexpr int MostTries = 4;
+
+// A connection that went, not one never made.
+bool brokeOff(CURLcode result)
+{
+    return result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR;
+}
+
+} // namespace
+
+RequestRun::RequestRun(const RunOptions& options)
+    : _options(options)
+{
+    _multi = curl_multi_init();
+    curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(options.connections));
+    _slots.resize(static_cast<size_t>(options.connections));
+    _mostSlots = _slots.size();
+    for (RequestSlot& slot : _slots) {
+        slot.easy = curl_easy_init();
+        configure(slot);
+    }
+}
+
+RequestRun::~RequestRun()
+{
+    for (RequestSlot& slot : _slots) {
+        if (slot.busy)
+            curl_multi_remove_handle(_multi, slot.easy);
+        release(slot);
+        curl_easy_cleanup(slot.easy);
+    }
+    curl_multi_cleanup(_multi);
+}
+
+int RequestRun::run()
+{
+    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    for (;;) {
+        readInput();
+        takeDueRetries();
+        startRequests();
+        int running = 0;
+        curl_multi_perform(_multi, &running);
+        const bool finished = finishRequests();
+        writeReplies();
+        if (_inputEnded && _pending.empty() && _retries.empty() && !anyBusy() && _replies.empty())
+            return 0;
+        // A slot that came free takes the next request at once.
+        if (finished && !_pending.empty())
+            continue;
+        curl_waitfd input { STDIN_FILENO, CURL_WAIT_POLLIN, 0 };
+        curl_multi_poll(_multi, _inputEnded ? nullptr : &input, _inputEnded ? 0 : 1, pollMilliseconds(), nullptr);
+    }
+}
+
+void RequestRun::configure(RequestSlot& slot)
+{
+    CURL* curl = slot.easy;
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(30L, _options.stallSeconds));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, _options.stallSeconds);
+    curl_easy_setopt(curl, CURLOPT_USERNAME, _options.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, _options.password.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, _options.digest ? CURLAUTH_DIGEST : CURLAUTH_BASIC);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, RequestSlot::takeHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &slot);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, slot.errorText);
+    curl_easy_setopt(curl, CURLOPT_PRIVATE, &slot);
+    slot.shows = _options.verbose;
+    slot.stallSeconds = _options.stallSeconds;
+    if (_options.verbose) {
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debugTrace);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, stderr);
+    }
+}
+
+bool RequestRun::anyBusy() const
+{
+    return std::any_of(_slots.begin(), _slots.end(), [](const RequestSlot& slot) { return slot.busy; });
+}
+
+void RequestRun::readInput()
+{
+    char buffer[16384];
+    while (!_inputEnded) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got > 0) {
+            _input.append(buffer, static_cast<size_t>(got));
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        _inputEnded = true;
+    }
+    size_t end;
+    while ((end = _input.find('\n')) != std::string::npos) {
+        std::string line = _input.substr(0, end);
+        _input.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(protocol::ConnectionsLine, 0) == 0 && seconds(line.substr(std::strlen(protocol::ConnectionsLine))) > 0) {
+            setMostConnections(seconds(line.substr(std::strlen(protocol::ConnectionsLine))));
+            continue;
+        }
+        _pending.push_back(RequestLine::read(line, _nextNumber++));
+    }
+}
+
+void RequestRun::setMostConnections(long most)
+{
+    _mostSlots = static_cast<size_t>(std::clamp<long>(most, 1, static_cast<long>(_slots.size())));
+    limitConnections();
+}
+
+void RequestRun::limitConnections()
+{
+    curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(std::max<size_t>(1, servingSlots())));
+}
+
+// How many slots may work at once: one until the server answered a request
+// that changes something, so that the first request authenticates alone
+// and the first change is made alone (a server may set up its record of
+// locks then: apache makes its lock database, and a change beside the one
+// making it waits a second); then all it takes.
+size_t RequestRun::usableSlots() const
+{
+    return _changeAnswered ? _mostSlots : 1;
+}
+
+// A folder is made alone: the requests before it end first, and those after
+// it wait, so that no file goes into a folder still being made (and the
+// server's lock on its tree is never fought over).
+bool RequestRun::makingFolder() const
+{
+    return std::any_of(_slots.begin(), _slots.end(),
+        [](const RequestSlot& slot) { return slot.busy && slot.request.verb == protocol::MakeCollection; });
+}
+
+// Whether a request under way has the address: one to the same address
+// waits for its answer (the read-back of a file just written).
+bool RequestRun::addressBusy(const std::string& address) const
+{
+    return std::any_of(_slots.begin(), _slots.end(), [&](const RequestSlot& slot) { return slot.busy && slot.request.address == address; });
+}
+
+void RequestRun::startRequests()
+{
+    const size_t usable = usableSlots();
+    for (size_t i = 0; i < usable && !_pending.empty(); ++i) {
+        RequestSlot& slot = _slots[i];
+        if (slot.busy || slot.retired)
+            continue;
+        if (makingFolder() || (_pending.front().verb == protocol::MakeCollection && anyBusy()) || addressBusy(_pending.front().address))
+            break;
+        RequestLine request = _pending.front();
+        _pending.pop_front();
+        start(slot, request, request.verb == protocol::Delete ? RequestSlot::Step::AskingForFolder : RequestSlot::Step::Plain);
+    }
+}
+
+void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlot::Step step)
+{
+    if (!request.valid) {
+        RequestAnswer answer;
+        answer.failure = Failure::Refused;
+        answer.failureWords = "request line not understood";
+        answer.status = protocol::UsageError;
+        _replies[request.number] = answer.lines();
+        return;
+    }
+    CURL* curl = slot.easy;
+    const bool put = request.verb == protocol::Put || request.verb == protocol::PutNew;
+    long long size = 0;
+    if (put) {
+        slot.source = std::fopen(request.local.c_str(), "rb");
+        if (!slot.source || std::fseek(slot.source, 0, SEEK_END) != 0 || (size = std::ftell(slot.source)) < 0) {
+            RequestAnswer answer;
+            answer.failure = Failure::Unreadable;
+            answer.failureWords = std::strerror(errno);
+            answer.status = protocol::Unreadable;
+            release(slot);
+            _replies[request.number] = answer.lines();
+            return;
+        }
+        std::rewind(slot.source);
+    }
+    // A DELETE asks first whether the path is a folder: a PROPFIND of it alone.
+    const bool asking = step == RequestSlot::Step::AskingForFolder;
+    const std::string verb = asking ? std::string(protocol::Propfind) : put ? std::string(protocol::Put) : request.verb;
+    slot.request = request;
+    slot.step = step;
+    slot.replyHeaders = ReplyHeaders();
+    slot.shown.done = 0;
+    slot.listing = ListingBounds::fromEnvironment();
+    slot.mark = MarkReply();
+    slot.folderAnswer = PropfindAnswer();
+    slot.asked = Clock::now();
+    slot.errorText[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.wholeSeconds);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, put ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, put ? nullptr : verb.c_str());
+    curl_easy_setopt(curl, CURLOPT_READDATA, slot.source);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(put ? size : -1));
+    if (verb == protocol::Propfind)
+        slot.headerList = curl_slist_append(slot.headerList, "Depth: 0");
+    // No wait for "100 Continue": the account went with the first request already.
+    if (put)
+        slot.headerList = curl_slist_append(slot.headerList, "Expect:");
+    // A file made only where the server holds none under its name.
+    if (request.verb == protocol::PutNew)
+        slot.headerList = curl_slist_append(slot.headerList, "If-None-Match: *");
+    if (request.verb == protocol::Move) {
+        slot.headerList = curl_slist_append(slot.headerList, ("Destination: " + request.destination).c_str());
+        slot.headerList = curl_slist_append(slot.headerList, "Overwrite: T");
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, slot.headerList);
+    if (asking) {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeFolderAnswer);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
+    } else if (verb == protocol::Propfind) {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeListing);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
+    } else if (verb == protocol::Get) {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeMarkReply);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
+    } else if (_options.verbose) {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, showBounded);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot.shown);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    }
+    const bool get = verb == protocol::Get;
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, get ? 0L : 1L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, get ? RequestSlot::watchMarkReply : nullptr);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, get ? &slot : nullptr);
+    slot.busy = true;
+    curl_multi_add_handle(_multi, curl);
+}
+
+void RequestRun::release(RequestSlot& slot)
+{
+    if (slot.source)
+        std::fclose(slot.source);
+    slot.source = nullptr;
+    curl_slist_free_all(slot.headerList);
+    slot.headerList = nullptr;
+}
+
+bool RequestRun::finishRequests()
+{
+    bool ended = false;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(_multi, &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        ended = true;
+        RequestSlot* slot = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
+        const CURLcode result = message->data.result;
+        curl_multi_remove_handle(_multi, message->easy_handle);
+        slot->busy = false;
+        release(*slot);
+        long code = 0;
+        curl_easy_getinfo(slot->easy, CURLINFO_RESPONSE_CODE, &code);
+        if (refusedConnection(result, code) && anotherServes(*slot)) {
+            // The server takes fewer connections at once: this slot stops,
+            // and its request goes to one that serves. (The slots share
+            // their connections, so a slot that served before may be the
+            // one whose new connection is refused.)
+            slot->retired = true;
+            limitConnections();
+            RequestLine again = slot->request;
+            again.broke = again.broke || brokeOff(result);
+            _pending.push_front(again);
+            if (_options.verbose)
+                std::fprintf(stderr, "* connection refused; %zu connection(s) go on\n", servingSlots());
+            continue;
+        }
+        if (refusedConnection(result, code) && slot->proven && slot->replyHeaders.statusLine.empty() && slot->request.tries < MostTries) {
+            // The connection closed before any reply: a kept-alive one the
+            // server ended as the request went out, or a new one it turned
+            // away while it still counted the old. The request goes again
+            // after a pause that doubles each time.
+            RequestLine again = slot->request;
+            again.tries += 1;
+            again.broke = again.broke || brokeOff(result);
+            _retries.push_back({ Clock::now() + std::chrono::milliseconds(50 << again.tries), again });
+            if (_options.verbose)
+                std::fprintf(stderr, "* connection closed before a reply; %s %s goes again\n", again.verb.c_str(), again.address.c_str());
+            continue;
+        }
+        if (slot->step == RequestSlot::Step::AskingForFolder && result == CURLE_OK) {
+            if (code != 0)
+                slot->proven = true;
+            // Not a folder (or a server that would not say): the DELETE goes.
+            // A server may answer for a folder named without its "/" by
+            // sending the request there.
+            const std::string& address = slot->request.address;
+            const std::string name = address.substr(address.rfind('/') + 1);
+            const std::string folder = "/" + name + "/";
+            const std::string& location = slot->replyHeaders.location;
+            const bool toFolder = code >= 300 && code < 400 && !name.empty() && location.size() >= folder.size()
+                && location.compare(location.size() - folder.size(), folder.size(), folder) == 0;
+            if (!((code == 207 && slot->folderAnswer.namesFolder()) || toFolder)) {
+                start(*slot, slot->request, RequestSlot::Step::Plain);
+                continue;
+            }
+        }
+        if (slot->request.verb == protocol::Get && result == CURLE_OPERATION_TIMEDOUT && slot->mark.cut().empty() && slot->replyBegan())
+            slot->mark.cutFor("the reply did not end within the time a request may take");
+        if (code != 0) {
+            slot->proven = true;
+            if (slot->request.verb != protocol::Propfind && slot->request.verb != protocol::Get)
+                _changeAnswered = true;
+        }
+        _replies[slot->request.number] = answerOf(*slot, result, code);
+    }
+    return ended;
+}
+
+void RequestRun::takeDueRetries()
+{
+    const Clock::time_point now = Clock::now();
+    for (auto retry = _retries.begin(); retry != _retries.end();) {
+        if (retry->first <= now) {
+            _pending.push_front(retry->second);
+            retry = _retries.erase(retry);
+        } else {
+            ++retry;
+        }
+    }
+}
+
+// The poll ends by the next retry's time, at most after a second.
+int RequestRun::pollMilliseconds() const
+{
+    long long wait = 1000;
+    const Clock::time_point now = Clock::now();
+    for (const auto& retry : _retries)
+        wait = std::min<long long>(wait, std::chrono::duration_cast<std::chrono::milliseconds>(retry.first - now).count() + 1);
+    return static_cast<int>(std::max<long long>(wait, 0));
+}
+
+bool RequestRun::anotherServes(const RequestSlot& slot) const
+{
+    return std::any_of(_slots.begin(), _slots.end(), [&](const RequestSlot& other) { return &other != &slot && other.proven && !other.retired; });
+}
+
+// The slots that may serve: those within the most connections that the
+// server did not refuse.
+size_t RequestRun::servingSlots() const
+{
+    size_t count = 0;
+    for (size_t i = 0; i < _mostSlots; ++i)
+        count += _slots[i].retired ? 0 : 1;
+    return count;
+}
+
+std::string RequestRun::answerOf(const RequestSlot& slot, CURLcode result, long code) const
+{
+    RequestAnswer answer;
+    const bool asking = slot.step == RequestSlot::Step::AskingForFolder;
+    // The question's reply is not the DELETE's: only its answer is told.
+    answer.replied = !slot.replyHeaders.statusLine.empty() && !(asking && result == CURLE_OK);
+    answer.reply = slot.replyHeaders.codeAndReason();
+    answer.unauthorized = code == 401;
+    answer.schemes = slot.replyHeaders.schemes;
+    const bool get = slot.request.verb == protocol::Get;
+    if (get && !slot.mark.cut().empty()) {
+        // Cut by the tool: answered as far as the server's status goes (none
+        // came: what came is no mark either), with why.
+        answer.cut = slot.mark.cut();
+        const long status = slot.replyHeaders.code();
+        answer.status = status == 0 ? protocol::Success : statusOfReply(status, slot.request.verb);
+    } else if (result != CURLE_OK) {
+        const bool passed = slot.request.verb == protocol::Propfind && slot.listing.passed();
+        // A request that went out on a connection that broke, and whose
+        // next try found no server, lost its connection on the way.
+        answer.failure = passed ? Failure::ListingUnbounded
+            : (result == CURLE_COULDNT_CONNECT && slot.request.broke) ? Failure::ConnectionLost
+                                                                       : failureOf(result);
+        answer.failureWords = passed ? slot.listing.refusal(slot.request.address) : slot.errorText[0] ? slot.errorText : curl_easy_strerror(result);
+        answer.status = statusOf(*answer.failure);
+    } else if (asking) {
+        // A folder: it stays, and so does what it holds.
+        answer.failure = Failure::IsFolder;
+        answer.failureWords = "the path is a folder on the server";
+        answer.status = protocol::Failed;
+    } else {
+        answer.status = statusOfReply(code, slot.request.verb);
+        if (answer.status == protocol::Success && get)
+            answer.body = slot.mark.bytes();
+    }
+    if (_options.verbose)
+        std::fprintf(stderr, "* %s %s: HTTP %ld, status %d\n", slot.request.verb.c_str(), slot.request.address.c_str(), code, answer.status);
+    return answer.lines();
+}
+
+// The answers go out in the order of the requests.
+void RequestRun::writeReplies()
+{
+    bool wrote = false;
+    for (auto next = _replies.find(_nextReply); next != _replies.end(); next = _replies.find(_nextReply)) {
+        std::fputs(next->second.c_str(), stdout);
+        _replies.erase(next);
+        ++_nextReply;
+        wrote = true;
+    }
+    if (wrote)
+        std::fflush(stdout);
+}
+
+int serveLines(RunOptions options)
+{
+    std::string line;
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+        line.push_back(c);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const size_t colon = line.find(':');
+    options.user = line.substr(0, colon);
+    options.password = colon == std::string::npos ? std::string() : line.substr(colon + 1);
+    // Replies are written whole, request by request.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    int status;
+    {
+        RequestRun run(options);
+        status = run.run();
+    }
+    curl_global_cleanup();
+    return status;
+}
+
+} // namespace curltool

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "curl/RequestLine.h"
+#include "curl/RequestSlot.h"
+#include "curl/RunOptions.h"
+
+#include <curl/curl.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace curltool {
+
+// A run serving a whole publication ("--lines"): reads request lines from
+// standard input, works on several at once over kept-alive connections,
+// and writes each request's answer in the order the requests came
+// (publish/WebDAVToolProtocol.h).
+class RequestRun {
+public:
+    explicit RequestRun(const RunOptions& options);
+    ~RequestRun();
+    RequestRun(const RequestRun&) = delete;
+    RequestRun& operator=(const RequestRun&) = delete;
+
+    // Serves the requests of the input until it ends; the exit status.
+    int run();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void configure(RequestSlot& slot);
+    bool anyBusy() const;
+    void readInput();
+    // The requests from now on take at most that many connections.
+    void setMostConnections(long most);
+    // The multi handle opens no more connections than the slots that serve.
+    void limitConnections();
+    size_t usableSlots() const;
+    bool makingFolder() const;
+    bool addressBusy(const std::string& address) const;
+    void startRequests();
+    void start(RequestSlot& slot, const RequestLine& request, RequestSlot::Step step);
+    void release(RequestSlot& slot);
+    // Whether a request ended.
+    bool finishRequests();
+    void takeDueRetries();
+    int pollMilliseconds() const;
+    bool anotherServes(const RequestSlot& slot) const;
+    size_t servingSlots() const;
+    std::string answerOf(const RequestSlot& slot, CURLcode result, long code) const;
+    void writeReplies();
+
+    const RunOptions& _options;
+    CURLM* _multi = nullptr;
+    std::vector<RequestSlot> _slots;
+    // How many of the slots the requests may take ("connections <n>").
+    size_t _mostSlots = 1;
+    std::deque<RequestLine> _pending;
+    std::deque<std::pair<Clock::time_point, RequestLine>> _retries;
+    std::map<size_t, std::string> _replies;
+    std::string _input;
+    size_t _nextNumber = 0;
+    size_t _nextReply = 0;
+    bool _inputEnded = false;
+    // The server answered a request that changes something.
+    bool _changeAnswered = false;
+};
+
+// Reads the account from the first line of standard input, then serves the
+// requests of the rest; the exit status.
+int serveLines(RunOptions options);
+
+} // namespace curltool

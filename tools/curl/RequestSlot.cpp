@@ -1,0 +1,53 @@
+#include "curl/RequestSlot.h"
+
+#include <string>
+
+namespace curltool {
+
+bool RequestSlot::replyBegan() const
+{
+    curl_off_t firstByte = 0;
+    return replyHeaders.code() != 0 || (curl_easy_getinfo(easy, CURLINFO_STARTTRANSFER_TIME_T, &firstByte) == CURLE_OK && firstByte > 0);
+}
+
+size_t RequestSlot::takeHeader(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<RequestSlot*>(target)->replyHeaders.take(std::string_view(data, size * count));
+    return size * count;
+}
+
+size_t RequestSlot::takeListing(char* data, size_t size, size_t count, void* target)
+{
+    auto& slot = *static_cast<RequestSlot*>(target);
+    // Answering less than was given ends the transfer.
+    if (!slot.listing.take(std::string_view(data, size * count)))
+        return 0;
+    return slot.shows ? showBounded(data, size, count, &slot.shown) : size * count;
+}
+
+size_t RequestSlot::takeMarkReply(char* data, size_t size, size_t count, void* target)
+{
+    auto& slot = *static_cast<RequestSlot*>(target);
+    return slot.mark.take(slot.replyHeaders.code(), std::string_view(data, size * count)) ? size * count : 0;
+}
+
+size_t RequestSlot::takeFolderAnswer(char* data, size_t size, size_t count, void* target)
+{
+    auto& slot = *static_cast<RequestSlot*>(target);
+    // An answer too long to be about one path is read no further: the
+    // DELETE goes as it would have.
+    slot.folderAnswer.take(std::string_view(data, size * count));
+    return slot.shows ? showBounded(data, size, count, &slot.shown) : size * count;
+}
+
+int RequestSlot::watchMarkReply(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& slot = *static_cast<RequestSlot*>(target);
+    if (Clock::now() - slot.asked < std::chrono::seconds(slot.stallSeconds) || !slot.replyBegan())
+        return 0;
+    slot.mark.cutFor("the reply did not end within " + std::to_string(slot.stallSeconds) + " seconds");
+    // Non-zero ends the transfer.
+    return 1;
+}
+
+} // namespace curltool

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "curl/CurlTrace.h"
+#include "curl/ListingBounds.h"
+#include "curl/MarkReply.h"
+#include "curl/PropfindAnswer.h"
+#include "curl/ReplyHeaders.h"
+#include "curl/RequestLine.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace curltool {
+
+// One connection's worth of work in a run: an easy handle kept for the
+// whole run, so that its connection and its authentication serve request
+// after request, and what the request under way has read so far.
+struct RequestSlot {
+    using Clock = std::chrono::steady_clock;
+
+    // The step of a DELETE: it asks first whether the path is a folder.
+    enum class Step { Plain, AskingForFolder };
+
+    CURL* easy = nullptr;
+    bool busy = false;
+    // A reply came through this slot: the server takes its connection.
+    bool proven = false;
+    // The server refused this slot's connection while another served.
+    bool retired = false;
+    RequestLine request;
+    Step step = Step::Plain;
+    FILE* source = nullptr;
+    curl_slist* headerList = nullptr;
+    ReplyHeaders replyHeaders;
+    // A reply body is shown in the trace.
+    bool shows = false;
+    Shown shown { stderr, 0 };
+    ListingBounds listing = ListingBounds::fromEnvironment();
+    // A GET's reply, and when it was asked for, against the stall bound.
+    MarkReply mark;
+    Clock::time_point asked;
+    long stallSeconds = 60;
+    // The answer to a DELETE's question whether the path is a folder.
+    PropfindAnswer folderAnswer;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    // Whether any byte of a reply came.
+    bool replyBegan() const;
+
+    // libcurl's callbacks, each with the slot as its data.
+    static size_t takeHeader(char* data, size_t size, size_t count, void* slot);
+    static size_t takeListing(char* data, size_t size, size_t count, void* slot);
+    static size_t takeMarkReply(char* data, size_t size, size_t count, void* slot);
+    static size_t takeFolderAnswer(char* data, size_t size, size_t count, void* slot);
+    // Called while a GET runs, at least once a second when nothing moves:
+    // a reply that began ends within the stall bound after it was asked.
+    static int watchMarkReply(void* slot, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+};
+
+} // namespace curltool
