@@ -7,6 +7,7 @@
 #include "ftptool/ToolCommand.h"
 #include "publish/FtpToolProtocol.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,18 @@ void fuzzOneInput(const std::uint8_t* data, std::size_t size)
     }
     std::vector<std::string> parts;
     std::string id;
-    if (ftptool::readSetMark(command.argument, &parts, &id) && (!protocol::isMarkId(id) || parts.back() != protocol::MarkName))
-        fuzz::fail("a SETMARK taken of another name or id", shown(line));
+    std::vector<std::string> markTemporary;
+    if (ftptool::readSetMark(command.argument, &parts, &id, &markTemporary)
+        && (!protocol::isMarkId(id) || parts.back() != protocol::MarkName || !protocol::isTemporaryName(markTemporary.back())
+            || markTemporary.size() != parts.size() || !std::equal(markTemporary.begin(), markTemporary.end() - 1, parts.begin())))
+        fuzz::fail("a SETMARK taken of another name or id, or a temporary name not ours beside the mark", shown(line));
+    for (const bool lineEnds : { false, true }) {
+        std::vector<std::string> copy;
+        std::vector<std::string> file;
+        if (ftptool::readPutBack(command.argument, lineEnds, &copy, &file)
+            && (!protocol::isAsideName(copy.back()) || copy.size() > file.size() || !std::equal(copy.begin(), copy.end() - 1, file.begin())))
+            fuzz::fail("a PUTBACK taken whose copy is not ours in or above its file's folder", shown(line));
+    }
     if (!protocol::markIdIn(line).empty() && !protocol::isMarkId(protocol::markIdIn(line)))
         fuzz::fail("a mark's id read is no id", shown(line));
 

@@ -87,7 +87,7 @@ TEST_P(TransferTool, ToolRefusesPathsOutOfTheFolderAndTakesMissingFilesAsRemoved
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
 
-TEST_P(TransferTool, ThePublicationMarkIsReadAsItIsAndWrittenOnlyWhenItReadsBack)
+TEST_P(TransferTool, ThePublicationMarkIsReadAsItIsAndWrittenThroughATemporaryNameOnlyWhenItReadsBack)
 {
     if (!startServer())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
@@ -104,14 +104,28 @@ TEST_P(TransferTool, ThePublicationMarkIsReadAsItIsAndWrittenOnlyWhenItReadsBack
     ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
     const QString mark = serverRoot() + QStringLiteral("/www/site/.lq-publication");
     EXPECT_EQ(tool.say("MARK .lq-publication"), QStringLiteral("+OK MARK NONE"));
+    // The mark goes to the temporary name first, which is free again once
+    // it is renamed over the mark.
     const QByteArray id = "0123456789abcdef0123456789abcdef";
-    EXPECT_EQ(tool.say("SETMARK .lq-publication " + id), QStringLiteral("+OK SETMARK"));
+    const QByteArray temporary = ".lq-00000000000000aa.tmp";
+    EXPECT_EQ(tool.say("SETMARK .lq-publication " + id + " " + temporary), QStringLiteral("+GONE ") + QString::fromLatin1(temporary));
+    EXPECT_EQ(tool.next(), QStringLiteral("+OK SETMARK"));
     EXPECT_EQ(readAll(mark), id + "\n");
     EXPECT_EQ(tool.say("MARK .lq-publication"), QStringLiteral("+OK MARK ") + QString::fromLatin1(id));
-    // A new id replaces the old one whole.
+    // A new id replaces the old one whole; nothing of ours is left beside it.
     const QByteArray next = "fedcba9876543210fedcba9876543210";
-    EXPECT_EQ(tool.say("SETMARK .lq-publication " + next), QStringLiteral("+OK SETMARK"));
+    EXPECT_EQ(tool.say("SETMARK .lq-publication " + next + " " + temporary), QStringLiteral("+GONE ") + QString::fromLatin1(temporary));
+    EXPECT_EQ(tool.next(), QStringLiteral("+OK SETMARK"));
     EXPECT_EQ(readAll(mark), next + "\n");
+    EXPECT_EQ(QDir(serverRoot() + QStringLiteral("/www/site")).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral(".lq-publication") });
+    // A temporary name the server holds is not ours (the program drops it
+    // from its record, and never discards it): the mark stays as it is.
+    writeAll(serverRoot() + QStringLiteral("/www/site/.lq-00000000000000bb.tmp"), "someone else's");
+    EXPECT_EQ(tool.say("SETMARK .lq-publication " + id + " .lq-00000000000000bb.tmp"), QStringLiteral("+GONE .lq-00000000000000bb.tmp"));
+    EXPECT_TRUE(tool.next().startsWith(QStringLiteral("-ERR ")));
+    EXPECT_EQ(readAll(serverRoot() + QStringLiteral("/www/site/.lq-00000000000000bb.tmp")), "someone else's");
+    EXPECT_EQ(readAll(mark), next + "\n");
+    QFile::remove(serverRoot() + QStringLiteral("/www/site/.lq-00000000000000bb.tmp"));
 
     // What the file holds, as another hand may have left it.
     const struct {
@@ -133,17 +147,21 @@ TEST_P(TransferTool, ThePublicationMarkIsReadAsItIsAndWrittenOnlyWhenItReadsBack
     }
 
     // Only the mark's name, only an id of its shape.
-    for (const QByteArray& refused : { QByteArray("MARK index.html"), QByteArray("MARK ../.lq-publication"), QByteArray("SETMARK index.html ") + id,
-             QByteArray("SETMARK .lq-publication ") + id.toUpper(), QByteArray("SETMARK .lq-publication ") + id.left(31), QByteArray("SETMARK .lq-publication") }) {
+    for (const QByteArray& refused : { QByteArray("MARK index.html"), QByteArray("MARK ../.lq-publication"), "SETMARK index.html " + id + " " + temporary,
+             "SETMARK .lq-publication " + id.toUpper() + " " + temporary, "SETMARK .lq-publication " + id.left(31) + " " + temporary,
+             "SETMARK .lq-publication " + id, "SETMARK .lq-publication " + id + " index.html", QByteArray("SETMARK .lq-publication") }) {
         SCOPED_TRACE(refused.constData());
         EXPECT_TRUE(tool.say(refused).startsWith(QStringLiteral("-ERR ")));
     }
     EXPECT_FALSE(QFileInfo::exists(serverRoot() + QStringLiteral("/www/site/index.html")));
 
-    // A mark that cannot be written is said to be so, never taken as written.
+    // A mark that cannot be written is said to be so, never taken as
+    // written; its temporary name is free again.
     QFile::remove(mark);
     QDir().mkpath(mark + QStringLiteral("/inside"));
-    EXPECT_TRUE(tool.say("SETMARK .lq-publication " + id).startsWith(QStringLiteral("-ERR ")));
+    EXPECT_EQ(tool.say("SETMARK .lq-publication " + id + " " + temporary), QStringLiteral("+GONE ") + QString::fromLatin1(temporary));
+    EXPECT_TRUE(tool.next().startsWith(QStringLiteral("-ERR ")));
+    EXPECT_FALSE(QFileInfo::exists(serverRoot() + QStringLiteral("/www/site/") + QString::fromLatin1(temporary)));
     EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
 }
 
@@ -180,6 +198,54 @@ TEST_P(TransferTool, DiscardRemovesATemporaryFileAndTheOldFileItsRenameMovedAsid
         EXPECT_EQ(filesBelow(base), QStringList({ QStringLiteral(".lq-00000000000000bb.old") }));
     }
     EXPECT_EQ(readAll(base + QStringLiteral(".lq-00000000000000bb.old")), "not named");
+    EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
+}
+
+// A file kept aside goes back under its name; where the name holds a file
+// again, the copy is an older one and goes; a copy no longer there is done.
+TEST_P(TransferTool, PutBackReturnsAKeptCopyOrRemovesItOnceItsNameHoldsAFile)
+{
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const QString base = serverRoot() + QStringLiteral("/www/");
+    QDir().mkpath(base + QStringLiteral("shop"));
+    if (overSFTP())
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
+    ToolSession tool(protocol(), toolFolder(), knownHosts());
+    for (const QByteArray& line : { "HOST " + hostName(), "USERNAME " + userName(), QByteArray("PASSWORD secret"), QByteArray("BASEDIR www") })
+        tool.say(line);
+    ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+    const QString copy = base + QStringLiteral(".lq-00000000000000aa.old");
+    const QString page = base + QStringLiteral("shop/prices.html");
+    const struct {
+        const char* what;
+        bool copied;
+        bool named;
+        QByteArray after;
+    } cases[] = {
+        { "the name free", true, false, "old page" },
+        { "the name holding a file again", true, true, "new page" },
+        { "the copy gone", false, true, "new page" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        QFile::remove(page);
+        if (each.copied)
+            writeAll(copy, "old page");
+        if (each.named)
+            writeAll(page, "new page");
+        if (overSFTP())
+            testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
+        EXPECT_EQ(tool.say("PUTBACK .lq-00000000000000aa.old shop/prices.html"), QStringLiteral("+OK PUTBACK"));
+        EXPECT_EQ(readAll(page), each.after);
+        EXPECT_FALSE(QFileInfo::exists(copy));
+    }
+    // Only a copy of the aside shape, in or above the file's folder.
+    for (const QByteArray& refused : { QByteArray("PUTBACK shop/prices.html shop/prices.html"), QByteArray("PUTBACK .lq-00000000000000aa.tmp shop/prices.html"),
+             QByteArray("PUTBACK shop/.lq-00000000000000aa.old prices.html"), QByteArray("PUTBACK .lq-00000000000000aa.old ../prices.html") }) {
+        SCOPED_TRACE(refused.constData());
+        EXPECT_TRUE(tool.say(refused).startsWith(QStringLiteral("-ERR Refused ")));
+    }
     EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
 }
 

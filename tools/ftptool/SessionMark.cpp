@@ -64,8 +64,9 @@ std::string Session::setMark(const std::string& argument)
         return answerOf(serving);
     _asideKept = false;
     _lastCopyAside = false;
-    // A name the server holds is never written over: not ours. (A folder
-    // not made yet, at the first publication, may answer nothing clear.)
+    // A name the server holds is never written over: not ours, and so no
+    // name the program is to discard ("+GONE"). (A folder not made yet, at
+    // the first publication, may answer nothing clear.)
     if (heldAt(absolutePath(temporary)).exists) {
         sayGone(temporary);
         return failure(Failure::Other, "The temporary name " + escapedPath(temporary) + " for the mark is taken on the server");
