@@ -857,6 +857,15 @@ void WebDAVRoad::taskCompleted(int status)
                     });
                     return;
                 }
+                // A mark the server will not show is no folder refused to
+                // this account: what it said is told as it is.
+                if (function == ReadMark && status == protocol::Forbidden) {
+                    const ToolReport report = readToolReport(_toolReport, status);
+                    stopWithError(QStringLiteral("The mark of the publications at ") + _destination
+                        + QStringLiteral(" could not be read, so nothing was changed there: the server answered ") + QString::number(report.reply)
+                        + (report.words.isEmpty() ? QString() : QLatin1Char(' ') + report.words));
+                    return;
+                }
                 if (function == ReadMark) {
                     webDAVError(base, status);
                     return;
