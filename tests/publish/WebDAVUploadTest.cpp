@@ -1,4 +1,5 @@
 #include "publish/SendController.h"
+#include "publish/PublicationMark.h"
 #include "publish/PublishAddress.h"
 #include "publish/XmlF.h"
 
@@ -218,6 +219,32 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
                             QStringLiteral("PUT /site/a/b/other.html 201"), QStringLiteral("PUT /site/a/b/page.html 201") }))
         << requests.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/site/a/b/page.html")), QByteArray("deep"));
+}
+
+// A server that moves no file: the mark, made and proven under its
+// temporary name, is then written in place as every file is, read back,
+// and the temporary file removed; the changes arrive.
+TEST_F(WebDAVUpload, AServerRefusingToMoveGetsTheMarkWrittenInPlace)
+{
+    server.refusesMove = true;
+    startServer(false);
+    site.write(QStringLiteral("index.html"), "home");
+    publish();
+    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
+    site.write(QStringLiteral("index.html"), "home, edited");
+    const int before = server.requestsOnceLogged().size();
+    publish();
+    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
+    const QStringList requests = requestsSince(before);
+    EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"), QStringLiteral("PUT /site/.lq-T.tmp 201"),
+                            QStringLiteral("GET /site/.lq-T.tmp 200"), QStringLiteral("GET /site/.lq-publication 200"),
+                            QStringLiteral("MOVE /site/.lq-T.tmp 403"), QStringLiteral("PUT /site/.lq-publication 204"),
+                            QStringLiteral("GET /site/.lq-publication 200"), QStringLiteral("PROPFIND /site/.lq-T.tmp 207"),
+                            QStringLiteral("DELETE /site/.lq-T.tmp 204"), QStringLiteral("PUT /site/index.html 204") }))
+        << requests.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(readAll(serverSite() + QStringLiteral("/index.html")), QByteArray("home, edited"));
+    EXPECT_EQ(filesBelow(serverSite()), withMark(filesBelow(site.homepage())));
+    EXPECT_EQ(PublicationMark::read(readAll(serverSite() + QLatin1Char('/') + PublicationMark::fileName())).shown, PublicationMark::Shown::Id);
 }
 
 TEST_F(WebDAVUpload, WrongPasswordKeepsTheStoredTree)
