@@ -247,11 +247,11 @@ void ftpReplySeeds(const QString& folder)
 void webdavReplySeeds(const QString& folder)
 {
     const char* const replies[] = {
-        "HTTP/1.1 207 Multi-Status\r\nContent-Type: text/xml\r\n\r\n<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\">"
-        "<D:response><D:href>/site/photos/</D:href><D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
-        "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>\n",
-        "HTTP/1.1 207 Multi-Status\r\n\r\n<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/site/a.html</D:href><D:propstat><D:prop>"
-        "<D:resourcetype/><D:getcontentlength>300</D:getcontentlength></D:prop></D:propstat></D:response></D:multistatus>",
+        ("HTTP/1.1 207 Multi-Status\r\nContent-Type: text/xml\r\n\r\n<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\">"
+         "<D:response><D:href>/site/photos/</D:href><D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
+         "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>\n"),
+        ("HTTP/1.1 207 Multi-Status\r\n\r\n<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/site/a.html</D:href><D:propstat><D:prop>"
+         "<D:resourcetype/><D:getcontentlength>300</D:getcontentlength></D:prop></D:propstat></D:response></D:multistatus>"),
         "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"site\", nonce=\"abc\"\r\nWWW-Authenticate: Basic realm=\"site\"\r\n\r\n",
         "lq-publication 0123456789abcdef0123456789abcdef\n",
         "PUT 30 http://127.0.0.1:8080/site/a%20b.html /home/me/site/a%20b.html\nGET 0 http://127.0.0.1:8080/site/.lq-publication\n",

@@ -54,7 +54,8 @@ Read readInPieces(std::string_view bytes, size_t piece, long code)
         answer.take(part);
     }
     read.listingPassed = listing.passed();
-    read.entries = listing.entries();
+    // Past a bound the entries counted depend on where reading stopped.
+    read.entries = listing.passed() ? 0 : listing.entries();
     read.mark = mark.bytes();
     read.cut = mark.cut();
     read.folder = answer.namesFolder();
@@ -79,7 +80,7 @@ void fuzzOneInput(const std::uint8_t* data, std::size_t size)
         fuzz::fail("a mark's reply kept past its bound", shown(bytes));
     if (!whole.listingPassed && bytes.size() > 4096)
         fuzz::fail("a listing read past its bytes", shown(bytes));
-    if (whole.entries > 3 && !whole.listingPassed)
+    if (whole.entries > 3)
         fuzz::fail("a listing read past its entries", shown(bytes));
 
     // Header lines, one a line.

@@ -334,7 +334,10 @@ void WebDAVRoad::appendMarkWrite()
 
 QString WebDAVRoad::leftoverPlace() const
 {
-    return recordDestination().identity();
+    // A run asked for without a destination of the site's (an address and
+    // account alone) keeps its temporary names under those.
+    const QString identity = recordDestination().identity();
+    return identity.isEmpty() ? _passPhrase.section(QLatin1Char(':'), 0, 0) + QLatin1Char('@') + _baseAddress : identity;
 }
 
 QString WebDAVRoad::newMarkAside()
@@ -393,8 +396,14 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
             return;
         }
     } else if (function == ReadMarkAside) {
+        if (status != 0) {
+            SendItem mark = item;
+            mark.relativePath = LeftoverTemporaries::plainPath(_markAside);
+            notWritten(mark);
+            return;
+        }
         const PublicationMark::Reading shown = markShown(status);
-        if (status != 0 || shown.shown != PublicationMark::Shown::Id || shown.id != newMark()) {
+        if (shown.shown != PublicationMark::Shown::Id || shown.id != newMark()) {
             stopWithError(QStringLiteral("The server did not keep the publication's mark ") + PublicationMark::fileName()
                 + QStringLiteral(" as it was sent, so nothing was changed there"));
             return;
@@ -771,8 +780,9 @@ lq::TransferMessage WebDAVRoad::messageFor(const SendItem& item, int status) con
     const bool base = item.relativePath.isEmpty();
     outcome.operation = base ? lq::TransferOutcome::Operation::Connect
         : item.function == Remove ? lq::TransferOutcome::Operation::Remove
-        : item.function == Send || item.function == WriteMark || item.function == WriteMarkAside ? lq::TransferOutcome::Operation::Send
-                                  : lq::TransferOutcome::Operation::MakeFolder;
+        : item.function == Send || item.function == WriteMark || item.function == WriteMarkAside || item.function == ReadMarkAside
+        ? lq::TransferOutcome::Operation::Send
+        : lq::TransferOutcome::Operation::MakeFolder;
     outcome.toolFailure = report.failure;
     outcome.reply = report.reply;
     outcome.words = report.words;
@@ -855,6 +865,15 @@ void WebDAVRoad::taskCompleted(int status)
                         stopTool();
                         startRunTool(_runConnections);
                     });
+                    return;
+                }
+                // A mark the server will not show is no folder refused to
+                // this account: what it said is told as it is.
+                if (function == ReadMark && status == protocol::Forbidden) {
+                    const ToolReport report = readToolReport(_toolReport, status);
+                    stopWithError(QStringLiteral("The mark of the publications at ") + _destination
+                        + QStringLiteral(" could not be read, so nothing was changed there: the server answered ") + QString::number(report.reply)
+                        + (report.words.isEmpty() ? QString() : QLatin1Char(' ') + report.words));
                     return;
                 }
                 if (function == ReadMark) {

@@ -122,15 +122,15 @@ TEST_P(DestinationMarks, ALinkUnderTheMarksNameLeavesTheFileItLeadsToAsItWas)
     if (!startRoad())
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    // A file outside the destination that the server's account may write.
-    const QString outside = work.filePath(QStringLiteral("outside"));
-    const QString notes = outside + QStringLiteral("/notes.txt");
+    // A file beside the destination that the server's account may write,
+    // and a link to it under the mark's name: "../notes.txt".
+    const QString notes = QFileInfo(served()).dir().filePath(QStringLiteral("notes.txt"));
     writeAll(notes, "the owner's notes");
     QFile::setPermissions(notes, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
-    ownedByTheServer(outside);
+    ownedByTheServer(notes);
     const QString mark = served() + QLatin1Char('/') + PublicationMark::fileName();
     ASSERT_TRUE(QFile::remove(mark));
-    ASSERT_TRUE(QFile::link(notes, mark));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../notes.txt"), mark));
 
     writeAll(folder + QStringLiteral("/files/changed.txt"), "a change to publish");
     const PublishObserver::Ending* ending = publish(true);

@@ -1,4 +1,5 @@
 #include "publish/SendController.h"
+#include "publish/PublicationMark.h"
 #include "publish/PublishAddress.h"
 #include "publish/XmlF.h"
 
@@ -18,9 +19,10 @@
 
 namespace {
 
-// A relay in front of the WebDAV server that breaks the connection part
-// way through the PUT of one file, and takes no connection after: a server
-// gone in the middle of a file. A small Python program of its own.
+// A relay in front of the WebDAV server that breaks a connection part way
+// through a request: a server gone in the middle of a file (it then takes
+// no connection), or a connection that breaks at every such request until
+// the test lets it serve. A small Python program of its own.
 class BreakingRelay {
 public:
     QTemporaryDir base;
@@ -28,14 +30,20 @@ public:
     int port = 0;
     QString why;
 
-    // Relays to the port until the PUT of the path passed that many bytes.
-    bool start(int target, const QString& path, int bytes)
+    // Relays to the port, breaking the connection of a request whose line
+    // matches the pattern once that many bytes of it passed; once "gone",
+    // the relay takes no connection more.
+    bool start(int target, const QString& requestPattern, int bytes, bool gone)
     {
+        writeAll(base.path() + QStringLiteral("/break"), "");
         const QString script = base.path() + QStringLiteral("/relay.py");
-        writeAll(script, R"(import socket, sys, threading
-target, port, path, after = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3].encode(), int(sys.argv[4])
+        writeAll(script, R"(import re, socket, sys, threading
+import os
+target, port, pattern, after, gone, control = int(sys.argv[1]), int(sys.argv[2]), re.compile(sys.argv[3].encode()), int(sys.argv[4]), sys.argv[5] == '1', sys.argv[6]
 listener = socket.socket(); listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 listener.bind(('127.0.0.1', port)); listener.listen(64)
+lock = threading.Lock()
+state = {'broken': 0}
 def pump(a, b, watch):
     seen, count = b'', None
     try:
@@ -45,14 +53,24 @@ def pump(a, b, watch):
                 break
             if watch and count is None:
                 seen = (seen + data)[-8192:]
-                if b'PUT ' + path + b' ' in seen:
-                    count = 0
+                with lock:
+                    if os.path.exists(control):
+                        found = pattern.search(seen)
+                        if found:
+                            count = len(seen) - found.start()
+                            data = data[:max(0, len(data) - count)] if count > after else data
+            if count is not None and count > after:
+                with lock:
+                    state['broken'] += 1
+                sys.stdout.write('broken\n'); sys.stdout.flush()
+                if data:
+                    b.sendall(data)
+                if gone:
+                    os.remove(control)
+                    listener.shutdown(socket.SHUT_RDWR)
+                break
             if count is not None:
                 count += len(data)
-                if count > after:
-                    sys.stdout.write('broken\n'); sys.stdout.flush()
-                    listener.shutdown(socket.SHUT_RDWR)
-                    break
             b.sendall(data)
     except OSError:
         pass
@@ -76,7 +94,9 @@ listener.close()
 threading.Event().wait()
 )");
         port = testservers::freePort();
-        if (!relay.start(QStringLiteral("/usr/bin/python3"), { script, QString::number(target), QString::number(port), path, QString::number(bytes) },
+        if (!relay.start(QStringLiteral("/usr/bin/python3"),
+                { script, QString::number(target), QString::number(port), requestPattern, QString::number(bytes), gone ? QStringLiteral("1") : QStringLiteral("0"),
+                    base.path() + QStringLiteral("/break") },
                 base.path() + QStringLiteral("/relay.log"))
             || !testservers::waitForPort(port, relay.pid())) {
             why = QStringLiteral("the relay did not start: ") + QString::fromUtf8(readAll(base.path() + QStringLiteral("/relay.log")));
@@ -84,7 +104,9 @@ threading.Event().wait()
         }
         return true;
     }
-    bool broke() const { return readAll(base.path() + QStringLiteral("/relay.log")).contains("broken"); }
+    int breaks() const { return static_cast<int>(readAll(base.path() + QStringLiteral("/relay.log")).count("broken")); }
+    // The relay serves every request from now on.
+    void serve() { QFile::remove(base.path() + QStringLiteral("/break")); }
 };
 
 class WebDAVUpload : public ::testing::Test {
@@ -125,12 +147,13 @@ protected:
 
     // Publishes the changes through a relay in front of the server, and
     // notes every run of the request tool seen meanwhile.
-    void publishThrough(const CountingProxy& proxy, QSet<pid_t>* toolRuns = nullptr)
+    void publishThrough(const CountingProxy& proxy, QSet<pid_t>* toolRuns = nullptr) { publishThrough(proxy.port, toolRuns); }
+    void publishThrough(int port, QSet<pid_t>* toolRuns = nullptr)
     {
         std::shared_ptr<XmlD> current;
         auto bom = site.changes(&current);
         controller.startSendingLocationPathNamePassPhraseLastXmlDOpenURLDigest(bom.get(),
-            QStringLiteral("http://127.0.0.1:") + QString::number(proxy.port) + QStringLiteral("/site"), site.homepage(),
+            QStringLiteral("http://127.0.0.1:") + QString::number(port) + QStringLiteral("/site"), site.homepage(),
             QStringLiteral("tester:secret"), current, QString(), 0);
         const QString tool = QString::fromUtf8(LQ_TEST_LIBEXEC) + QStringLiteral("/curl");
         ASSERT_TRUE(processEventsUntil([&] {
@@ -218,6 +241,32 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
                             QStringLiteral("PUT /site/a/b/other.html 201"), QStringLiteral("PUT /site/a/b/page.html 201") }))
         << requests.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/site/a/b/page.html")), QByteArray("deep"));
+}
+
+// A server that moves no file: the mark, made and proven under its
+// temporary name, is then written in place as every file is, read back,
+// and the temporary file removed; the changes arrive.
+TEST_F(WebDAVUpload, AServerRefusingToMoveGetsTheMarkWrittenInPlace)
+{
+    server.refusesMove = true;
+    startServer(false);
+    site.write(QStringLiteral("index.html"), "home");
+    publish();
+    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
+    site.write(QStringLiteral("index.html"), "home, edited");
+    const int before = server.requestsOnceLogged().size();
+    publish();
+    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
+    const QStringList requests = requestsSince(before);
+    EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"), QStringLiteral("PUT /site/.lq-T.tmp 201"),
+                            QStringLiteral("GET /site/.lq-T.tmp 200"), QStringLiteral("GET /site/.lq-publication 200"),
+                            QStringLiteral("MOVE /site/.lq-T.tmp 403"), QStringLiteral("PUT /site/.lq-publication 204"),
+                            QStringLiteral("GET /site/.lq-publication 200"), QStringLiteral("PROPFIND /site/.lq-T.tmp 207"),
+                            QStringLiteral("DELETE /site/.lq-T.tmp 204"), QStringLiteral("PUT /site/index.html 204") }))
+        << requests.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(readAll(serverSite() + QStringLiteral("/index.html")), QByteArray("home, edited"));
+    EXPECT_EQ(filesBelow(serverSite()), withMark(filesBelow(site.homepage())));
+    EXPECT_EQ(PublicationMark::read(readAll(serverSite() + QLatin1Char('/') + PublicationMark::fileName())).shown, PublicationMark::Shown::Id);
 }
 
 TEST_F(WebDAVUpload, WrongPasswordKeepsTheStoredTree)
@@ -572,16 +621,37 @@ TEST_F(WebDAVUpload, AConnectionBrokenMidFileNamesTheFile)
     site.write(QStringLiteral("index.html"), "home");
     site.write(QStringLiteral("big.bin"), QByteArray(4 * 1024 * 1024, 'b'));
     BreakingRelay relay;
-    if (!relay.start(server.port, QStringLiteral("/site/big.bin"), 256 * 1024))
+    if (!relay.start(server.port, QStringLiteral("PUT /site/big\\.bin "), 256 * 1024, true))
         GTEST_SKIP() << relay.why.toStdString();
-    std::shared_ptr<XmlD> current;
-    auto bom = site.changes(&current);
-    controller.startSendingLocationPathNamePassPhraseLastXmlDOpenURLDigest(bom.get(),
-        QStringLiteral("http://127.0.0.1:") + QString::number(relay.port) + QStringLiteral("/site"), site.homepage(), QStringLiteral("tester:secret"),
-        current, QString(), 0);
-    ASSERT_TRUE(processEventsUntil([&] { return !controller.isRunning(); }, 60000));
-    EXPECT_TRUE(relay.broke());
+    publishThrough(relay.port);
+    EXPECT_EQ(relay.breaks(), 1);
     EXPECT_TRUE(controller.taskError());
     EXPECT_TRUE(controller.status2().contains(QStringLiteral("broke off during the request for \"big.bin\""))) << controller.status2().toStdString();
     EXPECT_FALSE(controller.status2().contains(QStringLiteral("No server answered"))) << controller.status2().toStdString();
+}
+
+// The run's temporary name for the mark is recorded before it is written:
+// a run that stops once the server holds it (here the connection breaks on
+// every try to read it back) leaves it, and the next publication removes it.
+TEST_F(WebDAVUpload, AMarksTemporaryFileLeftByAStoppedRunIsRemovedByTheNext)
+{
+    startServer(false);
+    site.write(QStringLiteral("index.html"), "home");
+    BreakingRelay relay;
+    if (!relay.start(server.port, QStringLiteral("GET /site/\\.lq-[0-9a-f]{16}\\.tmp "), 0, false))
+        GTEST_SKIP() << relay.why.toStdString();
+    publishThrough(relay.port);
+    EXPECT_TRUE(controller.taskError());
+    EXPECT_GE(relay.breaks(), 1);
+    const QStringList left = filesBelow(serverSite()).filter(QRegularExpression(QStringLiteral("^\\.lq-[0-9a-f]{16}\\.tmp$")));
+    ASSERT_EQ(left.size(), 1) << filesBelow(serverSite()).join(QLatin1Char(' ')).toStdString();
+
+    controller.cancel();
+    relay.serve();
+    const int before = server.requestsOnceLogged().size();
+    publishThrough(relay.port);
+    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
+    EXPECT_TRUE(server.requestsOnceLogged().mid(before).contains(QStringLiteral("DELETE /site/") + left.first() + QStringLiteral(" 204")))
+        << requestsSince(before).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(filesBelow(serverSite()), withMark(filesBelow(site.homepage())));
 }

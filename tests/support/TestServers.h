@@ -157,6 +157,8 @@ public:
     QString why;
     bool https = false;
     bool accountFolders = false;
+    // MOVE refused (403), as a server that renames no file.
+    bool refusesMove = false;
 
     // Where "/files/..." of the account lands.
     QString accountRoot(const QString& user) const { return davRoot() + QStringLiteral("/accounts/") + user; }
@@ -268,7 +270,11 @@ public:
             conf += QStringLiteral("  AuthType Digest\n  AuthDigestProvider file\n");
         else
             conf += QStringLiteral("  AuthType Basic\n");
-        conf += QStringLiteral("  AuthName \"") + realm + QStringLiteral("\"\n  AuthUserFile \"") + b + QStringLiteral("/users\"\n  Require valid-user\n</Directory>\n");
+        conf += QStringLiteral("  AuthName \"") + realm + QStringLiteral("\"\n  AuthUserFile \"") + b + QStringLiteral("/users\"\n");
+        if (refusesMove)
+            conf += QStringLiteral("  <LimitExcept MOVE>\n    Require valid-user\n  </LimitExcept>\n  <Limit MOVE>\n    Require all denied\n  </Limit>\n</Directory>\n");
+        else
+            conf += QStringLiteral("  Require valid-user\n</Directory>\n");
         writeAll(b + QStringLiteral("/httpd.conf"), conf.toUtf8());
         if (!server.start(apache, { QStringLiteral("-f"), b + QStringLiteral("/httpd.conf"), QStringLiteral("-DFOREGROUND") }, b + QStringLiteral("/logs/console.log"))
             || !waitForPort(port, server.pid())) {

@@ -2,6 +2,7 @@
 
 #include "curl/ReplyLines.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace curltool {
@@ -41,9 +42,13 @@ void ReplyHeaders::take(std::string_view given)
     }
     constexpr std::string_view authenticate = "www-authenticate:";
     if (startsWithFolded(line, authenticate)) {
+        // The scheme is the token the value opens with.
         std::string value = line.substr(authenticate.size());
-        value.erase(0, value.find_first_not_of(' '));
-        schemes.push_back(value.substr(0, value.find(' ')));
+        value.erase(0, value.find_first_not_of(" \t"));
+        size_t end = 0;
+        while (end < value.size() && (std::isalnum(static_cast<unsigned char>(value[end])) || value[end] == '-' || value[end] == '_' || value[end] == '.'))
+            ++end;
+        schemes.push_back(value.substr(0, end));
     }
 }
 
