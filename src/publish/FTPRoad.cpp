@@ -739,6 +739,17 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         } else if (put && failure == lq::ftptool::Failure::Unconfirmed) {
             // The server said it stored the file, and reading it back said otherwise.
             message.text = lq::unconfirmedSendMessage(_pendingPath, words);
+            // A file it stored under another name (one the site does not
+            // hold) is on the record under that name, which the next
+            // publication then removes.
+            if (words.startsWith(word(lq::ftptool::HeldElsewhere))) {
+                const QString other = LeftoverTemporaries::plainPath(words.mid(static_cast<qsizetype>(lq::ftptool::HeldElsewhere.size())));
+                const QString afterRecord = _openItems.value(_answeredItem).afterRecord;
+                const qsizetype gap = afterRecord.indexOf(QLatin1Char(' '), 2);
+                const qsizetype slash = _pendingPath.lastIndexOf(QLatin1Char('/'));
+                if (gap >= 0 && !other.isEmpty() && !other.contains(QLatin1Char('/')))
+                    recordSent(_pendingPath.left(slash + 1) + other, afterRecord.mid(2, gap - 2));
+            }
             message.endsRun = false;
             message.retryHelps = true;
         } else if (remove && failure == lq::ftptool::Failure::IsFolder) {

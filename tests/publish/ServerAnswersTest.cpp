@@ -95,11 +95,14 @@ protected:
         EXPECT_EQ(ending->failures.first().path, Lied);
         EXPECT_EQ(ending->failures.first().why, says);
         EXPECT_TRUE(ending->detail.contains(says)) << ending->detail.toStdString();
-        // The record does not claim it; everything else arrived.
+        // The record does not claim it (a name the server stored it under
+        // instead is on the record, for the next publication to remove);
+        // everything else arrived.
         std::shared_ptr<XmlD> stored = document.lastXmlD();
         ASSERT_TRUE(stored);
         EXPECT_FALSE(stored->filePaths().contains(Lied));
-        EXPECT_EQ(stored->filePaths().size(), filesBelow(homepage()).size() - 1);
+        const bool storedElsewhere = lie == QStringLiteral("elsewhere");
+        EXPECT_EQ(stored->filePaths().size(), filesBelow(homepage()).size() - 1 + (storedElsewhere ? 1 : 0));
         for (const QString& path : answeredWithout(filesBelow(homepage()), { Lied }))
             EXPECT_EQ(readAll(served() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
 
@@ -110,6 +113,8 @@ protected:
         EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
         EXPECT_EQ(readAll(served() + QLatin1Char('/') + Lied), LiedBytes);
         EXPECT_TRUE(document.lastXmlD()->filePaths().contains(Lied));
+        if (storedElsewhere)
+            EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
     }
 
     // A file sent, then edited to the same size a while later: the server
@@ -318,7 +323,7 @@ TEST_P(FTPServerAnswers, AnFTPServerThatTellsNoTimeHasTheRenameProvenByTheTempor
     expectTheNextPublicationToSendTheRest();
 }
 
-TEST_P(FTPServerAnswers, AServerThatStoresATabAsAnUnderscoreIsANamedFailure)
+TEST_P(FTPServerAnswers, AServerThatStoresATabAsAnUnderscoreIsANamedFailureAndItsOtherFileRemoved)
 {
     if (!startLyingRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
@@ -339,6 +344,8 @@ TEST_P(FTPServerAnswers, AServerThatStoresATabAsAnUnderscoreIsANamedFailure)
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
     EXPECT_EQ(readAll(served() + QLatin1Char('/') + name), "a file whose name holds a tab");
+    // The file it made under the other name is gone.
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
 }
 
 TEST_P(FTPServerAnswers, OnAServerThatIgnoresCaseAFileSentWaitsForTheRemovalOfItsNameInAnotherCase)
