@@ -5,6 +5,7 @@
 #include "publish/PublishDestination.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,13 @@ public:
 
     // The change set, as the folder's mark left it.
     const ChangeSet& changes() const { return _changes; }
+    // The id the folder's mark takes before the first change (drawn by
+    // begin when none was given).
+    void setNewMark(const QString& id) { _mark = id; }
+    const QString& newMark() const { return _mark; }
+    // The lines of the folders below that hold another publication's mark,
+    // which begin left alone.
+    const QStringList& leftAlone() const { return _leftAlone; }
 
 private:
     // The record of what the destination holds after a copy stopped on the way.
@@ -70,6 +78,7 @@ private:
     QString _destination;
     PublishDestination _identity;
     QString _mark;
+    QStringList _leftAlone;
     std::unique_ptr<FolderCopy> _copy;
 };
 

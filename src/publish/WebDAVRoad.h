@@ -3,6 +3,7 @@
 #include "publish/TransferMessages.h"
 #include "publish/UploadRoad.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -112,6 +113,15 @@ private:
     // The record stands or not: the run's requests are made and go, or the
     // run ends at once with nothing to change.
     void startChanges(const PublicationMark::Reading& reading);
+    // A folder's mark was read; once the last is, the changes follow.
+    void folderMarkRead(const QString& folder, const PublicationMark::Reading& reading);
+    // The requests of the changes, after the new mark.
+    void planChanges();
+    // What the destination's own mark showed, and the marks of the folders
+    // below read so far (and how many are still to come).
+    PublicationMark::Reading _topMark;
+    QHash<QString, PublicationMark::Reading> _folderMarks;
+    int _foldersAsked = 0;
     // The run is over: the mark's local copy goes.
     void endRun();
 

@@ -195,7 +195,7 @@ TEST_F(PublisherTest, TheDocumentsPublishLeavesAFolderToThePanelAndRefusesWhatCa
 
 TEST_F(PublisherTest, RetrySendsTheChangesOfTheLastPublicationWithoutABuild)
 {
-    publisher.publish(toFolder(false));
+    publisher.publish(toFolder(true));
     ASSERT_TRUE(waitForTheUploader());
     ASSERT_FALSE(sender.taskError()) << sender.status2().toStdString();
     sender.cancel();
