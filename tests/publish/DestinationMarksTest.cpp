@@ -51,20 +51,20 @@ TEST_P(DestinationMarks, NothingChangedSaysThatEveryFileSendsWhatChangedAtTheDes
 {
     if (!startRoad())
         GTEST_SKIP() << why.toStdString();
-    writeAll(folder + QStringLiteral("/files/photos.html"), "the photos page");
+    writeAll(folder + QStringLiteral("/files/extras.html"), QByteArray("the extras page"));
     ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    ASSERT_TRUE(QFile::remove(served() + QStringLiteral("/photos.html")));
+    ASSERT_TRUE(QFile::remove(served() + QStringLiteral("/extras.html")));
 
     const PublishObserver::Ending* ending = publish(true);
     ASSERT_TRUE(ending) << reports.story().toStdString();
     EXPECT_EQ(ending->line, QStringLiteral("Nothing changed since the last publication")) << reports.story().toStdString();
     EXPECT_EQ(ending->detail, QStringLiteral("Files changed or deleted at the destination by other means are sent again by \"Every file\"."));
-    EXPECT_FALSE(QFile::exists(served() + QStringLiteral("/photos.html")));
+    EXPECT_FALSE(QFile::exists(served() + QStringLiteral("/extras.html")));
 
     ending = publish(false);
     ASSERT_TRUE(ending) << reports.story().toStdString();
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
-    EXPECT_EQ(readAll(served() + QStringLiteral("/photos.html")), "the photos page");
+    EXPECT_EQ(readAll(served() + QStringLiteral("/extras.html")), QByteArray("the extras page"));
     EXPECT_TRUE(sameFiles(homepage(), served()));
 }
 

@@ -44,13 +44,13 @@ TEST_P(PublicationRuns, RetryAfterAFailedEveryFileRunSendsEveryFile)
     CountingProxy relay;
     if (!startRoadThrough(relay))
         GTEST_SKIP() << why.toStdString();
-    writeAll(folder + QStringLiteral("/files/photos.html"), "the photos page");
+    writeAll(folder + QStringLiteral("/files/extras.html"), QByteArray("the extras page"));
     writeAll(folder + QStringLiteral("/files/notes.html"), "notes, first version");
     const PublishObserver::Ending* ending = publish(false);
     ASSERT_TRUE(ending) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
-    ASSERT_TRUE(QFile::remove(served() + QStringLiteral("/photos.html")));
-    writeAll(folder + QStringLiteral("/files/notes.html"), "notes, second version");
+    ASSERT_TRUE(QFile::remove(served() + QStringLiteral("/extras.html")));
+    writeAll(folder + QStringLiteral("/files/notes.html"), QByteArray("notes, second version"));
 
     relay.stop();
     ending = publish(false);
@@ -64,8 +64,8 @@ TEST_P(PublicationRuns, RetryAfterAFailedEveryFileRunSendsEveryFile)
     ASSERT_TRUE(reports.waitForEnding(before)) << reports.story().toStdString();
     ending = reports.lastEnding();
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
-    EXPECT_EQ(readAll(served() + QStringLiteral("/photos.html")), "the photos page");
-    EXPECT_EQ(readAll(served() + QStringLiteral("/notes.html")), "notes, second version");
+    EXPECT_EQ(readAll(served() + QStringLiteral("/extras.html")), QByteArray("the extras page"));
+    EXPECT_EQ(readAll(served() + QStringLiteral("/notes.html")), QByteArray("notes, second version"));
     EXPECT_TRUE(sameFiles(homepage(), served()));
     const qsizetype every = filesBelow(homepage()).size();
     EXPECT_TRUE(ending->line.startsWith(QStringLiteral("Published %1 files ").arg(every))) << ending->line.toStdString();

@@ -127,8 +127,11 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     const QStringList requests = requestsSince(before);
     // The site's folder holds the mark of the publication before: it is
-    // not asked for. Its mark is read, takes the new id and is read back first.
+    // not asked for. Its mark is read, then the marks of the folders the
+    // run sends into (another publication's folder would be left alone);
+    // the mark takes the new id and is read back before any change.
     EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"),
+                            QStringLiteral("GET /site/a/.lq-publication 404"), QStringLiteral("GET /site/a/b/.lq-publication 404"),
                             QStringLiteral("PUT /site/.lq-publication 204"), QStringLiteral("GET /site/.lq-publication 200"),
                             QStringLiteral("PROPFIND /site/a/ 404"),
                             QStringLiteral("MKCOL /site/a/ 201"), QStringLiteral("MKCOL /site/a/b/ 201"),
