@@ -342,7 +342,12 @@ void FTPRoad::markAnswered(const PublicationMark::Reading& reading)
     settleChanges(reading, recordDestination().shown(), _localFolder);
     // The marks of the folders the run would change, before any change.
     _folderMarks.clear();
-    _foldersAsked = foldersToAsk();
+    _foldersAsked.clear();
+    // A folder whose name holds a control character is not asked about:
+    // the tool takes no such path for a mark, and no destination is typed so.
+    for (const ChangeSet::Folder& folder : foldersToAsk())
+        if (std::none_of(folder.path.cbegin(), folder.path.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+            _foldersAsked.append(folder);
     for (qsizetype i = 0; i < _foldersAsked.size(); ++i)
         commands.insert(i, { command(lq::ftptool::Mark, _foldersAsked[i].address + QLatin1Char('/') + markPath()), {}, {} });
     if (_foldersAsked.isEmpty())
