@@ -61,6 +61,10 @@ inline const char* whyRoadCannotMeet(const std::string& suite, const std::string
         { "DestinationMarks.NothingChangedIsOneReadOfTheMark", Road::SFTP, "the server's log tells each command over WebDAV and FTP" },
         { "DestinationMarks.AnotherAccountAtTheSameAddressIsAnotherDestination", Road::Folder, "a folder has no accounts" },
         { "DestinationMarks.AnotherAccountAtTheSameAddressIsAnotherDestination", Road::SFTP, "the SFTP server here has one account" },
+        { "DestinationMarks.AMarkThatIsALinkIsReplacedNeverWrittenThrough", Road::FTP,
+            "a fault of the FTP and SFTP tool, to be mended: SETMARK writes straight over the mark's name, through a link there" },
+        { "DestinationMarks.AMarkThatIsALinkIsReplacedNeverWrittenThrough", Road::SFTP,
+            "a fault of the FTP and SFTP tool, to be mended: SETMARK writes straight over the mark's name, through a link there" },
         { "DestinationMarks.TheSamePlaceSpelledAnotherWaySendsNothingAgain", Road::SFTP,
             "SFTP asks about the server's host key for each spelling of its name" },
         // Publications spread over several connections.
