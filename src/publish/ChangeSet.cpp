@@ -3,6 +3,10 @@
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 bool ChangeSet::isEmpty() const
 {
     return !bom || ((!bom->addFiles() || bom->addFiles()->fileCount() == 0) && (!bom->removeFiles() || bom->removeFiles()->fileCount() == 0));
@@ -50,4 +54,86 @@ bool ChangeSet::confirm(const PublicationMark::Reading& reading, const QString& 
         *why = PublicationMark::unconfirmedLine(destination, lastMark, reading);
     *this = unconfirmed();
     return false;
+}
+
+std::shared_ptr<XmlD> ChangeSet::recordBeforeChanges() const
+{
+    std::shared_ptr<XmlD> record = lastPublished ? copied(lastPublished.get()) : nullptr;
+    if (!record)
+        record = XmlD::create();
+    if (bom && bom->addFiles())
+        bom->addFiles()->forEachEntry([&](const DigestEntry& entry) {
+            if (entry.file)
+                record->removeFileMd5(entry.path, QString());
+        });
+    return record;
+}
+
+QList<ChangeSet::Folder> ChangeSet::changedFolders() const
+{
+    QList<Folder> folders;
+    QSet<QString> seen;
+    for (XmlD* tree : { bom ? bom->removeFiles() : nullptr, bom ? bom->addFiles() : nullptr }) {
+        if (!tree)
+            continue;
+        tree->forEachEntry([&](const DigestEntry& entry) {
+            if (entry.folder && !seen.contains(entry.path)) {
+                seen.insert(entry.path);
+                folders.append({ entry.path, entry.address });
+            }
+        });
+    }
+    // Each before those below it, whichever tree named it first.
+    std::stable_sort(folders.begin(), folders.end(),
+        [](const Folder& a, const Folder& b) { return a.path.count(QLatin1Char('/')) < b.path.count(QLatin1Char('/')); });
+    return folders;
+}
+
+namespace {
+
+// Takes the folder at the path (and all below it) out of the tree.
+void takeOut(XmlD* tree, const QString& path)
+{
+    XmlD* parent = tree;
+    const QStringList names = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; parent && i + 1 < names.size(); ++i)
+        parent = parent->folderNamed(names[i]);
+    if (XmlD* folder = parent ? parent->folderNamed(names.last()) : nullptr)
+        parent->removeChild(folder);
+}
+
+bool isBelowAny(const QString& path, const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        if (path.startsWith(folder + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList ChangeSet::leaveForeignFolders(const QHash<QString, PublicationMark::Reading>& marks, const QStringList& own)
+{
+    QStringList left;
+    for (const Folder& folder : changedFolders()) {
+        if (isBelowAny(folder.path, left))
+            continue;
+        const PublicationMark::Reading reading = marks.value(folder.path);
+        if (reading.shown != PublicationMark::Shown::Id || own.contains(reading.id))
+            continue;
+        left.append(folder.path);
+    }
+    if (left.isEmpty())
+        return left;
+    // The trees the run changes and stores are its own from here on.
+    *this = kept();
+    if (current)
+        current = copied(current.get());
+    for (const QString& path : std::as_const(left)) {
+        takeOut(bom->addFiles(), path);
+        takeOut(bom->removeFiles(), path);
+        if (current)
+            takeOut(current.get(), path);
+    }
+    return left;
 }

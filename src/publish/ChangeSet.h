@@ -2,7 +2,10 @@
 
 #include "publish/PublicationMark.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -34,4 +37,24 @@ struct ChangeSet {
     // shows the record's id. Otherwise this becomes unconfirmed() and, when
     // there was a record, *why tells the user why it was not used.
     bool confirm(const PublicationMark::Reading& reading, const QString& destination, QString* why);
+    // The record a run stores before its first change: the last record
+    // less every file the run is about to send or replace (the files it is
+    // about to remove stay in it). True of the destination before the run's
+    // changes and at every moment while they are made.
+    std::shared_ptr<XmlD> recordBeforeChanges() const;
+
+    // A folder below the destination that the change set sends into or
+    // removes from: its path and the same as URL-escaped segments.
+    struct Folder {
+        QString path;
+        QString address;
+    };
+    // Every such folder, each before those below it.
+    QList<Folder> changedFolders() const;
+    // The marks of those folders were read (by path; a folder missing from
+    // the hash holds none): a folder holding an id none of `own` is, a mark
+    // another publication left, is left alone with everything below it,
+    // taken out of what the run sends and removes and of the tree it
+    // stores. Answers the folders left, each before those below it.
+    QStringList leaveForeignFolders(const QHash<QString, PublicationMark::Reading>& marks, const QStringList& own);
 };

@@ -131,7 +131,7 @@ DestinationRecords::LastPublication DestinationRecords::lastPublished(const Publ
     if (!earlier && text->startsWith(MarkLine)) {
         const qsizetype end = text->indexOf('\n');
         const QString id = QString::fromLatin1(text->mid(MarkLine.size(), end < 0 ? -1 : end - MarkLine.size()));
-        mark = PublicationMark::isId(id) ? id : QString();
+        mark = PublicationMark::areRecordIds(id) ? id : QString();
         text->remove(0, end < 0 ? text->size() : end + 1);
     }
     std::shared_ptr<XmlD> tree = treeOf(*text);
@@ -153,6 +153,29 @@ DestinationRecords::LastPublication DestinationRecords::lastPublished(const Publ
     return { tree, mark };
 }
 
+QStringList DestinationRecords::heldMarks() const
+{
+    QStringList ids;
+    const std::optional<RecordSeal> seal = _site ? RecordSeal::ofUser() : std::nullopt;
+    if (!seal)
+        return ids;
+    for (const QString& name : _site->names(recordsFolder())) {
+        const QString path = recordsFolder() + QLatin1Char('/') + name;
+        if (!name.endsWith(QStringLiteral(".xmlbase")) || !_site->isFile(path))
+            continue;
+        const std::optional<QByteArray> bytes = _site->readFile(path, LongestRecord);
+        QByteArray text;
+        if (!bytes || seal->open(Publication, RecordSeal::destinationOf(*bytes), *bytes, &text) != RecordSeal::Verdict::Sealed
+            || !text.startsWith(MarkLine))
+            continue;
+        const qsizetype end = text.indexOf('\n');
+        const QString held = QString::fromLatin1(text.mid(MarkLine.size(), end < 0 ? -1 : end - MarkLine.size()));
+        if (PublicationMark::areRecordIds(held))
+            ids += held.split(QLatin1Char(' '));
+    }
+    return ids;
+}
+
 bool DestinationRecords::wasPublished(const PublishDestination& destination) const
 {
     return _site && (_site->isFile(recordName(destination)) || _site->isFile(earlierRecordName()));
@@ -162,7 +185,7 @@ bool DestinationRecords::storeLastPublished(const PublishDestination& destinatio
 {
     if (!_site || !_site->makeFolder(recordsFolder(), why, false, 0700))
         return false;
-    const QByteArray text = (PublicationMark::isId(mark) ? MarkLine + mark.toLatin1() + '\n' : QByteArray()) + tree.createXml().toUtf8();
+    const QByteArray text = (PublicationMark::areRecordIds(mark) ? MarkLine + mark.toLatin1() + '\n' : QByteArray()) + tree.createXml().toUtf8();
     return writeSealed(recordName(destination), Publication, destination.identity(), text, why);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -44,9 +45,10 @@ public:
 
     struct LastPublication {
         std::shared_ptr<XmlD> tree;
-        // The id of the mark the publication left at the destination; ""
-        // for a record that holds none (an earlier release's), which no
-        // destination confirms.
+        // The id of the mark the publication left at the destination (two
+        // ids for a record stored before a run's first change, see
+        // PublicationMark::ids); "" for a record that holds none (an
+        // earlier release's), which no destination confirms.
         QString mark;
     };
     // The record of the last publication to the destination; no tree when
@@ -55,8 +57,11 @@ public:
     // Whether the site was published to the destination (a record of an
     // earlier release counts).
     bool wasPublished(const PublishDestination& destination) const;
-    // Stores the tree as the record of the destination, with the id of the
-    // mark the publication left there.
+    // The ids of the marks this site's records of publications hold, for
+    // every destination: a mark holding one was left by this site.
+    QStringList heldMarks() const;
+    // Stores the tree as the record of the destination, with the id (or
+    // ids) of the mark the publication left there.
     bool storeLastPublished(const PublishDestination& destination, XmlD& tree, const QString& mark, QString* why = nullptr);
     // The record an earlier release kept ("lastbom.xmlbase", unsealed, of
     // the destination the site names) is sealed as the saved destination's,

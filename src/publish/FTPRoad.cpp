@@ -71,7 +71,7 @@ bool FTPRoad::ftpCreateTask(const QString& module, const QString& folder, QStrin
     QStringList escaped;
     for (const QString& part : QDir::cleanPath(QFileInfo(folder).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts))
         escaped.append(XmlD::addressSegment(part));
-    tasksToDo.append({ module, tool, QStringList { command(lq::ftptool::LocalFolder, escaped.join(QLatin1Char('/'))) } });
+    tasksToDo.append({ module, tool, { ToolStep { command(lq::ftptool::LocalFolder, escaped.join(QLatin1Char('/'))), {}, {} } } });
     return true;
 }
 
@@ -98,6 +98,14 @@ void FTPRoad::prepareToSend(const PublishRequest& request)
         linesOf(login));
 }
 
+QList<FTPRoad::ToolStep> FTPRoad::stepsOf(const QStringList& commands)
+{
+    QList<ToolStep> steps;
+    for (const QString& line : commands)
+        steps.append({ line, {}, {} });
+    return steps;
+}
+
 QByteArray FTPRoad::linesOf(const QStringList& commands)
 {
     QByteArray lines;
@@ -113,7 +121,7 @@ QString FTPRoad::ftpCommonCommands(XmlLocation* location)
         return refusal;
     // They open the run, written with the tool's start.
     ToolTask& task = tasksToDo.last();
-    task.commands = login + task.commands;
+    task.commands = stepsOf(login) + task.commands;
     task.firstCommands = login.size();
     return QString();
 }
@@ -159,7 +167,7 @@ QString FTPRoad::refusalOf(const DigestEntry& entry) const
 
 void FTPRoad::ftpAddFiles(XmlD* tree, bool removals)
 {
-    QStringList& commands = tasksToDo.last().commands;
+    QList<ToolStep>& commands = tasksToDo.last().commands;
     tree->forEachEntry([&](const DigestEntry& entry) {
         if (!entry.file)
             return;
@@ -168,10 +176,8 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals)
             fileFailed(entry.path, refusal);
             return;
         }
-        const QString file = entry.file->md5() + QLatin1Char(' ') + entry.path;
         if (removals) {
-            commands.append(command(lq::ftptool::Delete, entry.address));
-            commands.append(QStringLiteral("- ") + file);
+            commands.append({ command(lq::ftptool::Delete, entry.address), entry.path, entry.file->md5() });
             countToRemove(entry.path);
         } else {
             // The file leaves the record when its transfer starts, and comes
@@ -179,9 +185,7 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals)
             const QString temporary = newTemporaryPath(entry.path, entry.address);
             _leftovers.add(place(), temporary);
             _unsentTemporaries.insert(temporary);
-            commands.append(QStringLiteral("- ") + file);
-            commands.append(command(lq::ftptool::Put, entry.address + QLatin1Char(' ') + temporary));
-            commands.append(QStringLiteral("+ ") + file);
+            commands.append({ command(lq::ftptool::Put, entry.address + QLatin1Char(' ') + temporary), entry.path, entry.file->md5() });
             countToSend(entry.path, _localFolder + QLatin1Char('/') + entry.path);
         }
     });
@@ -222,13 +226,13 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
         if (tree)
             for (const QString& path : tree->filePaths())
                 _siteNames.insert(path);
-    QStringList& commands = tasksToDo.last().commands;
+    QList<ToolStep>& commands = tasksToDo.last().commands;
     // A file the server would not put back goes back first; its copy is
     // never removed as a temporary file's aside name would be.
     _putBackDiscards.clear();
     QSet<QString> keptCopies;
     for (const auto& [copy, path] : _leftovers.keptAside(place())) {
-        commands.append(command(lq::ftptool::PutBack, copy + QLatin1Char(' ') + path));
+        commands.append({ command(lq::ftptool::PutBack, copy + QLatin1Char(' ') + path), {}, {} });
         keptCopies.insert(copy);
     }
     for (const QString& path : _leftovers.at(place())) {
@@ -241,10 +245,10 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
         if (!temporary || _siteNames.contains(LeftoverTemporaries::plainPath(path)) || _siteNames.contains(LeftoverTemporaries::plainPath(aside)))
             _leftovers.remove(place(), path);
         else
-            commands.append(command(lq::ftptool::Discard, path));
+            commands.append({ command(lq::ftptool::Discard, path), {}, {} });
         // Its DISCARD goes only once the copy went back.
-        if (keptCopies.contains(aside) && commands.last() == command(lq::ftptool::Discard, path))
-            _putBackDiscards.insert(aside, commands.last());
+        if (keptCopies.contains(aside) && commands.last().line == command(lq::ftptool::Discard, path))
+            _putBackDiscards.insert(aside, commands.last().line);
     }
 }
 
@@ -281,6 +285,9 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         lastxmld.reset();
         _heldBefore.clear();
         _keptAsideNow.clear();
+        _foldersAsked.clear();
+        _folderMarks.clear();
+        _recordedTree.reset();
         ++_runs;
         forgetRecord();
         _panel.setTaskError(false);
@@ -314,7 +321,7 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         reportListingFailures(changes.current.get());
         _report.begin(changes.bom, pathName);
         // The destination's mark first: what it shows decides what goes.
-        tasksToDo.last().commands.append(command(lq::ftptool::Mark, markPath()));
+        tasksToDo.last().commands.append({ command(lq::ftptool::Mark, markPath()), {}, {} });
         _panel.setStatus(QStringLiteral("Connecting...."), QString());
         ftpLaunchTask();
     });
@@ -332,16 +339,41 @@ QString FTPRoad::markPath()
 
 void FTPRoad::markAnswered(const PublicationMark::Reading& reading)
 {
+    QList<ToolStep>& commands = tasksToDo.first().commands;
+    if (!_foldersAsked.isEmpty()) {
+        // A folder's mark: once the last is read, the changes follow.
+        _folderMarks.insert(_foldersAsked.takeFirst().path, reading);
+        if (_foldersAsked.isEmpty()) {
+            takeFolderMarks(_folderMarks, recordDestination().shown(), _localFolder);
+            planChanges();
+        }
+        return;
+    }
     // The trees of the site as the run began: no temporary name takes one of their names.
-    const std::shared_ptr<XmlD> recorded = changes().lastPublished;
-    if (!takeMark(reading, recordDestination().shown()))
-        _report.count(changes().bom, _localFolder);
+    _recordedTree = changes().lastPublished;
+    settleChanges(reading, recordDestination().shown(), _localFolder);
+    // The marks of the folders the run would change, before any change.
+    _folderMarks.clear();
+    _foldersAsked.clear();
+    // A folder whose name holds a control character is not asked about:
+    // the tool takes no such path for a mark, and no destination is typed so.
+    for (const ChangeSet::Folder& folder : foldersToAsk())
+        if (std::none_of(folder.path.cbegin(), folder.path.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+            _foldersAsked.append(folder);
+    for (qsizetype i = 0; i < _foldersAsked.size(); ++i)
+        commands.insert(i, { command(lq::ftptool::Mark, _foldersAsked[i].address + QLatin1Char('/') + markPath()), {}, {} });
+    if (_foldersAsked.isEmpty())
+        planChanges();
+}
+
+void FTPRoad::planChanges()
+{
+    const std::shared_ptr<XmlD> recorded = std::exchange(_recordedTree, nullptr);
     XmlBom* bom = changes().bom;
     // What the server held before, as the last publication left it.
     const QStringList before = changes().lastPublished ? changes().lastPublished->filePaths() : QStringList();
     _heldBefore = QSet<QString>(before.cbegin(), before.cend());
-    beginRecord(changes().lastPublished);
-    QStringList& commands = tasksToDo.first().commands;
+    QList<ToolStep>& commands = tasksToDo.first().commands;
     const qsizetype waiting = commands.size();
     ftpAddLeftovers({ changes().current.get(), recorded.get() });
     if (bom && bom->removeFiles())
@@ -351,16 +383,16 @@ void FTPRoad::markAnswered(const PublicationMark::Reading& reading)
     if (commands.size() == waiting) {
         // Nothing to send or remove, no temporary file to take away: the
         // mark was all, and the tool ends at once.
-        commands.append(command(lq::ftptool::Quit));
+        lastxmld.reset();
+        commands.append({ command(lq::ftptool::Quit), {}, {} });
         return;
     }
-    lastxmld = changes().current;
     // No change goes before the destination shows the run's new mark,
     // written to a temporary name of ours first, on the record like any.
     const QString markTemporary = newTemporaryPath(PublicationMark::fileName(), markPath());
     _leftovers.add(place(), markTemporary);
-    commands.insert(waiting, command(lq::ftptool::SetMark, markPath() + QLatin1Char(' ') + newMark() + QLatin1Char(' ') + markTemporary));
-    commands.append(command(lq::ftptool::Quit));
+    commands.insert(waiting, { command(lq::ftptool::SetMark, markPath() + QLatin1Char(' ') + newMark() + QLatin1Char(' ') + markTemporary), {}, {} });
+    commands.append({ command(lq::ftptool::Quit), {}, {} });
     _openItemsAtOnce = sendTotal + removeTotal < filesForSeveral ? 1 : 4 * lq::ftptool::MostConnections;
     // The temporary names are on disk before a byte is sent: a tool
     // stopped at any moment leaves nothing the program does not know of.
@@ -371,7 +403,9 @@ void FTPRoad::markAnswered(const PublicationMark::Reading& reading)
         tasksToDo.clear();
         stopTool();
         ftpFail(QStringLiteral("The record of temporary files on the server could not be written, so nothing was sent: ") + unwritten);
+        return;
     }
+    storeBeforeChanges();
 }
 
 void FTPRoad::test(const PublishRequest& request)
@@ -397,6 +431,9 @@ void FTPRoad::test(const PublishRequest& request)
         lastxmld.reset();
         forgetRecord();
         _heldBefore.clear();
+        _foldersAsked.clear();
+        _folderMarks.clear();
+        _recordedTree.reset();
         ++_runs;
         _panel.setTaskError(false);
         cancelpressed = false;
@@ -412,8 +449,8 @@ void FTPRoad::test(const PublishRequest& request)
             ftpFail(values);
             return;
         }
-        tasksToDo.last().commands.append(command(lq::ftptool::Test));
-        tasksToDo.last().commands.append(command(lq::ftptool::Quit));
+        tasksToDo.last().commands.append({ command(lq::ftptool::Test), {}, {} });
+        tasksToDo.last().commands.append({ command(lq::ftptool::Quit), {}, {} });
         ftpLaunchTask();
     });
 }
@@ -438,7 +475,7 @@ void FTPRoad::ftpLaunchTask()
         if (!startTool(
                 next.toolPath, {}, QString(), toolEnvironment(), [this](const QByteArray& bytes) { ftpHandleReturnedData(bytes); },
                 [this](const QByteArray& bytes) { _panel.debug(QString::fromUtf8(bytes).trimmed()); },
-                [this](const lq::ProcessResult& result) { ftpTaskCompleted(result); }, linesOf(next.commands.mid(0, next.firstCommands)))) {
+                [this](const lq::ProcessResult& result) { ftpTaskCompleted(result); }, linesOf(next.firstLines()))) {
             tasksToDo.clear();
             ftpFail(QStringLiteral("The transfer tool could not be started"));
         }
@@ -563,14 +600,13 @@ void FTPRoad::finishItem()
 {
     const OpenItem item = _openItems.take(_answeredItem);
     _answeredItem.clear();
-    const qsizetype gap = item.afterRecord.indexOf(QLatin1Char(' '), 2);
     if (item.verb == word(lq::ftptool::Discard)) {
         _leftovers.remove(place(), item.path);
         return;
     }
     // A PUT the server confirmed is recorded as sent, a DELETE as removed.
-    if (item.verb == word(lq::ftptool::Put) && gap >= 0)
-        recordSent(item.path, item.afterRecord.mid(2, gap - 2));
+    if (item.verb == word(lq::ftptool::Put))
+        recordSent(item.path, item.md5);
     else if (item.verb == word(lq::ftptool::Delete))
         recordRemoved(item.path);
     fileAnswered(item.path, item.verb == word(lq::ftptool::Delete), true);
@@ -631,8 +667,9 @@ void FTPRoad::ftpDoCommand()
 {
     lq::modelFrame(this, "ftp_doCommand", [&] {
         while (!tasksToDo.isEmpty() && !tasksToDo.first().commands.isEmpty() && !_awaitingSession) {
-            QStringList& commands = tasksToDo.first().commands;
-            const QString entry = commands.first();
+            QList<ToolStep>& commands = tasksToDo.first().commands;
+            const ToolStep step = commands.first();
+            const QString& entry = step.line;
             const qsizetype space = entry.indexOf(QLatin1Char(' '));
             const QString verb = space <= 0 ? entry : entry.left(space);
             const QString argument = space <= 0 ? QString() : entry.mid(space + 1);
@@ -640,18 +677,12 @@ void FTPRoad::ftpDoCommand()
             const bool item = put || verb == word(lq::ftptool::Delete) || verb == word(lq::ftptool::Discard);
             // Commands on files go ahead up to the window; any other waits
             // until every file given before it is answered.
-            if ((item || verb == QStringLiteral("-")) ? _openItems.size() >= _openItemsAtOnce : !_openItems.isEmpty())
+            if (item ? _openItems.size() >= _openItemsAtOnce : !_openItems.isEmpty())
                 return;
-            if (verb == QStringLiteral("-")) {
-                // Before a PUT whose transfer may start: the file leaves the record.
-                commands.removeFirst();
-                recordAbsent(argument.mid(argument.indexOf(QLatin1Char(' ')) + 1));
-                continue;
-            }
             commands.removeFirst();
             _panel.debug(verb == word(lq::ftptool::Password) ? command(lq::ftptool::Password, QStringLiteral("*")) : entry);
             if (item) {
-                openItem(verb, argument);
+                openItem(verb, argument, step);
             } else {
                 _pendingVerb = verb;
                 // A put-back's failure names its copy and file.
@@ -669,24 +700,19 @@ void FTPRoad::ftpDoCommand()
     });
 }
 
-void FTPRoad::openItem(const QString& verb, const QString& argument)
+void FTPRoad::openItem(const QString& verb, const QString& argument, const ToolStep& step)
 {
-    QStringList& commands = tasksToDo.first().commands;
     OpenItem item;
     item.verb = verb;
     const QString address = argument.section(QLatin1Char(' '), 0, 0);
-    if (verb == word(lq::ftptool::Discard)) {
-        item.path = argument;
-    } else {
-        // The record after the command holds the file's plain path.
-        item.afterRecord = commands.isEmpty() ? QString() : commands.takeFirst();
-        const qsizetype gap = item.afterRecord.indexOf(QLatin1Char(' '), 2);
-        item.path = gap < 0 ? QString() : item.afterRecord.mid(gap + 1);
-    }
+    item.path = verb == word(lq::ftptool::Discard) ? argument : step.path;
+    item.md5 = step.md5;
     if (verb == word(lq::ftptool::Put)) {
-        // "<address> <temporary path>": the transfer may start now.
+        // "<address> <temporary path>": the transfer may start now, so the
+        // file leaves the record until the tool confirms it.
         item.temporary = argument.section(QLatin1Char(' '), 1);
         _unsentTemporaries.remove(item.temporary);
+        recordAbsent(item.path);
     }
     _openItems.insert(verb + QLatin1Char(' ') + address, item);
     if (verb != word(lq::ftptool::Discard))
@@ -775,7 +801,8 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
             const QString copy = _pendingPath.section(QLatin1Char(' '), 0, 0);
             const QString file = LeftoverTemporaries::plainPath(_pendingPath.section(QLatin1Char(' '), 1));
             if (!tasksToDo.isEmpty())
-                tasksToDo.first().commands.removeAll(_putBackDiscards.value(copy));
+                tasksToDo.first().commands.removeIf(
+                    [discard = _putBackDiscards.value(copy)](const ToolStep& step) { return step.line == discard; });
             const QString kept = lq::keptAsideMessage(file, LeftoverTemporaries::plainPath(copy));
             // Only a connection that failed ends the run; a refusal is this file's.
             const bool connectionFailed = failure == lq::ftptool::Failure::TimedOut || failure == lq::ftptool::Failure::ConnectionLost
@@ -827,9 +854,9 @@ void FTPRoad::askAboutHostKey(const HostKey& key)
                 ftpProcessError(lq::untrustedHostKeyMessage(key), false);
                 return;
             }
-            QStringList& commands = tasksToDo.first().commands;
-            commands.prepend(command(lq::ftptool::Connect));
-            commands.prepend(command(lq::ftptool::TrustKey, key.toolKey()));
+            QList<ToolStep>& commands = tasksToDo.first().commands;
+            commands.prepend({ command(lq::ftptool::Connect), {}, {} });
+            commands.prepend({ command(lq::ftptool::TrustKey, key.toolKey()), {}, {} });
             ftpDoCommand();
         });
     });

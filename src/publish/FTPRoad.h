@@ -18,14 +18,16 @@ struct DigestEntry;
 // The FTP and SFTP road: one "FTP" or "SFTP" tool driven through a line
 // protocol. The commands on files go to the tool ahead of their answers
 // (the tool works on several at once and answers them in any order, each
-// named by its path); every other command goes alone. Local records
-// between the commands keep the record of what the tool confirmed, so an
-// interrupted publication is stored as far as it got and Retry sends only
-// the rest. The destination's mark (PublicationMark) is read first, right
-// after the log-in the tool did while the site was built: the record
-// stands only when it shows the record's id, and with nothing to send or
-// remove that read is all the run does before QUIT; otherwise the mark
-// takes the run's new id before the first change. Also tests a connection.
+// named by its path); every other command goes alone. Each command on a
+// file carries the file it records (its path and digest), so the record
+// keeps what the tool confirmed: an interrupted publication is stored as
+// far as it got and Retry sends only the rest. The run follows the one
+// sequence of every road (UploadRoad): the destination's mark
+// (PublicationMark) is read first, right after the log-in the tool did
+// while the site was built; the record stands only when it shows the
+// record's id, and with nothing to send or remove that read is all the run
+// does before QUIT; otherwise the record of the new id is stored and the
+// mark takes that id before the first change. Also tests a connection.
 class FTPRoad final : public UploadRoad {
 public:
     explicit FTPRoad(UploadPanel& panel);
@@ -43,14 +45,28 @@ public:
     static QString ftpStripVornSlashes(const QString& folder);
 
 private:
+    // A line for the tool; a command on a file (PUT, DELETE) names the file
+    // whose record its answer makes: its plain path and, for a PUT, its digest.
+    struct ToolStep {
+        QString line;
+        QString path;
+        QString md5;
+    };
     struct ToolTask {
         QString module;
         QString toolPath;
-        QStringList commands;
+        QList<ToolStep> commands;
         // How many commands at the head of the list (the log-in) are
         // written with the tool's start, or were written to the tool
         // started ahead of the run.
         qsizetype firstCommands = 0;
+        QStringList firstLines() const
+        {
+            QStringList lines;
+            for (qsizetype i = 0; i < firstCommands && i < commands.size(); ++i)
+                lines.append(commands[i].line);
+            return lines;
+        }
     };
     bool ftpCreateTask(const QString& module, const QString& folder, QString* why);
     // The tool's settings from the program: its known-hosts file and the
@@ -64,6 +80,7 @@ private:
     static QString connectionCommands(XmlLocation* location, QStringList* commands);
     // The commands as the tool reads them, a line each.
     static QByteArray linesOf(const QStringList& commands);
+    static QList<ToolStep> stepsOf(const QStringList& commands);
     // Why the entry cannot go over this road (a name that leads out of the
     // folder, a line end over FTP), or "" when it can.
     QString refusalOf(const DigestEntry& entry) const;
@@ -86,6 +103,9 @@ private:
     // The tool read the destination's mark: the record stands or not, and
     // the run's commands follow (after the new mark, when anything changes).
     void markAnswered(const PublicationMark::Reading& reading);
+    // The marks were read: the run's commands follow (after the new mark,
+    // when anything changes).
+    void planChanges();
     // Writes the record of temporary files left on the server; the names of
     // files whose transfer never started leave it first.
     void keepLeftovers();
@@ -106,7 +126,7 @@ private:
     // Writes the next commands the tool may take now.
     void ftpDoCommand();
     // The file's command goes to the tool: it is open until answered.
-    void openItem(const QString& verb, const QString& argument);
+    void openItem(const QString& verb, const QString& argument, const ToolStep& step);
     // A "-ERR" answer: one file failed (the run goes on), or the run ends.
     void ftpProcessFailure(const QString& answer);
     // The run ends with the message; with Retry when it may help, under the
@@ -141,13 +161,13 @@ private:
     QSet<QString> _unsentTemporaries;
     // The commands on files given to the tool and not answered yet, by
     // "<verb> <path as given>": the plain path of the file (for DISCARD the
-    // path as given), a PUT's temporary path, and the record the answer
-    // makes ("+ <md5> <path>" after a PUT, "- <md5> <path>" after a DELETE).
+    // path as given), a PUT's temporary path, and the digest the record
+    // takes once a PUT is answered.
     struct OpenItem {
         QString verb;
         QString path;
         QString temporary;
-        QString afterRecord;
+        QString md5;
     };
     QHash<QString, OpenItem> _openItems;
     // How many commands on files go to the tool ahead of their answers:
@@ -175,6 +195,11 @@ private:
     // The DISCARD of a temporary name whose aside name holds a kept copy,
     // by the copy: it goes only once the copy went back.
     QHash<QString, QString> _putBackDiscards;
+    // The folders whose marks are still to be read before the changes, the
+    // marks read so far, and the record as the run began.
+    QList<ChangeSet::Folder> _foldersAsked;
+    QHash<QString, PublicationMark::Reading> _folderMarks;
+    std::shared_ptr<XmlD> _recordedTree;
     // Counts runs, so that a question answered after its run ended is dropped.
     quint64 _runs = 0;
 };

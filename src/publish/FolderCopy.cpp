@@ -37,6 +37,7 @@ void FolderCopy::Outcome::add(const Outcome& part)
 {
     copied += part.copied;
     removed += part.removed;
+    foldersLeft += part.foldersLeft;
     failures += part.failures;
     logLines += part.logLines;
 }
@@ -138,6 +139,10 @@ void FolderCopy::removeFile(const Step& step, Outcome& outcome)
 {
     // A file's link is removed as the file would be.
     const lq::ConfinedFolder::Kind kind = _destination->status(step.path).kind;
+    if (kind == lq::ConfinedFolder::Kind::Folder) {
+        outcome.foldersLeft.append(step.path);
+        return;
+    }
     if (kind != lq::ConfinedFolder::Kind::File && kind != lq::ConfinedFolder::Kind::Link)
         return;
     QString why;

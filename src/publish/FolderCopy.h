@@ -25,11 +25,12 @@ class ConfinedFolder;
 // gateways, so the old file stays until the new one is whole and no link is
 // ever followed. A folder is made where none is; when a link or a file holds
 // its place, nothing below it arrives. A removal takes away a file (or a
-// link in a file's place) and goes into a folder only where one is.
+// link in a file's place) and goes into a folder only where one is; a
+// folder where the file was is left as it is, and said.
 class FolderCopy {
 public:
-    // One thing to do, in the order of the change set's walk: each folder
-    // before what goes into it, the copies before the removals.
+    // One thing to do, in the order of the change set's walk: the removals
+    // before the copies, each folder before what goes into it.
     struct Step {
         enum class Kind {
             Folder,       // make the folder
@@ -49,6 +50,7 @@ public:
     struct Outcome {
         QStringList copied;     // the files that arrived, in order
         QStringList removed;    // the files taken away
+        QStringList foldersLeft; // removals that found a folder, left as it is
         FileFailures failures;  // the files that did not arrive, with why
         QStringList logLines;   // what the work logged, for the window's thread to log
 

@@ -14,10 +14,11 @@ namespace lq {
 
 namespace {
 
-// What the folder's mark shows; nothing, with why, when it cannot be read.
-std::optional<PublicationMark::Reading> readMark(const ConfinedFolder& folder, QString& error)
+// What the folder's mark (or the mark of the folder below it at `below`)
+// shows; nothing, with why, when it cannot be read.
+std::optional<PublicationMark::Reading> readMark(const ConfinedFolder& folder, QString& error, const QString& below = QString())
 {
-    const QString name = PublicationMark::fileName();
+    const QString name = below.isEmpty() ? PublicationMark::fileName() : below + QLatin1Char('/') + PublicationMark::fileName();
     const ConfinedFolder::Status there = folder.status(name, &error);
     switch (there.kind) {
     case ConfinedFolder::Kind::Missing: return PublicationMark::Reading();
@@ -33,9 +34,9 @@ std::optional<PublicationMark::Reading> readMark(const ConfinedFolder& folder, Q
     return PublicationMark::read(*bytes);
 }
 
-// Writes the id straight over the folder's mark (a half-written mark shows
-// no id) and reads it back; false, with why, unless the folder shows it.
-bool writeMark(ConfinedFolder& folder, const QString& id, QString& error)
+// Writes the id to the folder's mark as every file arrives (XmlBom::placeFile)
+// and reads it back; false, with why, unless the folder shows it.
+bool writeMark(ConfinedFolder& folder, XmlBom& bom, const QString& id, QString& error)
 {
     const QString name = PublicationMark::fileName();
     const ConfinedFolder::Kind there = folder.status(name, &error).kind;
@@ -43,9 +44,7 @@ bool writeMark(ConfinedFolder& folder, const QString& id, QString& error)
         error = folder.pathOf(name) + QStringLiteral(" is no file of this program's, so it is left as it is");
         return false;
     }
-    if (there != ConfinedFolder::Kind::Missing && !folder.remove(name, &error))
-        return false;
-    if (!folder.writeNewFile(name, PublicationMark::contents(id), &error, nullptr, { .durable = true }))
+    if (!bom.placeFile(name, PublicationMark::contents(id), error))
         return false;
     const std::optional<PublicationMark::Reading> back = readMark(folder, error);
     if (!back || back->shown != PublicationMark::Shown::Id || back->id != id) {
@@ -89,11 +88,26 @@ QString FolderExport::begin(QString* unconfirmed, const std::function<void()>& s
         return error;
     }
     QString why;
-    _changes.confirm(*reading, _destination, &why);
+    const bool confirmed = _changes.confirm(*reading, _destination, &why);
     if (!why.isEmpty()) {
         log(why);
         if (unconfirmed)
             *unconfirmed = why;
+    }
+    // A folder below that holds another publication's mark is left alone;
+    // its marks are read only when the run changes something.
+    if (!_changes.isEmpty()) {
+        QHash<QString, PublicationMark::Reading> marks;
+        for (const ChangeSet::Folder& below : _changes.changedFolders()) {
+            QString unread;
+            if (const std::optional<PublicationMark::Reading> shown = readMark(*folder, unread, below.path))
+                marks.insert(below.path, *shown);
+        }
+        const QStringList own = _document ? DestinationRecords(_document->siteFolder()).heldMarks() : QStringList();
+        for (const QString& left : _changes.leaveForeignFolders(marks, own)) {
+            _leftAlone.append(PublicationMark::leftAloneLine(_destination, XmlD::shownName(left)));
+            log(_leftAlone.last());
+        }
     }
     if (settled)
         settled();
@@ -102,13 +116,8 @@ QString FolderExport::begin(QString* unconfirmed, const std::function<void()>& s
     if (_changes.isEmpty()
         && !(_document && DestinationRecords(_document->siteFolder()).hasTemporaries(DestinationRecords::Temporaries::Export)))
         return QString();
-    _mark = PublicationMark::newId();
-    if (!writeMark(*folder, _mark, error)) {
-        error = QStringLiteral("The mark of the publications in ") + _destination
-            + QStringLiteral(" cannot be written, so nothing was changed: ") + error;
-        log(error);
-        return error;
-    }
+    if (!PublicationMark::isId(_mark))
+        _mark = PublicationMark::newId();
     XmlBom* bom = _changes.bom;
     bom->setRootSource(_source);
     bom->setRootDest(_destination);
@@ -117,6 +126,17 @@ QString FolderExport::begin(QString* unconfirmed, const std::function<void()>& s
     // destination's names are the user's.
     if (_document)
         bom->setTemporaryRecord(_document->siteFolder(), _identity.isEmpty() ? PublishDestination::named(_destination) : _identity);
+    // Before the first change, the record of the new id: true of the folder
+    // under the old mark and the new one, whatever the copy then changes.
+    if (_document)
+        _document->setLastXmlD(_changes.recordBeforeChanges().get(), _identity.identity(),
+            PublicationMark::ids(_mark, confirmed ? reading->id : QString()));
+    if (!writeMark(*folder, *bom, _mark, error)) {
+        error = QStringLiteral("The mark of the publications in ") + _destination
+            + QStringLiteral(" cannot be written, so nothing was changed: ") + error;
+        log(error);
+        return error;
+    }
     _copy = bom->prepareCopy(error);
     if (!_copy) {
         // The folders themselves failed: the stored tree stays.

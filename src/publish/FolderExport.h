@@ -5,6 +5,7 @@
 #include "publish/PublishDestination.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -23,8 +24,11 @@ class ConfinedFolder;
 // shows its id (PublicationMark): otherwise every file is copied, none is
 // removed, and the unconfirmed line tells why. With nothing to copy or
 // remove the folder is left as it is, mark and all. Before the first change
-// the folder's mark takes a fresh id, read back before anything else is
-// done. A folder error stores nothing; files that could not be copied are
+// the record of the fresh id is stored (the last record less every file
+// about to be copied over, ChangeSet::recordBeforeChanges), then the
+// folder's mark takes that id as every file arrives (XmlBom::placeFile) and
+// is read back before anything else is done. A folder below holding another
+// publication's mark is left alone (leftAlone names it). A folder error stores nothing; files that could not be copied are
 // left out of the stored tree, so the next export copies them again.
 // The records (the stored tree and the copies' temporary names) are those of
 // the destination named by identity (the temporary names': the folder
@@ -59,6 +63,13 @@ public:
 
     // The change set, as the folder's mark left it.
     const ChangeSet& changes() const { return _changes; }
+    // The id the folder's mark takes before the first change (drawn by
+    // begin when none was given).
+    void setNewMark(const QString& id) { _mark = id; }
+    const QString& newMark() const { return _mark; }
+    // The lines of the folders below that hold another publication's mark,
+    // which begin left alone.
+    const QStringList& leftAlone() const { return _leftAlone; }
 
 private:
     // The record of what the destination holds after a copy stopped on the way.
@@ -70,6 +81,7 @@ private:
     QString _destination;
     PublishDestination _identity;
     QString _mark;
+    QStringList _leftAlone;
     std::unique_ptr<FolderCopy> _copy;
 };
 

@@ -52,7 +52,12 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
     auto run = std::make_unique<Run>();
     run->request = request;
     run->report.begin(changes.bom, request.pathName);
+    // The one sequence of every road: the mark read, the record confirmed,
+    // the record of the new id stored, the new mark written (FolderExport's
+    // steps on this road), then the changes and the record of what arrived.
+    beginChanges(changes);
     run->exporting = std::make_unique<lq::FolderExport>(_panel.document(), changes, request.pathName, request.folder, request.destination);
+    run->exporting->setNewMark(newMark());
     // The change set that goes, once the folder's mark said whether the record stands.
     QString unconfirmed;
     Run& started = *run;
@@ -60,6 +65,8 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
         [&started] { started.report.count(started.exporting->changes().bom, started.request.pathName); });
     if (!unconfirmed.isEmpty())
         _panel.activity(unconfirmed);
+    for (const QString& line : started.exporting->leftAlone())
+        _panel.activity(line);
     if (!error.isEmpty()) {
         _panel.showStartError(error);
         return;
@@ -69,6 +76,7 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
         finish(false);
         return;
     }
+    markWritten();
     // The bar counts the bytes of the files copied into place.
     resetCounters(SendProgress::Measure::Confirmed);
     for (const FolderCopy::Step& step : _run->exporting->copy()->steps()) {
@@ -109,6 +117,8 @@ void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
         fileAnswered(path, true, true);
     for (const FileFailure& failure : std::as_const(part.failures))
         fileAnswered(failure.path, false, false);
+    for (const QString& path : std::as_const(part.foldersLeft))
+        fileAnswered(path, true, false);
     _run->outcome.add(part);
     FolderCopy* copy = _run->exporting->copy();
     if (cancelpressed || !copy || copy->atEnd()) {
@@ -131,7 +141,8 @@ void FolderRoad::finish(bool stopped)
         _run.reset();
         return;
     }
-    if ((sent.current && !sent.current->listingFailures().isEmpty()) || (sent.bom && !sent.bom->failures().isEmpty())) {
+    if ((sent.current && !sent.current->listingFailures().isEmpty()) || (sent.bom && !sent.bom->failures().isEmpty())
+        || !_run->outcome.foldersLeft.isEmpty()) {
         finishWithFailures(error);
         return;
     }
@@ -163,6 +174,9 @@ void FolderRoad::finishWithFailures(const QString& error)
         failures.append({ unread.path, lq::unreadFileMessage(unread) });
     for (const FileFailure& failed : sent.bom->failures())
         failures.append({ failed.path, lq::copyFailureMessage(failed) });
+    // A folder where a dropped file was is the user's: it stays, and is said.
+    for (const QString& path : std::as_const(run->outcome.foldersLeft))
+        failures.append({ path, lq::folderNotRemovedMessage(path) });
     for (const FileFailure& failure : failures)
         _panel.fileFailed(failure);
     _panel.setTaskError(true);

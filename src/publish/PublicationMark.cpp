@@ -3,6 +3,7 @@
 #include "publish/FtpToolProtocol.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 
 namespace {
 
@@ -57,15 +58,29 @@ PublicationMark::Reading PublicationMark::fromToolAnswer(const QString& answer)
     return { Shown::Other, QString() };
 }
 
-bool PublicationMark::confirms(const QString& recordId, const Reading& reading)
+QString PublicationMark::ids(const QString& newId, const QString& replacedId)
 {
-    return isId(recordId) && reading.shown == Shown::Id && reading.id == recordId;
+    return isId(replacedId) && replacedId != newId ? newId + QLatin1Char(' ') + replacedId : newId;
+}
+
+bool PublicationMark::areRecordIds(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(' '));
+    if (parts.size() == 1)
+        return isId(parts[0]);
+    return parts.size() == 2 && isId(parts[0]) && isId(parts[1]) && parts[0] != parts[1];
+}
+
+bool PublicationMark::confirms(const QString& recordIds, const Reading& reading)
+{
+    return areRecordIds(recordIds) && reading.shown == Shown::Id && isId(reading.id)
+        && recordIds.split(QLatin1Char(' ')).contains(reading.id);
 }
 
 QString PublicationMark::unconfirmedLine(const QString& destination, const QString& recordId, const Reading& reading)
 {
     const QString outcome = QStringLiteral(": every file is sent and none is removed.");
-    if (!isId(recordId))
+    if (!areRecordIds(recordId))
         return QStringLiteral("The record of the last publication to ") + destination
             + QStringLiteral(" was kept by an earlier release, which left no mark there to show it still holds what the record says")
             + outcome;
@@ -85,4 +100,10 @@ QString PublicationMark::unconfirmedLine(const QString& destination, const QStri
         + QStringLiteral(" was published to since the last publication recorded here (by another copy of the site, another computer, "
                          "another account or the same place spelled another way)")
         + outcome;
+}
+
+QString PublicationMark::leftAloneLine(const QString& destination, const QString& folder)
+{
+    return QStringLiteral("The folder ") + folder + QStringLiteral(" at ") + destination
+        + QStringLiteral(" holds the mark of another publication, so this publication left it and everything in it as it is.");
 }

@@ -15,6 +15,12 @@
 // another id there, or none. A kill at any moment leaves either the old
 // mark beside the old record (nothing changed yet), or a mark that no
 // record but the new one holds.
+//
+// A record may hold two ids: the record stored before a run's first change
+// (the last record less what the run is about to send or replace) holds the
+// run's new id and the id of the mark it is about to replace, since it is
+// true of the destination under either mark. Its text is the ids, the new
+// one first, with a space between them (ids()).
 class PublicationMark {
 public:
     // What the destination's mark shows.
@@ -39,15 +45,25 @@ public:
     static QString newId();
     // Whether the text is an id: 32 lowercase hexadecimal digits.
     static bool isId(const QString& text);
+    // The ids a record holds: one, or the new and the one it replaces.
+    static QString ids(const QString& newId, const QString& replacedId);
+    // Whether the text is what a record holds of marks: one id, or two
+    // different ids with a space between them.
+    static bool areRecordIds(const QString& text);
     // The bytes of a mark holding the id.
     static QByteArray contents(const QString& id);
     // What the bytes of a file at the mark's place show.
     static Reading read(const QByteArray& bytes);
 
-    // Whether the destination still holds what the record holding the id
-    // says; a record without an id (an earlier release's) is confirmed by nothing.
-    static bool confirms(const QString& recordId, const Reading& reading);
+    // Whether the destination still holds what the record holding the ids
+    // says (the mark shows one of them); a record without an id (an earlier
+    // release's) is confirmed by nothing.
+    static bool confirms(const QString& recordIds, const Reading& reading);
     // The Activity line of a record the destination did not confirm: why,
     // and that every file is sent and none is removed.
     static QString unconfirmedLine(const QString& destination, const QString& recordId, const Reading& reading);
+    // The Activity line of a folder below the destination that holds the
+    // mark of another publication (a site published into that folder),
+    // which this publication left alone.
+    static QString leftAloneLine(const QString& destination, const QString& folder);
 };

@@ -12,8 +12,9 @@ Publisher::Publisher(DocumentBase& document, SendController& uploader)
     , _uploader(uploader)
 {
     _uploader.setRetryHandler([this] {
+        // What the stopped run was asked to do: "Every file" sends every
+        // file again, "Only the changes" what the record does not hold.
         PublishRequest again = _last;
-        again.changesOnly = true;
         // The destination as it is now: a revert may have read it anew, and
         // the user may have corrected the account or the address the
         // failure named. Its records are those of the place the location names then.
@@ -22,7 +23,7 @@ Publisher::Publisher(DocumentBase& document, SendController& uploader)
             again.location = where;
             again.destination = PublishDestination::of(*where);
         } else if (again.road == PublishRequest::Road::WebDAV && where) {
-            const PublishRequest now = PublishRequest::fromLocation(*where, again.pathName, true);
+            const PublishRequest now = PublishRequest::fromLocation(*where, again.pathName, again.changesOnly);
             if (now.destinationChanged)
                 _document.updateChangeCount(DocumentBase::ChangeDone);
             if (now.road == again.road && now.isValid()) {

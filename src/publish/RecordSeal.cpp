@@ -129,6 +129,17 @@ QByteArray RecordSeal::seal(const QString& kind, const QString& destination, con
     return Magic + kind.toUtf8() + '\n' + where + '\n' + mac(kind, where, text) + '\n' + text;
 }
 
+QString RecordSeal::destinationOf(const QByteArray& record)
+{
+    if (!record.startsWith(Magic))
+        return QString();
+    const qsizetype kindEnd = record.indexOf('\n', Magic.size());
+    const qsizetype end = kindEnd < 0 ? -1 : record.indexOf('\n', kindEnd + 1);
+    if (end < 0)
+        return QString();
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(record.mid(kindEnd + 1, end - kindEnd - 1)));
+}
+
 RecordSeal::Verdict RecordSeal::open(const QString& kind, const QString& destination, const QByteArray& record, QByteArray* text) const
 {
     if (!record.startsWith(Magic))

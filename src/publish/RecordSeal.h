@@ -33,6 +33,9 @@ public:
     // Opens a record of the kind for the destination: the text goes to
     // *text only when it is Sealed.
     Verdict open(const QString& kind, const QString& destination, const QByteArray& record, QByteArray* text) const;
+    // The destination a record names, unchecked ("" when it names none):
+    // open() then tells whether the record is ours for it.
+    static QString destinationOf(const QByteArray& record);
 
     // The name of the key's file in the support folder.
     static QString keyFileName();

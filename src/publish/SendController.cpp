@@ -7,6 +7,7 @@
 #include "publish/FTPRoad.h"
 #include "publish/FolderRoad.h"
 #include "publish/PublicationMark.h"
+#include "publish/TransferMessages.h"
 #include "publish/WebDAVRoad.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
@@ -222,7 +223,10 @@ void SendController::showResult(const PublicationReport& report, const QString& 
     _retryVisible = false;
     _panelVisible = true;
     setProgress(100, false);
-    setStatus(line, _notice);
+    // Nothing to send: what the destination lost or changed by other means
+    // is not in the record, and only "Every file" sends it again.
+    const bool nothing = report.files() == 0 && report.removals() == 0;
+    setStatus(line, nothing ? (_notice.isEmpty() ? lq::nothingChangedHint() : _notice + QLatin1Char(' ') + lq::nothingChangedHint()) : _notice);
     finished();
 }
 

@@ -368,6 +368,11 @@ QString retryHeadline()
     return localized(QStringLiteral("RetryStopped"));
 }
 
+QString nothingChangedHint()
+{
+    return localized(QStringLiteral("NothingChangedHint"));
+}
+
 QString sftpStatusWords(int status)
 {
     // SSH_FX_* of draft-ietf-secsh-filexfer, by number from 1.

@@ -47,6 +47,11 @@ struct TransferMessage {
 // nothing but Retry is needed: Retry sends what did not arrive.
 QString retryHeadline();
 
+// The second line of a publication of only the changes that found none:
+// what the record does not know of (a file changed or deleted at the
+// destination by other means) goes again only with "Every file".
+QString nothingChangedHint();
+
 // The one table from the transfer tools' failures (WebDAV, FTP, SFTP), HTTP statuses, FTP replies and SFTP statuses to what the
 // user reads. Texts come from the string table
 // (keys "Transfer..."), with "{file}", "{host}", "{words}", "{reply}" and

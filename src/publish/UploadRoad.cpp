@@ -2,6 +2,7 @@
 
 #include "model/core/DocumentBase.h"
 #include "platform/ChildProcess.h"
+#include "publish/DestinationRecords.h"
 #include "publish/TransferMessages.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
@@ -247,10 +248,60 @@ bool UploadRoad::takeMark(const PublicationMark::Reading& reading, const QString
 {
     QString why;
     const bool confirmed = _changes.confirm(reading, destination, &why);
-    _storedMark = confirmed ? _changes.lastMark : QString();
+    // The id the destination shows, which the record confirmed.
+    _storedMark = confirmed ? reading.id : QString();
     if (!why.isEmpty())
         _panel.activity(why);
     return confirmed;
+}
+
+bool UploadRoad::settleChanges(const PublicationMark::Reading& reading, const QString& destination, const QString& localFolder)
+{
+    const bool confirmed = takeMark(reading, destination);
+    if (!confirmed)
+        _report.count(_changes.bom, localFolder);
+    lastxmld = _changes.current;
+    beginRecord(_changes.lastPublished);
+    return confirmed;
+}
+
+QList<ChangeSet::Folder> UploadRoad::foldersToAsk() const
+{
+    return _changes.isEmpty() ? QList<ChangeSet::Folder>() : _changes.changedFolders();
+}
+
+void UploadRoad::takeFolderMarks(const QHash<QString, PublicationMark::Reading>& marks, const QString& destination, const QString& localFolder)
+{
+    if (marks.isEmpty())
+        return;
+    // A mark this site left (its record of a publication into that folder holds its id) is its own.
+    const QStringList own = _panel.document() ? DestinationRecords(_panel.document()->siteFolder()).heldMarks() : QStringList();
+    const QStringList left = _changes.leaveForeignFolders(marks, own);
+    if (left.isEmpty())
+        return;
+    for (const QString& folder : left)
+        _panel.activity(PublicationMark::leftAloneLine(destination, XmlD::shownName(folder)));
+    _report.count(_changes.bom, localFolder);
+    lastxmld = _changes.current;
+}
+
+void UploadRoad::storeBeforeChanges()
+{
+    // True of the destination under the old mark and under the new one:
+    // whatever the run changes, this record claims none of it. The record
+    // the run keeps goes on from the last one: a file leaves it only once
+    // handed to the tool, so a run stopped on the way stores every file it
+    // never touched.
+    if (_panel.document())
+        _panel.document()->setLastXmlD(
+            _changes.recordBeforeChanges().get(), _recordDestination.identity(), PublicationMark::ids(_newMark, _storedMark));
+}
+
+void UploadRoad::markWritten()
+{
+    _storedMark = _newMark;
+    _recordChanged = true;
+    _panel.debug(PublicationMark::fileName() + QStringLiteral(" shows the run's id ") + _newMark + QStringLiteral(": the changes begin"));
 }
 
 void UploadRoad::store(XmlD* tree)

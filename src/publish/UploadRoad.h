@@ -163,7 +163,26 @@ protected:
     // and the second status line, the run stopped, the panel open.
     void showFailure(const QString& headline, const QString& message);
 
-    // --- The record and the mark ----------------------------------------------------
+    // --- The record and the mark: one sequence for every road ----------------------
+    // A publication goes the same way on every road, each giving only its
+    // own steps (the read and write of the mark, the changes themselves):
+    //   1. beginChanges: the run's change set, and a fresh id for the mark;
+    //   2. the road reads the destination's mark: settleChanges, which keeps
+    //      the record only when the mark confirms it;
+    //   3. with nothing to change, that read was the whole run; else the
+    //      marks of the folders the run changes are read, and a folder of
+    //      another publication is left alone (takeFolderMarks); then,
+    //      before the first change, storeBeforeChanges: the record of the
+    //      new id, the last record less every file the run is about to send
+    //      or replace, which either mark confirms;
+    //   4. the road writes the new mark and reads it back: markWritten;
+    //   5. the changes, each recorded once the destination confirmed it
+    //      (recordAbsent, recordSent, recordRemoved);
+    //   6. the record of what was confirmed (store, storeRecord).
+    // A kill at any moment leaves a record the destination's mark confirms
+    // and that claims nothing the destination may not hold: the next run
+    // removes what the site dropped and sends what is not confirmed.
+    //
     // The run's change set, as the request made it against the record of
     // the last publication: it stands only once the destination's mark
     // confirmed the record (takeMark). A fresh id is drawn for the mark.
@@ -172,18 +191,35 @@ protected:
     // record's id; when it does not, the run sends every file and removes
     // none, nothing is taken as held there, and one Activity line says why.
     bool takeMark(const PublicationMark::Reading& reading, const QString& destination);
+    // The mark was read: the change set the run sends is settled (the
+    // report counts it again when the record was not confirmed), the tree
+    // stored at the end is the site as built, and the record of what the
+    // destination confirms begins as the last record. Answers takeMark's.
+    bool settleChanges(const PublicationMark::Reading& reading, const QString& destination, const QString& localFolder);
+    // Before any change, the folders below the destination that the run
+    // sends into or removes from, whose marks the road reads (none with
+    // nothing to change): another publication's folder is left alone.
+    QList<ChangeSet::Folder> foldersToAsk() const;
+    // The road read the marks of those folders (by path; a folder missing
+    // holds none): each folder holding the mark of another publication
+    // (an id no record of this site holds) is left alone, with everything
+    // below it, and one Activity line names it.
+    void takeFolderMarks(const QHash<QString, PublicationMark::Reading>& marks, const QString& destination, const QString& localFolder);
+    // Before the run's first change (the mark's write included): the
+    // record of the new id is stored, the last record less every file the
+    // run is about to send or replace, holding the new id and the one it
+    // replaces. The record the run keeps still starts from the last one
+    // (a file leaves it when handed to the tool), so a run stopped on the
+    // way stores the files it never touched.
+    void storeBeforeChanges();
     // The change set the run sends.
     const ChangeSet& changes() const { return _changes; }
     // The id the run writes to the destination's mark before its first change.
     const QString& newMark() const { return _newMark; }
     // The destination shows the new id: every record stored from now on
     // holds it, and the run ends by storing one (the old record no longer
-    // matches the destination's mark).
-    void markWritten()
-    {
-        _storedMark = _newMark;
-        _recordChanged = true;
-    }
+    // matches the destination's mark). A line of the tools' talk says so.
+    void markWritten();
     // Stores the tree as the record of the run's destination, with the id
     // its mark shows.
     void store(XmlD* tree);

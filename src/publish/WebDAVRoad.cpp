@@ -258,11 +258,36 @@ PublicationMark::Reading WebDAVRoad::markShown(int status) const
 
 void WebDAVRoad::startChanges(const PublicationMark::Reading& reading)
 {
-    if (!takeMark(reading, _destination))
-        _report.count(changes().bom, _localFolder);
+    settleChanges(reading, _destination, _localFolder);
+    _topMark = reading;
+    // The marks of the folders the run would change, before any change,
+    // each read alone; the changes follow the last.
+    _folderMarks.clear();
+    _foldersAsked = 0;
+    for (const ChangeSet::Folder& folder : foldersToAsk()) {
+        SendItem read = markItem(ReadMark);
+        read.location = _baseAddress + QLatin1Char('/') + folder.address + QLatin1Char('/') + XmlD::addressSegment(PublicationMark::fileName());
+        read.relativePath = folder.path;
+        _sendItems.append(read);
+        ++_foldersAsked;
+    }
+    if (_foldersAsked == 0)
+        planChanges();
+}
+
+void WebDAVRoad::folderMarkRead(const QString& folder, const PublicationMark::Reading& reading)
+{
+    _folderMarks.insert(folder, reading);
+    if (--_foldersAsked > 0)
+        return;
+    takeFolderMarks(_folderMarks, _destination, _localFolder);
+    planChanges();
+}
+
+void WebDAVRoad::planChanges()
+{
+    const PublicationMark::Reading reading = _topMark;
     XmlBom* bom = changes().bom;
-    lastxmld = changes().current;
-    beginRecord(changes().lastPublished);
     reportListingFailures(changes().current.get());
     // Nothing to send or remove: the mark was the run's one request.
     if (changes().isEmpty()) {
@@ -277,6 +302,7 @@ void WebDAVRoad::startChanges(const PublicationMark::Reading& reading)
         stopWithError(QStringLiteral("The publication's mark could not be made, so nothing was sent: ") + why);
         return;
     }
+    storeBeforeChanges();
     // The folder, then the new mark, written and read back, then the
     // changes. A folder that holds one of our marks is there: it is not
     // asked for.
@@ -885,7 +911,9 @@ void WebDAVRoad::taskCompleted(int status)
                     message.retryHelps ? message.retryHeadline : QString());
                 return;
             }
-            if (function == ReadMark && !_markFile.isEmpty()) {
+            if (function == ReadMark && !item.relativePath.isEmpty()) {
+                folderMarkRead(item.relativePath, markShown(status));
+            } else if (function == ReadMark && !_markFile.isEmpty()) {
                 const PublicationMark::Reading shown = markShown(status);
                 if (shown.shown != PublicationMark::Shown::Id || shown.id != newMark()) {
                     stopWithError(QStringLiteral("The server did not keep the publication's mark ") + PublicationMark::fileName()

@@ -4,6 +4,7 @@
 #include "publish/TransferMessages.h"
 #include "publish/UploadRoad.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -128,6 +129,15 @@ private:
     QString newMarkAside();
     // A temporary name is gone from the server: it leaves the record.
     void leftoverGone(const QString& path);
+    // A folder's mark was read; once the last is, the changes follow.
+    void folderMarkRead(const QString& folder, const PublicationMark::Reading& reading);
+    // The requests of the changes, after the new mark.
+    void planChanges();
+    // What the destination's own mark showed, and the marks of the folders
+    // below read so far (and how many are still to come).
+    PublicationMark::Reading _topMark;
+    QHash<QString, PublicationMark::Reading> _folderMarks;
+    int _foldersAsked = 0;
     // The run is over: the mark's local copy goes.
     void endRun();
 

@@ -229,7 +229,11 @@ std::unique_ptr<FolderCopy> XmlBom::prepareCopy(QString& error)
         const lq::ConfinedFolder::Status to = destination->status(QString());
         const bool copying = _addFiles && !(from.device == to.device && from.inode == to.inode);
         _temporaries.clear();
+        // The removals first: a file the site dropped gives way before
+        // anything arrives at its name or below it.
         QList<FolderCopy::Step> steps;
+        if (_removeFiles)
+            removalSteps(_removeFiles.get(), QString(), steps);
         if (copying) {
             QSet<QString> taken(_leftOver.cbegin(), _leftOver.cend());
             chooseTemporaries(_addFiles.get(), *source, *destination, QString(), taken);
@@ -238,10 +242,46 @@ std::unique_ptr<FolderCopy> XmlBom::prepareCopy(QString& error)
         // Recorded before any of them is made: a copy killed on the way
         // leaves nothing the next one does not know of.
         writeRecord(*destination, _leftOver + _temporaries.values());
-        if (_removeFiles)
-            removalSteps(_removeFiles.get(), QString(), steps);
         _copyDestination = destination;
         return std::make_unique<FolderCopy>(source, destination, std::move(steps));
+    });
+}
+
+bool XmlBom::placeFile(const QString& name, const QByteArray& bytes, QString& error)
+{
+    return lq::modelFrame(this, "placeFile:", [&]() -> bool {
+        const std::shared_ptr<lq::ConfinedFolder> destination = _destinationFolder ? _destinationFolder : openDestination(_rootDest, error);
+        if (!destination)
+            return false;
+        QString ignored;
+        const std::shared_ptr<lq::ConfinedFolder> source = _rootSource.isEmpty() ? nullptr : openSource(ignored);
+        const QStringList leftOver = removeRecordedLeftovers(*destination, source.get());
+        QString temporary;
+        for (int tries = 0; tries < 64; ++tries) {
+            temporary = temporaryNameFor(name);
+            if (destination->status(temporary).kind == lq::ConfinedFolder::Kind::Missing && !leftOver.contains(temporary)
+                && !(source && source->status(temporary).exists()))
+                break;
+        }
+        // Recorded before it is made: a kill at any moment leaves nothing
+        // the next copy does not know of.
+        writeRecord(*destination, leftOver + QStringList { temporary });
+        bool placed = destination->writeNewFile(temporary, bytes, &error, nullptr, { .durable = true });
+        if (placed) {
+            const std::optional<QByteArray> back = destination->readFile(temporary, bytes.size() + 1, &error);
+            placed = back && *back == bytes;
+            if (back && !placed)
+                error = destination->pathOf(temporary) + QStringLiteral(" does not hold what was written to it");
+        }
+        placed = placed && destination->rename(temporary, name, lq::ConfinedFolder::Replace::Always, &error);
+        if (placed)
+            destination->syncFolder();
+        if (!placed && destination->status(temporary).exists() && !destination->remove(temporary, &ignored)) {
+            writeRecord(*destination, leftOver + QStringList { temporary });
+            return false;
+        }
+        writeRecord(*destination, leftOver);
+        return placed;
     });
 }
 

@@ -60,8 +60,8 @@ public:
         _recordDestination = destination;
     }
 
-    // Applies the change set to the destination folder: copies the additions
-    // from the source folder, then deletes the removals, each file beside
+    // Applies the change set to the destination folder: deletes the
+    // removals, then copies the additions from the source folder, each file beside
     // its place first, under a temporary name that neither the source nor
     // the destination holds, and renamed into place once whole. Everything
     // below the two folders is reached through their gateways: a link on
@@ -84,6 +84,15 @@ public:
     // answer is createFiles' answer.
     std::unique_ptr<FolderCopy> prepareCopy(QString& error);
     QString endCopy(const FolderCopy::Outcome& outcome);
+    // Writes one file of the program's own (the mark of the publications)
+    // at the name below the destination folder as every file of a copy
+    // arrives: under a temporary name, recorded before it is made, written
+    // whole and read back, then renamed over the name (a link there is
+    // replaced, never followed; a folder there stays and fails it). The
+    // temporary files a killed copy left are taken away first, as
+    // prepareCopy does. Answers whether the name holds the bytes, else
+    // false with why.
+    bool placeFile(const QString& name, const QByteArray& bytes, QString& error);
     // The slash-separated paths of the additions that did not arrive.
     QStringList failedFiles() const;
     // The same, each with why.

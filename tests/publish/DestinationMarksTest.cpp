@@ -44,6 +44,30 @@ TEST_P(DestinationMarks, NothingChangedIsOneReadOfTheMark)
     }
 }
 
+// A page deleted at the destination by hand, the mark left in place: only
+// the changes finds nothing to send, and the panel says that "Every file"
+// sends what changed there by other means; it does.
+TEST_P(DestinationMarks, NothingChangedSaysThatEveryFileSendsWhatChangedAtTheDestination)
+{
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/extras.html"), QByteArray("the extras page"));
+    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    ASSERT_TRUE(QFile::remove(served() + QStringLiteral("/extras.html")));
+
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->line, QStringLiteral("Nothing changed since the last publication")) << reports.story().toStdString();
+    EXPECT_EQ(ending->detail, QStringLiteral("Files changed or deleted at the destination by other means are sent again by \"Every file\"."));
+    EXPECT_FALSE(QFile::exists(served() + QStringLiteral("/extras.html")));
+
+    ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/extras.html")), QByteArray("the extras page"));
+    EXPECT_TRUE(sameFiles(homepage(), served()));
+}
+
 // Many services give each account a folder of its own under one address.
 // One account publishes the site, whose offer page then leaves it; a
 // second account, holding a page of that name of its own, publishes only
@@ -110,6 +134,80 @@ TEST_P(DestinationMarks, TheSamePlaceSpelledAnotherWaySendsNothingAgain)
     const PublishObserver::Ending* ending = publish(true);
     ASSERT_TRUE(ending) << reports.story().toStdString();
     EXPECT_EQ(ending->line, QStringLiteral("Nothing changed since the last publication")) << reports.story().toStdString();
+}
+
+// Site A publishes to "site" with a blog page of its own; site B then
+// publishes to "site/blog", its home page taking the place of A's page
+// there. A drops its blog and publishes the changes: the folder holds B's
+// mark, so A leaves it and everything in it as it is, and one Activity
+// line names it; B's page stays, and B's next run finds nothing changed.
+TEST_P(DestinationMarks, AnotherPublicationsFolderBelowIsLeftAlone)
+{
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/blog/index.html"), "site A's blog page");
+    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    ASSERT_EQ(readAll(served() + QStringLiteral("/blog/index.html")), "site A's blog page");
+
+    MyDocument blog;
+    ASSERT_TRUE(blog.newDocument(work.filePath(QStringLiteral("Blog.lqxl")))) << blog.lastError().toStdString();
+    destine(blog);
+    XmlLocation& where = *blog.location();
+    if (road == Road::Folder)
+        where.setExportFolder(QUrl::fromLocalFile(served() + QStringLiteral("/blog")).toString());
+    else if (road == Road::WebDAV)
+        where.setLocation(where.location() + QStringLiteral("/blog"));
+    else
+        where.setFtpFolder(QStringLiteral("site/blog"));
+    SitePublishing blogPublishing(blog);
+    const PublishObserver::Ending* ending = blogPublishing.publish(false);
+    ASSERT_TRUE(ending) << blogPublishing.reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << blogPublishing.reports.story().toStdString();
+    const QByteArray blogPage = readAll(blog.fileName() + QStringLiteral("/homepage/index.html"));
+    ASSERT_FALSE(blogPage.isEmpty());
+    ASSERT_EQ(readAll(served() + QStringLiteral("/blog/index.html")), blogPage);
+    const QByteArray blogMark = readAll(served() + QStringLiteral("/blog/") + PublicationMark::fileName());
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/blog/index.html")));
+    const qsizetype told = reports.activity.size();
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/blog/index.html")), blogPage);
+    EXPECT_EQ(readAll(served() + QStringLiteral("/blog/") + PublicationMark::fileName()), blogMark);
+    const QStringList leftAlone = reports.activity.mid(told).filter(QStringLiteral("holds the mark of another publication"));
+    ASSERT_EQ(leftAlone.size(), 1) << reports.story().toStdString();
+    EXPECT_TRUE(leftAlone.first().startsWith(QStringLiteral("The folder blog at "))) << leftAlone.first().toStdString();
+
+    ending = blogPublishing.publish(true);
+    ASSERT_TRUE(ending) << blogPublishing.reports.story().toStdString();
+    EXPECT_EQ(ending->line, QStringLiteral("Nothing changed since the last publication")) << blogPublishing.reports.story().toStdString();
+}
+
+// Someone who can write the destination's folder makes the mark a link to
+// a file outside it: the next publication that changes anything writes its
+// mark as every file arrives, in place of the link, and the file the link
+// pointed at keeps its bytes.
+TEST_P(DestinationMarks, AMarkThatIsALinkIsReplacedNeverWrittenThrough)
+{
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    const QString outside = QFileInfo(served()).dir().filePath(QStringLiteral("notes.txt"));
+    writeAll(outside, "the notes of the folder's owner");
+    const QString mark = served() + QLatin1Char('/') + PublicationMark::fileName();
+    ASSERT_TRUE(QFile::remove(mark));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../notes.txt"), mark));
+    ownedByTheServer(served());
+
+    writeAll(folder + QStringLiteral("/files/extras.html"), "a new page");
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_EQ(readAll(outside), QByteArray("the notes of the folder's owner"));
+    EXPECT_FALSE(QFileInfo(mark).isSymLink());
+    EXPECT_EQ(PublicationMark::read(readAll(mark)).shown, PublicationMark::Shown::Id);
+    EXPECT_TRUE(sameFiles(homepage(), served()));
 }
 
 LQ_ON_EVERY_ROAD(DestinationMarks);

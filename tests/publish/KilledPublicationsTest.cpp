@@ -1,11 +1,12 @@
-// A publication killed (SIGKILL) after the destination took its new mark
-// and some of its files, before its record was stored: a second program
-// (tests/programs/SiteHelper.cpp) publishes a site made from the shipped
-// starter and is killed once the first new file arrived. The user then
-// takes the change back and publishes the changes: the record the killed
-// one left says the destination holds the site as it is again, but the
-// destination's mark is the killed one's, so every file goes and the
-// destination holds the site as it is.
+// Publications killed (SIGKILL) after the destination took their new mark.
+// A second program (tests/programs/SiteHelper.cpp) publishes a site made
+// from the shipped starter into a folder and is killed once the first new
+// file arrived; on every road, the state a kill leaves the moment the
+// destination shows the run's new id (the site's records and the
+// destination's files as they are then) is put back after the run, and the
+// next publication must take it from there: the record stored before the
+// first change claims nothing the run was about to send or replace, and
+// still names what it was about to remove.
 #include "publish/PublicationMark.h"
 
 #include "support/DestinationRoads.h"
@@ -13,6 +14,10 @@
 #include "support/SiteHelperProcess.h"
 
 #include <QDirIterator>
+#include <QHash>
+
+#include <functional>
+#include <utility>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -67,11 +72,10 @@ protected:
 } // namespace
 
 // A publication killed after the destination took its new mark and some of
-// its files, before its record was stored. The user then takes the change
-// back and publishes the changes: the record the killed one left says the
-// destination holds the site as it is again, but the destination's mark is
-// the killed one's, so every file goes and the destination holds the site
-// as it is.
+// its files, before the record of what arrived was stored. The user then
+// takes the change back and publishes the changes: the record the killed
+// one stored before its first change claims none of the files it was
+// sending, so each goes again and the destination holds the site as it is.
 TEST_P(KilledPublications, APublicationKilledBeforeItsRecordLeavesTheNextOneRight)
 {
     if (!startServer())
@@ -116,8 +120,8 @@ TEST_P(KilledPublications, APublicationKilledBeforeItsRecordLeavesTheNextOneRigh
     EXPECT_EQ(killedMark.shown, PublicationMark::Shown::Id);
     EXPECT_NE(killedMark.id, PublicationMark::read(firstMark).id);
 
-    // The change is taken back: the record says the destination holds that
-    // already, but its mark is not the record's. Every file goes.
+    // The change is taken back: the record the killed run stored before its
+    // first change holds none of the files it was sending. Each goes again.
     writeUserFiles("before");
     EXPECT_EQ(buildAndPublish(), PublishObserver::Outcome::Published);
     EXPECT_EQ(filesLabelled("before"), 16);
@@ -126,3 +130,112 @@ TEST_P(KilledPublications, APublicationKilledBeforeItsRecordLeavesTheNextOneRigh
 }
 
 LQ_ON_EVERY_ROAD(KilledPublications);
+
+namespace {
+
+// The site's records and the destination's files as they are at one moment
+// of a run: what a kill (SIGKILL, or the power going) at that moment
+// leaves, put back once the run went on.
+struct KilledState {
+    QHash<QString, QByteArray> records;
+    QHash<QString, QByteArray> served;
+    bool taken = false;
+
+    static QHash<QString, QByteArray> filesOf(const QString& root, const QStringList& names)
+    {
+        QHash<QString, QByteArray> files;
+        for (const QString& name : names) {
+            const QString path = root + QLatin1Char('/') + name;
+            if (QFileInfo(path).isFile()) {
+                files.insert(name, readAll(path));
+                continue;
+            }
+            QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                files.insert(QDir(root).relativeFilePath(file), readAll(file));
+            }
+        }
+        return files;
+    }
+    void take(const QString& site, const QString& destination)
+    {
+        records = filesOf(site, { QStringLiteral("lastboms"), QStringLiteral("exporting.xmlbase"), QStringLiteral("leftovers.txt") });
+        served = filesOf(destination, { QString() });
+        taken = true;
+    }
+    void putBack(const QString& site, const QString& destination) const
+    {
+        QDir(site + QStringLiteral("/lastboms")).removeRecursively();
+        QFile::remove(site + QStringLiteral("/exporting.xmlbase"));
+        QFile::remove(site + QStringLiteral("/leftovers.txt"));
+        for (auto it = records.cbegin(); it != records.cend(); ++it)
+            writeAll(site + QLatin1Char('/') + it.key(), it.value());
+        QDir(destination).removeRecursively();
+        QDir().mkpath(destination);
+        for (auto it = served.cbegin(); it != served.cend(); ++it)
+            writeAll(destination + QLatin1Char('/') + it.key(), it.value());
+    }
+};
+
+// Takes the state a kill leaves once the run says the destination shows
+// its new id (the line of the tools' talk every road gives then).
+struct KillOnceTheMarkShowsTheNewId : PublishObserver {
+    std::function<void()> kill;
+    void toolLine(const QString& line) override
+    {
+        if (kill && line.startsWith(PublicationMark::fileName() + QStringLiteral(" shows the run's id ")))
+            std::exchange(kill, {})();
+    }
+};
+
+class KilledAfterTheMark : public DestinationRoadTest {
+};
+
+} // namespace
+
+// A publication that removes a file is killed once the destination's mark
+// shows its new id, before anything else changed there: the next
+// publication removes the file the site dropped, sends what the killed one
+// did not confirm, and the destination holds the site as it is.
+TEST_P(KilledAfterTheMark, TheNextPublicationRemovesWhatTheSiteDropped)
+{
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/dropped.html"), "a page the site drops later");
+    writeAll(folder + QStringLiteral("/files/kept.html"), "a page, first version");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_TRUE(QFile::exists(served() + QStringLiteral("/dropped.html")));
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/dropped.html")));
+    writeAll(folder + QStringLiteral("/files/kept.html"), "a page, second version");
+    KilledState killed;
+    KillOnceTheMarkShowsTheNewId watch;
+    watch.kill = [&] { killed.take(folder, served()); };
+    publisher.addObserver(&watch);
+    ending = publish(true);
+    publisher.removeObserver(&watch);
+    ASSERT_TRUE(ending);
+    ASSERT_TRUE(killed.taken) << reports.events.join(QLatin1Char('\n')).toStdString();
+    killed.putBack(folder, served());
+    ownedByTheServer(served());
+    ASSERT_TRUE(QFile::exists(served() + QStringLiteral("/dropped.html")));
+    EXPECT_EQ(readAll(served() + QStringLiteral("/kept.html")), "a page, first version");
+
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_FALSE(QFile::exists(served() + QStringLiteral("/dropped.html")));
+    EXPECT_EQ(readAll(served() + QStringLiteral("/kept.html")), "a page, second version");
+    EXPECT_TRUE(sameFiles(homepage(), served()));
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+    // Every later run finds nothing to do.
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published);
+    EXPECT_TRUE(ending->line.contains(QStringLiteral("Nothing changed"))) << ending->line.toStdString();
+}
+
+LQ_ON_EVERY_ROAD(KilledAfterTheMark);

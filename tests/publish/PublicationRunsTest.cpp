@@ -6,6 +6,7 @@
 // document's own build and sent by the Publisher.
 #include "publish/XmlD.h"
 
+#include "support/CountingProxy.h"
 #include "support/DestinationRoads.h"
 
 #include <QRegularExpression>
@@ -33,6 +34,42 @@ protected:
 };
 
 } // namespace
+
+// "Every file" fails with the server away, after a page was deleted on the
+// server by hand and another edited in the site; the server comes back and
+// Retry does what the stopped run was asked to do: every file goes, the
+// deleted page is back, and the ending counts every file sent.
+TEST_P(PublicationRuns, RetryAfterAFailedEveryFileRunSendsEveryFile)
+{
+    CountingProxy relay;
+    if (!startRoadThrough(relay))
+        GTEST_SKIP() << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/extras.html"), QByteArray("the extras page"));
+    writeAll(folder + QStringLiteral("/files/notes.html"), "notes, first version");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_TRUE(QFile::remove(served() + QStringLiteral("/extras.html")));
+    writeAll(folder + QStringLiteral("/files/notes.html"), QByteArray("notes, second version"));
+
+    relay.stop();
+    ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Failed) << reports.story().toStdString();
+    ASSERT_TRUE(ending->retry) << ending->line.toStdString() << " | " << ending->detail.toStdString();
+    ASSERT_TRUE(relay.startAgain()) << relay.why.toStdString();
+
+    const qsizetype before = reports.endings.size();
+    sender.retryFTP();
+    ASSERT_TRUE(reports.waitForEnding(before)) << reports.story().toStdString();
+    ending = reports.lastEnding();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/extras.html")), QByteArray("the extras page"));
+    EXPECT_EQ(readAll(served() + QStringLiteral("/notes.html")), QByteArray("notes, second version"));
+    EXPECT_TRUE(sameFiles(homepage(), served()));
+    const qsizetype every = filesBelow(homepage()).size();
+    EXPECT_TRUE(ending->line.startsWith(QStringLiteral("Published %1 files ").arg(every))) << ending->line.toStdString();
+}
 
 TEST_P(PublicationRuns, EachRoadTellsItsStartItsProgressAndTheLineThatEndsIt)
 {

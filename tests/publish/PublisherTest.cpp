@@ -195,7 +195,7 @@ TEST_F(PublisherTest, TheDocumentsPublishLeavesAFolderToThePanelAndRefusesWhatCa
 
 TEST_F(PublisherTest, RetrySendsTheChangesOfTheLastPublicationWithoutABuild)
 {
-    publisher.publish(toFolder(false));
+    publisher.publish(toFolder(true));
     ASSERT_TRUE(waitForTheUploader());
     ASSERT_FALSE(sender.taskError()) << sender.status2().toStdString();
     sender.cancel();
@@ -664,14 +664,22 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
         story << QString::number(exchange.connection) + QLatin1Char(' ') + exchange.method + QLatin1Char(' ') + exchange.path;
     ASSERT_GT(exchanges.size(), 3) << story.join(QLatin1Char('\n')).toStdString();
     const QString mark = QStringLiteral("/site/.lq-publication");
-    EXPECT_EQ(story.mid(0, 3).replaceInStrings(QRegularExpression(QStringLiteral("^\\d+ ")), QString()),
+    // After the mark, the marks of the folders the run changes (a folder
+    // of another publication would be left alone), each read alone.
+    qsizetype folderMarks = 0;
+    while (1 + folderMarks < exchanges.size() && exchanges.at(1 + folderMarks).method == QStringLiteral("GET")
+        && exchanges.at(1 + folderMarks).path != mark && exchanges.at(1 + folderMarks).path.endsWith(QStringLiteral("/.lq-publication")))
+        ++folderMarks;
+    ASSERT_GT(exchanges.size(), 3 + folderMarks) << story.join(QLatin1Char('\n')).toStdString();
+    QStringList markStory = story.mid(0, 1) + story.mid(1 + folderMarks, 2);
+    EXPECT_EQ(markStory.replaceInStrings(QRegularExpression(QStringLiteral("^\\d+ ")), QString()),
         QStringList({ QStringLiteral("GET ") + mark, QStringLiteral("PUT ") + mark, QStringLiteral("GET ") + mark }))
         << story.join(QLatin1Char('\n')).toStdString();
-    const CountingProxy::Exchange& written = exchanges.at(1);
-    const CountingProxy::Exchange& readBack = exchanges.at(2);
+    const CountingProxy::Exchange& written = exchanges.at(1 + folderMarks);
+    const CountingProxy::Exchange& readBack = exchanges.at(2 + folderMarks);
     EXPECT_EQ(readBack.connection, written.connection) << story.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(readBack.asked, written.answered);
-    for (const CountingProxy::Exchange& change : exchanges.mid(3))
+    for (const CountingProxy::Exchange& change : exchanges.mid(3 + folderMarks))
         EXPECT_GE(change.asked, readBack.answered) << change.method.toStdString() << " " << change.path.toStdString();
     EXPECT_TRUE(story.filter(QRegularExpression(QStringLiteral(" PROPFIND /site/?$"))).isEmpty()) << story.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(story.filter(QStringLiteral(" DELETE /site/") + goneFile).isEmpty()) << story.join(QLatin1Char('\n')).toStdString();

@@ -180,7 +180,7 @@ TEST_P(RefusingServers, ARenameRefusedOverAFileGoesThroughOnceTheOldFileIsAside)
 
 // A folder stands on the server where the fourth of five files goes: the
 // others arrive, the record holds only what arrived, and once the folder
-// is gone Retry sends the one file that did not.
+// is gone Retry of "Only the changes" sends the one file that did not.
 TEST_P(RefusingServers, ARefusedFileStoresThePartialTreeAndRetrySendsTheRest)
 {
     if (!startRoad())
@@ -190,7 +190,7 @@ TEST_P(RefusingServers, ARefusedFileStoresThePartialTreeAndRetrySendsTheRest)
     const QString blocker = served() + QStringLiteral("/d.html");
     QDir().mkpath(blocker + QStringLiteral("/inside"));
     ownedByTheServer(served());
-    const PublishObserver::Ending* ending = publish(false);
+    const PublishObserver::Ending* ending = publish(true);
     ASSERT_TRUE(ending) << reports.story().toStdString();
     EXPECT_TRUE(sender.taskError());
     EXPECT_EQ(sender.status1(), QStringLiteral("The publication stopped; Retry sends what did not arrive"));

@@ -230,10 +230,14 @@ TEST_F(WebDAVUpload, MakesMissingFoldersParentFirst)
     EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
     const QStringList requests = requestsSince(before);
     // The site's folder holds the mark of the publication before: it is
-    // not asked for. Its mark is read; the new id goes to a temporary name,
-    // is read back there, the mark is read again, the temporary file moves
-    // over it, and the mark is read back, first.
-    EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"), QStringLiteral("PUT /site/.lq-T.tmp 201"),
+    // not asked for. Its mark is read, then the marks of the folders the
+    // run sends into (another publication's folder would be left alone);
+    // the new id goes to a temporary name, is read back there, the mark is
+    // read again, the temporary file moves over it, and the mark is read
+    // back, before any change.
+    EXPECT_EQ(requests, QStringList({ QStringLiteral("GET /site/.lq-publication 200"),
+                            QStringLiteral("GET /site/a/.lq-publication 404"), QStringLiteral("GET /site/a/b/.lq-publication 404"),
+                            QStringLiteral("PUT /site/.lq-T.tmp 201"),
                             QStringLiteral("GET /site/.lq-T.tmp 200"), QStringLiteral("GET /site/.lq-publication 200"),
                             QStringLiteral("MOVE /site/.lq-T.tmp 204"), QStringLiteral("GET /site/.lq-publication 200"),
                             QStringLiteral("PROPFIND /site/a/ 404"),

@@ -123,10 +123,26 @@ while True:
     threading.Thread(target=serve, args=(client, state['number']), daemon=True).start()
 )");
         port = testservers::freePort();
-        if (!relay.start(QStringLiteral("/usr/bin/python3"),
-                { script, QString::number(target), QString::number(atMost), QString::number(port), QString::number(lingerMilliseconds),
-                    QString::number(greetingDelayMilliseconds) },
-                log())
+        _arguments = { script, QString::number(target), QString::number(atMost), QString::number(port), QString::number(lingerMilliseconds),
+            QString::number(greetingDelayMilliseconds) };
+        return launch();
+    }
+
+    // Stops relaying, as a server that went away: nothing answers at the port.
+    void stop() { relay.stop(); }
+    // Relays again at the same port, as a server back up.
+    bool startAgain()
+    {
+        relay.stop();
+        return !_arguments.isEmpty() && launch();
+    }
+
+private:
+    QStringList _arguments;
+
+    bool launch()
+    {
+        if (!relay.start(QStringLiteral("/usr/bin/python3"), _arguments, log())
             || !testservers::waitForPort(port, relay.pid())) {
             why = QStringLiteral("the relay did not start: ") + QString::fromUtf8(readAll(log()));
             return false;
@@ -138,6 +154,7 @@ while True:
         return true;
     }
 
+public:
     // Connections relayed, refused, and the most open at once (the port
     // check made at the start is not counted).
     int connections() const { return lines(QStringLiteral("open ")).size() - 1; }
