@@ -770,11 +770,10 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
             // publication then removes.
             if (words.startsWith(word(lq::ftptool::HeldElsewhere))) {
                 const QString other = LeftoverTemporaries::plainPath(words.mid(static_cast<qsizetype>(lq::ftptool::HeldElsewhere.size())));
-                const QString afterRecord = _openItems.value(_answeredItem).afterRecord;
-                const qsizetype gap = afterRecord.indexOf(QLatin1Char(' '), 2);
+                const QString md5 = _openItems.value(_answeredItem).md5;
                 const qsizetype slash = _pendingPath.lastIndexOf(QLatin1Char('/'));
-                if (gap >= 0 && !other.isEmpty() && !other.contains(QLatin1Char('/')))
-                    recordSent(_pendingPath.left(slash + 1) + other, afterRecord.mid(2, gap - 2));
+                if (!md5.isEmpty() && !other.isEmpty() && !other.contains(QLatin1Char('/')))
+                    recordSent(_pendingPath.left(slash + 1) + other, md5);
             }
             message.endsRun = false;
             message.retryHelps = true;
