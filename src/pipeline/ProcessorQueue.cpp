@@ -143,10 +143,15 @@ void ProcessorQueue::processor()
 {
     try {
         const qint64 start = _clock();
+        const qint64 slice = static_cast<qint64>(sliceSeconds * 1000);
         bool refresh = false;
         bool timeRanOut = false;
+        // The longest step of this slice so far: a step that would, by it,
+        // end past the slice's time waits for the next slice.
+        qint64 longestStep = 0;
         for (;;) {
-            if (_clock() - start >= static_cast<qint64>(sliceSeconds * 1000)) {
+            const qint64 stepStart = _clock();
+            if (stepStart - start >= slice || (longestStep > 0 && stepStart - start + longestStep > slice)) {
                 timeRanOut = true;
                 break;
             }
@@ -187,6 +192,7 @@ void ProcessorQueue::processor()
                     addActivityString(lq::className(typeid(*step)));
                 }
                 step->setParent(nullptr);
+                longestStep = std::max(longestStep, _clock() - stepStart);
             }
 
             try {
