@@ -209,10 +209,17 @@ void ProcessorQueue::processor()
                 lq::log(QStringLiteral("+non fatal error updating editor"));
             }
         }
-        if (timeRanOut)
+        if (timeRanOut) {
             arm();
-        else if (_processors.isEmpty())
-            tellIdle(true);
+        } else if (_processors.isEmpty()) {
+            // What waits for the queue (a build's end, with the site forced
+            // to the disk) gets a slice of its own when the steps have used
+            // half of this one.
+            if (!_waiters.isEmpty() && longestStep > 0 && _clock() - start >= slice / 2)
+                arm();
+            else
+                tellIdle(true);
+        }
     } catch (...) {
         const auto [name, reason] = currentFailure();
         lq::log(QStringLiteral("*** FATAL ERROR IN PROCESSOR ***"));

@@ -331,6 +331,44 @@ TEST_F(ProcessorScriptTest, ASliceLeavesTheStepThatWouldEndPastItsTimeToTheNext)
     document.queue.setClock({});
 }
 
+TEST_F(ProcessorScriptTest, WhatWaitsForTheQueueGetsASliceOfItsOwnAfterLongSteps)
+{
+    // Three steps of that many milliseconds, all in the first slice, and
+    // the slice (first or second) in which the waiter is told.
+    struct Case {
+        const char* what;
+        qint64 step;
+        int toldInSlice;
+    };
+    const Case cases[] = {
+        { "steps that used half the slice leave the waiter to the next", 100, 2 },
+        { "short steps leave time for the waiter", 10, 1 },
+    };
+    for (const Case& c : cases) {
+        qint64 now = 0;
+        document.queue.setClock([&] { return now; });
+        auto processor = XmlProcessor::create();
+        for (int i = 0; i < 3; ++i)
+            processor->addChild(RecordingStep::create([&] {
+                now += c.step;
+                return false;
+            }));
+        document.queue.startProcessor(processor);
+        int told = 0;
+        int slice = 0;
+        document.queue.whenIdle(this, [&](bool ranEverything) {
+            EXPECT_TRUE(ranEverything);
+            told = slice;
+        });
+        for (slice = 1; slice <= 3 && told == 0; ++slice)
+            document.queue.processor();
+        document.queue.stopProcessor();
+        EXPECT_EQ(told, c.toldInSlice) << c.what;
+        EXPECT_TRUE(document.queue.processors().isEmpty()) << c.what;
+    }
+    document.queue.setClock({});
+}
+
 TEST_F(ProcessorScriptTest, ProgressAfterEachStepOfFour)
 {
     // Steps that take a whole slice each.
