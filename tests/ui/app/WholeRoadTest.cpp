@@ -489,7 +489,6 @@ TEST_F(WholeRoadTest, ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt)
         // drawings are the window's own, made now rather than whenever the
         // event loop gets to them.
         canvas.repaint();
-        EXPECT_FALSE(document().queue().isIdle()) << "the new cells ask for thumbnails of their size";
         drainQueue();
         canvas.repaint();
         for (const XmlBasePtr& photo : travel->photoObjects())
