@@ -11,7 +11,7 @@
 //   editor's "Add Photos…" in the Content tab; then the Layout tab (which
 //   resizes every thumbnail to the album's shape), a wheel step there, the
 //   Preview tab, a wheel step there, Save (Ctrl+S's command) from the
-//   Content tab, and an export to a folder;
+//   Preview, the Layout and the Content tab, and an export to a folder;
 // - one of 2,000 text pages (--pages), each with the menu of them all,
 //   exported to a folder.
 //
@@ -24,7 +24,10 @@
 //
 //     lumenquill_bench_window [--photos n] [--pages n] [--pictures folder] [--only album|pages]
 //
-// Without a display of its own it runs itself again under xvfb-run.
+// Without a display of its own it runs itself again under xvfb-run. With
+// LQ_BENCH_WAITS=1 it tells on stderr every wait over 80 ms with its start
+// and end on CLOCK_MONOTONIC, the clock of `perf record -k CLOCK_MONOTONIC`,
+// so that `perf report --time start,end` shows what the window did then.
 
 #include "BenchSupport.h"
 
@@ -80,9 +83,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -289,8 +294,16 @@ private:
     void beat()
     {
         const qint64 time = now();
-        if (time - _last > noticedNanoseconds)
+        if (time - _last > noticedNanoseconds) {
             _waits.push_back({ _last, time, _lastQueueClock > _last ? _lastQueueClock : -1 });
+            if (std::getenv("LQ_BENCH_WAITS") && time - _last > 80'000'000) {
+                timespec monotonic {};
+                clock_gettime(CLOCK_MONOTONIC, &monotonic);
+                const double end = monotonic.tv_sec + monotonic.tv_nsec / 1e9;
+                std::fprintf(stderr, "WAIT %.6f %.6f %.1f ms%s\n", end - (time - _last) / 1e9, end, (time - _last) / 1e6,
+                    _lastQueueClock > _last ? " slice" : "");
+            }
+        }
         _last = time;
     }
 
@@ -567,17 +580,26 @@ int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& 
         printSlices(QStringLiteral("  its slices"), seen);
     wheel(QStringLiteral("a wheel step in Preview"));
 
-    clickTab(*site.window->tabView(), "content");
-    site.waitForTheQueue();
-    runFor(600);
-    start = heartbeat.now();
-    if (QAction* save = site.window->menuItem(MenuTag::Save))
-        save->trigger();
-    site.waitForTheQueue();
-    runFor(600);
-    seen = heartbeat.between(start, heartbeat.now());
-    printFigure(QStringLiteral("Save from the Content tab"), std::max(seen.action, seen.slice), actionGoal,
-        site.document.isDocumentEdited() ? QStringLiteral("(not saved)") : QString());
+    // Ctrl+S's command from the tab shown, Preview first, as a person saves
+    // from where they are.
+    const auto save = [&](const QString& what) {
+        const qint64 from = heartbeat.now();
+        if (QAction* command = site.window->menuItem(MenuTag::Save))
+            command->trigger();
+        site.waitForTheQueue();
+        runFor(600);
+        const Seen saving = heartbeat.between(from, heartbeat.now());
+        printFigure(what, std::max(saving.action, saving.slice), actionGoal,
+            site.document.isDocumentEdited() ? QStringLiteral("(not saved)") : QString());
+    };
+    save(QStringLiteral("Save from the Preview tab"));
+    const std::pair<const char*, QString> tabs[] = { { "layout", QStringLiteral("Layout") }, { "content", QStringLiteral("Content") } };
+    for (const auto& [tab, name] : tabs) {
+        clickTab(*site.window->tabView(), tab);
+        site.waitForTheQueue();
+        runFor(600);
+        save(QStringLiteral("Save from the %1 tab").arg(name));
+    }
 
     measureExport(site, heartbeat, destination);
     return 0;

@@ -125,9 +125,11 @@ bool MyDocument::save(const QString& folderPath, const QString& comment, const T
         // failure (a full disk) or a kill leaves the saved document as it
         // was, or as this save makes it.
         const QList<XmlBase*> trees { _site.get(), _theme.get(), _location.get(), _rss.get() };
+        // The site's text is the one the build's record asks for next (an
+        // export saves first): made once for both.
         QList<QByteArray> texts;
         for (XmlBase* tree : trees)
-            texts.append(tree->createXml().toUtf8());
+            texts.append((tree == _site.get() ? siteText() : tree->createXml()).toUtf8());
         // Where this document forced its files onto the disk before, a file
         // that would be written with the bytes it holds is left as it is.
         const bool keepsUnchanged = folder == _durablySavedFolder;

@@ -268,9 +268,13 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
         if (!written)
             why = QStringLiteral("the picture cannot be encoded");
         QString failed = names.first();
+        // Forced to the disk with the whole generated site at the build's end.
+        lq::WriteOptions options;
+        options.startWriting = true;
         for (const QString& name : names) {
             const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-            written = written && (slash <= 0 || site->makeFolder(name.left(slash), &why)) && site->writeFileAtomically(name, bytes, &why);
+            written = written && (slash <= 0 || site->makeFolder(name.left(slash), &why))
+                && site->writeFileAtomically(name, bytes, &why, options);
             if (!written) {
                 failed = name;
                 break;

@@ -143,10 +143,15 @@ void ProcessorQueue::processor()
 {
     try {
         const qint64 start = _clock();
+        const qint64 slice = static_cast<qint64>(sliceSeconds * 1000);
         bool refresh = false;
         bool timeRanOut = false;
+        // The longest step of this slice so far: a step that would, by it,
+        // end past the slice's time waits for the next slice.
+        qint64 longestStep = 0;
         for (;;) {
-            if (_clock() - start >= static_cast<qint64>(sliceSeconds * 1000)) {
+            const qint64 stepStart = _clock();
+            if (stepStart - start >= slice || (longestStep > 0 && stepStart - start + longestStep > slice)) {
                 timeRanOut = true;
                 break;
             }
@@ -187,6 +192,7 @@ void ProcessorQueue::processor()
                     addActivityString(lq::className(typeid(*step)));
                 }
                 step->setParent(nullptr);
+                longestStep = std::max(longestStep, _clock() - stepStart);
             }
 
             try {
@@ -203,10 +209,17 @@ void ProcessorQueue::processor()
                 lq::log(QStringLiteral("+non fatal error updating editor"));
             }
         }
-        if (timeRanOut)
+        if (timeRanOut) {
             arm();
-        else if (_processors.isEmpty())
-            tellIdle(true);
+        } else if (_processors.isEmpty()) {
+            // What waits for the queue (a build's end, with the site forced
+            // to the disk) gets a slice of its own when the steps have used
+            // half of this one.
+            if (!_waiters.isEmpty() && longestStep > 0 && _clock() - start >= slice / 2)
+                arm();
+            else
+                tellIdle(true);
+        }
     } catch (...) {
         const auto [name, reason] = currentFailure();
         lq::log(QStringLiteral("*** FATAL ERROR IN PROCESSOR ***"));

@@ -14,10 +14,15 @@ class XmlProcessor;
 // A document's first-in, first-out queue of processor scripts (a script may
 // also be queued to run next, ahead of the others) and its Activity log. The steps run on the main thread in time slices: a slice runs
 // steps until half a second has gone by (at least one step, and the step
-// during which the time ran out is finished), then the next slice is armed a
+// during which the time ran out is finished); a step that would, by the
+// longest step of the slice so far, end past the half second is left for
+// the next slice, so that a slice of long steps (photos coming in) keeps to
+// its time with the window's refresh after it. Then the next slice is armed a
 // tenth of a second later on the event loop, so that the user's events are
-// handled in between. A slice that finds no step left goes idle; the next
-// queued script starts it again.
+// handled in between. A slice that finds no step left goes idle and tells
+// whoever waits for the queue (whenIdle); after steps that used half of it,
+// they are told in a slice of their own. The next queued script starts it
+// again.
 //
 // Each step's status line goes to the Activity log before it runs; a step
 // that fails is logged there and counted, and the next one runs. The status line and the

@@ -117,7 +117,12 @@ bool XmlCreate::run()
         if (bytes.isEmpty())
             bytes = content().toUtf8();
         bool existed = false;
-        if (!folder->writeNewFile(name, bytes, &why, &existed) && (!existed || !folder->writeFileAtomically(name, bytes, &why)))
+        // The generated site is forced to the disk at the build's end:
+        // its files start on their way as they are written.
+        lq::WriteOptions options;
+        options.startWriting = true;
+        if (!folder->writeNewFile(name, bytes, &why, &existed, options)
+            && (!existed || !folder->writeFileAtomically(name, bytes, &why, options)))
             reportFailure(QStringLiteral("error saving file:") + _filename + QStringLiteral(": ") + why);
         else if (outputs) {
             outputs->noteMade(inputs, { name }, true);

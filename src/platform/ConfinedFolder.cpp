@@ -45,6 +45,13 @@ public:
     NamesMoving& operator=(const NamesMoving&) = delete;
 };
 
+// Starts writing the file's bytes back to the disk without waiting for
+// them; a file system that cannot is no failure (the later forcing waits).
+void startWriteBack(int file)
+{
+    ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 } // namespace
 
 struct ConfinedFolder::KeptFolders {
@@ -409,6 +416,8 @@ bool ConfinedFolder::writeFileAtomically(const QString& name, const QByteArray& 
     written = written && writeAll(file, bytes.constData(), bytes.size(), number);
     if (written && options.durable && ::fsync(file) != 0)
         number = errno, written = false;
+    else if (written && options.startWriting)
+        startWriteBack(file);
     if (const int closed = closeChecked(file); closed != 0 && written)
         number = closed, written = false;
     // The rename replaces a link at the name, never what it points at.
@@ -450,6 +459,8 @@ bool ConfinedFolder::writeNewFile(const QString& name, const QByteArray& bytes, 
     bool written = writeAll(file, bytes.constData(), bytes.size(), number);
     if (written && options.durable && ::fsync(file) != 0)
         number = errno, written = false;
+    else if (written && options.startWriting)
+        startWriteBack(file);
     if (const int closed = closeChecked(file); closed != 0 && written)
         number = closed, written = false;
     if (!written) {

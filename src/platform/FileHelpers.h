@@ -37,6 +37,11 @@ struct WriteOptions {
     // after), so that a crash or power loss leaves the old or the new file,
     // never an empty one.
     bool durable = false;
+    // Not forced, but sent on its way to the disk as soon as the gateway has
+    // written it (the kernel starts writing it back; the call does not
+    // wait), so that forcing many such files to the disk later, all at
+    // once, finds little left to write.
+    bool startWriting = false;
 };
 
 // Writes the bytes to the file atomically: a temporary file beside it is

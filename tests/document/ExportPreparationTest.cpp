@@ -161,7 +161,7 @@ TEST_F(ExportPreparationTest, PagesAreWrittenOneByOne)
     // The queue's clock lets one step run per slice.
     qint64 now = 0;
     document.queue().setClock([&now] { return now += 300; });
-    for (int turn = 0; turn < 100000 && !document.queue().processors().isEmpty(); ++turn) {
+    for (int turn = 0; turn < 100000 && !build.ended; ++turn) {
         const auto& scripts = document.queue().processors();
         most = std::max(most, std::count_if(scripts.begin(), scripts.end(), [](const auto& script) {
             return script->statusMessage().startsWith(QStringLiteral("Creating HTML for "));
@@ -173,7 +173,8 @@ TEST_F(ExportPreparationTest, PagesAreWrittenOneByOne)
     }
     document.queue().stopProcessor();
     document.queue().setClock({});
-    ASSERT_TRUE(build.ended) << "told as the last script ran";
+    ASSERT_TRUE(build.ended) << "told in the slice after the last script ran";
+    EXPECT_TRUE(document.queue().processors().isEmpty());
     ASSERT_TRUE(build.published) << build.why.toStdString();
     EXPECT_EQ(most, 1) << "one page's script at a time";
     EXPECT_EQ(pagesMadeBeforeTheLast, 29);

@@ -144,7 +144,7 @@ protected:
         bool built = false;
         builder.buildSite([&built] { built = true; }, {}, {});
         bool waitedAhead = false;
-        for (int slice = 0; slice < 100000 && !document.queue().processors().isEmpty(); ++slice) {
+        for (int slice = 0; slice < 100000 && !built; ++slice) {
             if (waitAhead && !waitedAhead && lq::PageMaker::threadsAtWorkInAll() > 0) {
                 waitForAPageWrittenAhead(writtenBefore);
                 waitedAhead = true;

@@ -223,8 +223,8 @@ TEST_F(ProcessorScriptTest, TargetsOutsideTheSiteFolderAreRefused)
 
 TEST_F(ProcessorScriptTest, ProgressFailuresAndSlices)
 {
-    // A clock that only steps move on: each step takes 300 ms, so every
-    // slice runs two steps (the second runs out the half second).
+    // A clock that only steps move on: each step takes 200 ms, so every
+    // slice runs two steps (a third would end past the half second).
     qint64 now = 0;
     document.queue.setClock([&] { return now; });
     QStringList ran;
@@ -232,7 +232,7 @@ TEST_F(ProcessorScriptTest, ProgressFailuresAndSlices)
     processor->setStatusMessage(QStringLiteral("Importing Photos..."));
     for (int i = 1; i <= 4; ++i)
         processor->addChild(RecordingStep::create([&, i]() -> bool {
-            now += 300;
+            now += 200;
             ran.append(QString::number(i));
             if (i == 2)
                 lq::raise(QStringLiteral("TestFailure"), QStringLiteral("broken"));
@@ -289,6 +289,84 @@ TEST_F(ProcessorScriptTest, FailedStepsAreCountedAndTellWhatTheyBeganWith)
     document.queue.clearFailedSteps();
     EXPECT_EQ(document.queue.failedSteps(), 0);
     EXPECT_EQ(document.queue.firstFailure(), QString());
+}
+
+TEST_F(ProcessorScriptTest, ASliceLeavesTheStepThatWouldEndPastItsTimeToTheNext)
+{
+    // Steps of the times given; a slice takes the next step only while the
+    // longest of its steps so far would still end within the half second.
+    struct Case {
+        const char* what;
+        QList<qint64> steps;
+        QList<int> perSlice;
+    };
+    const Case cases[] = {
+        { "after 300 ms a step as long as 250 ms would end at 550", { 50, 250, 100, 100 }, { 2, 2 } },
+        { "the fifth step ends at the half second", { 100, 100, 100, 100, 100, 100 }, { 5, 1 } },
+        { "a step longer than a slice runs alone", { 600, 10, 10 }, { 1, 2 } },
+        { "the longest step is 10 ms when the second starts", { 10, 480, 10 }, { 2, 1 } },
+    };
+    for (const Case& c : cases) {
+        qint64 now = 0;
+        document.queue.setClock([&] { return now; });
+        int ran = 0;
+        auto processor = XmlProcessor::create();
+        for (const qint64 length : c.steps)
+            processor->addChild(RecordingStep::create([&, length] {
+                now += length;
+                ++ran;
+                return false;
+            }));
+        document.queue.startProcessor(processor);
+        QList<int> perSlice;
+        while (!document.queue.processors().isEmpty() && perSlice.size() < c.steps.size()) {
+            const int before = ran;
+            document.queue.processor();
+            if (ran > before)
+                perSlice.append(ran - before);
+        }
+        document.queue.stopProcessor();
+        EXPECT_EQ(perSlice, c.perSlice) << c.what;
+    }
+    document.queue.setClock({});
+}
+
+TEST_F(ProcessorScriptTest, WhatWaitsForTheQueueGetsASliceOfItsOwnAfterLongSteps)
+{
+    // Three steps of that many milliseconds, all in the first slice, and
+    // the slice (first or second) in which the waiter is told.
+    struct Case {
+        const char* what;
+        qint64 step;
+        int toldInSlice;
+    };
+    const Case cases[] = {
+        { "steps that used half the slice leave the waiter to the next", 100, 2 },
+        { "short steps leave time for the waiter", 10, 1 },
+    };
+    for (const Case& c : cases) {
+        qint64 now = 0;
+        document.queue.setClock([&] { return now; });
+        auto processor = XmlProcessor::create();
+        for (int i = 0; i < 3; ++i)
+            processor->addChild(RecordingStep::create([&] {
+                now += c.step;
+                return false;
+            }));
+        document.queue.startProcessor(processor);
+        int told = 0;
+        int slice = 0;
+        document.queue.whenIdle(this, [&](bool ranEverything) {
+            EXPECT_TRUE(ranEverything);
+            told = slice;
+        });
+        for (slice = 1; slice <= 3 && told == 0; ++slice)
+            document.queue.processor();
+        document.queue.stopProcessor();
+        EXPECT_EQ(told, c.toldInSlice) << c.what;
+        EXPECT_TRUE(document.queue.processors().isEmpty()) << c.what;
+    }
+    document.queue.setClock({});
 }
 
 TEST_F(ProcessorScriptTest, ProgressAfterEachStepOfFour)

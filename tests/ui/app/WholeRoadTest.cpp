@@ -485,10 +485,12 @@ TEST_F(WholeRoadTest, ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt)
         QTest::keyClick(columns, Qt::Key_Return);
         EXPECT_EQ(photoAlbum->settings().cols(), 4);
         // The canvas draws the new cells, which asks the queue for thumbnails
-        // of their size; the queue makes them, then they are drawn.
-        QCoreApplication::processEvents();
+        // of their size; the queue makes them, then they are drawn. The
+        // drawings are the window's own, made now rather than whenever the
+        // event loop gets to them.
+        canvas.repaint();
         drainQueue();
-        QCoreApplication::processEvents();
+        canvas.repaint();
         for (const XmlBasePtr& photo : travel->photoObjects())
             EXPECT_FALSE(XmlPhoto::cast(photo.get())->pendingResize()) << "every thumbnail is drawn again";
         picture(QStringLiteral("05-album-sheet"));
