@@ -258,7 +258,8 @@ PublicationMark::Reading WebDAVRoad::markShown(int status) const
 
 void WebDAVRoad::startChanges(const PublicationMark::Reading& reading)
 {
-    if (!takeMark(reading, _destination))
+    const bool confirmed = takeMark(reading, _destination);
+    if (!confirmed)
         _report.count(changes().bom, _localFolder);
     XmlBom* bom = changes().bom;
     lastxmld = changes().current;
@@ -286,7 +287,10 @@ void WebDAVRoad::startChanges(const PublicationMark::Reading& reading)
     if (!_leftovers.refusal().isEmpty())
         _panel.activity(_leftovers.refusal());
     const QStringList leftBehind = _leftovers.at(leftoverPlace());
-    _markFirstRead = reading;
+    // A record the mark confirmed holds only while the mark still shows it;
+    // a run that sends every file and removes none takes nothing from it.
+    _markFirstRead = confirmed ? reading : PublicationMark::Reading();
+    _markConfirmed = confirmed;
     _markAside = newMarkAside();
     if (QString unwritten; !_leftovers.write(&unwritten)) {
         stopWithError(QStringLiteral("The record of temporary files left on the server could not be written, so nothing was sent: ") + unwritten);
@@ -414,7 +418,7 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
             return;
         }
         // Another publication may have changed the mark since it was read.
-        if (!sameReading(markShown(status), _markFirstRead)) {
+        if (_markConfirmed && !sameReading(markShown(status), _markFirstRead)) {
             stopWithError(QStringLiteral("The mark of the publications at ") + _destination
                     + QStringLiteral(" changed while this publication was made ready, so nothing was changed there"),
                 lq::retryHeadline());

@@ -605,11 +605,11 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
     struct Case {
         const char* password;
         PublishObserver::Outcome outcome;
-        qsizetype markReads;   // in the run: the first, and the one after its new id was written
+        qsizetype markReads;   // in the run: the first, the one again before the new id goes over it, and the one after
     };
     const Case cases[] = {
         { "wrong", PublishObserver::Outcome::Failed, 1 },
-        { "secret", PublishObserver::Outcome::Published, 2 },
+        { "secret", PublishObserver::Outcome::Published, 3 },
     };
     for (const Case& run : cases) {
         SCOPED_TRACE(run.password);
@@ -643,8 +643,10 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
     }
 
     // A page taken out: the run reads the mark while the site is built, then
-    // writes its new id and reads it back on one connection, and only then
-    // changes anything; the folder that holds the mark is not asked for.
+    // writes its new id under a temporary name and reads it back, reads the
+    // mark again, moves the new one over it and reads it back on one
+    // connection, and only then changes anything; the folder that holds the
+    // mark is not asked for.
     const QString goneFile = removeLastPage();
     ASSERT_FALSE(goneFile.isEmpty());
     const qsizetype asked = proxy.exchanges().size();
@@ -662,16 +664,19 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
     QStringList story;
     for (const CountingProxy::Exchange& exchange : exchanges)
         story << QString::number(exchange.connection) + QLatin1Char(' ') + exchange.method + QLatin1Char(' ') + exchange.path;
-    ASSERT_GT(exchanges.size(), 3) << story.join(QLatin1Char('\n')).toStdString();
+    story.replaceInStrings(QRegularExpression(QStringLiteral("\\.lq-[0-9a-f]{16}\\.tmp")), QStringLiteral(".lq-T.tmp"));
+    ASSERT_GT(exchanges.size(), 6) << story.join(QLatin1Char('\n')).toStdString();
     const QString mark = QStringLiteral("/site/.lq-publication");
-    EXPECT_EQ(story.mid(0, 3).replaceInStrings(QRegularExpression(QStringLiteral("^\\d+ ")), QString()),
-        QStringList({ QStringLiteral("GET ") + mark, QStringLiteral("PUT ") + mark, QStringLiteral("GET ") + mark }))
+    const QString aside = QStringLiteral("/site/.lq-T.tmp");
+    EXPECT_EQ(story.mid(0, 6).replaceInStrings(QRegularExpression(QStringLiteral("^\\d+ ")), QString()),
+        QStringList({ QStringLiteral("GET ") + mark, QStringLiteral("PUT ") + aside, QStringLiteral("GET ") + aside, QStringLiteral("GET ") + mark,
+            QStringLiteral("MOVE ") + aside, QStringLiteral("GET ") + mark }))
         << story.join(QLatin1Char('\n')).toStdString();
-    const CountingProxy::Exchange& written = exchanges.at(1);
-    const CountingProxy::Exchange& readBack = exchanges.at(2);
+    const CountingProxy::Exchange& written = exchanges.at(4);
+    const CountingProxy::Exchange& readBack = exchanges.at(5);
     EXPECT_EQ(readBack.connection, written.connection) << story.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(readBack.asked, written.answered);
-    for (const CountingProxy::Exchange& change : exchanges.mid(3))
+    for (const CountingProxy::Exchange& change : exchanges.mid(6))
         EXPECT_GE(change.asked, readBack.answered) << change.method.toStdString() << " " << change.path.toStdString();
     EXPECT_TRUE(story.filter(QRegularExpression(QStringLiteral(" PROPFIND /site/?$"))).isEmpty()) << story.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(story.filter(QStringLiteral(" DELETE /site/") + goneFile).isEmpty()) << story.join(QLatin1Char('\n')).toStdString();
@@ -797,7 +802,7 @@ TEST_F(PublisherTest, AMarkReadWhileTheSiteWasBuiltServesOnlyTheRunItWasReadFor)
             // went again and nothing was removed.
             EXPECT_TRUE(requests.filter(QStringLiteral("DELETE ")).isEmpty()) << story.toStdString();
             EXPECT_TRUE(QFileInfo::exists(c.sentTo + QLatin1Char('/') + goneFile));
-            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT ") + folder + QStringLiteral("(?!\\.lq-publication )"))).size(),
+            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT ") + folder + QStringLiteral("(?!\\.lq-)"))).size(),
                 filesBelow(homepage()).size())
                 << story.toStdString();
             EXPECT_FALSE(reports.activity.mid(told).filter(notOurs).isEmpty()) << reports.story().toStdString();
@@ -913,7 +918,7 @@ TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkO
             // Every file was sent again.
             const QStringList files = filesBelow(homepage());
             EXPECT_TRUE(end.line.startsWith(QStringLiteral("Published ") + QString::number(files.size()) + QStringLiteral(" files"))) << end.line.toStdString();
-            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT /site/(?!\\.lq-publication )"))).size(), files.size())
+            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT /site/(?!\\.lq-)"))).size(), files.size())
                 << requests.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(sameFiles(homepage(), landing));
         }
