@@ -937,3 +937,50 @@ TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkO
     EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + userFile(cases.size() - 1)));
 }
+
+// Another publication writes the destination's mark while this one's site
+// is built, after this run read it there: the run reads the mark again
+// right before its new id would go over it, finds the mark changed, and
+// changes nothing there (the other run's files and mark stay).
+TEST_F(PublisherTest, AMarkChangedAfterTheReadWhileTheSiteWasBuiltStopsTheRunBeforeAnyChange)
+{
+    Servers servers;
+    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    XmlLocation& where = *document.location();
+    servers.destine(QStringLiteral("WebDAV"), where, QStringLiteral("secret"));
+    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    const qsizetype first = reports.endings.size();
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+    ASSERT_TRUE(reports.waitForEnding(first)) << reports.story().toStdString();
+    ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    sender.cancel();
+
+    const QString goneFile = removeLastPage();
+    ASSERT_FALSE(goneFile.isEmpty());
+    const QString markFile = landing + QStringLiteral("/.lq-publication");
+    QByteArray otherMark = readAll(markFile);
+    ASSERT_FALSE(otherMark.isEmpty());
+    const qsizetype since = servers.dav.requests().size();
+    const qsizetype endings = reports.endings.size();
+    builder.hold = true;
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(processEventsUntil([&] { return !servers.dav.requests().mid(since).filter(QStringLiteral("GET /site/.lq-publication 200")).isEmpty(); },
+        20000)) << servers.dav.accessLog().toStdString();
+    // The other publication's new id: its last digit another.
+    const qsizetype last = otherMark.trimmed().size() - 1;
+    otherMark[last] = otherMark[last] == '0' ? '1' : '0';
+    writeAll(markFile, otherMark);
+    builder.release();
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    const PublishObserver::Ending& end = reports.endings.last();
+    EXPECT_EQ(end.outcome, PublishObserver::Outcome::Failed) << reports.story().toStdString();
+    EXPECT_TRUE(end.detail.contains(QStringLiteral("changed while this publication was made ready, so nothing was changed there"))) << end.detail.toStdString();
+    EXPECT_EQ(readAll(markFile), otherMark);
+    EXPECT_TRUE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
+    const QStringList requests = servers.dav.requestsOnceLogged().mid(since);
+    EXPECT_TRUE(requests.filter(QRegularExpression(QStringLiteral("^(MOVE|DELETE) |^PUT /site/(?!\\.lq-)"))).isEmpty())
+        << requests.join(QLatin1Char('\n')).toStdString();
+    sender.cancel();
+    ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
+}
