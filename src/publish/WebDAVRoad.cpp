@@ -258,7 +258,7 @@ PublicationMark::Reading WebDAVRoad::markShown(int status) const
 
 void WebDAVRoad::startChanges(const PublicationMark::Reading& reading)
 {
-    settleChanges(reading, _destination, _localFolder);
+    _topConfirmed = settleChanges(reading, _destination, _localFolder);
     _topMark = reading;
     // The marks of the folders the run would change, before any change,
     // each read alone; the changes follow the last.
@@ -287,6 +287,7 @@ void WebDAVRoad::folderMarkRead(const QString& folder, const PublicationMark::Re
 void WebDAVRoad::planChanges()
 {
     const PublicationMark::Reading reading = _topMark;
+    const bool confirmed = _topConfirmed;
     XmlBom* bom = changes().bom;
     reportListingFailures(changes().current.get());
     // Nothing to send or remove: the mark was the run's one request.
@@ -312,7 +313,10 @@ void WebDAVRoad::planChanges()
     if (!_leftovers.refusal().isEmpty())
         _panel.activity(_leftovers.refusal());
     const QStringList leftBehind = _leftovers.at(leftoverPlace());
-    _markFirstRead = reading;
+    // A record the mark confirmed holds only while the mark still shows it;
+    // a run that sends every file and removes none takes nothing from it.
+    _markFirstRead = confirmed ? reading : PublicationMark::Reading();
+    _markConfirmed = confirmed;
     _markAside = newMarkAside();
     if (QString unwritten; !_leftovers.write(&unwritten)) {
         stopWithError(QStringLiteral("The record of temporary files left on the server could not be written, so nothing was sent: ") + unwritten);
@@ -440,7 +444,7 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
             return;
         }
         // Another publication may have changed the mark since it was read.
-        if (!sameReading(markShown(status), _markFirstRead)) {
+        if (_markConfirmed && !sameReading(markShown(status), _markFirstRead)) {
             stopWithError(QStringLiteral("The mark of the publications at ") + _destination
                     + QStringLiteral(" changed while this publication was made ready, so nothing was changed there"),
                 lq::retryHeadline());

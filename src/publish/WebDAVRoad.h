@@ -28,7 +28,7 @@ struct DigestEntry;
 // once the folder was found or made, or showed one of our marks: a PUT to a
 // temporary name of ours that the server holds no file under (recorded
 // among the leftovers before it goes), read back, the mark read again to
-// see it still shows what the run confirmed, then a MOVE over the mark (or,
+// see it still shows the id the run confirmed, then a MOVE over the mark (or,
 // where the server refuses it, a PUT of the mark), which is read back
 // before anything else goes; a temporary name left behind goes then.
 class WebDAVRoad final : public UploadRoad {
@@ -136,6 +136,7 @@ private:
     // What the destination's own mark showed, and the marks of the folders
     // below read so far (and how many are still to come).
     PublicationMark::Reading _topMark;
+    bool _topConfirmed = false;
     QHash<QString, PublicationMark::Reading> _folderMarks;
     int _foldersAsked = 0;
     // The run is over: the mark's local copy goes.
@@ -176,9 +177,11 @@ private:
     int _runConnections = 1;
     // The mark's bytes in the site's records, for the tool to send.
     QString _markFile;
-    // What the mark showed at the run's first read, and the temporary name
-    // (URL-escaped, below the destination) the new mark goes to first.
+    // What the mark showed at the run's first read, when it confirmed the
+    // record, and the temporary name (URL-escaped, below the destination)
+    // the new mark goes to first.
     PublicationMark::Reading _markFirstRead;
+    bool _markConfirmed = false;
     QString _markAside;
     LeftoverTemporaries _leftovers;
     bool _debugSend = false;

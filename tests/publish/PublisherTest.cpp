@@ -605,11 +605,11 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
     struct Case {
         const char* password;
         PublishObserver::Outcome outcome;
-        qsizetype markReads;   // in the run: the first, and the one after its new id was written
+        qsizetype markReads;   // in the run: the first, the one again before the new id goes over it, and the one after
     };
     const Case cases[] = {
         { "wrong", PublishObserver::Outcome::Failed, 1 },
-        { "secret", PublishObserver::Outcome::Published, 2 },
+        { "secret", PublishObserver::Outcome::Published, 3 },
     };
     for (const Case& run : cases) {
         SCOPED_TRACE(run.password);
@@ -643,8 +643,10 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
     }
 
     // A page taken out: the run reads the mark while the site is built, then
-    // writes its new id and reads it back on one connection, and only then
-    // changes anything; the folder that holds the mark is not asked for.
+    // writes its new id under a temporary name and reads it back, reads the
+    // mark again, moves the new one over it and reads it back on one
+    // connection, and only then changes anything; the folder that holds the
+    // mark is not asked for.
     const QString goneFile = removeLastPage();
     ASSERT_FALSE(goneFile.isEmpty());
     const qsizetype asked = proxy.exchanges().size();
@@ -662,24 +664,28 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
     QStringList story;
     for (const CountingProxy::Exchange& exchange : exchanges)
         story << QString::number(exchange.connection) + QLatin1Char(' ') + exchange.method + QLatin1Char(' ') + exchange.path;
-    ASSERT_GT(exchanges.size(), 3) << story.join(QLatin1Char('\n')).toStdString();
+    story.replaceInStrings(QRegularExpression(QStringLiteral("\\.lq-[0-9a-f]{16}\\.tmp")), QStringLiteral(".lq-T.tmp"));
+    ASSERT_GT(exchanges.size(), 6) << story.join(QLatin1Char('\n')).toStdString();
     const QString mark = QStringLiteral("/site/.lq-publication");
+    const QString aside = QStringLiteral("/site/.lq-T.tmp");
     // After the mark, the marks of the folders the run changes (a folder
-    // of another publication would be left alone), each read alone.
+    // of another publication would be left alone), each read alone; then
+    // the new mark by way of its temporary name.
     qsizetype folderMarks = 0;
     while (1 + folderMarks < exchanges.size() && exchanges.at(1 + folderMarks).method == QStringLiteral("GET")
         && exchanges.at(1 + folderMarks).path != mark && exchanges.at(1 + folderMarks).path.endsWith(QStringLiteral("/.lq-publication")))
         ++folderMarks;
-    ASSERT_GT(exchanges.size(), 3 + folderMarks) << story.join(QLatin1Char('\n')).toStdString();
-    QStringList markStory = story.mid(0, 1) + story.mid(1 + folderMarks, 2);
+    ASSERT_GT(exchanges.size(), 6 + folderMarks) << story.join(QLatin1Char('\n')).toStdString();
+    QStringList markStory = story.mid(0, 1) + story.mid(1 + folderMarks, 5);
     EXPECT_EQ(markStory.replaceInStrings(QRegularExpression(QStringLiteral("^\\d+ ")), QString()),
-        QStringList({ QStringLiteral("GET ") + mark, QStringLiteral("PUT ") + mark, QStringLiteral("GET ") + mark }))
+        QStringList({ QStringLiteral("GET ") + mark, QStringLiteral("PUT ") + aside, QStringLiteral("GET ") + aside, QStringLiteral("GET ") + mark,
+            QStringLiteral("MOVE ") + aside, QStringLiteral("GET ") + mark }))
         << story.join(QLatin1Char('\n')).toStdString();
-    const CountingProxy::Exchange& written = exchanges.at(1 + folderMarks);
-    const CountingProxy::Exchange& readBack = exchanges.at(2 + folderMarks);
+    const CountingProxy::Exchange& written = exchanges.at(4 + folderMarks);
+    const CountingProxy::Exchange& readBack = exchanges.at(5 + folderMarks);
     EXPECT_EQ(readBack.connection, written.connection) << story.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(readBack.asked, written.answered);
-    for (const CountingProxy::Exchange& change : exchanges.mid(3 + folderMarks))
+    for (const CountingProxy::Exchange& change : exchanges.mid(6 + folderMarks))
         EXPECT_GE(change.asked, readBack.answered) << change.method.toStdString() << " " << change.path.toStdString();
     EXPECT_TRUE(story.filter(QRegularExpression(QStringLiteral(" PROPFIND /site/?$"))).isEmpty()) << story.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(story.filter(QStringLiteral(" DELETE /site/") + goneFile).isEmpty()) << story.join(QLatin1Char('\n')).toStdString();
@@ -805,7 +811,7 @@ TEST_F(PublisherTest, AMarkReadWhileTheSiteWasBuiltServesOnlyTheRunItWasReadFor)
             // went again and nothing was removed.
             EXPECT_TRUE(requests.filter(QStringLiteral("DELETE ")).isEmpty()) << story.toStdString();
             EXPECT_TRUE(QFileInfo::exists(c.sentTo + QLatin1Char('/') + goneFile));
-            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT ") + folder + QStringLiteral("(?!\\.lq-publication )"))).size(),
+            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT ") + folder + QStringLiteral("(?!\\.lq-)"))).size(),
                 filesBelow(homepage()).size())
                 << story.toStdString();
             EXPECT_FALSE(reports.activity.mid(told).filter(notOurs).isEmpty()) << reports.story().toStdString();
@@ -921,7 +927,7 @@ TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkO
             // Every file was sent again.
             const QStringList files = filesBelow(homepage());
             EXPECT_TRUE(end.line.startsWith(QStringLiteral("Published ") + QString::number(files.size()) + QStringLiteral(" files"))) << end.line.toStdString();
-            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT /site/(?!\\.lq-publication )"))).size(), files.size())
+            EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^PUT /site/(?!\\.lq-)"))).size(), files.size())
                 << requests.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(sameFiles(homepage(), landing));
         }
@@ -939,4 +945,51 @@ TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkO
     ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
     EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_FALSE(QFileInfo::exists(landing + QLatin1Char('/') + userFile(cases.size() - 1)));
+}
+
+// Another publication writes the destination's mark while this one's site
+// is built, after this run read it there: the run reads the mark again
+// right before its new id would go over it, finds the mark changed, and
+// changes nothing there (the other run's files and mark stay).
+TEST_F(PublisherTest, AMarkChangedAfterTheReadWhileTheSiteWasBuiltStopsTheRunBeforeAnyChange)
+{
+    Servers servers;
+    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    XmlLocation& where = *document.location();
+    servers.destine(QStringLiteral("WebDAV"), where, QStringLiteral("secret"));
+    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    const qsizetype first = reports.endings.size();
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
+    ASSERT_TRUE(reports.waitForEnding(first)) << reports.story().toStdString();
+    ASSERT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    sender.cancel();
+
+    const QString goneFile = removeLastPage();
+    ASSERT_FALSE(goneFile.isEmpty());
+    const QString markFile = landing + QStringLiteral("/.lq-publication");
+    QByteArray otherMark = readAll(markFile);
+    ASSERT_FALSE(otherMark.isEmpty());
+    const qsizetype since = servers.dav.requests().size();
+    const qsizetype endings = reports.endings.size();
+    builder.hold = true;
+    publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
+    ASSERT_TRUE(processEventsUntil([&] { return !servers.dav.requests().mid(since).filter(QStringLiteral("GET /site/.lq-publication 200")).isEmpty(); },
+        20000)) << servers.dav.accessLog().toStdString();
+    // The other publication's new id: its last digit another.
+    const qsizetype last = otherMark.trimmed().size() - 1;
+    otherMark[last] = otherMark[last] == '0' ? '1' : '0';
+    writeAll(markFile, otherMark);
+    builder.release();
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    const PublishObserver::Ending& end = reports.endings.last();
+    EXPECT_EQ(end.outcome, PublishObserver::Outcome::Failed) << reports.story().toStdString();
+    EXPECT_TRUE(end.detail.contains(QStringLiteral("changed while this publication was made ready, so nothing was changed there"))) << end.detail.toStdString();
+    EXPECT_EQ(readAll(markFile), otherMark);
+    EXPECT_TRUE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
+    const QStringList requests = servers.dav.requestsOnceLogged().mid(since);
+    EXPECT_TRUE(requests.filter(QRegularExpression(QStringLiteral("^(MOVE|DELETE) |^PUT /site/(?!\\.lq-)"))).isEmpty())
+        << requests.join(QLatin1Char('\n')).toStdString();
+    sender.cancel();
+    ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
 }

@@ -52,12 +52,13 @@ def pump(a, b, watch):
             if not data:
                 break
             if watch and count is None:
-                seen = (seen + data)[-8192:]
+                window = seen + data
+                seen = window[-8192:]
                 with lock:
                     if os.path.exists(control):
-                        found = pattern.search(seen)
+                        found = pattern.search(window)
                         if found:
-                            count = len(seen) - found.start()
+                            count = len(window) - found.start()
                             data = data[:max(0, len(data) - count)] if count > after else data
             if count is not None and count > after:
                 with lock:
