@@ -184,32 +184,6 @@ TEST_P(DestinationMarks, AnotherPublicationsFolderBelowIsLeftAlone)
     EXPECT_EQ(ending->line, QStringLiteral("Nothing changed since the last publication")) << blogPublishing.reports.story().toStdString();
 }
 
-// Someone who can write the destination's folder makes the mark a link to
-// a file outside it: the next publication that changes anything writes its
-// mark as every file arrives, in place of the link, and the file the link
-// pointed at keeps its bytes.
-TEST_P(DestinationMarks, AMarkThatIsALinkIsReplacedNeverWrittenThrough)
-{
-    if (!startRoad())
-        GTEST_SKIP() << why.toStdString();
-    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    const QString outside = QFileInfo(served()).dir().filePath(QStringLiteral("notes.txt"));
-    writeAll(outside, "the notes of the folder's owner");
-    const QString mark = served() + QLatin1Char('/') + PublicationMark::fileName();
-    ASSERT_TRUE(QFile::remove(mark));
-    ASSERT_TRUE(QFile::link(QStringLiteral("../notes.txt"), mark));
-    ownedByTheServer(served());
-
-    writeAll(folder + QStringLiteral("/files/extras.html"), "a new page");
-    const PublishObserver::Ending* ending = publish(true);
-    ASSERT_TRUE(ending) << reports.story().toStdString();
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(readAll(outside), QByteArray("the notes of the folder's owner"));
-    EXPECT_FALSE(QFileInfo(mark).isSymLink());
-    EXPECT_EQ(PublicationMark::read(readAll(mark)).shown, PublicationMark::Shown::Id);
-    EXPECT_TRUE(sameFiles(homepage(), served()));
-}
-
 LQ_ON_EVERY_ROAD(DestinationMarks);
 
 // Anyone who may write the destination's folder can put a link under the

@@ -96,6 +96,7 @@
 #include <QRadialGradient>
 #include <QRandomGenerator>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -658,9 +659,12 @@ TEST_F(WholeRoadTest, ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt)
         EXPECT_TRUE(fetched.contains(QStringLiteral("GET /site/") + travelFile + QStringLiteral(" 200"))) << fetched.join(u'\n').toStdString();
         EXPECT_TRUE(fetched.contains(QStringLiteral("GET /site/pictures/thumb10.jpg 200"))) << fetched.join(u'\n').toStdString();
     }
-    // The mark of the publication, then the one page that changed.
-    EXPECT_EQ(storedPaths(second), (QStringList{QStringLiteral("/site/") + PublicationMark::fileName(), QStringLiteral("/site/") + notesFile}))
+    // The publication's new mark, stored under a temporary name of ours and
+    // moved over the mark, then the one page that changed.
+    EXPECT_EQ(storedPaths(second).replaceInStrings(QRegularExpression(QStringLiteral("\\.lq-[0-9a-f]{16}\\.tmp$")), QStringLiteral(".lq-T.tmp")),
+        (QStringList{QStringLiteral("/site/.lq-T.tmp"), QStringLiteral("/site/") + notesFile}))
         << second.join(u'\n').toStdString();
+    EXPECT_EQ(second.filter(QRegularExpression(QStringLiteral("^MOVE /site/\\.lq-[0-9a-f]{16}\\.tmp "))).size(), 1) << second.join(u'\n').toStdString();
     EXPECT_TRUE(uploader->status1().startsWith(QStringLiteral("Published 1 file ("))) << uploader->status1().toStdString();
     EXPECT_TRUE(document().activityText().contains(uploader->status1()));
     EXPECT_TRUE(QString::fromUtf8(readAll(served + QLatin1Char('/') + notesFile)).contains(QStringLiteral("Second notes, written at home")));
