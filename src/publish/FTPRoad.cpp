@@ -183,7 +183,7 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals)
             // The file leaves the record when its transfer starts, and comes
             // back once the tool confirmed it.
             const QString temporary = newTemporaryPath(entry.path, entry.address);
-            _leftovers.add(place(), temporary);
+            _leftovers.add(place(), temporary, entry.address);
             _unsentTemporaries.insert(temporary);
             commands.append({ command(lq::ftptool::Put, entry.address + QLatin1Char(' ') + temporary), entry.path, entry.file->md5() });
             countToSend(entry.path, _localFolder + QLatin1Char('/') + entry.path);
@@ -242,12 +242,22 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
         const QByteArray bytes = path.toUtf8();
         const bool temporary = lq::ftptool::isTemporaryPath(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
         const QString aside = temporary ? path.chopped(static_cast<qsizetype>(lq::ftptool::TemporarySuffix.size())) + word(lq::ftptool::AsideSuffix) : QString();
-        if (!temporary || _siteNames.contains(LeftoverTemporaries::plainPath(path)) || _siteNames.contains(LeftoverTemporaries::plainPath(aside)))
+        if (!temporary || _siteNames.contains(LeftoverTemporaries::plainPath(path)) || _siteNames.contains(LeftoverTemporaries::plainPath(aside))) {
             _leftovers.remove(place(), path);
-        else
-            commands.append({ command(lq::ftptool::Discard, path), {}, {} });
+            continue;
+        }
+        // A run stopped between moving the old file aside and renaming the
+        // new one in left the file's name empty, its last copy aside: that
+        // copy goes back (or, the name holding a file again, goes) before
+        // the temporary name is discarded.
+        const QString file = _leftovers.fileOf(place(), path);
+        if (!file.isEmpty() && !keptCopies.contains(aside)) {
+            commands.append({ command(lq::ftptool::PutBack, aside + QLatin1Char(' ') + file), {}, {} });
+            keptCopies.insert(aside);
+        }
+        commands.append({ command(lq::ftptool::Discard, path), {}, {} });
         // Its DISCARD goes only once the copy went back.
-        if (keptCopies.contains(aside) && commands.last().line == command(lq::ftptool::Discard, path))
+        if (keptCopies.contains(aside))
             _putBackDiscards.insert(aside, commands.last().line);
     }
 }
@@ -390,7 +400,7 @@ void FTPRoad::planChanges()
     // No change goes before the destination shows the run's new mark,
     // written to a temporary name of ours first, on the record like any.
     const QString markTemporary = newTemporaryPath(PublicationMark::fileName(), markPath());
-    _leftovers.add(place(), markTemporary);
+    _leftovers.add(place(), markTemporary, markPath());
     commands.insert(waiting, { command(lq::ftptool::SetMark, markPath() + QLatin1Char(' ') + newMark() + QLatin1Char(' ') + markTemporary), {}, {} });
     commands.append({ command(lq::ftptool::Quit), {}, {} });
     _openItemsAtOnce = sendTotal + removeTotal < filesForSeveral ? 1 : 4 * lq::ftptool::MostConnections;

@@ -7,6 +7,10 @@ namespace {
 
 constexpr auto Record = DestinationRecords::Temporaries::Server;
 
+// Between a temporary name and the file it was for; an address never
+// holds it unescaped.
+constexpr QLatin1Char ForFile('>');
+
 bool isLowerHex(QStringView text)
 {
     for (const QChar c : text)
@@ -42,6 +46,7 @@ void LeftoverTemporaries::read(const std::shared_ptr<lq::ConfinedFolder>& site)
         return;
     _site = site;
     _entries.clear();
+    _files.clear();
     _changed = false;
     _refusal.clear();
     const std::optional<QByteArray> bytes = DestinationRecords(site).temporaries(Record, QString(), &_refusal);
@@ -51,9 +56,21 @@ void LeftoverTemporaries::read(const std::shared_ptr<lq::ConfinedFolder>& site)
         const qsizetype space = line.indexOf(' ');
         if (space <= 0 || space + 1 >= line.size())
             continue;
-        const QString path = QString::fromUtf8(line.left(space));
+        QString path = QString::fromUtf8(line.left(space));
+        QString file;
+        if (const qsizetype mark = path.indexOf(ForFile); mark > 0) {
+            file = path.mid(mark + 1);
+            path.truncate(mark);
+            if (!fitsRecord(file))
+                continue;
+        }
         if (isTemporaryPath(path)) {
-            _entries.append({ QString::fromUtf8(line.mid(space + 1)), path });
+            const QString destination = QString::fromUtf8(line.mid(space + 1));
+            _entries.append({ destination, path });
+            if (!file.isEmpty())
+                _files.insert({ destination, path }, file);
+        } else if (!file.isEmpty()) {
+            continue;
         } else if (isAsidePath(path)) {
             // "<copy> <path> <destination>".
             const qsizetype second = line.indexOf(' ', space + 1);
@@ -100,12 +117,20 @@ void LeftoverTemporaries::forgetAside(const QString& destination, const QString&
         _changed = true;
 }
 
-void LeftoverTemporaries::add(const QString& destination, const QString& path)
+bool LeftoverTemporaries::fitsRecord(const QString& path)
 {
     // A line end or space would break the record's lines; the tool escapes both.
-    if (path.isEmpty() || path.contains(QLatin1Char(' ')) || path.contains(QLatin1Char('\n')) || destination.contains(QLatin1Char('\n'))
-        || !isTemporaryPath(path))
+    return !path.isEmpty() && !path.contains(QLatin1Char(' ')) && !path.contains(QLatin1Char('\n')) && !path.contains(ForFile);
+}
+
+void LeftoverTemporaries::add(const QString& destination, const QString& path, const QString& file)
+{
+    if (!fitsRecord(path) || destination.contains(QLatin1Char('\n')) || !isTemporaryPath(path))
         return;
+    if (!file.isEmpty() && fitsRecord(file) && _files.value({ destination, path }) != file) {
+        _files.insert({ destination, path }, file);
+        _changed = true;
+    }
     if (_entries.contains({ destination, path }))
         return;
     _entries.append({ destination, path });
@@ -114,8 +139,14 @@ void LeftoverTemporaries::add(const QString& destination, const QString& path)
 
 void LeftoverTemporaries::remove(const QString& destination, const QString& path)
 {
+    _files.remove({ destination, path });
     if (_entries.removeAll({ destination, path }) > 0)
         _changed = true;
+}
+
+QString LeftoverTemporaries::fileOf(const QString& destination, const QString& path) const
+{
+    return _files.value({ destination, path });
 }
 
 bool LeftoverTemporaries::write(QString* why)
@@ -123,8 +154,10 @@ bool LeftoverTemporaries::write(QString* why)
     if (!_changed || !_site)
         return true;
     QByteArray text;
-    for (const auto& [where, path] : _entries)
-        text += path.toUtf8() + ' ' + where.toUtf8() + '\n';
+    for (const auto& [where, path] : _entries) {
+        const QString file = _files.value({ where, path });
+        text += path.toUtf8() + (file.isEmpty() ? QByteArray() : QByteArray(1, ForFile.toLatin1()) + file.toUtf8()) + ' ' + where.toUtf8() + '\n';
+    }
     const bool written = DestinationRecords(_site).storeTemporaries(Record, QString(), text, why);
     if (written)
         _changed = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,10 @@ class ConfinedFolder;
 // (DestinationRecords) keep them in "leftovers.txt", sealed, one
 // "<path> <destination>" a line, the path as the tool named it
 // (URL-escaped, so without spaces), the destination as PublishDestination
-// tells it. A later publication to the same destination removes exactly
+// tells it; "<path>><file> <destination>" where the record knows the file
+// the temporary name was for (its address, URL-escaped as well: the tool
+// may have moved that file aside to the temporary name's aside name, and
+// the next publication puts it back before the name is discarded). A later publication to the same destination removes exactly
 // these, and only a path whose last name has the exact shape of the tool's
 // temporary names (".lq-", 16 lowercase hex digits, ".tmp"); a record that
 // is not this user's is no record, and nothing on a server is ever removed
@@ -31,8 +35,13 @@ public:
     void read(const std::shared_ptr<lq::ConfinedFolder>& site);
     // The temporary files left at the destination, in the order they were made.
     QStringList at(const QString& destination) const;
-    void add(const QString& destination, const QString& path);
+    // `file`: the address of the file the temporary name is for ("" when
+    // none, or not known).
+    void add(const QString& destination, const QString& path, const QString& file = QString());
     void remove(const QString& destination, const QString& path);
+    // The address of the file a temporary name left at the destination was
+    // for; "" when the record does not know it (records of earlier releases).
+    QString fileOf(const QString& destination, const QString& path) const;
     // The copies kept aside at the destination and the paths they go back
     // to, as the tool named them (URL-escaped).
     QList<std::pair<QString, QString>> keptAside(const QString& destination) const;
@@ -53,10 +62,13 @@ public:
 
 private:
     static bool hasOurShape(const QString& path, QLatin1StringView tail);
+    static bool fitsRecord(const QString& path);
 
     std::shared_ptr<lq::ConfinedFolder> _site;
     // Destination and path; for a copy kept aside, "<copy> <path>".
     QList<std::pair<QString, QString>> _entries;
+    // The file each temporary name was for, by destination and temporary name.
+    QHash<std::pair<QString, QString>, QString> _files;
     bool _changed = false;
     QString _refusal;
 };

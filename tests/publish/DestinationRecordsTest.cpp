@@ -221,6 +221,53 @@ TEST_F(DestinationRecordsTest, LeftoverLinesAreUsedOnlyWhenSealedAndOfTheToolsSh
     EXPECT_TRUE(read.refusal().contains(QStringLiteral("not made by this user's copy of the program"))) << read.refusal().toStdString();
 }
 
+// Each temporary name keeps the file it was for, so that a copy of that
+// file moved aside to the name's aside name is put back rather than
+// removed; a record of an earlier release, without the file, is read as
+// before, and a line whose file would break the record's lines is no line.
+TEST_F(DestinationRecordsTest, ATemporaryNameKeepsTheFileItWasForAndOlderRecordsStillRead)
+{
+    const QString place = FTP.identity();
+    const QString page = QStringLiteral("site/.lq-0123456789abcdef.tmp");
+    const QString mark = QStringLiteral(".lq-fedcba9876543210.tmp");
+    const QString older = QStringLiteral("site/blog/.lq-00000000000000aa.tmp");
+    LeftoverTemporaries kept;
+    kept.read(folder);
+    kept.add(place, page, QStringLiteral("site/prices%20list.html"));
+    kept.add(place, mark, QStringLiteral(".lq-publication"));
+    for (const QString& broken : { QStringLiteral("a b.html"), QStringLiteral("a>b.html"), QStringLiteral("a\nb.html") })
+        kept.add(FTP.identity() + QStringLiteral("x"), QStringLiteral("site/.lq-1111111111111111.tmp"), broken);
+    QString why;
+    ASSERT_TRUE(kept.write(&why)) << why.toStdString();
+
+    // What an earlier release wrote, the file unknown, beside what this one writes.
+    std::optional<QByteArray> text = DestinationRecords(folder).temporaries(DestinationRecords::Temporaries::Server, QString());
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(text->contains(page.toUtf8() + ">site/prices%20list.html " + place.toUtf8() + '\n')) << text->toStdString();
+    *text += older.toUtf8() + ' ' + place.toUtf8() + '\n';
+    *text += "site/.lq-2222222222222222.tmp>x y " + place.toUtf8() + '\n';
+    *text += "site/notours.html>site/index.html " + place.toUtf8() + '\n';
+    ASSERT_TRUE(DestinationRecords(folder).storeTemporaries(DestinationRecords::Temporaries::Server, QString(), *text));
+
+    LeftoverTemporaries read;
+    read.read(folder);
+    EXPECT_EQ(read.at(place), (QStringList{ page, mark, older }));
+    EXPECT_EQ(read.fileOf(place, page), QStringLiteral("site/prices%20list.html"));
+    EXPECT_EQ(read.fileOf(place, mark), QStringLiteral(".lq-publication"));
+    EXPECT_EQ(read.fileOf(place, older), QString());
+    // The broken files were never written: their temporary names are plain ones.
+    const QString other = FTP.identity() + QStringLiteral("x");
+    EXPECT_EQ(read.at(other), QStringList{ QStringLiteral("site/.lq-1111111111111111.tmp") });
+    EXPECT_EQ(read.fileOf(other, QStringLiteral("site/.lq-1111111111111111.tmp")), QString());
+
+    // Once discarded, a name takes its file with it.
+    read.remove(place, page);
+    ASSERT_TRUE(read.write(&why)) << why.toStdString();
+    read.read(folder);
+    EXPECT_EQ(read.at(place), (QStringList{ mark, older }));
+    EXPECT_EQ(read.fileOf(place, page), QString());
+}
+
 // A key file that others may read or write, or that is no plain file of
 // the user's own with one name, is no key of ours: anyone who could read
 // it could seal records. A new key takes its place, and the records sealed

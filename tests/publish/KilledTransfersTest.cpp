@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <csignal>
 #include <utility>
 
@@ -81,6 +82,13 @@ protected:
         const std::optional<QByteArray> text
             = DestinationRecords(lq::ConfinedFolder::open(folder)).temporaries(DestinationRecords::Temporaries::Server, QString());
         return text ? QString::fromUtf8(*text) : QString();
+    }
+
+    // The record names the temporary file, with the file it was for.
+    bool recordHolds(const QString& temporary, const QString& file) const
+    {
+        const QStringList lines = leftoverRecord().split(QLatin1Char('\n'));
+        return std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.startsWith(temporary + QLatin1Char('>') + file + QLatin1Char(' ')); });
     }
 
     // The road's transfer tool, as the program starts it.
@@ -327,9 +335,7 @@ TEST_P(KilledTransfers, ATransferStoppedPartWayLeavesATemporaryFileTheNextPublic
     // Its name was on disk before its first byte went: a program stopped
     // now as well as its tool would still know it.
     for (const QString& path : strangers())
-        EXPECT_TRUE(leftoverRecord().startsWith(path + QLatin1Char(' ')) || leftoverRecord().contains(QLatin1Char('\n') + path + QLatin1Char(' ')))
-            << path.toStdString() << "\n"
-            << leftoverRecord().toStdString();
+        EXPECT_TRUE(recordHolds(path, QStringLiteral("big.bin"))) << path.toStdString() << "\n" << leftoverRecord().toStdString();
     const pid_t running = childRunning(tool());
     ASSERT_GT(running, 0);
     ::kill(running, SIGKILL);
@@ -339,7 +345,7 @@ TEST_P(KilledTransfers, ATransferStoppedPartWayLeavesATemporaryFileTheNextPublic
     ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(served() + QStringLiteral("/big.bin")));
     // The program remembers the one temporary file it made there.
-    EXPECT_TRUE(leftoverRecord().startsWith(left.first() + QLatin1Char(' '))) << leftoverRecord().toStdString();
+    EXPECT_TRUE(recordHolds(left.first(), QStringLiteral("big.bin"))) << leftoverRecord().toStdString();
     EXPECT_EQ(leftoverRecord().count(QLatin1Char('\n')), 1) << leftoverRecord().toStdString();
 
     const PublishObserver::Ending* ending = publish(true);
@@ -349,6 +355,76 @@ TEST_P(KilledTransfers, ATransferStoppedPartWayLeavesATemporaryFileTheNextPublic
     for (const QString& path : filesBelow(homepage()))
         EXPECT_EQ(readAll(served() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
     EXPECT_EQ(readAll(served() + QLatin1Char('/') + mine), "the user's own");
+    EXPECT_EQ(leftoverRecord(), QString());
+}
+
+// A server that refuses a rename over a file has the old file moved aside
+// (the temporary name's aside name) before the new one is renamed in; a
+// tool killed between the two leaves the file's name empty and its last
+// copy aside, the temporary name on the record. The state that kill
+// leaves is made here from a real kill in the middle of the new file (the
+// moment between the two renames is too short to hit): the next
+// publications never delete that copy. One the server will not let back
+// is kept under its name of ours, and the run says where; once the server
+// lets it, it goes back first and the page then arrives.
+TEST_P(KilledTransfers, AKillWhileTheOldFileIsAsideNeverDeletesItsLastCopy)
+{
+    sftp.relayed = true;
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const QString page = QStringLiteral("big.bin");
+    writeFile(page, "the big.bin first published");
+    publishWhole();
+
+    writeLarge(page, 'b', 300);
+    const qsizetype before = startPublishing();
+    const auto strangers = [&] { return killedWithout(filesBelow(served()), withMark(filesBelow(homepage()))); };
+    const auto largeStranger = [&] {
+        for (const QString& path : strangers())
+            if (QFileInfo(served() + QLatin1Char('/') + path).size() > 4 * 1024 * 1024)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return largeStranger() || reports.endings.size() > before; }, 300000));
+    ASSERT_EQ(reports.endings.size(), before) << "the file arrived before the tool could be stopped";
+    const pid_t running = childRunning(tool());
+    ASSERT_GT(running, 0);
+    ::kill(running, SIGKILL);
+    ASSERT_TRUE(reports.waitForEnding(before, 300000));
+    const QStringList left = strangers();
+    ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+    const QString temporary = left.first();
+    ASSERT_TRUE(recordHolds(temporary, page)) << leftoverRecord().toStdString();
+    // The old file moved aside, as the refused rename has it, and the
+    // tool gone before the new one took the name.
+    const QString copy = temporary.chopped(4) + QStringLiteral(".old");
+    ASSERT_TRUE(QFile::rename(served() + QLatin1Char('/') + page, served() + QLatin1Char('/') + copy));
+    writeFile(page, "the big.bin published at last");
+
+    // A server refusing every rename onto the name: the copy stays, with
+    // its bytes, and the run says where.
+    lieAbout(page, QStringLiteral("refuseonto"));
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed) << ending->detail.toStdString();
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + copy), "the big.bin first published") << filesBelow(served()).join(QLatin1Char(' ')).toStdString();
+    const QString says = QStringLiteral("The server would not put \"big.bin\" back under its name: its copy is kept on the server as \"") + copy
+        + QStringLiteral("\", and the next publication puts it back first.");
+    EXPECT_TRUE(std::any_of(ending->failures.cbegin(), ending->failures.cend(), [&](const FileFailure& failure) { return failure.path == page && failure.why == says; }))
+        << ending->detail.toStdString();
+
+    // The server lets the name be taken: the copy goes back under its
+    // name before anything else touches it, then the page arrives.
+    lieAbout(QString(), QString());
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    const QStringList talk = sender.debugLog().split(QLatin1Char('\n'));
+    const auto putBack = std::find(talk.cbegin(), talk.cend(), QStringLiteral("PUTBACK ") + copy + QLatin1Char(' ') + page);
+    ASSERT_NE(putBack, talk.cend()) << sender.debugLog().toStdString();
+    EXPECT_NE(std::find(putBack, talk.cend(), QStringLiteral("DISCARD ") + temporary), talk.cend()) << sender.debugLog().toStdString();
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + page), "the big.bin published at last");
     EXPECT_EQ(leftoverRecord(), QString());
 }
 

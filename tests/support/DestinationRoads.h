@@ -87,6 +87,8 @@ inline const char* whyRoadCannotMeet(const std::string& suite, const std::string
         { "CancelledRuns.*", Road::Folder, "the folder road copies the change set in one step, which Cancel does not stop part way" },
         { "KilledTransfers.ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves", Road::WebDAV,
             "the WebDAV road sends each file in one PUT, which the server keeps apart until it is whole: no temporary file of ours is left" },
+        { "KilledTransfers.AKillWhileTheOldFileIsAsideNeverDeletesItsLastCopy", Road::WebDAV,
+            "the WebDAV road writes each file with one PUT and moves no old file aside" },
         { "KilledPublications.*", Road::WebDAV, "the second program killed here publishes into a folder only" },
         { "KilledPublications.*", Road::FTP, "the second program killed here publishes into a folder only" },
         { "KilledPublications.*", Road::SFTP, "the second program killed here publishes into a folder only" },
