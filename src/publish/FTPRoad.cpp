@@ -1,4 +1,5 @@
 #include "publish/FTPRoad.h"
+#include "publish/FtpToolWords.h"
 
 #include "model/core/DocumentBase.h"
 #include "platform/AuxiliaryTools.h"
@@ -24,21 +25,8 @@
 
 #include <algorithm>
 
-namespace {
-
-// A word of the tool's line protocol.
-QString word(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// "<verb> <argument>", a line for the tool.
-QString command(std::string_view verb, const QString& argument = QString())
-{
-    return argument.isNull() ? word(verb) : word(verb) + QLatin1Char(' ') + argument;
-}
-
-} // namespace
+using lq::ftptoolwords::command;
+using lq::ftptoolwords::word;
 
 FTPRoad::FTPRoad(UploadPanel& panel)
     : UploadRoad(panel)
@@ -547,132 +535,6 @@ void FTPRoad::ftpEndRoad()
     _panel.finished();
 }
 
-void FTPRoad::ftpHandleReturnedData(const QByteArray& bytes)
-{
-    lq::modelFrame(this, "ftp_handleReturnedDataString:", [&] {
-        _incomingString += bytes;
-        qsizetype end;
-        while ((end = _incomingString.indexOf('\n')) >= 0) {
-            QByteArray line = _incomingString.left(end);
-            _incomingString.remove(0, end + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            ftpProcessLine(QString::fromUtf8(line));
-        }
-    });
-}
-
-void FTPRoad::ftpProcessLine(const QString& line)
-{
-    lq::modelFrame(this, "ftp_processLine:", [&] {
-        _panel.debug(line);
-        if (tasksToDo.isEmpty())
-            return;
-        const qsizetype space = line.indexOf(QLatin1Char(' '));
-        if (space <= 0)
-            return;
-        const QString verb = line.left(space);
-        const QString rest = line.mid(space + 1);
-        if (verb == word(lq::ftptool::Item)) {
-            takeItemAnswer(rest);
-        } else if (verb == word(lq::ftptool::Ok)) {
-            if (!_answeredItem.isEmpty())
-                finishItem();
-            else
-                ftpSessionAnswered(rest);
-            ftpDoCommand();
-        } else if (verb == word(lq::ftptool::Gone) && !ftpTest) {
-            // The record of temporary names loses it when the run ends.
-            _leftovers.remove(place(), rest);
-        } else if (verb == word(lq::ftptool::Aside) && !ftpTest) {
-            takeKeptAside(rest);
-        } else if (verb == word(lq::ftptool::Stat)) {
-            takeTransferProgress(rest);
-        } else if (verb == word(lq::ftptool::Err)) {
-            if (_answeredItem.isEmpty())
-                _awaitingSession = false;
-            ftpProcessFailure(rest);
-        }
-    });
-}
-
-void FTPRoad::takeItemAnswer(const QString& item)
-{
-    // "<verb> <path>": the next answer is that command's, whichever came first.
-    const OpenItem open = _openItems.value(item);
-    _answeredItem = _openItems.contains(item) ? item : QString();
-    _pendingVerb = open.verb;
-    _pendingPath = open.path;
-    _pendingTemporary = open.temporary;
-}
-
-void FTPRoad::finishItem()
-{
-    const OpenItem item = _openItems.take(_answeredItem);
-    _answeredItem.clear();
-    if (item.verb == word(lq::ftptool::Discard)) {
-        _leftovers.remove(place(), item.path);
-        return;
-    }
-    // A PUT the server confirmed is recorded as sent, a DELETE as removed.
-    if (item.verb == word(lq::ftptool::Put))
-        recordSent(item.path, item.md5);
-    else if (item.verb == word(lq::ftptool::Delete))
-        recordRemoved(item.path);
-    fileAnswered(item.path, item.verb == word(lq::ftptool::Delete), true);
-}
-
-void FTPRoad::takeKeptAside(const QString& line)
-{
-    // "<copy> <path>": the copy may be the file's last; the record keeps it
-    // at once, so that no later run takes it for a temporary file's.
-    const QString copy = line.section(QLatin1Char(' '), 0, 0);
-    const QString path = line.section(QLatin1Char(' '), 1);
-    _leftovers.keepAside(place(), copy, path);
-    _keptAsideNow.insert(LeftoverTemporaries::plainPath(path), LeftoverTemporaries::plainPath(copy));
-    if (QString why; !_leftovers.write(&why))
-        _panel.activity(QStringLiteral("The record of temporary files left on the server could not be written: ") + why);
-}
-
-void FTPRoad::takeTransferProgress(const QString& line)
-{
-    // "<bytes> <how> <verb> <path>": the command's file as it went to the tool.
-    const QStringList words = line.split(QLatin1Char(' '));
-    bool number = false;
-    const qint64 bytes = words.value(0).toLongLong(&number);
-    if (words.size() != 4 || !number)
-        return;
-    const auto open = _openItems.constFind(words[2] + QLatin1Char(' ') + words[3]);
-    if (open == _openItems.constEnd() || open->verb != word(lq::ftptool::Put))
-        return;
-    const SendProgress::Measure measure = words[1] == word(lq::ftptool::StatConfirmed) ? SendProgress::Measure::Confirmed
-        : words[1] == word(lq::ftptool::StatReceived)                                  ? SendProgress::Measure::Received
-                                                                                       : SendProgress::Measure::Sent;
-    fileMoved(open->path, bytes, measure);
-}
-
-void FTPRoad::ftpSessionAnswered(const QString& answer)
-{
-    _awaitingSession = false;
-    if (answer == word(lq::ftptool::Connect)) {
-        _panel.setStatus(ftpTest ? QStringLiteral("Test Passed. Connection Good") : QStringLiteral("Connected"), _panel.status2());
-        _panel.setProgress(_panel.progress(), false);
-    } else if (answer == word(lq::ftptool::Quit) && _quitSent) {
-        _quitConfirmed = true;
-    } else if (answer.startsWith(word(lq::ftptool::Mark) + QLatin1Char(' ')) && _pendingVerb == word(lq::ftptool::Mark)) {
-        markAnswered(PublicationMark::fromToolAnswer(answer.mid(lq::ftptool::Mark.size() + 1)));
-    } else if (answer == word(lq::ftptool::SetMark) && _pendingVerb == word(lq::ftptool::SetMark)) {
-        markWritten();
-    } else if (answer == word(lq::ftptool::PutBack) && _pendingVerb == word(lq::ftptool::PutBack)) {
-        _leftovers.forgetAside(place(), _pendingPath.section(QLatin1Char(' '), 0, 0));
-    } else if (answer == command(lq::ftptool::Test, word(lq::ftptool::Missing))) {
-        // Only the folder is missing: the first publication makes it.
-        const QString line = QStringLiteral("Connected; the folder ") + _baseFolder + QStringLiteral(" will be created at the first publication");
-        _panel.setStatus(QStringLiteral("Test Passed. Connection Good"), line);
-        _panel.activity(line);
-    }
-}
-
 void FTPRoad::ftpDoCommand()
 {
     lq::modelFrame(this, "ftp_doCommand", [&] {
@@ -727,124 +589,6 @@ void FTPRoad::openItem(const QString& verb, const QString& argument, const ToolS
     _openItems.insert(verb + QLatin1Char(' ') + address, item);
     if (verb != word(lq::ftptool::Discard))
         fileStarted(item.path, verb == word(lq::ftptool::Delete));
-}
-
-void FTPRoad::ftpProcessFailure(const QString& answer)
-{
-    lq::modelFrame(this, "ftp_processFailure:", [&] {
-        // "<failure> <server reply> <words>", the failure in the tool's own
-        // words; a tool of another kind says its words alone.
-        const QByteArray bytes = answer.toUtf8();
-        const lq::ftptool::FailureAnswer read = lq::ftptool::readFailure(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-        const lq::ftptool::Failure failure = read.failure;
-        const QString words = QString::fromUtf8(read.words.data(), static_cast<qsizetype>(read.words.size()));
-        // A server met for the first time: its key is trusted only when the user says so.
-        if (_sftp && _pendingVerb == word(lq::ftptool::Connect) && failure == lq::ftptool::Failure::NewHostKey) {
-            if (const HostKey key = HostKey::fromToolWords(words, _host); !key.isEmpty()) {
-                askAboutHostKey(key);
-                return;
-            }
-        }
-        lq::TransferOutcome outcome;
-        outcome.protocol = _sftp ? lq::TransferOutcome::Protocol::SFTP : lq::TransferOutcome::Protocol::FTP;
-        outcome.toolFailure = failure;
-        outcome.reply = read.reply;
-        outcome.words = words;
-        const bool put = _pendingVerb == word(lq::ftptool::Put);
-        const bool discard = _pendingVerb == word(lq::ftptool::Discard);
-        const bool remove = _pendingVerb == word(lq::ftptool::Delete) || discard;
-        outcome.operation = put ? lq::TransferOutcome::Operation::Send
-            : remove            ? lq::TransferOutcome::Operation::Remove
-                                : lq::TransferOutcome::Operation::Connect;
-        outcome.file = discard ? LeftoverTemporaries::plainPath(_pendingPath) : (put || remove) ? _pendingPath : QString();
-        // The tool sends a file under a temporary name: a copy the server had stays.
-        outcome.keptCopy = put && _heldBefore.contains(_pendingPath);
-        // The tool names a server by host and port in its known-hosts file.
-        outcome.host = _host.contains(QLatin1Char(':')) ? _host : _host + QStringLiteral(":22");
-        if (!_sftp)
-            outcome.host = _host;
-        outcome.knownHosts = lq::supportFolder() + QStringLiteral("/known_hosts");
-        lq::TransferMessage message = lq::describeTransfer(outcome);
-        // A PUT the tool refused, or whose temporary name the server already
-        // held, made nothing under that name: it is not ours.
-        if (put && (failure == lq::ftptool::Failure::Refused || (failure == lq::ftptool::Failure::Unconfirmed && words == word(lq::ftptool::TemporaryTaken))))
-            _leftovers.remove(place(), _pendingTemporary);
-        if (put && _keptAsideNow.contains(_pendingPath)) {
-            message.text = lq::keptAsideMessage(_pendingPath, _keptAsideNow.value(_pendingPath));
-            message.retryHelps = true;
-        } else if (put && failure == lq::ftptool::Failure::Unconfirmed) {
-            // The server said it stored the file, and reading it back said otherwise.
-            message.text = lq::unconfirmedSendMessage(_pendingPath, words);
-            // A file it stored under another name (one the site does not
-            // hold) is on the record under that name, which the next
-            // publication then removes.
-            if (words.startsWith(word(lq::ftptool::HeldElsewhere))) {
-                const QString other = LeftoverTemporaries::plainPath(words.mid(static_cast<qsizetype>(lq::ftptool::HeldElsewhere.size())));
-                const QString md5 = _openItems.value(_answeredItem).md5;
-                const qsizetype slash = _pendingPath.lastIndexOf(QLatin1Char('/'));
-                if (!md5.isEmpty() && !other.isEmpty() && !other.contains(QLatin1Char('/')))
-                    recordSent(_pendingPath.left(slash + 1) + other, md5);
-            }
-            message.endsRun = false;
-            message.retryHelps = true;
-        } else if (remove && failure == lq::ftptool::Failure::IsFolder) {
-            message.text = lq::folderNotRemovedMessage(outcome.file);
-            message.endsRun = false;
-        } else if (_pendingVerb == word(lq::ftptool::Connect) && failure == lq::ftptool::Failure::RsaOnly) {
-            // No retry reaches it: the key it has is one this program cannot check.
-            message.text = lq::rsaOnlyServerMessage(outcome.host);
-            message.endsRun = true;
-            message.retryHelps = false;
-        }
-        // The mark could not be read or given the run's id: nothing was changed.
-        if (_pendingVerb == word(lq::ftptool::Mark) || _pendingVerb == word(lq::ftptool::SetMark)) {
-            ftpProcessError(QStringLiteral("The mark of the publications at ") + recordDestination().shown()
-                + (_pendingVerb == word(lq::ftptool::Mark) ? QStringLiteral(" could not be read") : QStringLiteral(" could not be written"))
-                + QStringLiteral(", so nothing was changed there: ") + message.text,
-                message.retryHelps, message.retryHeadline);
-            return;
-        }
-        if (_pendingVerb == word(lq::ftptool::PutBack)) {
-            // The copy stays where it is, on the record, and so does the
-            // temporary name whose aside name it holds.
-            const QString copy = _pendingPath.section(QLatin1Char(' '), 0, 0);
-            const QString file = LeftoverTemporaries::plainPath(_pendingPath.section(QLatin1Char(' '), 1));
-            if (!tasksToDo.isEmpty())
-                tasksToDo.first().commands.removeIf(
-                    [discard = _putBackDiscards.value(copy)](const ToolStep& step) { return step.line == discard; });
-            const QString kept = lq::keptAsideMessage(file, LeftoverTemporaries::plainPath(copy));
-            // Only a connection that failed ends the run; a refusal is this file's.
-            const bool connectionFailed = failure == lq::ftptool::Failure::TimedOut || failure == lq::ftptool::Failure::ConnectionLost
-                || failure == lq::ftptool::Failure::NoConnection || failure == lq::ftptool::Failure::NotConnected;
-            if (connectionFailed || tasksToDo.isEmpty()) {
-                ftpProcessError(kept + QLatin1Char(' ') + message.text, message.retryHelps, message.retryHeadline);
-                return;
-            }
-            _panel.debug(QStringLiteral("Error: ") + message.text);
-            fileFailed(file, kept);
-            ftpDoCommand();
-            return;
-        }
-        if (message.endsRun || ftpTest || tasksToDo.isEmpty()) {
-            ftpProcessError(message.text, message.retryHelps, message.retryHeadline);
-            return;
-        }
-        _panel.debug(QStringLiteral("Error: ") + message.text);
-        // A temporary file that cannot be removed stays in the record for
-        // the next publication; the site's files go on.
-        if (discard) {
-            _openItems.remove(_answeredItem);
-            _answeredItem.clear();
-            ftpDoCommand();
-            return;
-        }
-        // This file only: its record is not made, and the next command goes.
-        _openItems.remove(_answeredItem);
-        _answeredItem.clear();
-        fileAnswered(_pendingPath, remove, false);
-        fileFailed(_pendingPath, message.text);
-        ftpDoCommand();
-    });
 }
 
 void FTPRoad::askAboutHostKey(const HostKey& key)

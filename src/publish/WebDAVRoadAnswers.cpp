@@ -1,0 +1,231 @@
+// How the WebDAV road reads the answer to each of its requests: the mark's
+// way through its temporary name, and every other request of a run.
+#include "publish/WebDAVRoad.h"
+#include "publish/WebDAVRoadRequests.h"
+
+#include "application/MyApplication.h"
+#include "model/core/DocumentBase.h"
+#include "platform/AuxiliaryTools.h"
+#include "platform/ChildProcess.h"
+#include "platform/Escaping.h"
+#include "platform/ExceptionFrame.h"
+#include "platform/Log.h"
+#include "platform/StringTable.h"
+#include "platform/Workspace.h"
+#include "publish/DestinationRecords.h"
+#include "publish/LineValues.h"
+#include "publish/PublishAddress.h"
+#include "publish/TransferLimits.h"
+#include "publish/TransferMessages.h"
+#include "publish/WebDAVToolProtocol.h"
+#include "publish/XmlBom.h"
+#include "publish/XmlD.h"
+#include "publish/XmlF.h"
+
+#include <algorithm>
+
+using namespace lq::webdavroad;
+
+void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
+{
+    const QString& function = item.function;
+    const SendItem base { Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QString(), QString(), QString() };
+    const auto notWritten = [&](const SendItem& about) {
+        const lq::TransferMessage message = messageFor(about, status);
+        stopWithError(QStringLiteral("The publication's mark could not be written, so nothing was changed: ") + message.text,
+            message.retryHelps ? message.retryHeadline : QString());
+    };
+    // A temporary name of ours, removed (or gone already): it leaves the record.
+    if (function == RemoveMarkAside || function == RemoveLeftover) {
+        const QString path = function == RemoveMarkAside ? _markAside : item.relativePath;
+        const ToolReport report = readToolReport(_toolReport, status);
+        if (status == 0 || status == protocol::NotFound || report.failure == lq::ftptool::Failure::IsFolder)
+            leftoverGone(path);
+        else
+            _panel.debug(QStringLiteral("The temporary file ") + LeftoverTemporaries::plainPath(path)
+                + QStringLiteral(" stays on the server for the next publication to remove: ") + messageFor(item, status).text);
+        doCurlFunction();
+        return;
+    }
+    if (function == WriteMarkAside) {
+        if (status == protocol::statusOfHTTP(412, false)) {
+            // The server holds a file under the name drawn: nothing of ours is there.
+            _leftovers.remove(leftoverPlace(), _markAside);
+            stopWithError(QStringLiteral("The temporary name ") + LeftoverTemporaries::plainPath(_markAside)
+                    + QStringLiteral(" for the publication's mark is taken on the server, so nothing was changed there"),
+                lq::retryHeadline());
+            return;
+        }
+        // No file can be made in the folder: that is what the message says.
+        if (status != 0) {
+            notWritten(base);
+            return;
+        }
+    } else if (function == ReadMarkAside) {
+        if (status != 0) {
+            SendItem mark = item;
+            mark.relativePath = LeftoverTemporaries::plainPath(_markAside);
+            notWritten(mark);
+            return;
+        }
+        const PublicationMark::Reading shown = markShown(status);
+        if (shown.shown != PublicationMark::Shown::Id || shown.id != newMark()) {
+            stopWithError(QStringLiteral("The server did not keep the publication's mark ") + PublicationMark::fileName()
+                + QStringLiteral(" as it was sent, so nothing was changed there"));
+            return;
+        }
+    } else if (function == ReadMarkAgain) {
+        if (status != 0 && status != protocol::NotFound) {
+            webDAVError(base, status);
+            return;
+        }
+        // Another publication may have changed the mark since it was read.
+        if (_markConfirmed && !sameReading(markShown(status), _markFirstRead)) {
+            stopWithError(QStringLiteral("The mark of the publications at ") + _destination
+                    + QStringLiteral(" changed while this publication was made ready, so nothing was changed there"),
+                lq::retryHeadline());
+            return;
+        }
+    } else if (function == MoveMark) {
+        if (status != 0) {
+            // No answer from the server: the run stops there.
+            const ToolReport report = readToolReport(_toolReport, status);
+            if (report.failure) {
+                SendItem mark = markItem(WriteMark);
+                mark.relativePath = PublicationMark::fileName();
+                notWritten(mark);
+                return;
+            }
+            // A server that does not move a file over another: the mark is
+            // written as every file is, with one PUT.
+            _panel.debug(QStringLiteral("The server did not move the new mark over ") + PublicationMark::fileName() + QStringLiteral(" (HTTP ")
+                + QString::number(httpCodeOfStatus(status)) + QStringLiteral("); it is written in place"));
+            SendItem mark = markItem(WriteMark);
+            mark.relativePath = PublicationMark::fileName();
+            _sendItems.prepend(mark);
+        } else {
+            // The temporary file is the mark now: nothing is left to remove.
+            _sendItems.erase(std::remove_if(_sendItems.begin(), _sendItems.end(), [](const SendItem& later) { return later.function == RemoveMarkAside; }),
+                _sendItems.end());
+            leftoverGone(_markAside);
+        }
+    }
+    doCurlFunction();
+}
+
+void WebDAVRoad::taskCompleted(int status)
+{
+    lq::modelFrame(this, "taskCompleted:", [&] {
+        const int code = httpCodeOfStatus(status);
+        const SendItem item = _inFlight.takeFirst();
+        const QString function = item.function;
+        if (isMarkAsideStep(function)) {
+            markAsideAnswered(item, status);
+            return;
+        }
+        if (code != 0 && !(status == 155 && (function == Verify || function == Remove || function == ReadMark)))
+            _panel.activity(QStringLiteral("HTTP Error:") + QString::number(code) + QLatin1Char(' ') + function + QLatin1Char(' ') + item.location);
+
+        // The mark: no change goes before the server shows the run's new id.
+        if (function == ReadMark || function == WriteMark) {
+            const bool readAhead = function == ReadMark && std::exchange(_markReadAhead, false);
+            if (status != 0 && !(function == ReadMark && status == protocol::NotFound)) {
+                // As the first request's failure: what it means, and whether Retry helps.
+                const SendItem base { Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QString(), QString(), QString() };
+                if (readAhead && !_toolReport.contains(QLatin1String(protocol::ReplyLine))) {
+                    // Read while the site was built, it had no answer from
+                    // the server (not up yet, or the network was not): the
+                    // run reads the mark again with a tool of its own.
+                    _panel.debug(QStringLiteral("The read of ") + PublicationMark::fileName()
+                        + QStringLiteral(" made while the site was built had no answer from the server; it is made again"));
+                    later([this] {
+                        if (!_running || !_inFlight.isEmpty() || !_sendItems.isEmpty())
+                            return;
+                        stopTool();
+                        startRunTool(_runConnections);
+                    });
+                    return;
+                }
+                // A mark the server will not show is no folder refused to
+                // this account: what it said is told as it is.
+                if (function == ReadMark && status == protocol::Forbidden) {
+                    const ToolReport report = readToolReport(_toolReport, status);
+                    stopWithError(QStringLiteral("The mark of the publications at ") + _destination
+                        + QStringLiteral(" could not be read, so nothing was changed there: the server answered ") + QString::number(report.reply)
+                        + (report.words.isEmpty() ? QString() : QLatin1Char(' ') + report.words));
+                    return;
+                }
+                if (function == ReadMark) {
+                    webDAVError(base, status);
+                    return;
+                }
+                const lq::TransferMessage message = messageFor(item.relativePath.isEmpty() ? base : item, status);
+                stopWithError(QStringLiteral("The publication's mark could not be written, so nothing was changed: ") + message.text,
+                    message.retryHelps ? message.retryHeadline : QString());
+                return;
+            }
+            if (function == ReadMark && !item.relativePath.isEmpty()) {
+                folderMarkRead(item.relativePath, markShown(status));
+            } else if (function == ReadMark && !_markFile.isEmpty()) {
+                const PublicationMark::Reading shown = markShown(status);
+                if (shown.shown != PublicationMark::Shown::Id || shown.id != newMark()) {
+                    stopWithError(QStringLiteral("The server did not keep the publication's mark ") + PublicationMark::fileName()
+                        + QStringLiteral(" as it was sent, so nothing was changed there"));
+                    return;
+                }
+                markWritten();
+            } else if (function == ReadMark) {
+                startChanges(markShown(status));
+            }
+            if (_running)
+                doCurlFunction();
+            return;
+        }
+        // A file already gone counts as removed.
+        const bool done = status == 0 || cancelpressed || (status == 155 && function == Remove);
+        if (!done && status == 155 && function == Verify) {
+            const QString parent = parentAddress(item.location);
+            if (parent.isEmpty()) {
+                // No folder is left to climb to: the base address itself is wrong.
+                stopWithError(QStringLiteral("The location was not found on the server"), lq::localized(QStringLiteral("RetryAfterAddress")));
+                return;
+            }
+            QString folder = item.location;
+            if (!folder.endsWith(QLatin1Char('/')))
+                folder += QLatin1Char('/');
+            _sendItems.prepend({ MakeFolder, folder, QString(), item.passphrase, item.digest, QString(), item.relativePath, QString() });
+            // The folder above is verified first, unless the server said
+            // a moment ago that it holds it.
+            if (!_presentFolders.contains(folderKey(parent))) {
+                SendItem above = item;
+                above.location = parent;
+                _sendItems.prepend(above);
+            }
+            doCurlFunction();
+            return;
+        }
+        if (!done) {
+            const lq::TransferMessage message = messageFor(item, status);
+            if (message.endsRun) {
+                webDAVError(item, status);
+                return;
+            }
+            // This file (or folder) only: the upload goes on, and the
+            // stored tree leaves it out.
+            lq::log(message.text);
+            itemFailed(item, message.text);
+        } else if (function == Send) {
+            recordSent(item.relativePath, item.md5);
+        } else if (function == Remove) {
+            recordRemoved(item.relativePath);
+        } else if (function == MakeFolder && status == 0) {
+            _madeFolders.insert(item.location);
+            _presentFolders.insert(folderKey(item.location));
+        } else if (function == Verify && status == 0) {
+            _presentFolders.insert(folderKey(item.location));
+        }
+        if (function == Remove || function == Send)
+            fileAnswered(item.relativePath, function == Remove, done);
+        doCurlFunction();
+    });
+}
