@@ -11,6 +11,10 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -99,6 +103,40 @@ std::shared_ptr<XmlD> removals(const XmlD* older, const XmlD* newer, const QStri
     }
     return result;
 }
+
+// What one folder of a tree holds, listed once: a name the listing lacks is
+// missing, any other is asked for on its own, as is every name when the
+// folder is not plainly a folder. Choosing the temporary names of a big
+// site asks for thousands of names, and each asked on its own is a walk
+// from the top of the tree.
+class NamesHeld {
+public:
+    NamesHeld(const lq::ConfinedFolder& tree, const QString& folder)
+        : _tree(tree)
+    {
+        if (_tree.status(folder).kind != lq::ConfinedFolder::Kind::Folder)
+            return;
+        const std::optional<QList<lq::ConfinedFolder::Entry>> entries = _tree.list(folder);
+        if (!entries)
+            return;
+        _listed = true;
+        _names.reserve(entries->size());
+        for (const lq::ConfinedFolder::Entry& entry : *entries)
+            _names.insert(entry.name);
+    }
+    // What is at the path, a name in the folder.
+    lq::ConfinedFolder::Kind kindOf(const QString& path) const
+    {
+        if (_listed && !_names.contains(path.section(QLatin1Char('/'), -1)))
+            return lq::ConfinedFolder::Kind::Missing;
+        return _tree.status(path).kind;
+    }
+
+private:
+    const lq::ConfinedFolder& _tree;
+    bool _listed = false;
+    QSet<QString> _names;
+};
 
 // The temporary name a file is copied under beside its place: ".lq-",
 // 16 lowercase hex digits drawn at random and ".lqpart", nothing of the
@@ -350,6 +388,9 @@ QStringList XmlBom::removeRecordedLeftovers(lq::ConfinedFolder& destination, con
 void XmlBom::chooseTemporaries(XmlD* tree, const lq::ConfinedFolder& source, const lq::ConfinedFolder& destination,
     const QString& relative, QSet<QString>& taken)
 {
+    // The names both sides hold in this folder, listed once it has a file to copy.
+    std::optional<NamesHeld> there;
+    std::optional<NamesHeld> here;
     for (const XmlBasePtr& child : tree->children()) {
         const QString name = child->name();
         if (!XmlD::isSafeName(name))
@@ -361,17 +402,23 @@ void XmlBom::chooseTemporaries(XmlD* tree, const lq::ConfinedFolder& source, con
         }
         if (!XmlD::isFileNode(child.get()))
             continue;
+        if (!there) {
+            there.emplace(destination, relative);
+            here.emplace(source, relative);
+        }
         // A name neither the site nor the destination holds, nor another
         // file of this copy took.
         QString temporary;
         for (int tries = 0; tries < 64; ++tries) {
             temporary = temporaryNameFor(path);
-            const lq::ConfinedFolder::Kind there = destination.status(temporary).kind;
+            const lq::ConfinedFolder::Kind atName = there->kindOf(temporary);
             // A way that is not taken (a link in a folder's place) stays
             // so for any name: the copy says why.
-            if (there == lq::ConfinedFolder::Kind::Refused)
+            if (atName == lq::ConfinedFolder::Kind::Refused)
                 break;
-            if (there == lq::ConfinedFolder::Kind::Missing && !taken.contains(temporary) && !source.status(temporary).exists())
+            const lq::ConfinedFolder::Kind inSite = here->kindOf(temporary);
+            const bool siteHolds = inSite != lq::ConfinedFolder::Kind::Missing && inSite != lq::ConfinedFolder::Kind::Refused;
+            if (atName == lq::ConfinedFolder::Kind::Missing && !taken.contains(temporary) && !siteHolds)
                 break;
         }
         taken.insert(temporary);
@@ -392,8 +439,31 @@ void XmlBom::writeRecord(const lq::ConfinedFolder& destination, const QStringLis
     }
     auto record = XmlD::create();
     record->setName(destination.path());
-    for (const QString& path : paths)
-        record->addFileMd5(path, QStringLiteral(""));
+    // Each folder's node is found by its path: a copy may name thousands
+    // of files, which looking each up among its folder's children would
+    // make slow.
+    QHash<QString, XmlD*> folders { { QString(), record.get() } };
+    const std::function<XmlD*(const QString&)> folderAt = [&](const QString& folder) -> XmlD* {
+        if (XmlD* known = folders.value(folder))
+            return known;
+        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+        auto made = XmlD::create();
+        made->setName(folder.mid(slash + 1));
+        folderAt(slash < 0 ? QString() : folder.left(slash))->addChild(made);
+        folders.insert(folder, made.get());
+        return made.get();
+    };
+    QSet<QString> named;
+    for (const QString& path : paths) {
+        if (path.isEmpty() || named.contains(path))
+            continue;
+        named.insert(path);
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        auto file = XmlF::create();
+        file->setName(path.mid(slash + 1));
+        file->setMd5(QStringLiteral(""));
+        folderAt(slash < 0 ? QString() : path.left(slash))->addChild(file);
+    }
     if (!records.storeTemporaries(Record, _recordDestination.identity(), record->createXml().toUtf8(), &why))
         lq::log(QStringLiteral("The temporary files of this export could not be recorded: ") + why);
 }
