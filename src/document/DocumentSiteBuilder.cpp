@@ -2,7 +2,23 @@
 
 #include "document/MyDocument.h"
 #include "pipeline/SiteScripts.h"
+#include "platform/DelayedCall.h"
 #include "platform/Services.h"
+
+#include <utility>
+
+namespace {
+
+const QString readyKey = QStringLiteral("buildSite:");
+// How long after it is asked for a build is made ready.
+constexpr double readySeconds = 0.02;
+
+QString cancelledBuild()
+{
+    return QStringLiteral("The build of the site was cancelled.");
+}
+
+} // namespace
 
 DocumentSiteBuilder::DocumentSiteBuilder(MyDocument& document)
     : _document(document)
@@ -11,6 +27,7 @@ DocumentSiteBuilder::DocumentSiteBuilder(MyDocument& document)
 
 DocumentSiteBuilder::~DocumentSiteBuilder()
 {
+    lq::cancelAll(this);
     _document.queue().forgetWaiters(this);
     if (_building)
         _document.queue().setStepLog({});
@@ -37,7 +54,24 @@ void DocumentSiteBuilder::buildSite(std::function<void()> then, std::function<vo
     if (_building)
         return;
     _building = true;
+    _ready = false;
     _cancelled = false;
+    _stepLines = std::move(stepLines);
+    // The build is made ready a moment later, once the window handled what
+    // came meanwhile (its repaint, the person's input). Telling whether the
+    // site changed reads the whole site, as does the save an export makes
+    // just before: each is a wait of its own, and the window answers
+    // between them.
+    lq::performAfter(this, readyKey, readySeconds, [this] {
+        if (_building && !_ready)
+            prepareBuild();
+    });
+}
+
+void DocumentSiteBuilder::prepareBuild()
+{
+    _ready = true;
+    std::function<void(const QString& line)> stepLines = std::exchange(_stepLines, {});
     // A site that did not change since its last build is not made again
     // (unless the queue holds scripts that may change it first).
     if (_document.queue().processors().isEmpty() && _document.exportPreparation().siteIsUpToDate()) {
@@ -61,7 +95,17 @@ void DocumentSiteBuilder::cancelBuild()
     if (!_building)
         return;
     _cancelled = true;
+    if (_ready) {
+        _document.queue().cancelActivity();
+        return;
+    }
+    // Nothing of a build not yet made ready was queued: it ends here, and
+    // what else the queue held goes as with any cancel.
+    lq::cancel(this, readyKey);
+    _building = false;
+    _stepLines = {};
     _document.queue().cancelActivity();
+    tellWaiters(cancelledBuild());
 }
 
 void DocumentSiteBuilder::buildEnded(bool ranEverything)
@@ -71,7 +115,7 @@ void DocumentSiteBuilder::buildEnded(bool ranEverything)
     QString why;
     if (!ranEverything) {
         _document.exportPreparation().abandonBuild();
-        why = _cancelled ? QStringLiteral("The build of the site was cancelled.")
+        why = _cancelled ? cancelledBuild()
                          : QStringLiteral("The build of the site was stopped before it ended.");
         // Whoever cancelled it says what that means for them.
         if (!_cancelled)

@@ -2,6 +2,7 @@
 
 #include "publish/SiteBuilder.h"
 
+#include <functional>
 #include <vector>
 
 class MyDocument;
@@ -9,10 +10,12 @@ class MyDocument;
 // The open site as a publication sees it: its destination, its generated
 // folder, and a build of that folder behind whatever the queue holds, in a
 // folder made anew, that ends only when the queue has run everything (the
-// scripts the build adds included). A build asked for while one runs joins
-// it: both hear of its end. A site that did not change since its last
-// build (BuildLedger) is not built again: the callers hear at once. Tests leave the build out, or count it, through
-// the services' siteBuilder, which is called in its place.
+// scripts the build adds included). The build is made ready a moment after
+// the call that asks for it, from the event loop. A build asked for while one
+// runs joins it: both hear of its end. A site that did not change since its
+// last build (BuildLedger) is not built again: the callers hear so when it
+// would have been made ready. Tests leave the build out, or count it,
+// through the services' siteBuilder, which is called in its place.
 class DocumentSiteBuilder final : public SiteBuilder {
 public:
     explicit DocumentSiteBuilder(MyDocument& document);
@@ -28,6 +31,8 @@ public:
     bool isBuilding() const override { return _building; }
 
 private:
+    // Tells whether the site must be built, and queues its scripts.
+    void prepareBuild();
     struct Waiter {
         std::function<void()> then;
         std::function<void(const QString& why)> failed;
@@ -39,6 +44,9 @@ private:
 
     MyDocument& _document;
     bool _building = false;
+    // The build asked for was made ready (its scripts queued, or found not needed).
+    bool _ready = false;
     bool _cancelled = false;
+    std::function<void(const QString& line)> _stepLines;
     std::vector<Waiter> _waiters;
 };

@@ -149,6 +149,7 @@ void ProcessorQueue::processor()
         // The longest step of this slice so far: a step that would, by it,
         // end past the slice's time waits for the next slice.
         qint64 longestStep = 0;
+        bool stepsRan = false;
         for (;;) {
             const qint64 stepStart = _clock();
             if (stepStart - start >= slice || (longestStep > 0 && stepStart - start + longestStep > slice)) {
@@ -193,6 +194,7 @@ void ProcessorQueue::processor()
                 }
                 step->setParent(nullptr);
                 longestStep = std::max(longestStep, _clock() - stepStart);
+                stepsRan = true;
             }
 
             try {
@@ -213,9 +215,9 @@ void ProcessorQueue::processor()
             arm();
         } else if (_processors.isEmpty()) {
             // What waits for the queue (a build's end, with the site forced
-            // to the disk) gets a slice of its own when the steps have used
-            // half of this one.
-            if (!_waiters.isEmpty() && longestStep > 0 && _clock() - start >= slice / 2)
+            // to the disk, which may take most of a slice) gets a slice of
+            // its own after steps that ran in this one.
+            if (!_waiters.isEmpty() && stepsRan)
                 arm();
             else
                 tellIdle(true);

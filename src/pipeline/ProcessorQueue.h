@@ -20,8 +20,8 @@ class XmlProcessor;
 // its time with the window's refresh after it. Then the next slice is armed a
 // tenth of a second later on the event loop, so that the user's events are
 // handled in between. A slice that finds no step left goes idle and tells
-// whoever waits for the queue (whenIdle); after steps that used half of it,
-// they are told in a slice of their own. The next queued script starts it
+// whoever waits for the queue (whenIdle); after steps ran in it, they are
+// told in a slice of their own. The next queued script starts it
 // again.
 //
 // Each step's status line goes to the Activity log before it runs; a step

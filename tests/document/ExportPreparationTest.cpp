@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
 #include <QStandardPaths>
@@ -156,6 +157,7 @@ TEST_F(ExportPreparationTest, PagesAreWrittenOneByOne)
     for (int i = 0; i < 30; ++i)
         pages.append(addPage(home(), 2, QStringLiteral("Page %1").arg(i)));
     SiteBuildRun build(document);
+    ASSERT_TRUE(build.waitUntilReady(document));
     qsizetype most = 0;
     int pagesMadeBeforeTheLast = 0;
     // The queue's clock lets one step run per slice.
@@ -186,6 +188,7 @@ TEST_F(ExportPreparationTest, ACancelledBuildGoesNoFurtherAndHomepageIsAlwaysMad
     fillSite();
     ASSERT_TRUE(QDir(folder + QStringLiteral("/files")).removeRecursively());
     SiteBuildRun build(document);
+    ASSERT_TRUE(build.waitUntilReady(document));
     EXPECT_TRUE(QFileInfo(homepage(QStringLiteral("pictures"))).isDir()) << "made even without the user's files";
     EXPECT_TRUE(QFileInfo(homepage(QStringLiteral("bitmaps"))).isDir());
     ASSERT_FALSE(document.queue().processors().isEmpty());
@@ -205,6 +208,31 @@ TEST_F(ExportPreparationTest, ACancelledBuildGoesNoFurtherAndHomepageIsAlwaysMad
     EXPECT_FALSE(document.queue().isArmed()) << "no slice is left to run";
 }
 
+// A build is made ready from the event loop a moment after it is asked for.
+// One cancelled before then ends at once as cancelled, nothing of it is
+// queued later, and the next build is whole.
+TEST_F(ExportPreparationTest, ABuildCancelledBeforeItsTurnQueuesNothing)
+{
+    fillSite();
+    SiteBuildRun build(document);
+    EXPECT_TRUE(document.queue().processors().isEmpty()) << "made ready from the event loop";
+    EXPECT_TRUE(build.builder().isBuilding());
+    build.cancel();
+    EXPECT_TRUE(build.ended);
+    EXPECT_FALSE(build.published);
+    EXPECT_EQ(build.why, QStringLiteral("The build of the site was cancelled."));
+    EXPECT_FALSE(build.builder().isBuilding());
+    QElapsedTimer waited;
+    waited.start();
+    processEventsUntil([&] { return waited.elapsed() > 300; });
+    EXPECT_TRUE(document.queue().processors().isEmpty());
+    EXPECT_FALSE(document.queue().isArmed());
+    EXPECT_FALSE(QFileInfo::exists(homepage(QStringLiteral("index.html"))));
+    SiteBuildRun again(document);
+    ASSERT_TRUE(again.wait()) << again.why.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(homepage(QStringLiteral("index.html"))));
+}
+
 // While a build runs, the site's gateway answers its steps' questions on
 // the folders it keeps open; a build that ended, or was cancelled, keeps
 // none of them open after it.
@@ -218,6 +246,7 @@ TEST_F(ExportPreparationTest, TheFoldersABuildKeepsOpenAreClosedWhenItEnds)
         document.rebuildEntireSite();
         runQueue();
         SiteBuildRun build(document);
+        ASSERT_TRUE(build.waitUntilReady(document));
         // A few steps a slice, until the steps asked about a file.
         qint64 now = 0;
         document.queue().setClock([&now] { return now += 100; });

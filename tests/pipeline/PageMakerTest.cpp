@@ -15,6 +15,7 @@
 #include "pipeline/PageMaker.h"
 #include "pipeline/ProcessorQueue.h"
 
+#include "support/EventLoop.h"
 #include "support/StarterSite.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
@@ -143,6 +144,8 @@ protected:
         DocumentSiteBuilder builder(document);
         bool built = false;
         builder.buildSite([&built] { built = true; }, {}, {});
+        // The build is made ready from the event loop.
+        EXPECT_TRUE(processEventsUntil([&] { return built || !document.queue().processors().isEmpty(); }));
         bool waitedAhead = false;
         for (int slice = 0; slice < 100000 && !built; ++slice) {
             if (waitAhead && !waitedAhead && lq::PageMaker::threadsAtWorkInAll() > 0) {
@@ -248,6 +251,7 @@ TEST_F(PageMakerTest, ACancelledBuildEndsItsThreadsAndTheNextBuildIsWhole)
     DocumentSiteBuilder builder(document);
     QString failed;
     builder.buildSite({}, [&failed](const QString& why) { failed = why; }, {});
+    ASSERT_TRUE(processEventsUntil([&] { return !document.queue().processors().isEmpty(); }));
     QElapsedTimer waited;
     waited.start();
     for (int slice = 0; slice < 100000 && !document.queue().processors().isEmpty(); ++slice) {

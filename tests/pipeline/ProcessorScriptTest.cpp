@@ -331,10 +331,11 @@ TEST_F(ProcessorScriptTest, ASliceLeavesTheStepThatWouldEndPastItsTimeToTheNext)
     document.queue.setClock({});
 }
 
-TEST_F(ProcessorScriptTest, WhatWaitsForTheQueueGetsASliceOfItsOwnAfterLongSteps)
+TEST_F(ProcessorScriptTest, WhatWaitsForTheQueueGetsASliceOfItsOwnAfterSteps)
 {
     // Three steps of that many milliseconds, all in the first slice, and
-    // the slice (first or second) in which the waiter is told.
+    // the slice (first or second) in which the waiter is told: what waits
+    // (a build's end) may take most of a slice by itself.
     struct Case {
         const char* what;
         qint64 step;
@@ -342,7 +343,8 @@ TEST_F(ProcessorScriptTest, WhatWaitsForTheQueueGetsASliceOfItsOwnAfterLongSteps
     };
     const Case cases[] = {
         { "steps that used half the slice leave the waiter to the next", 100, 2 },
-        { "short steps leave time for the waiter", 10, 1 },
+        { "short steps leave the waiter to the next too", 10, 2 },
+        { "steps that take no time on the clock still ran", 0, 2 },
     };
     for (const Case& c : cases) {
         qint64 now = 0;

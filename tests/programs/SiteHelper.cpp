@@ -119,6 +119,10 @@ int main(int argc, char** argv)
         bool ended = false;
         bool built = false;
         builder.buildSite([&] { ended = built = true; }, [&](const QString&) { ended = true; }, {});
+        // Under way once made ready from the event loop: the last build is
+        // aside and the new one's scripts are queued.
+        while (!ended && document.queue().processors().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         say(QStringLiteral("building"));
         while (!ended)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

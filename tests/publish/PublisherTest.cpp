@@ -408,6 +408,8 @@ TEST_F(PublisherTest, CancelWhileTheSiteIsBuiltSendsNothing)
     EXPECT_TRUE(sender.panelVisible());
     EXPECT_EQ(reports.events.mid(reports.events.lastIndexOf(QStringLiteral("started: Sending Files"))).filter(QStringLiteral("stage: Building the site")).size(), 1)
         << reports.story().toStdString();
+    // The build's scripts are queued from the event loop.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.queue().processors().isEmpty(); }));
     for (int slice = 0; slice < 3; ++slice)
         document.queue().processor();
     ASSERT_TRUE(sender.isBuilding()) << "the build takes more than three steps";

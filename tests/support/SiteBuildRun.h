@@ -1,8 +1,10 @@
 #pragma once
 
 // The build of a site as every publication and preview has it made: the
-// document's DocumentSiteBuilder, through the document's own queue. It
-// starts when made; `wait` runs the event loop until it ended.
+// document's DocumentSiteBuilder, through the document's own queue. It is
+// asked for when made and made ready from the event loop a moment later
+// (`waitUntilReady` runs the loop until then); `wait` runs the event loop
+// until it ended.
 #include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
 #include "support/EventLoop.h"
@@ -27,6 +29,12 @@ public:
     {
         processEventsUntil([this] { return ended; }, limitMilliseconds);
         return published;
+    }
+    // Runs the event loop until the build's scripts are queued (or it ended
+    // without any), for a test that then drives the queue itself.
+    bool waitUntilReady(MyDocument& document, int limitMilliseconds = 60000)
+    {
+        return processEventsUntil([&] { return ended || !document.queue().processors().isEmpty(); }, limitMilliseconds);
     }
     void cancel() { _builder.cancelBuild(); }
     DocumentSiteBuilder& builder() { return _builder; }
