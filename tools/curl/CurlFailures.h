@@ -6,8 +6,6 @@
 
 namespace curltool {
 
-// A failed request in the transfer tools' words.
-lq::ftptool::Failure failureOf(CURLcode code);
 // The exit status of a request that failed (publish/WebDAVToolProtocol.h).
 int statusOf(lq::ftptool::Failure failure);
 // The exit status of an HTTP reply to the method.

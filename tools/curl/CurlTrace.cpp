@@ -1,5 +1,7 @@
 #include "curl/CurlTrace.h"
 
+#include "ftptool/ServerReplies.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -16,15 +18,7 @@ int debugTrace(CURL*, curl_infotype type, char* data, size_t size, void* stream)
     case CURLINFO_HEADER_OUT: mark = "> "; break;
     default: return 0;
     }
-    std::string text(data, size);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string line : ftptool::linesOf(std::string(data, size))) {
         std::string lower = line;
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -32,7 +26,6 @@ int debugTrace(CURL*, curl_infotype type, char* data, size_t size, void* stream)
             line = line.substr(0, line.find(':') + 1) + " (not shown)";
         if (!line.empty() || type == CURLINFO_HEADER_OUT || type == CURLINFO_HEADER_IN)
             std::fprintf(out, "%s%s\n", mark, line.c_str());
-        start = end + 1;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "curl/ListingBounds.h"
 #include "curl/ReplyHeaders.h"
 #include "curl/ReplyLines.h"
+#include "ftptool/CurlCodes.h"
 #include "publish/WebDAVToolProtocol.h"
 
 #include <curl/curl.h>
@@ -173,7 +174,7 @@ int makeOneRequest(const ToolArguments& arguments)
     }
     if (result != CURLE_OK) {
         const bool passed = listing.bounds.passed();
-        status = failed(passed ? Failure::ListingUnbounded : failureOf(result),
+        status = failed(passed ? Failure::ListingUnbounded : ftptool::failureOfCurlCode(result),
             passed ? listing.bounds.refusal(arguments.address) : errorText[0] ? errorText : curl_easy_strerror(result));
     } else {
         status = statusOfReply(code, arguments.method.empty() ? (source ? "PUT" : "GET") : arguments.method);

@@ -3,6 +3,7 @@
 #include "curl/CurlFailures.h"
 #include "curl/CurlTrace.h"
 #include "curl/ReplyLines.h"
+#include "ftptool/CurlCodes.h"
 #include "publish/WebDAVToolProtocol.h"
 
 #include <fcntl.h>
@@ -408,7 +409,7 @@ std::string RequestRun::answerOf(const RequestSlot& slot, CURLcode result, long 
         // next try found no server, lost its connection on the way.
         answer.failure = passed ? Failure::ListingUnbounded
             : (result == CURLE_COULDNT_CONNECT && slot.request.broke) ? Failure::ConnectionLost
-                                                                       : failureOf(result);
+                                                                       : ftptool::failureOfCurlCode(result);
         answer.failureWords = passed ? slot.listing.refusal(slot.request.address) : slot.errorText[0] ? slot.errorText : curl_easy_strerror(result);
         answer.status = statusOf(*answer.failure);
     } else if (asking) {

@@ -1,5 +1,6 @@
 #include "FtpSession.h"
 
+#include "CurlCodes.h"
 #include "FtpListing.h"
 #include "LoginsDropped.h"
 #include "RemoteNames.h"
@@ -65,33 +66,6 @@ size_t keepFirstBytes(char* data, size_t size, size_t count, void* target)
     const size_t given = size * count;
     kept->bytes.append(data, std::min(given, kept->most - std::min(kept->bytes.size(), kept->most)));
     return kept->bytes.size() >= kept->most ? 0 : given;
-}
-
-// The tool's word for what libcurl made of a request.
-Failure failureOf(CURLcode code)
-{
-    switch (code) {
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL: return Failure::Refused;
-    case CURLE_COULDNT_RESOLVE_HOST: return Failure::ServerNotFound;
-    case CURLE_COULDNT_CONNECT: return Failure::NoConnection;
-    case CURLE_OPERATION_TIMEDOUT: return Failure::TimedOut;
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR: return Failure::ConnectionLost;
-    case CURLE_LOGIN_DENIED: return Failure::LoginRefused;
-    case CURLE_REMOTE_ACCESS_DENIED: return Failure::AccessDenied;
-    case CURLE_UPLOAD_FAILED:
-    case CURLE_QUOTE_ERROR:
-    case CURLE_FTP_COULDNT_RETR_FILE: return Failure::ServerRefused;
-    case CURLE_REMOTE_DISK_FULL: return Failure::DiskFull;
-    case CURLE_PARTIAL_FILE: return Failure::StoppedPartWay;
-    case CURLE_REMOTE_FILE_NOT_FOUND: return Failure::Missing;
-    case CURLE_READ_ERROR:
-    case CURLE_FILE_COULDNT_READ_FILE: return Failure::Unreadable;
-    default: return Failure::Other;
-    }
 }
 
 Session* make(bool first)
@@ -406,7 +380,7 @@ Outcome FtpSession::fault(CURLcode code)
         words = _serverLine;
     else if (replyCode < 400)
         replyCode = 0;
-    return Outcome::failed(failureOf(code), words, static_cast<int>(replyCode));
+    return Outcome::failed(failureOfCurlCode(code), words, static_cast<int>(replyCode));
 }
 
 // Logs in; the server's features tell the digests it offers, whether MLST
