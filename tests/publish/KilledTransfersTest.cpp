@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -64,6 +65,29 @@ protected:
         const PublishObserver::Ending* ending = publish(true);
         ASSERT_TRUE(ending) << reports.story().toStdString();
         ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    }
+    // Waits until a file of more than 4 MB the site does not hold is on
+    // the server (the temporary name of a large file on its way: a small
+    // file's is there only for a moment), while the run that began after
+    // `before` endings goes on.
+    void waitForALargeFileOnItsWay(const std::function<QStringList()>& strangers, qsizetype before)
+    {
+        const auto largeStranger = [&] {
+            for (const QString& path : strangers())
+                if (QFileInfo(served() + QLatin1Char('/') + path).size() > 4 * 1024 * 1024)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(processEventsUntil([&] { return largeStranger() || reports.endings.size() > before; }, 300000));
+        ASSERT_EQ(reports.endings.size(), before) << "the file arrived before the tool could be stopped";
+    }
+    // Kills the transfer tool at work, and waits for the run to end.
+    void killTheTool(qsizetype before)
+    {
+        const pid_t running = childRunning(tool());
+        ASSERT_GT(running, 0);
+        ::kill(running, SIGKILL);
+        ASSERT_TRUE(reports.waitForEnding(before, 300000));
     }
     // Starts the road's server, with the site's folder there made by the
     // server's account.
@@ -324,22 +348,12 @@ TEST_P(KilledTransfers, ATransferStoppedPartWayLeavesATemporaryFileTheNextPublic
     // hold, and larger than any other of the site, has appeared on the
     // server (a small file's temporary name is there only for a moment).
     const auto strangers = [&] { return killedWithout(killedWithout(filesBelow(served()), withMark(filesBelow(homepage()))), { mine }); };
-    const auto largeStranger = [&] {
-        for (const QString& path : strangers())
-            if (QFileInfo(served() + QLatin1Char('/') + path).size() > 4 * 1024 * 1024)
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(processEventsUntil([&] { return largeStranger() || reports.endings.size() > before; }, 300000));
-    ASSERT_EQ(reports.endings.size(), before) << "the file arrived before the tool could be stopped";
+    ASSERT_NO_FATAL_FAILURE(waitForALargeFileOnItsWay(strangers, before));
     // Its name was on disk before its first byte went: a program stopped
     // now as well as its tool would still know it.
     for (const QString& path : strangers())
         EXPECT_TRUE(recordHolds(path, QStringLiteral("big.bin"))) << path.toStdString() << "\n" << leftoverRecord().toStdString();
-    const pid_t running = childRunning(tool());
-    ASSERT_GT(running, 0);
-    ::kill(running, SIGKILL);
-    ASSERT_TRUE(reports.waitForEnding(before, 300000));
+    ASSERT_NO_FATAL_FAILURE(killTheTool(before));
     EXPECT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Failed);
     const QStringList left = strangers();
     ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
@@ -379,18 +393,8 @@ TEST_P(KilledTransfers, AKillWhileTheOldFileIsAsideNeverDeletesItsLastCopy)
     writeLarge(page, 'b', 300);
     const qsizetype before = startPublishing();
     const auto strangers = [&] { return killedWithout(filesBelow(served()), withMark(filesBelow(homepage()))); };
-    const auto largeStranger = [&] {
-        for (const QString& path : strangers())
-            if (QFileInfo(served() + QLatin1Char('/') + path).size() > 4 * 1024 * 1024)
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(processEventsUntil([&] { return largeStranger() || reports.endings.size() > before; }, 300000));
-    ASSERT_EQ(reports.endings.size(), before) << "the file arrived before the tool could be stopped";
-    const pid_t running = childRunning(tool());
-    ASSERT_GT(running, 0);
-    ::kill(running, SIGKILL);
-    ASSERT_TRUE(reports.waitForEnding(before, 300000));
+    ASSERT_NO_FATAL_FAILURE(waitForALargeFileOnItsWay(strangers, before));
+    ASSERT_NO_FATAL_FAILURE(killTheTool(before));
     const QStringList left = strangers();
     ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
     const QString temporary = left.first();

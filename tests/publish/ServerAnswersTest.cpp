@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -419,6 +420,38 @@ LQ_ON_ROAD(FTPServerAnswers, Road::FTP);
 namespace {
 
 class SFTPServerAnswers : public AnsweringServers {
+protected:
+    // A page published, then changed while the server lists its folder as
+    // the lie says, under the limits `bound` sets: the changed file is a
+    // failure with the words, the server keeps the page it had, the record
+    // claims none of it, nothing of ours is left, and the next publication
+    // sends it.
+    void expectAListingFailureNamed(const QString& lie, const std::function<void(lq::TransferLimits&)>& bound, const QString& words)
+    {
+        writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR");
+        const PublishObserver::Ending* ending = publish(false);
+        ASSERT_TRUE(ending);
+        ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+        const lq::TransferLimits saved = lq::transferLimits();
+        lq::TransferLimits limits = saved;
+        bound(limits);
+        lq::setTransferLimits(limits);
+        writeAll(folder + QStringLiteral("/files/invoice.txt"), "12.50 EUR, due soon");
+        lieAbout(QString(), lie);
+        ending = publish(true);
+        lq::setTransferLimits(saved);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+        ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+        EXPECT_EQ(ending->failures.first().path, QStringLiteral("invoice.txt"));
+        EXPECT_TRUE(ending->failures.first().why.contains(words)) << ending->failures.first().why.toStdString();
+        EXPECT_EQ(readAll(served() + QStringLiteral("/invoice.txt")), "10.00 EUR");
+        EXPECT_FALSE(document.lastXmlD()->filePaths().contains(QStringLiteral("invoice.txt")));
+        EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+        EXPECT_EQ(leftoverRecord(), QString());
+        expectTheNextPublicationToSendTheRest();
+    }
 };
 
 } // namespace
@@ -472,32 +505,10 @@ TEST_P(SFTPServerAnswers, AnSFTPFolderListingThatNeverEndsIsANamedFailureAndTheR
 {
     if (!startLyingRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
-    writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR");
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
-
     // Every reading of a folder is answered with no name and no end.
-    const lq::TransferLimits saved = lq::transferLimits();
-    lq::TransferLimits limits = saved;
-    limits.listingRequests = 200;
-    lq::setTransferLimits(limits);
-    writeAll(folder + QStringLiteral("/files/invoice.txt"), "12.50 EUR, due soon");
-    lieAbout(QString(), QStringLiteral("emptyreaddir"));
-    ending = publish(true);
-    lq::setTransferLimits(saved);
-    ASSERT_TRUE(ending);
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
-    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
-    EXPECT_EQ(ending->failures.first().path, QStringLiteral("invoice.txt"));
-    EXPECT_TRUE(ending->failures.first().why.contains(
-        QStringLiteral("The folder site cannot be listed: the server's listing went on for more than 200 requests, so it was not read further")))
-        << ending->failures.first().why.toStdString();
-    EXPECT_EQ(readAll(served() + QStringLiteral("/invoice.txt")), "10.00 EUR");
-    EXPECT_FALSE(document.lastXmlD()->filePaths().contains(QStringLiteral("invoice.txt")));
-    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
-    EXPECT_EQ(leftoverRecord(), QString());
-    expectTheNextPublicationToSendTheRest();
+    expectAListingFailureNamed(
+        QStringLiteral("emptyreaddir"), [](lq::TransferLimits& limits) { limits.listingRequests = 200; },
+        QStringLiteral("The folder site cannot be listed: the server's listing went on for more than 200 requests, so it was not read further"));
 }
 
 // A server that brings one name every half second trips no bound of names,
@@ -507,29 +518,9 @@ TEST_P(SFTPServerAnswers, AnSFTPFolderListingThatDripsNamesEndsWithinOneRequests
 {
     if (!startLyingRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
-    writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR");
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
-
-    const lq::TransferLimits saved = lq::transferLimits();
-    lq::TransferLimits limits = saved;
-    limits.baseSeconds = 4;
-    lq::setTransferLimits(limits);
-    writeAll(folder + QStringLiteral("/files/invoice.txt"), "12.50 EUR, due soon");
-    lieAbout(QString(), QStringLiteral("dripreaddir"));
-    ending = publish(true);
-    lq::setTransferLimits(saved);
-    ASSERT_TRUE(ending);
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
-    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
-    EXPECT_EQ(ending->failures.first().path, QStringLiteral("invoice.txt"));
-    EXPECT_TRUE(ending->failures.first().why.contains(
-        QStringLiteral("The folder site cannot be listed: the server's listing took more than 4 seconds, so it was not read further")))
-        << ending->failures.first().why.toStdString();
-    EXPECT_EQ(readAll(served() + QStringLiteral("/invoice.txt")), "10.00 EUR");
-    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
-    expectTheNextPublicationToSendTheRest();
+    expectAListingFailureNamed(
+        QStringLiteral("dripreaddir"), [](lq::TransferLimits& limits) { limits.baseSeconds = 4; },
+        QStringLiteral("The folder site cannot be listed: the server's listing took more than 4 seconds, so it was not read further"));
 }
 
 TEST_P(SFTPServerAnswers, AnSFTPServerAnsweringInAnotherVersionIsNamedAndNothingSent)
