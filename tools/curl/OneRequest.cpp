@@ -5,12 +5,12 @@
 #include "curl/ListingBounds.h"
 #include "curl/ReplyHeaders.h"
 #include "curl/ReplyLines.h"
+#include "curl/RequestLimits.h"
 #include "ftptool/CurlCodes.h"
 #include "publish/WebDAVToolProtocol.h"
 
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -106,12 +106,7 @@ int makeOneRequest(const ToolArguments& arguments)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, arguments.address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(30L, arguments.stallSeconds));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, arguments.stallSeconds);
+    limitRequest(curl, arguments.stallSeconds);
     if (arguments.wholeSeconds > 0)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, arguments.wholeSeconds);
     if (arguments.credentialFromInput) {

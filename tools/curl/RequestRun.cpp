@@ -3,6 +3,7 @@
 #include "curl/CurlFailures.h"
 #include "curl/CurlTrace.h"
 #include "curl/ReplyLines.h"
+#include "curl/RequestLimits.h"
 #include "ftptool/CurlCodes.h"
 #include "publish/WebDAVToolProtocol.h"
 
@@ -80,12 +81,7 @@ int RequestRun::run()
 void RequestRun::configure(RequestSlot& slot)
 {
     CURL* curl = slot.easy;
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(30L, _options.stallSeconds));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, _options.stallSeconds);
+    limitRequest(curl, _options.stallSeconds);
     curl_easy_setopt(curl, CURLOPT_USERNAME, _options.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, _options.password.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPAUTH, _options.digest ? CURLAUTH_DIGEST : CURLAUTH_BASIC);
