@@ -183,8 +183,10 @@ std::shared_ptr<XmlD> FolderExport::arrivedTree(const FolderCopy::Outcome& outco
             if (entry.file)
                 digests.insert(entry.path, entry.file->md5());
         });
+    QList<std::pair<QString, QString>> arrived;
     for (const QString& path : outcome.copied)
-        tree->addFileMd5(path, digests.value(path));
+        arrived.append({ path, digests.value(path) });
+    tree->addFilesMd5(arrived);
     for (const QString& path : outcome.removed)
         tree->removeFileMd5(path, QString());
     return tree;

@@ -13,8 +13,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -439,31 +439,10 @@ void XmlBom::writeRecord(const lq::ConfinedFolder& destination, const QStringLis
     }
     auto record = XmlD::create();
     record->setName(destination.path());
-    // Each folder's node is found by its path: a copy may name thousands
-    // of files, which looking each up among its folder's children would
-    // make slow.
-    QHash<QString, XmlD*> folders { { QString(), record.get() } };
-    const std::function<XmlD*(const QString&)> folderAt = [&](const QString& folder) -> XmlD* {
-        if (XmlD* known = folders.value(folder))
-            return known;
-        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
-        auto made = XmlD::create();
-        made->setName(folder.mid(slash + 1));
-        folderAt(slash < 0 ? QString() : folder.left(slash))->addChild(made);
-        folders.insert(folder, made.get());
-        return made.get();
-    };
-    QSet<QString> named;
-    for (const QString& path : paths) {
-        if (path.isEmpty() || named.contains(path))
-            continue;
-        named.insert(path);
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        auto file = XmlF::create();
-        file->setName(path.mid(slash + 1));
-        file->setMd5(QStringLiteral(""));
-        folderAt(slash < 0 ? QString() : path.left(slash))->addChild(file);
-    }
+    QList<std::pair<QString, QString>> files;
+    for (const QString& path : paths)
+        files.append({ path, QStringLiteral("") });
+    record->addFilesMd5(files);
     if (!records.storeTemporaries(Record, _recordDestination.identity(), record->createXml().toUtf8(), &why))
         lq::log(QStringLiteral("The temporary files of this export could not be recorded: ") + why);
 }

@@ -4,6 +4,8 @@
 #include "platform/ExceptionFrame.h"
 #include "publish/XmlF.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <typeinfo>
 
@@ -330,6 +332,62 @@ void XmlD::addFileMd5(const QString& path, const QString& md5)
         folder->setName(first);
         addChild(folder);
         folder->addFileMd5(rest, md5);
+    });
+}
+
+void XmlD::addFilesMd5(const QList<std::pair<QString, QString>>& files)
+{
+    lq::modelFrame(this, "addFiles:", [&] {
+        // Each folder's children by name (the first of a name, as
+        // addFileMd5 finds it), indexed when the walk first enters it.
+        QHash<XmlD*, QHash<QString, XmlBase*>> indexes;
+        const auto namesIn = [&](XmlD* folder) -> QHash<QString, XmlBase*>& {
+            auto found = indexes.find(folder);
+            if (found == indexes.end()) {
+                QHash<QString, XmlBase*> names;
+                for (const XmlBasePtr& child : folder->children())
+                    if (!names.contains(child->name()))
+                        names.insert(child->name(), child.get());
+                found = indexes.insert(folder, names);
+            }
+            return *found;
+        };
+        for (const auto& [path, md5] : files) {
+            if (path.isEmpty() || md5.isNull())
+                continue;
+            XmlD* at = this;
+            QString rest = path;
+            for (;;) {
+                const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+                const QString first = slash < 0 ? rest : rest.left(slash);
+                rest = slash < 0 ? QString() : rest.mid(slash + 1);
+                QHash<QString, XmlBase*>& names = namesIn(at);
+                if (XmlBase* child = names.value(first)) {
+                    if (XmlF* file = XmlF::cast(child)) {
+                        file->setMd5(md5);
+                        break;
+                    }
+                    XmlD* folder = XmlD::cast(child);
+                    if (!folder || rest.isEmpty())
+                        break;
+                    at = folder;
+                    continue;
+                }
+                if (rest.isEmpty()) {
+                    auto file = XmlF::create();
+                    file->setName(first);
+                    file->setMd5(md5);
+                    at->addChild(file);
+                    names.insert(first, file.get());
+                    break;
+                }
+                auto folder = XmlD::create();
+                folder->setName(first);
+                at->addChild(folder);
+                names.insert(first, folder.get());
+                at = folder.get();
+            }
+        }
     });
 }
 

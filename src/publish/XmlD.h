@@ -4,6 +4,7 @@
 #include "publish/FileFailure.h"
 
 #include <functional>
+#include <utility>
 
 class XmlD;
 class XmlF;
@@ -61,6 +62,10 @@ public:
     // with its digest, making the folders on the way; a file already there
     // only takes the new digest. Nothing happens for an empty path.
     void addFileMd5(const QString& path, const QString& md5);
+    // The same for each path and digest in turn, with each folder's names
+    // looked up once: a tree of thousands of files is made without
+    // searching a folder's children once per file.
+    void addFilesMd5(const QList<std::pair<QString, QString>>& files);
     // Takes the file at the path out of the tree (the digest is not compared);
     // emptied folders stay.
     void removeFileMd5(const QString& path, const QString& md5);

@@ -78,6 +78,56 @@ QStringList sorted(QStringList items)
 
 } // namespace
 
+// Many files entered at once make the tree that entering them one by one
+// makes, from an empty tree or one that holds files and folders already:
+// digests replaced, folders made on the way, a name taken by a file or a
+// folder kept as it is, empty paths and missing digests left out.
+TEST(DigestTree, FilesAddedAtOnceMakeTheTreeAddedOneByOneMakes)
+{
+    const QList<std::pair<QString, QString>> held {
+        { QStringLiteral("index.html"), QStringLiteral("1") },
+        { QStringLiteral("pictures/a.jpg"), QStringLiteral("2") },
+        { QStringLiteral("pictures/deep/b.jpg"), QStringLiteral("3") },
+        { QStringLiteral("page"), QStringLiteral("4") },
+    };
+    struct Case {
+        const char* what;
+        bool fromHeld;
+        QList<std::pair<QString, QString>> files;
+    };
+    const Case cases[] = {
+        { "an empty tree, folders made on the way", false,
+            { { QStringLiteral("a/b/c.html"), QStringLiteral("1") }, { QStringLiteral("a/d.html"), QStringLiteral("2") },
+                { QStringLiteral("e.html"), QStringLiteral("3") }, { QStringLiteral("a/b/f.html"), QStringLiteral("4") } } },
+        { "digests replaced, the same path twice", true,
+            { { QStringLiteral("index.html"), QStringLiteral("9") }, { QStringLiteral("pictures/deep/b.jpg"), QStringLiteral("8") },
+                { QStringLiteral("index.html"), QStringLiteral("7") } } },
+        { "a file where a folder would go, a folder where a file would", true,
+            { { QStringLiteral("page/inner.html"), QStringLiteral("5") }, { QStringLiteral("pictures"), QStringLiteral("6") },
+                { QStringLiteral("pictures/new.jpg"), QStringLiteral("7") } } },
+        { "empty paths, missing digests and empty names", true,
+            { { QString(), QStringLiteral("1") }, { QStringLiteral("x.html"), QString() }, { QStringLiteral("a//b.html"), QStringLiteral("2") },
+                { QStringLiteral("c/"), QStringLiteral("3") }, { QStringLiteral("y.html"), QStringLiteral("") } } },
+    };
+    for (const Case& c : cases) {
+        const auto start = [&] {
+            auto tree = XmlD::create();
+            tree->setName(QStringLiteral("homepage"));
+            if (c.fromHeld)
+                for (const auto& [path, md5] : held)
+                    tree->addFileMd5(path, md5);
+            return tree;
+        };
+        const std::shared_ptr<XmlD> oneByOne = start();
+        for (const auto& [path, md5] : c.files)
+            oneByOne->addFileMd5(path, md5);
+        const std::shared_ptr<XmlD> atOnce = start();
+        atOnce->addFilesMd5(c.files);
+        EXPECT_EQ(atOnce->createXml(), oneByOne->createXml()) << c.what;
+        EXPECT_EQ(atOnce->filePaths(), oneByOne->filePaths()) << c.what;
+    }
+}
+
 TEST(DigestTree, AddFileMakesFoldersAndOnlyUpdatesDigestsAfterwards)
 {
     auto tree = XmlD::create();
