@@ -61,25 +61,43 @@ std::shared_ptr<XmlD> ChangeSet::recordBeforeChanges() const
     std::shared_ptr<XmlD> record = lastPublished ? copied(lastPublished.get()) : nullptr;
     if (!record)
         record = XmlD::create();
+    // A file about to be replaced may hold the old bytes, the new ones or
+    // neither while the run goes on: it stays on record, its content
+    // unknown, so that a later run sends it again or, once the site drops
+    // it, removes it. A file the record never held is not ours to claim
+    // until it arrives.
     if (bom && bom->addFiles())
         bom->addFiles()->forEachEntry([&](const DigestEntry& entry) {
             if (entry.file)
-                record->removeFileMd5(entry.path, QString());
+                record->markContentUnknown(entry.path);
         });
     return record;
 }
 
 QList<ChangeSet::Folder> ChangeSet::changedFolders() const
 {
+    // Only a folder that holds a file the run sends or removes, itself or
+    // below it: the change trees keep every folder of the site, and one
+    // with nothing to change costs a read for nothing.
     QList<Folder> folders;
     QSet<QString> seen;
     for (XmlD* tree : { bom ? bom->removeFiles() : nullptr, bom ? bom->addFiles() : nullptr }) {
         if (!tree)
             continue;
+        QList<Folder> above;
         tree->forEachEntry([&](const DigestEntry& entry) {
-            if (entry.folder && !seen.contains(entry.path)) {
-                seen.insert(entry.path);
-                folders.append({ entry.path, entry.address });
+            // The walk goes depth first: the folders still above this entry.
+            while (!above.isEmpty() && !entry.path.startsWith(above.last().path + QLatin1Char('/')))
+                above.removeLast();
+            if (entry.folder) {
+                above.append({ entry.path, entry.address });
+                return;
+            }
+            for (const Folder& folder : std::as_const(above)) {
+                if (!seen.contains(folder.path)) {
+                    seen.insert(folder.path);
+                    folders.append(folder);
+                }
             }
         });
     }

@@ -38,9 +38,11 @@ struct ChangeSet {
     // there was a record, *why tells the user why it was not used.
     bool confirm(const PublicationMark::Reading& reading, const QString& destination, QString* why);
     // The record a run stores before its first change: the last record
-    // less every file the run is about to send or replace (the files it is
-    // about to remove stay in it). True of the destination before the run's
-    // changes and at every moment while they are made.
+    // with every file the run is about to replace held with its content
+    // unknown (the files it is about to remove stay as they are). True of
+    // the destination before the run's changes and at every moment while
+    // they are made: it claims no content the run may change, and forgets
+    // no file the destination may still hold.
     std::shared_ptr<XmlD> recordBeforeChanges() const;
 
     // A folder below the destination that the change set sends into or
@@ -49,7 +51,8 @@ struct ChangeSet {
         QString path;
         QString address;
     };
-    // Every such folder, each before those below it.
+    // Every such folder, and every folder above one, each before those
+    // below it; a folder with nothing to send or remove below it is none.
     QList<Folder> changedFolders() const;
     // The marks of those folders were read (by path; a folder missing from
     // the hash holds none): a folder holding an id none of `own` is, a mark

@@ -168,8 +168,8 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals)
             commands.append({ command(lq::ftptool::Delete, entry.address), entry.path, entry.file->md5() });
             countToRemove(entry.path);
         } else {
-            // The file leaves the record when its transfer starts, and comes
-            // back once the tool confirmed it.
+            // The file's content on record is unknown once its transfer
+            // starts, and takes its digest once the tool confirmed it.
             const QString temporary = newTemporaryPath(entry.path, entry.address);
             _leftovers.add(place(), temporary, entry.address);
             _unsentTemporaries.insert(temporary);
@@ -217,9 +217,12 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
     QList<ToolStep>& commands = tasksToDo.last().commands;
     // A file the server would not put back goes back first; its copy is
     // never removed as a temporary file's aside name would be.
+    // (The mark's copies went back before the mark was read.)
     _putBackDiscards.clear();
-    QSet<QString> keptCopies;
+    QSet<QString> keptCopies(_markPutBacks.cbegin(), _markPutBacks.cend());
     for (const auto& [copy, path] : _leftovers.keptAside(place())) {
+        if (keptCopies.contains(copy))
+            continue;
         commands.append({ command(lq::ftptool::PutBack, copy + QLatin1Char(' ') + path), {}, {} });
         keptCopies.insert(copy);
     }
@@ -243,6 +246,9 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
             commands.append({ command(lq::ftptool::PutBack, aside + QLatin1Char(' ') + file), {}, {} });
             keptCopies.insert(aside);
         }
+        // A copy the server would not let back keeps its temporary name on record.
+        if (_putBackRefused.contains(aside))
+            continue;
         commands.append({ command(lq::ftptool::Discard, path), {}, {} });
         // Its DISCARD goes only once the copy went back.
         if (keptCopies.contains(aside))
@@ -280,14 +286,13 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         // said it wrote; over FTP, those the server's end of the data
         // connection acknowledged (its lines say when it can tell less).
         resetCounters(location && location->ftpType() != 0 ? SendProgress::Measure::Confirmed : SendProgress::Measure::Received);
-        lastxmld.reset();
         _heldBefore.clear();
         _keptAsideNow.clear();
         _foldersAsked.clear();
         _folderMarks.clear();
         _recordedTree.reset();
         ++_runs;
-        forgetRecord();
+        _run.forget();
         _panel.setTaskError(false);
         cancelpressed = false;
 
@@ -311,18 +316,39 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         // and folder are the same too.
         if (recordDestination().isEmpty())
             setRecordDestination(PublishDestination::of(*location));
-        beginChanges(changes);
         _localFolder = pathName;
         _leftovers.read(_panel.document() ? _panel.document()->siteFolder() : nullptr);
         if (!_leftovers.refusal().isEmpty())
             _panel.activity(_leftovers.refusal());
         reportListingFailures(changes.current.get());
         _report.begin(changes.bom, pathName);
-        // The destination's mark first: what it shows decides what goes.
-        tasksToDo.last().commands.append({ command(lq::ftptool::Mark, markPath()), {}, {} });
+        _putBackRefused.clear();
+        // The trees of the site as the run began: no temporary name takes one of their names.
+        _recordedTree = changes.lastPublished;
+        // The run's steps: the destination's mark first, what it shows decides what goes.
+        _run.begin(*this, changes, runRecords(recordDestination().shown()));
         _panel.setStatus(QStringLiteral("Connecting...."), QString());
         ftpLaunchTask();
     });
+}
+
+QStringList FTPRoad::markCopiesAside() const
+{
+    QStringList copies;
+    for (const auto& [copy, path] : _leftovers.keptAside(place()))
+        if (path == markPath())
+            copies.append(copy);
+    // A run stopped between moving the old mark aside and renaming the new
+    // one in said nothing of it: the mark's temporary name on record tells
+    // where the old mark went.
+    for (const QString& path : _leftovers.at(place())) {
+        if (_leftovers.fileOf(place(), path) != markPath() || !LeftoverTemporaries::isTemporaryPath(path))
+            continue;
+        const QString aside = path.chopped(static_cast<qsizetype>(lq::ftptool::TemporarySuffix.size())) + word(lq::ftptool::AsideSuffix);
+        if (!copies.contains(aside))
+            copies.append(aside);
+    }
+    return copies;
 }
 
 QString FTPRoad::place() const
@@ -335,75 +361,107 @@ QString FTPRoad::markPath()
     return XmlD::addressSegment(PublicationMark::fileName());
 }
 
+void FTPRoad::readMark()
+{
+    // A mark an earlier run moved aside and never replaced goes back
+    // first: read without it, the destination would hold no mark, and the
+    // record that names what it holds could never be taken again.
+    _markPutBacks = markCopiesAside();
+    for (const QString& copy : std::as_const(_markPutBacks))
+        tasksToDo.last().commands.append({ command(lq::ftptool::PutBack, copy + QLatin1Char(' ') + markPath()), {}, {} });
+    tasksToDo.last().commands.append({ command(lq::ftptool::Mark, markPath()), {}, {} });
+}
+
 void FTPRoad::markAnswered(const PublicationMark::Reading& reading)
 {
-    QList<ToolStep>& commands = tasksToDo.first().commands;
-    if (!_foldersAsked.isEmpty()) {
-        // A folder's mark: once the last is read, the changes follow.
-        _folderMarks.insert(_foldersAsked.takeFirst().path, reading);
-        if (_foldersAsked.isEmpty()) {
-            takeFolderMarks(_folderMarks, recordDestination().shown(), _localFolder);
-            planChanges();
-        }
+    if (_foldersAsked.isEmpty()) {
+        _run.markRead(reading);
         return;
     }
-    // The trees of the site as the run began: no temporary name takes one of their names.
-    _recordedTree = changes().lastPublished;
-    settleChanges(reading, recordDestination().shown(), _localFolder);
-    // The marks of the folders the run would change, before any change.
+    // A folder's mark: once the last is read, the run goes on.
+    _folderMarks.insert(_foldersAsked.takeFirst().path, reading);
+    if (_foldersAsked.isEmpty())
+        _run.folderMarksRead(_folderMarks);
+}
+
+void FTPRoad::readFolderMarks(const QList<ChangeSet::Folder>& folders)
+{
+    QList<ToolStep>& commands = tasksToDo.first().commands;
     _folderMarks.clear();
     _foldersAsked.clear();
     // A folder whose name holds a control character is not asked about:
     // the tool takes no such path for a mark, and no destination is typed so.
-    for (const ChangeSet::Folder& folder : foldersToAsk())
+    for (const ChangeSet::Folder& folder : folders)
         if (std::none_of(folder.path.cbegin(), folder.path.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
             _foldersAsked.append(folder);
     for (qsizetype i = 0; i < _foldersAsked.size(); ++i)
         commands.insert(i, { command(lq::ftptool::Mark, _foldersAsked[i].address + QLatin1Char('/') + markPath()), {}, {} });
     if (_foldersAsked.isEmpty())
-        planChanges();
+        _run.folderMarksRead({});
 }
 
-void FTPRoad::planChanges()
+void FTPRoad::changesSettled(const ChangeSet& changes, bool recounted)
+{
+    if (recounted)
+        _report.count(changes.bom, _localFolder);
+}
+
+PublicationRun::Road::Preparation FTPRoad::prepareChanges()
 {
     const std::shared_ptr<XmlD> recorded = std::exchange(_recordedTree, nullptr);
-    XmlBom* bom = changes().bom;
+    const ChangeSet& changes = _run.changes();
+    XmlBom* bom = changes.bom;
     // What the server held before, as the last publication left it.
-    const QStringList before = changes().lastPublished ? changes().lastPublished->filePaths() : QStringList();
+    const QStringList before = changes.lastPublished ? changes.lastPublished->filePaths() : QStringList();
     _heldBefore = QSet<QString>(before.cbegin(), before.cend());
     QList<ToolStep>& commands = tasksToDo.first().commands;
     const qsizetype waiting = commands.size();
-    ftpAddLeftovers({ changes().current.get(), recorded.get() });
+    ftpAddLeftovers({ changes.current.get(), recorded.get() });
     if (bom && bom->removeFiles())
         ftpAddFiles(bom->removeFiles(), true);
     if (bom && bom->addFiles())
         ftpAddFiles(bom->addFiles(), false);
-    if (commands.size() == waiting) {
-        // Nothing to send or remove, no temporary file to take away: the
-        // mark was all, and the tool ends at once.
-        lastxmld.reset();
-        commands.append({ command(lq::ftptool::Quit), {}, {} });
-        return;
-    }
+    // Nothing to send or remove, no temporary file to take away: the mark
+    // was all.
+    if (commands.size() == waiting)
+        return Preparation::Nothing;
     // No change goes before the destination shows the run's new mark,
     // written to a temporary name of ours first, on the record like any.
-    const QString markTemporary = newTemporaryPath(PublicationMark::fileName(), markPath());
-    _leftovers.add(place(), markTemporary, markPath());
-    commands.insert(waiting, { command(lq::ftptool::SetMark, markPath() + QLatin1Char(' ') + newMark() + QLatin1Char(' ') + markTemporary), {}, {} });
+    _markTemporary = newTemporaryPath(PublicationMark::fileName(), markPath());
+    _leftovers.add(place(), _markTemporary, markPath());
+    _markAt = waiting;
     commands.append({ command(lq::ftptool::Quit), {}, {} });
     _openItemsAtOnce = sendTotal + removeTotal < filesForSeveral ? 1 : 4 * lq::ftptool::MostConnections;
     // The temporary names are on disk before a byte is sent: a tool
     // stopped at any moment leaves nothing the program does not know of.
     if (QString unwritten; !_leftovers.write(&unwritten)) {
         _unsentTemporaries.clear();
-        forgetRecord();
-        lastxmld.reset();
+        _run.forget();
         tasksToDo.clear();
         stopTool();
         ftpFail(QStringLiteral("The record of temporary files on the server could not be written, so nothing was sent: ") + unwritten);
-        return;
+        return Preparation::Failed;
     }
-    storeBeforeChanges();
+    return Preparation::Ready;
+}
+
+void FTPRoad::writeMark(const QString& id)
+{
+    tasksToDo.first().commands.insert(
+        _markAt, { command(lq::ftptool::SetMark, markPath() + QLatin1Char(' ') + id + QLatin1Char(' ') + _markTemporary), {}, {} });
+}
+
+void FTPRoad::applyChanges()
+{
+    // The changes were queued behind the mark's write: they go on as the
+    // tool answers.
+}
+
+void FTPRoad::endUnchanged()
+{
+    // The tool ends at once.
+    _run.forget();
+    tasksToDo.first().commands.append({ command(lq::ftptool::Quit), {}, {} });
 }
 
 void FTPRoad::test(const PublishRequest& request)
@@ -426,8 +484,7 @@ void FTPRoad::test(const PublishRequest& request)
         _panel.setProgress(0, true);
         _panel.setRetryVisible(false);
         _panel.setPanelVisible(true);
-        lastxmld.reset();
-        forgetRecord();
+        _run.forget();
         _heldBefore.clear();
         _foldersAsked.clear();
         _folderMarks.clear();
@@ -515,11 +572,9 @@ void FTPRoad::ftpEndRoad()
     const bool someFailed = !failures().isEmpty();
     keepLeftovers();
     if (failed || someFailed)
-        storeRecord();
+        _run.storeConfirmed();
     else
-        store(lastxmld.get());
-    lastxmld.reset();
-    forgetRecord();
+        _run.storeWhole();
     if (!failed && !someFailed) {
         _panel.showResult(_report, recordDestination().shown(), QString());
         return;
@@ -581,10 +636,10 @@ void FTPRoad::openItem(const QString& verb, const QString& argument, const ToolS
     item.md5 = step.md5;
     if (verb == word(lq::ftptool::Put)) {
         // "<address> <temporary path>": the transfer may start now, so the
-        // file leaves the record until the tool confirms it.
+        // file's content on record is unknown until the tool confirms it.
         item.temporary = argument.section(QLatin1Char(' '), 1);
         _unsentTemporaries.remove(item.temporary);
-        recordAbsent(item.path);
+        _run.underWay(item.path);
     }
     _openItems.insert(verb + QLatin1Char(' ') + address, item);
     if (verb != word(lq::ftptool::Discard))
@@ -620,7 +675,7 @@ void FTPRoad::ftpProcessError(const QString& message, bool retryHelps, const QSt
     lq::modelFrame(this, "ftp_processError:", [&] {
         _panel.debug(QStringLiteral("Error: ") + message);
         if (!ftpTest) {
-            storeRecord();
+            _run.storeConfirmed();
             keepLeftovers();
         }
         tasksToDo.clear();
@@ -629,10 +684,8 @@ void FTPRoad::ftpProcessError(const QString& message, bool retryHelps, const QSt
             _panel.setProgress(_panel.progress(), false);
         else
             showArrived();
-        if (!ftpTest) {
+        if (!ftpTest)
             _panel.setRetryVisible(retryHelps);
-            lastxmld.reset();
-        }
         const QString headline = ftpTest ? QStringLiteral("Test Failed")
             : !retryHelps                ? QStringLiteral("The publication stopped")
             : retryHeadline.isEmpty()    ? lq::retryHeadline()
@@ -656,14 +709,13 @@ void FTPRoad::cancel()
     const bool publication = ftpSend2 && !ftpTest && !tasksToDo.isEmpty() && !_panel.taskError();
     _panel.setTaskError(true);
     cancelpressed = true;
-    lastxmld.reset();
     _panel.setSending(false);
     if (ftpSend2) {
         if (!ftpTest) {
-            storeRecord();
+            _run.storeConfirmed();
             keepLeftovers();
         }
-        forgetRecord();
+        _run.forget();
         _panel.debug(QStringLiteral("Task Canceled"));
         tasksToDo.clear();
         ftpSend2 = false;

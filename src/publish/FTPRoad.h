@@ -21,14 +21,16 @@ struct DigestEntry;
 // named by its path); every other command goes alone. Each command on a
 // file carries the file it records (its path and digest), so the record
 // keeps what the tool confirmed: an interrupted publication is stored as
-// far as it got and Retry sends only the rest. The run follows the one
-// sequence of every road (UploadRoad): the destination's mark
-// (PublicationMark) is read first, right after the log-in the tool did
-// while the site was built; the record stands only when it shows the
-// record's id, and with nothing to send or remove that read is all the run
-// does before QUIT; otherwise the record of the new id is stored and the
-// mark takes that id before the first change. Also tests a connection.
-class FTPRoad final : public UploadRoad {
+// far as it got and Retry sends only the rest. The publication is the one
+// run of every road (PublicationRun), whose steps this road gives as
+// commands of the tool: the destination's mark (PublicationMark) is read
+// first, right after the log-in the tool did while the site was built
+// (a mark an earlier run left aside is put back before); the record stands
+// only when it shows the record's id, and with nothing to send or remove
+// that read is all the run does before QUIT; otherwise the record of the
+// new id is stored and the mark takes that id before the first change.
+// Also tests a connection.
+class FTPRoad final : public UploadRoad, private PublicationRun::Road {
 public:
     explicit FTPRoad(UploadPanel& panel);
 
@@ -98,14 +100,28 @@ private:
     void ftpAddLeftovers(const QList<const XmlD*>& trees);
     // The text the record of temporary names keeps the destination under.
     QString place() const;
+    // Where the record says an earlier run left the old mark aside: copies
+    // the tool said it kept, and the aside names of the mark's temporary
+    // names left on record.
+    QStringList markCopiesAside() const;
     // The mark's path as the tool takes it.
     static QString markPath();
-    // The tool read the destination's mark: the record stands or not, and
-    // the run's commands follow (after the new mark, when anything changes).
+    // The tool read a mark: the destination's own, or the next folder's.
     void markAnswered(const PublicationMark::Reading& reading);
-    // The marks were read: the run's commands follow (after the new mark,
-    // when anything changes).
-    void planChanges();
+
+    // --- The run's steps, as commands of the tool --------------------------------
+    // Puts back the mark's copies left aside, then reads the mark.
+    void readMark() override;
+    // Reads the folders' marks before anything else the tool does.
+    void readFolderMarks(const QList<ChangeSet::Folder>& folders) override;
+    void changesSettled(const ChangeSet& changes, bool recounted) override;
+    // Queues the removal of temporary files left, the removals and the
+    // sends, and records their temporary names and the new mark's.
+    Preparation prepareChanges() override;
+    // The new mark's SETMARK goes before the changes queued.
+    void writeMark(const QString& id) override;
+    void applyChanges() override;
+    void endUnchanged() override;
     // Writes the record of temporary files left on the server; the names of
     // files whose transfer never started leave it first.
     void keepLeftovers();
@@ -195,11 +211,18 @@ private:
     // The DISCARD of a temporary name whose aside name holds a kept copy,
     // by the copy: it goes only once the copy went back.
     QHash<QString, QString> _putBackDiscards;
+    // The mark's copies put back before the mark is read, and the copies
+    // the server would not let back in this run.
+    QStringList _markPutBacks;
+    QSet<QString> _putBackRefused;
     // The folders whose marks are still to be read before the changes, the
     // marks read so far, and the record as the run began.
     QList<ChangeSet::Folder> _foldersAsked;
     QHash<QString, PublicationMark::Reading> _folderMarks;
     std::shared_ptr<XmlD> _recordedTree;
+    // The new mark's temporary name, and where its SETMARK goes among the commands.
+    QString _markTemporary;
+    qsizetype _markAt = 0;
     // Counts runs, so that a question answered after its run ended is dropped.
     quint64 _runs = 0;
 };

@@ -98,9 +98,9 @@ void FTPRoad::finishItem()
     }
     // A PUT the server confirmed is recorded as sent, a DELETE as removed.
     if (item.verb == word(lq::ftptool::Put))
-        recordSent(item.path, item.md5);
+        _run.arrived(item.path, item.md5);
     else if (item.verb == word(lq::ftptool::Delete))
-        recordRemoved(item.path);
+        _run.removed(item.path);
     fileAnswered(item.path, item.verb == word(lq::ftptool::Delete), true);
 }
 
@@ -144,7 +144,7 @@ void FTPRoad::ftpSessionAnswered(const QString& answer)
     } else if (answer.startsWith(word(lq::ftptool::Mark) + QLatin1Char(' ')) && _pendingVerb == word(lq::ftptool::Mark)) {
         markAnswered(PublicationMark::fromToolAnswer(answer.mid(lq::ftptool::Mark.size() + 1)));
     } else if (answer == word(lq::ftptool::SetMark) && _pendingVerb == word(lq::ftptool::SetMark)) {
-        markWritten();
+        _run.markShown();
     } else if (answer == word(lq::ftptool::PutBack) && _pendingVerb == word(lq::ftptool::PutBack)) {
         _leftovers.forgetAside(place(), _pendingPath.section(QLatin1Char(' '), 0, 0));
     } else if (answer == command(lq::ftptool::Test, word(lq::ftptool::Missing))) {
@@ -209,7 +209,7 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
                 const QString md5 = _openItems.value(_answeredItem).md5;
                 const qsizetype slash = _pendingPath.lastIndexOf(QLatin1Char('/'));
                 if (!md5.isEmpty() && !other.isEmpty() && !other.contains(QLatin1Char('/')))
-                    recordSent(_pendingPath.left(slash + 1) + other, md5);
+                    _run.arrived(_pendingPath.left(slash + 1) + other, md5);
             }
             message.endsRun = false;
             message.retryHelps = true;
@@ -235,6 +235,7 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
             // temporary name whose aside name it holds.
             const QString copy = _pendingPath.section(QLatin1Char(' '), 0, 0);
             const QString file = LeftoverTemporaries::plainPath(_pendingPath.section(QLatin1Char(' '), 1));
+            _putBackRefused.insert(copy);
             if (!tasksToDo.isEmpty())
                 tasksToDo.first().commands.removeIf(
                     [discard = _putBackDiscards.value(copy)](const ToolStep& step) { return step.line == discard; });

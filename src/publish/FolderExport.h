@@ -1,93 +1,69 @@
 #pragma once
 
-#include "publish/ChangeSet.h"
 #include "publish/FolderCopy.h"
 #include "publish/PublishDestination.h"
 
+#include <QHash>
 #include <QString>
-#include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class DocumentBase;
+class XmlBom;
 
 namespace lq {
 
 class ConfinedFolder;
 
-// Publishes to a local folder: copies the change set's additions from the
-// source folder into the destination folder and deletes its removals there,
-// then stores the current tree as the published one (the folder road opens
-// the exported site afterwards).
-// The record of the last publication stands only when the folder's mark
-// shows its id (PublicationMark): otherwise every file is copied, none is
-// removed, and the unconfirmed line tells why. With nothing to copy or
-// remove the folder is left as it is, mark and all. Before the first change
-// the record of the fresh id is stored (the last record less every file
-// about to be copied over, ChangeSet::recordBeforeChanges), then the
-// folder's mark takes that id as every file arrives (XmlBom::placeFile) and
-// is read back before anything else is done. A folder below holding another
-// publication's mark is left alone (leftAlone names it). A folder error stores nothing; files that could not be copied are
-// left out of the stored tree, so the next export copies them again.
-// The records (the stored tree and the copies' temporary names) are those of
-// the destination named by identity (the temporary names': the folder
-// itself when it is empty).
+// The copy of a publication into a folder on this computer: the change
+// set's additions copied from the source folder into the destination
+// folder, each to a temporary name of ours first and renamed into place,
+// and its removals deleted there. The steps before it (the folder's mark
+// read and written, the records) are the publication's run's
+// (PublicationRun, FolderSteps).
 //
 // It goes in three parts, so that the copy may run a part at a time off the
 // window's thread: begin and end on the window's thread, the copy between
-// them wherever its owner runs it. A copy stopped before its end (Cancel)
-// stores the record of what arrived: the last record (where the mark
-// confirmed it) with each file that arrived at its new digest and without
-// each file taken away, so that the next export sends exactly the rest.
+// them wherever its owner runs it. The names of the copy's temporary files
+// are the site's to keep (the records of the destination named by
+// identity: the folder itself when it is empty).
 class FolderExport {
 public:
-    FolderExport(DocumentBase* document, const ChangeSet& changes, const QString& source, const QString& destination,
-        const PublishDestination& identity);
+    // `destination` is the folder at `destinationPath`, opened.
+    FolderExport(DocumentBase* document, XmlBom* bom, const QString& source, const QString& destinationPath,
+        std::shared_ptr<ConfinedFolder> destination, const PublishDestination& identity);
     ~FolderExport();
     FolderExport(const FolderExport&) = delete;
     FolderExport& operator=(const FolderExport&) = delete;
 
-    // The folder opened, its mark read (`settled` is called then, with the
-    // change set that goes: changes()), a fresh id written over it and the
-    // copy made ready. Answers "" or the error text (also written to the
-    // log), after which nothing more is done. With nothing to change there
-    // is no copy to do.
-    QString begin(QString* unconfirmed = nullptr, const std::function<void()>& settled = {});
+    // The change set takes its folders and the record of its temporary
+    // names; nothing is changed yet.
+    void setUp();
+    // Writes the bytes under the name at the top of the destination as
+    // every file arrives (XmlBom::placeFile).
+    bool placeFile(const QString& name, const QByteArray& bytes, QString& error);
+    // The copy made ready: answers "" or the error text, after which
+    // nothing is copied.
+    QString begin();
     // The copy to do between begin and end, or nothing.
     FolderCopy* copy() const { return _copy.get(); }
-    // Takes in what the copy did (all of it, or up to where it was stopped)
-    // and stores the record of the destination; without a copy, nothing.
-    // Answers "" on success, else the error text (also written to the log).
-    QString end(const FolderCopy::Outcome& outcome, bool stopped);
-
-    // The change set, as the folder's mark left it.
-    const ChangeSet& changes() const { return _changes; }
-    // The id the folder's mark takes before the first change (drawn by
-    // begin when none was given).
-    void setNewMark(const QString& id) { _mark = id; }
-    const QString& newMark() const { return _mark; }
-    // The lines of the folders below that hold another publication's mark,
-    // which begin left alone.
-    const QStringList& leftAlone() const { return _leftAlone; }
+    // Takes in what the copy did (all of it, or up to where it was
+    // stopped). Answers "" on success, else the error text.
+    QString end(const FolderCopy::Outcome& outcome);
+    // The digest the change set gives a file it copies.
+    QString digestOf(const QString& path) const { return _digests.value(path); }
+    // The files the copy could not copy, with why.
+    const FileFailures& failures() const;
 
 private:
-    // The record of what the destination holds after a copy stopped on the way.
-    std::shared_ptr<XmlD> arrivedTree(const FolderCopy::Outcome& outcome) const;
-
     DocumentBase* _document;
-    ChangeSet _changes;
+    XmlBom* _bom;
     QString _source;
-    QString _destination;
+    QString _destinationPath;
+    std::shared_ptr<ConfinedFolder> _destination;
     PublishDestination _identity;
-    QString _mark;
-    QStringList _leftAlone;
+    QHash<QString, QString> _digests;
     std::unique_ptr<FolderCopy> _copy;
 };
-
-// The three parts at once: answers "" on success, else the error text;
-// `changes` is left as the folder's mark left it.
-QString exportChangesToFolder(DocumentBase* document, ChangeSet& changes, const QString& source, const QString& destination,
-    const PublishDestination& identity, QString* unconfirmed = nullptr, const std::function<void()>& settled = {});
 
 } // namespace lq

@@ -3,7 +3,7 @@
 #include "platform/Alert.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
-#include "publish/FolderExport.h"
+#include "publish/FolderSteps.h"
 #include "publish/TransferMessages.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
@@ -13,13 +13,51 @@
 
 #include <chrono>
 
-struct FolderRoad::Run {
+// The folder's steps of the run, told back to the road: what is left to do
+// once the run's steps went as far as they go at once.
+class FolderRoad::Steps final : public lq::FolderSteps {
+public:
+    Steps(FolderRoad& road, const PublishRequest& request)
+        : FolderSteps(road._run, road._panel.document(), request.pathName, request.folder, request.destination)
+        , _road(road)
+    {
+    }
+
+    // Why the run stopped before any change ("" while it did not).
+    QString error;
+    bool unchanged = false;
+    bool copyReady = false;
+
+    QString finishCopy(const FolderCopy::Outcome& outcome, bool stopped) { return finish(outcome, stopped); }
+    void take(const FolderCopy::Outcome& part) { takeOutcome(part); }
+
+protected:
+    void changesSettled(const ChangeSet& changes, bool recounted) override;
+    void stopped(const QString& why) override { error = why; }
+    void endUnchanged() override
+    {
+        _run.forget();
+        unchanged = true;
+    }
+    void applyChanges() override { copyReady = true; }
+
+private:
+    FolderRoad& _road;
+};
+
+struct FolderRoad::Copying {
     PublishRequest request;
     PublicationReport report;
-    std::unique_ptr<lq::FolderExport> exporting;
+    std::unique_ptr<Steps> steps;
     // What the parts copied so far.
     FolderCopy::Outcome outcome;
 };
+
+void FolderRoad::Steps::changesSettled(const ChangeSet& changes, bool recounted)
+{
+    if (recounted && _road._copying)
+        _road._copying->report.count(changes.bom, _road._copying->request.pathName);
+}
 
 FolderRoad::FolderRoad(UploadPanel& panel)
     : UploadRoad(panel)
@@ -43,45 +81,42 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
     // A run still copying ends here, with nothing more recorded.
     ++_runs;
     joinPart();
-    _run.reset();
+    _run.forget();
+    _copying.reset();
     cancelpressed = false;
     _panel.setTesting(false, QString());
     _panel.setSending(true);
     _panel.setProgress(0, true);
     _panel.setRetryVisible(false);
-    auto run = std::make_unique<Run>();
-    run->request = request;
-    run->report.begin(changes.bom, request.pathName);
-    // The one sequence of every road: the mark read, the record confirmed,
-    // the record of the new id stored, the new mark written (FolderExport's
-    // steps on this road), then the changes and the record of what arrived.
-    beginChanges(changes);
-    run->exporting = std::make_unique<lq::FolderExport>(_panel.document(), changes, request.pathName, request.folder, request.destination);
-    run->exporting->setNewMark(newMark());
-    // The change set that goes, once the folder's mark said whether the record stands.
-    QString unconfirmed;
-    Run& started = *run;
-    const QString error = started.exporting->begin(&unconfirmed,
-        [&started] { started.report.count(started.exporting->changes().bom, started.request.pathName); });
-    if (!unconfirmed.isEmpty())
-        _panel.activity(unconfirmed);
-    for (const QString& line : started.exporting->leftAlone())
-        _panel.activity(line);
-    if (!error.isEmpty()) {
+    _copying = std::make_unique<Copying>();
+    _copying->request = request;
+    _copying->report.begin(changes.bom, request.pathName);
+    _copying->steps = std::make_unique<Steps>(*this, request);
+    // The one run of every road: the mark read, the record confirmed, the
+    // record of the new id stored, the new mark written; on this road all
+    // of it at once, and the copy then goes a part at a time.
+    _run.begin(*_copying->steps, changes, runRecords(request.folder));
+    Steps& steps = *_copying->steps;
+    if (!steps.error.isEmpty()) {
+        const QString error = steps.error;
+        _copying.reset();
         _panel.showStartError(error);
         return;
     }
-    _run = std::move(run);
-    if (!_run->exporting->copy()) {
-        finish(false);
+    if (steps.copyReady) {
+        startCopy();
         return;
     }
-    markWritten();
+    finish(false);
+}
+
+void FolderRoad::startCopy()
+{
     // The bar counts the bytes of the files copied into place.
     resetCounters(SendProgress::Measure::Confirmed);
-    for (const FolderCopy::Step& step : _run->exporting->copy()->steps()) {
+    for (const FolderCopy::Step& step : _copying->steps->copy()->steps()) {
         if (step.kind == FolderCopy::Step::Kind::File || step.kind == FolderCopy::Step::Kind::Refused)
-            countToSend(step.path, _run->request.pathName + QLatin1Char('/') + step.path);
+            countToSend(step.path, _copying->request.pathName + QLatin1Char('/') + step.path);
         else if (step.kind == FolderCopy::Step::Kind::Remove)
             countToRemove(step.path);
     }
@@ -91,7 +126,7 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
 
 void FolderRoad::copyNextPart()
 {
-    FolderCopy* copy = _run->exporting->copy();
+    FolderCopy* copy = _copying->steps->copy();
     const quint64 run = _runs;
     joinPart();
     // The thread touches nothing but the copy, which nothing else touches
@@ -105,7 +140,7 @@ void FolderRoad::copyNextPart()
 
 void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
 {
-    if (run != _runs || !_run)
+    if (run != _runs || !_copying)
         return;
     joinPart();
     for (const QString& line : part.logLines)
@@ -119,8 +154,9 @@ void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
         fileAnswered(failure.path, false, false);
     for (const QString& path : std::as_const(part.foldersLeft))
         fileAnswered(path, true, false);
-    _run->outcome.add(part);
-    FolderCopy* copy = _run->exporting->copy();
+    _copying->steps->take(part);
+    _copying->outcome.add(part);
+    FolderCopy* copy = _copying->steps->copy();
     if (cancelpressed || !copy || copy->atEnd()) {
         finish(cancelpressed && copy && !copy->atEnd());
         return;
@@ -130,25 +166,26 @@ void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
 
 void FolderRoad::finish(bool stopped)
 {
-    const QString error = _run->exporting->end(_run->outcome, stopped);
+    // With nothing to change there was no copy, and the record stays.
+    const QString error = _copying->steps->copy() ? _copying->steps->finishCopy(_copying->outcome, stopped) : QString();
     if (stopped) {
         finishCancelled();
         return;
     }
-    const ChangeSet& sent = _run->exporting->changes();
+    const ChangeSet& sent = _run.changes();
     if (!error.isEmpty() && (!sent.bom || sent.bom->failures().isEmpty())) {
         _panel.showStartError(error);
-        _run.reset();
+        _copying.reset();
         return;
     }
     if ((sent.current && !sent.current->listingFailures().isEmpty()) || (sent.bom && !sent.bom->failures().isEmpty())
-        || !_run->outcome.foldersLeft.isEmpty()) {
+        || !_copying->outcome.foldersLeft.isEmpty()) {
         finishWithFailures(error);
         return;
     }
-    const PublishRequest request = _run->request;
-    const PublicationReport report = _run->report;
-    _run.reset();
+    const PublishRequest request = _copying->request;
+    const PublicationReport report = _copying->report;
+    _copying.reset();
     const QUrl site = QUrl::fromLocalFile(request.folder + QStringLiteral("/index.html"));
     _panel.showResult(report, request.folder, site.toString());
     // The exported site opens in the browser; when it cannot, now or once
@@ -166,8 +203,8 @@ void FolderRoad::finish(bool stopped)
 
 void FolderRoad::finishWithFailures(const QString& error)
 {
-    const std::unique_ptr<Run> run = std::move(_run);
-    const ChangeSet& sent = run->exporting->changes();
+    const std::unique_ptr<Copying> run = std::move(_copying);
+    const ChangeSet& sent = _run.changes();
     // Every file that could be copied was: the others are named, with why.
     FileFailures failures;
     for (const FileFailure& unread : sent.current->listingFailures())
@@ -198,7 +235,7 @@ void FolderRoad::finishWithFailures(const QString& error)
 
 void FolderRoad::finishCancelled()
 {
-    const std::unique_ptr<Run> run = std::move(_run);
+    const std::unique_ptr<Copying> run = std::move(_copying);
     const QSet<QString> sent(run->outcome.copied.cbegin(), run->outcome.copied.cend());
     const QSet<QString> removed(run->outcome.removed.cbegin(), run->outcome.removed.cend());
     for (const QString& file : run->report.arrivedFileLines(sent, removed))
@@ -213,7 +250,7 @@ void FolderRoad::test(const PublishRequest& request)
 
 void FolderRoad::cancel()
 {
-    if (_run) {
+    if (_copying) {
         // The part under way ends first; its outcome ends the run.
         cancelpressed = true;
         return;

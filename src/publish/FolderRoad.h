@@ -7,12 +7,13 @@
 #include <thread>
 
 namespace lq {
-class FolderExport;
+class FolderSteps;
 }
 
 // The folder road: the change set copied into a folder on this computer (a
-// folder destination). The folder's mark is read and written and the copy
-// made ready on the window's thread; the files are copied and removed off
+// folder destination), through the publication's one run of steps (the
+// folder's own: lq::FolderSteps). The folder's mark is read and written and
+// the copy made ready on the window's thread; the files are copied and removed off
 // it, a part at a time on a thread of their own, each part's outcome handed
 // back on the event loop, where the bar and the files left follow it; the
 // record is stored on the window's thread at the end. The run ends with what
@@ -42,7 +43,10 @@ public:
     static constexpr int millisecondsPerPart = 100;
 
 private:
-    struct Run;
+    class Steps;
+    struct Copying;
+    // The copy begins, once the folder shows the run's new id.
+    void startCopy();
     // Hands the next part of the copy to a thread of its own.
     void copyNextPart();
     // A part's outcome, back on the event loop.
@@ -53,7 +57,7 @@ private:
     void finishWithFailures(const QString& error);
     void joinPart();
 
-    std::unique_ptr<Run> _run;
+    std::unique_ptr<Copying> _copying;
     std::thread _part;
     // Counts the runs, so that a part of an ended run is told from the current one.
     quint64 _runs = 0;

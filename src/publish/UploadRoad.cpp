@@ -237,110 +237,15 @@ void UploadRoad::showFailure(const QString& headline, const QString& message)
     _panel.finished();
 }
 
-void UploadRoad::beginChanges(const ChangeSet& changes)
+PublicationRun::Records UploadRoad::runRecords(const QString& shown) const
 {
-    _changes = changes.kept();
-    _newMark = PublicationMark::newId();
-    _storedMark.clear();
-}
-
-bool UploadRoad::takeMark(const PublicationMark::Reading& reading, const QString& destination)
-{
-    QString why;
-    const bool confirmed = _changes.confirm(reading, destination, &why);
-    // The id the destination shows, which the record confirmed.
-    _storedMark = confirmed ? reading.id : QString();
-    if (!why.isEmpty())
-        _panel.activity(why);
-    return confirmed;
-}
-
-bool UploadRoad::settleChanges(const PublicationMark::Reading& reading, const QString& destination, const QString& localFolder)
-{
-    const bool confirmed = takeMark(reading, destination);
-    if (!confirmed)
-        _report.count(_changes.bom, localFolder);
-    lastxmld = _changes.current;
-    beginRecord(_changes.lastPublished);
-    return confirmed;
-}
-
-QList<ChangeSet::Folder> UploadRoad::foldersToAsk() const
-{
-    return _changes.isEmpty() ? QList<ChangeSet::Folder>() : _changes.changedFolders();
-}
-
-void UploadRoad::takeFolderMarks(const QHash<QString, PublicationMark::Reading>& marks, const QString& destination, const QString& localFolder)
-{
-    if (marks.isEmpty())
-        return;
-    // A mark this site left (its record of a publication into that folder holds its id) is its own.
-    const QStringList own = _panel.document() ? DestinationRecords(_panel.document()->siteFolder()).heldMarks() : QStringList();
-    const QStringList left = _changes.leaveForeignFolders(marks, own);
-    if (left.isEmpty())
-        return;
-    for (const QString& folder : left)
-        _panel.activity(PublicationMark::leftAloneLine(destination, XmlD::shownName(folder)));
-    _report.count(_changes.bom, localFolder);
-    lastxmld = _changes.current;
-}
-
-void UploadRoad::storeBeforeChanges()
-{
-    // True of the destination under the old mark and under the new one:
-    // whatever the run changes, this record claims none of it. The record
-    // the run keeps goes on from the last one: a file leaves it only once
-    // handed to the tool, so a run stopped on the way stores every file it
-    // never touched.
-    if (_panel.document())
-        _panel.document()->setLastXmlD(
-            _changes.recordBeforeChanges().get(), _recordDestination.identity(), PublicationMark::ids(_newMark, _storedMark));
-}
-
-void UploadRoad::markWritten()
-{
-    _storedMark = _newMark;
-    _recordChanged = true;
-    _panel.debug(PublicationMark::fileName() + QStringLiteral(" shows the run's id ") + _newMark + QStringLiteral(": the changes begin"));
-}
-
-void UploadRoad::store(XmlD* tree)
-{
-    if (tree && _panel.document())
-        _panel.document()->setLastXmlD(tree, _recordDestination.identity(), _storedMark);
-}
-
-void UploadRoad::beginRecord(std::shared_ptr<XmlD> lastPublished)
-{
-    _record = lastPublished ? std::move(lastPublished) : XmlD::create();
-    _recordChanged = false;
-    _sent.clear();
-    _removed.clear();
-}
-
-void UploadRoad::recordAbsent(const QString& path)
-{
-    if (!_record)
-        return;
-    _record->removeFileMd5(path, QString());
-    _recordChanged = true;
-}
-
-void UploadRoad::recordSent(const QString& path, const QString& md5)
-{
-    if (!_record)
-        return;
-    _record->addFileMd5(path, md5);
-    _recordChanged = true;
-    _sent.insert(path);
-}
-
-void UploadRoad::recordRemoved(const QString& path)
-{
-    if (!_record)
-        return;
-    recordAbsent(path);
-    _removed.insert(path);
+    PublicationRun::Records records;
+    records.document = _panel.document();
+    records.destination = _recordDestination;
+    records.shown = shown;
+    records.activity = [&panel = _panel](const QString& line) { panel.activity(line); };
+    records.debug = [&panel = _panel](const QString& line) { panel.debug(line); };
+    return records;
 }
 
 void UploadRoad::endCancelled(bool publication, const QString& destination)
@@ -351,20 +256,7 @@ void UploadRoad::endCancelled(bool publication, const QString& destination)
         return;
     }
     showArrived();
-    for (const QString& file : _report.arrivedFileLines(_sent, _removed))
+    for (const QString& file : _report.arrivedFileLines(_run.sent(), _run.removedPaths()))
         _panel.debug(file);
-    _panel.showCancelled(_report.cancelledLine(destination, _sent, _removed));
-}
-
-void UploadRoad::storeRecord()
-{
-    if (_recordChanged)
-        store(_record.get());
-    forgetRecord();
-}
-
-void UploadRoad::forgetRecord()
-{
-    _record.reset();
-    _recordChanged = false;
+    _panel.showCancelled(_report.cancelledLine(destination, _run.sent(), _run.removedPaths()));
 }

@@ -4,6 +4,7 @@
 #include "publish/FileFailure.h"
 #include "publish/PublicationMark.h"
 #include "publish/PublicationReport.h"
+#include "publish/PublicationRun.h"
 #include "publish/PublishRequest.h"
 #include "publish/SendProgress.h"
 #include "publish/ToolStartedAhead.h"
@@ -163,66 +164,15 @@ protected:
     // and the second status line, the run stopped, the panel open.
     void showFailure(const QString& headline, const QString& message);
 
-    // --- The record and the mark: one sequence for every road ----------------------
-    // A publication goes the same way on every road, each giving only its
-    // own steps (the read and write of the mark, the changes themselves):
-    //   1. beginChanges: the run's change set, and a fresh id for the mark;
-    //   2. the road reads the destination's mark: settleChanges, which keeps
-    //      the record only when the mark confirms it;
-    //   3. with nothing to change, that read was the whole run; else the
-    //      marks of the folders the run changes are read, and a folder of
-    //      another publication is left alone (takeFolderMarks); then,
-    //      before the first change, storeBeforeChanges: the record of the
-    //      new id, the last record less every file the run is about to send
-    //      or replace, which either mark confirms;
-    //   4. the road writes the new mark and reads it back: markWritten;
-    //   5. the changes, each recorded once the destination confirmed it
-    //      (recordAbsent, recordSent, recordRemoved);
-    //   6. the record of what was confirmed (store, storeRecord).
-    // A kill at any moment leaves a record the destination's mark confirms
-    // and that claims nothing the destination may not hold: the next run
-    // removes what the site dropped and sends what is not confirmed.
-    //
-    // The run's change set, as the request made it against the record of
-    // the last publication: it stands only once the destination's mark
-    // confirmed the record (takeMark). A fresh id is drawn for the mark.
-    void beginChanges(const ChangeSet& changes);
-    // The destination's mark was read. Answers whether it shows the
-    // record's id; when it does not, the run sends every file and removes
-    // none, nothing is taken as held there, and one Activity line says why.
-    bool takeMark(const PublicationMark::Reading& reading, const QString& destination);
-    // The mark was read: the change set the run sends is settled (the
-    // report counts it again when the record was not confirmed), the tree
-    // stored at the end is the site as built, and the record of what the
-    // destination confirms begins as the last record. Answers takeMark's.
-    bool settleChanges(const PublicationMark::Reading& reading, const QString& destination, const QString& localFolder);
-    // Before any change, the folders below the destination that the run
-    // sends into or removes from, whose marks the road reads (none with
-    // nothing to change): another publication's folder is left alone.
-    QList<ChangeSet::Folder> foldersToAsk() const;
-    // The road read the marks of those folders (by path; a folder missing
-    // holds none): each folder holding the mark of another publication
-    // (an id no record of this site holds) is left alone, with everything
-    // below it, and one Activity line names it.
-    void takeFolderMarks(const QHash<QString, PublicationMark::Reading>& marks, const QString& destination, const QString& localFolder);
-    // Before the run's first change (the mark's write included): the
-    // record of the new id is stored, the last record less every file the
-    // run is about to send or replace, holding the new id and the one it
-    // replaces. The record the run keeps still starts from the last one
-    // (a file leaves it when handed to the tool), so a run stopped on the
-    // way stores the files it never touched.
-    void storeBeforeChanges();
-    // The change set the run sends.
-    const ChangeSet& changes() const { return _changes; }
-    // The id the run writes to the destination's mark before its first change.
-    const QString& newMark() const { return _newMark; }
-    // The destination shows the new id: every record stored from now on
-    // holds it, and the run ends by storing one (the old record no longer
-    // matches the destination's mark). A line of the tools' talk says so.
-    void markWritten();
-    // Stores the tree as the record of the run's destination, with the id
-    // its mark shows.
-    void store(XmlD* tree);
+    // --- The publication's run ----------------------------------------------------
+    // Every road's publication goes through the one run of its steps
+    // (PublicationRun): the road gives the steps' own work, the run keeps
+    // their order and the record of what the destination holds.
+    PublicationRun _run;
+    // Where the run's records go and what it tells: the uploader's
+    // document, the record's destination, the panel's Activity log and the
+    // tools' talk.
+    PublicationRun::Records runRecords(const QString& shown) const;
 
     // One file of the run did not arrive or was not removed: the panel is
     // told, and the stored tree will be the record of what arrived.
@@ -236,21 +186,6 @@ protected:
     // failed, with the first reasons; the run is over.
     void showFileFailures(const QString& headline, const QString& destination);
 
-    // The record of what the server holds, as far as it confirmed: it starts
-    // as the last published tree; a file leaves it when its transfer starts
-    // and comes back with its new digest when the server confirmed it, so
-    // an interrupted file is never believed to be there; a removed file
-    // leaves it when the server confirmed the removal.
-    void beginRecord(std::shared_ptr<XmlD> lastPublished);
-    // The file may not be there any more: its transfer started, or its removal was confirmed.
-    void recordAbsent(const QString& path);
-    void recordSent(const QString& path, const QString& md5);
-    // The server confirmed the removal of the file.
-    void recordRemoved(const QString& path);
-    // Stores the record as the last published tree when a transfer changed
-    // it (after an error or Cancel); forgets it.
-    void storeRecord();
-    void forgetRecord();
     // Cancel ends the run: a publication under way says what arrived at the
     // destination before it (the files in the details) and stays on the
     // panel; anything else (a test, a run that had ended) is put away.
@@ -262,26 +197,13 @@ protected:
     int removeTotal = 0;
     int sendTotal = 0;
     bool cancelpressed = false;
-    // The tree stored as the last published one when everything went through.
-    std::shared_ptr<XmlD> lastxmld;
-
     // Shows the progress of the files on the panel, where it changed.
     void showProgress();
 
 private:
     SendProgress _progress;
     PublishDestination _recordDestination;
-    ChangeSet _changes;
-    QString _newMark;
-    // The id the destination's mark shows as far as the run knows: the
-    // record's once confirmed, the new one once written.
-    QString _storedMark;
     FileFailures _failures;
-    std::shared_ptr<XmlD> _record;
-    bool _recordChanged = false;
-    // What the server confirmed in this run, for the line of a Cancel.
-    QSet<QString> _sent;
-    QSet<QString> _removed;
     std::unique_ptr<lq::ChildProcess> task;
     ToolStartedAhead _ahead;
     bool _toolTakenOver = false;

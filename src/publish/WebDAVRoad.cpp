@@ -52,8 +52,7 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _madeFolders.clear();
     _presentFolders.clear();
     resetCounters();
-    lastxmld.reset();
-    forgetRecord();
+    _run.forget();
     endRun();
     _baseAddress = request.baseURL;
     _localFolder = request.pathName;
@@ -66,7 +65,6 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
         showFailure(QStringLiteral("The publication stopped"), refusal);
         return;
     }
-    beginChanges(changes);
     _report.begin(changes.bom, _localFolder);
     _panel.setTaskError(false);
     cancelpressed = false;
@@ -74,7 +72,13 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     // The tool may take as many connections as every file would need; the
     // run hands it as many requests at once as the files it sends need.
     const int everyFile = changes.current ? changes.current->fileCount() : 0;
-    startRunTool(connectionsFor(std::max(everyFile, changes.bom && changes.bom->addFiles() ? changes.bom->addFiles()->fileCount() : 0)));
+    _runConnections = connectionsFor(std::max(everyFile, changes.bom && changes.bom->addFiles() ? changes.bom->addFiles()->fileCount() : 0));
+    _run.begin(*this, changes, runRecords(_destination));
+}
+
+void WebDAVRoad::readMark()
+{
+    startRunTool(_runConnections);
 }
 
 void WebDAVRoad::prepareToSend(const PublishRequest& request)
@@ -123,15 +127,12 @@ PublicationMark::Reading WebDAVRoad::markShown(int status) const
     return { PublicationMark::Shown::Other, QString() };
 }
 
-void WebDAVRoad::startChanges(const PublicationMark::Reading& reading)
+void WebDAVRoad::readFolderMarks(const QList<ChangeSet::Folder>& folders)
 {
-    _topConfirmed = settleChanges(reading, _destination, _localFolder);
-    _topMark = reading;
-    // The marks of the folders the run would change, before any change,
-    // each read alone; the changes follow the last.
+    // Each read alone; the run goes on after the last.
     _folderMarks.clear();
     _foldersAsked = 0;
-    for (const ChangeSet::Folder& folder : foldersToAsk()) {
+    for (const ChangeSet::Folder& folder : folders) {
         SendItem read = markItem(ReadMark);
         read.location = _baseAddress + QLatin1Char('/') + folder.address + QLatin1Char('/') + XmlD::addressSegment(PublicationMark::fileName());
         read.relativePath = folder.path;
@@ -139,7 +140,7 @@ void WebDAVRoad::startChanges(const PublicationMark::Reading& reading)
         ++_foldersAsked;
     }
     if (_foldersAsked == 0)
-        planChanges();
+        _run.folderMarksRead({});
 }
 
 void WebDAVRoad::folderMarkRead(const QString& folder, const PublicationMark::Reading& reading)
@@ -147,30 +148,31 @@ void WebDAVRoad::folderMarkRead(const QString& folder, const PublicationMark::Re
     _folderMarks.insert(folder, reading);
     if (--_foldersAsked > 0)
         return;
-    takeFolderMarks(_folderMarks, _destination, _localFolder);
-    planChanges();
+    _run.folderMarksRead(_folderMarks);
 }
 
-void WebDAVRoad::planChanges()
+void WebDAVRoad::changesSettled(const ChangeSet& changes, bool recounted)
 {
-    const PublicationMark::Reading reading = _topMark;
-    const bool confirmed = _topConfirmed;
-    XmlBom* bom = changes().bom;
-    reportListingFailures(changes().current.get());
+    if (recounted)
+        _report.count(changes.bom, _localFolder);
+}
+
+PublicationRun::Road::Preparation WebDAVRoad::prepareChanges()
+{
+    const PublicationMark::Reading reading = _run.markReading();
+    const bool confirmed = _run.confirmed();
+    const ChangeSet& changes = _run.changes();
+    XmlBom* bom = changes.bom;
+    reportListingFailures(changes.current.get());
     // Nothing to send or remove: the mark was the run's one request.
-    if (changes().isEmpty()) {
-        closeToolInput();
-        lastxmld.reset();
-        endWebDAV();
-        return;
-    }
+    if (changes.isEmpty())
+        return Preparation::Nothing;
     QString why;
-    _markFile = DestinationRecords(_panel.document() ? _panel.document()->siteFolder() : nullptr).writeMarkFile(recordDestination(), newMark(), &why);
+    _markFile = DestinationRecords(_panel.document() ? _panel.document()->siteFolder() : nullptr).writeMarkFile(recordDestination(), _run.newMark(), &why);
     if (_markFile.isEmpty()) {
         stopWithError(QStringLiteral("The publication's mark could not be made, so nothing was sent: ") + why);
-        return;
+        return Preparation::Failed;
     }
-    storeBeforeChanges();
     // The folder, then the new mark, written and read back, then the
     // changes. A folder that holds one of our marks is there: it is not
     // asked for.
@@ -187,13 +189,14 @@ void WebDAVRoad::planChanges()
     _markAside = newMarkAside();
     if (QString unwritten; !_leftovers.write(&unwritten)) {
         stopWithError(QStringLiteral("The record of temporary files left on the server could not be written, so nothing was sent: ") + unwritten);
-        return;
+        return Preparation::Failed;
     }
     if (reading.shown == PublicationMark::Shown::Id)
         _presentFolders.insert(folderKey(_baseAddress));
     else
         _sendItems.append({ Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QStringLiteral("Verifying location"), QString(), QString() });
-    appendMarkWrite();
+    // The new mark's requests go here, once the run stored its record.
+    _markWriteAt = _sendItems.size();
     for (const QString& path : leftBehind) {
         if (!LeftoverTemporaries::isTemporaryPath(path) || path.contains(QLatin1Char('/'))) {
             leftoverGone(path);
@@ -205,16 +208,31 @@ void WebDAVRoad::planChanges()
     if (bom && bom->removeFiles())
         addRemoveItems(bom->removeFiles(), _baseAddress, _passPhrase, _digestAuth);
     if (bom && bom->addFiles())
-        addSendItems(bom->addFiles(), changes().lastPublished.get(), _baseAddress, _localFolder, _passPhrase, _digestAuth);
+        addSendItems(bom->addFiles(), changes.lastPublished.get(), _baseAddress, _localFolder, _passPhrase, _digestAuth);
     // One request at a time keeps the record and the panel at the very
     // request under way; with several connections each has a few waiting,
     // so that none waits for the program to read an answer.
     const int connections = connectionsFor(sendTotal + removeTotal);
     _window = connections == 1 ? 1 : 4 * connections;
+    return Preparation::Ready;
 }
 
-void WebDAVRoad::appendMarkWrite()
+void WebDAVRoad::applyChanges()
 {
+    // The changes were queued behind the mark's write: they go on as the
+    // tool answers.
+}
+
+void WebDAVRoad::endUnchanged()
+{
+    _run.forget();
+    closeToolInput();
+    endWebDAV();
+}
+
+void WebDAVRoad::writeMark(const QString&)
+{
+    // The mark file holds the run's id already (prepareChanges).
     const QString aside = _baseAddress + QLatin1Char('/') + _markAside;
     SendItem write = markItem(WriteMarkAside);
     write.location = aside;
@@ -226,7 +244,9 @@ void WebDAVRoad::appendMarkWrite()
     move.target = markAddress(_baseAddress);
     SendItem remove = markItem(RemoveMarkAside);
     remove.location = aside;
-    _sendItems.append({ write, readBack, markItem(ReadMarkAgain), move, markItem(ReadMark), remove });
+    const QList<SendItem> steps { write, readBack, markItem(ReadMarkAgain), move, markItem(ReadMark), remove };
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        _sendItems.insert(_markWriteAt + i, steps[i]);
 }
 
 QString WebDAVRoad::leftoverPlace() const
@@ -442,11 +462,9 @@ void WebDAVRoad::endWebDAV()
     // only what the server confirmed.
     const bool failed = !failures().isEmpty();
     if (failed)
-        storeRecord();
+        _run.storeConfirmed();
     else
-        store(lastxmld.get());
-    forgetRecord();
-    lastxmld.reset();
+        _run.storeWhole();
     if (!failed) {
         if (!_openURL.isEmpty() && MyApplication::shared().autoLaunchBrowser())
             lq::openURL(QUrl(_openURL));
@@ -485,8 +503,7 @@ void WebDAVRoad::stopWithError(const QString& message, const QString& retryHeadl
     _sendItems.clear();
     _inFlight.clear();
     stopTool();
-    storeRecord();
-    lastxmld.reset();
+    _run.storeConfirmed();
     showArrived();
     // Retry publishes the changes again: what arrived is in the record.
     _panel.setRetryVisible(!retryHeadline.isEmpty());
@@ -529,7 +546,7 @@ void WebDAVRoad::doCurlFunction()
                 continue;
             _inFlight.append(item);
             if (item.function == Send)
-                recordAbsent(item.relativePath);
+                _run.underWay(item.relativePath);
             writeToTool(line);
             if (item.function == Remove || item.function == Send)
                 fileStarted(item.relativePath, item.function == Remove);
@@ -648,8 +665,7 @@ void WebDAVRoad::test(const PublishRequest& request)
 {
     stopTool();
     _sendItems.clear();
-    forgetRecord();
-    lastxmld.reset();
+    _run.forget();
     _panel.setTesting(true, QStringLiteral("WebDAV"));
     _panel.debugSetState(true);
     _panel.clearDebugLog();
@@ -739,8 +755,7 @@ void WebDAVRoad::cancel()
     _sendItems.clear();
     _inFlight.clear();
     stopTool();
-    storeRecord();
-    lastxmld.reset();
+    _run.storeConfirmed();
     _panel.setSending(false);
     endCancelled(publication, _destination);
 }

@@ -13,6 +13,8 @@ struct DigestEntry;
 
 // The WebDAV road (.Mac and WebDAV destinations): every change becomes one
 // item of a work list, and one run of the "curl" tool serves the whole list
+// (the publication's steps are those of every road's one run,
+// PublicationRun)
 // over kept-alive connections (WebDAVToolProtocol.h), several at once for a
 // long list; each item has its answer. The folders come before the files;
 // only a folder that takes a file, or that the last publication did not
@@ -31,7 +33,7 @@ struct DigestEntry;
 // see it still shows the id the run confirmed, then a MOVE over the mark (or,
 // where the server refuses it, a PUT of the mark), which is read back
 // before anything else goes; a temporary name left behind goes then.
-class WebDAVRoad final : public UploadRoad {
+class WebDAVRoad final : public UploadRoad, private PublicationRun::Road {
 public:
     explicit WebDAVRoad(UploadPanel& panel);
 
@@ -116,11 +118,23 @@ private:
     SendItem markItem(const QString& function) const;
     // What the mark's GET found (status and the body the tool told).
     PublicationMark::Reading markShown(int status) const;
-    // The record stands or not: the run's requests are made and go, or the
-    // run ends at once with nothing to change.
-    void startChanges(const PublicationMark::Reading& reading);
-    // The requests that write the run's new id to the mark, in turn.
-    void appendMarkWrite();
+
+    // --- The run's steps, as requests of the tool ---------------------------------
+    // The run's tool starts (or the one started ahead is taken), its first
+    // request the GET of the mark.
+    void readMark() override;
+    // Each folder's mark is read alone.
+    void readFolderMarks(const QList<ChangeSet::Folder>& folders) override;
+    void changesSettled(const ChangeSet& changes, bool recounted) override;
+    // The mark's file, the record of temporary names, and the requests of
+    // the changes (the folder verified first, the temporary names earlier
+    // runs left, the removals, the sends).
+    Preparation prepareChanges() override;
+    // The requests that write the run's new id to the mark, in turn, go
+    // before the changes.
+    void writeMark(const QString& id) override;
+    void applyChanges() override;
+    void endUnchanged() override;
     // A step of the mark's write by way of its temporary name was answered.
     void markAsideAnswered(const SendItem& item, int status);
     // The temporary names of ours left at the destination: where the record
@@ -131,12 +145,9 @@ private:
     void leftoverGone(const QString& path);
     // A folder's mark was read; once the last is, the changes follow.
     void folderMarkRead(const QString& folder, const PublicationMark::Reading& reading);
-    // The requests of the changes, after the new mark.
-    void planChanges();
-    // What the destination's own mark showed, and the marks of the folders
-    // below read so far (and how many are still to come).
-    PublicationMark::Reading _topMark;
-    bool _topConfirmed = false;
+    // The marks of the folders below read so far (and how many are still
+    // to come), and where the new mark's requests go among the work list.
+    qsizetype _markWriteAt = 0;
     QHash<QString, PublicationMark::Reading> _folderMarks;
     int _foldersAsked = 0;
     // The run is over: the mark's local copy goes.

@@ -69,7 +69,7 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
             return;
         }
         const PublicationMark::Reading shown = markShown(status);
-        if (shown.shown != PublicationMark::Shown::Id || shown.id != newMark()) {
+        if (shown.shown != PublicationMark::Shown::Id || shown.id != _run.newMark()) {
             stopWithError(QStringLiteral("The server did not keep the publication's mark ") + PublicationMark::fileName()
                 + QStringLiteral(" as it was sent, so nothing was changed there"));
             return;
@@ -168,14 +168,14 @@ void WebDAVRoad::taskCompleted(int status)
                 folderMarkRead(item.relativePath, markShown(status));
             } else if (function == ReadMark && !_markFile.isEmpty()) {
                 const PublicationMark::Reading shown = markShown(status);
-                if (shown.shown != PublicationMark::Shown::Id || shown.id != newMark()) {
+                if (shown.shown != PublicationMark::Shown::Id || shown.id != _run.newMark()) {
                     stopWithError(QStringLiteral("The server did not keep the publication's mark ") + PublicationMark::fileName()
                         + QStringLiteral(" as it was sent, so nothing was changed there"));
                     return;
                 }
-                markWritten();
+                _run.markShown();
             } else if (function == ReadMark) {
-                startChanges(markShown(status));
+                _run.markRead(markShown(status));
             }
             if (_running)
                 doCurlFunction();
@@ -215,9 +215,9 @@ void WebDAVRoad::taskCompleted(int status)
             lq::log(message.text);
             itemFailed(item, message.text);
         } else if (function == Send) {
-            recordSent(item.relativePath, item.md5);
+            _run.arrived(item.relativePath, item.md5);
         } else if (function == Remove) {
-            recordRemoved(item.relativePath);
+            _run.removed(item.relativePath);
         } else if (function == MakeFolder && status == 0) {
             _madeFolders.insert(item.location);
             _presentFolders.insert(folderKey(item.location));

@@ -58,6 +58,23 @@ XmlF* XmlD::fileNamed(const QString& name) const
     return nullptr;
 }
 
+XmlF* XmlD::fileAt(const QString& path) const
+{
+    const QStringList names = path.split(QLatin1Char('/'));
+    const XmlD* folder = this;
+    for (qsizetype i = 0; folder && i + 1 < names.size(); ++i)
+        folder = folder->folderNamed(names[i]);
+    return folder ? folder->fileNamed(names.last()) : nullptr;
+}
+
+bool XmlD::markContentUnknown(const QString& path)
+{
+    XmlF* file = fileAt(path);
+    if (file)
+        file->setMd5(XmlF::unknownContent());
+    return file != nullptr;
+}
+
 int XmlD::fileCount() const
 {
     int count = 0;

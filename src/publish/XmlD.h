@@ -77,6 +77,11 @@ public:
     // The first child that is a folder (or file) node of that name.
     XmlD* folderNamed(const QString& name) const;
     XmlF* fileNamed(const QString& name) const;
+    // The file at the slash-separated path below this folder, or nothing.
+    XmlF* fileAt(const QString& path) const;
+    // The file at the path, when the tree holds it, is held with content
+    // nobody knows (XmlF::unknownContent); answers whether it was there.
+    bool markContentUnknown(const QString& path);
     // The number of file nodes in this folder and all its subfolders.
     int fileCount() const;
     // The slash-separated paths of every file node below this folder, in tree order.

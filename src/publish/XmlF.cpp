@@ -13,6 +13,12 @@ std::shared_ptr<XmlF> XmlF::create()
     return make<XmlF>();
 }
 
+const QString& XmlF::unknownContent()
+{
+    static const QString unknown = QStringLiteral("unknown");
+    return unknown;
+}
+
 QString XmlF::elementName() const
 {
     return QStringLiteral("QZF");

@@ -15,6 +15,13 @@ public:
     const QString& md5() const { return _md5; }
     void setMd5(const QString& md5) { _md5 = md5; }
 
+    // The digest of a file a destination may hold with content nobody
+    // knows: a change was under way when a run stopped. No content has it,
+    // so the next publication sends the file again, or, when the site no
+    // longer has it, removes it.
+    static const QString& unknownContent();
+    bool contentUnknown() const { return _md5 == unknownContent(); }
+
     void setAttributeTo(const QString& key, const QString& value) override;
     void appendAttributes(QString& xml) override;
 

@@ -16,7 +16,7 @@
 #include "platform/ConfinedFolder.h"
 #include "platform/Escaping.h"
 #include "platform/Zip.h"
-#include "publish/FolderExport.h"
+#include "publish/FolderSteps.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 #include "support/HelperTools.h"

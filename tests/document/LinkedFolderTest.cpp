@@ -19,7 +19,7 @@
 #include "platform/ConfinedFolder.h"
 #include "platform/Workspace.h"
 #include "platform/Zip.h"
-#include "publish/FolderExport.h"
+#include "publish/FolderSteps.h"
 #include "publish/Publisher.h"
 #include "publish/SendController.h"
 #include "publish/XmlBom.h"

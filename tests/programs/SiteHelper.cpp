@@ -39,7 +39,7 @@
 #include "pipeline/XmlImportPhoto.h"
 #include "document/DocumentElements.h"
 #include "publish/ChangeSet.h"
-#include "publish/FolderExport.h"
+#include "publish/FolderSteps.h"
 #include "publish/Publisher.h"
 #include "publish/SendController.h"
 #include "publish/XmlBom.h"

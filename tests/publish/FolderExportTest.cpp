@@ -1,4 +1,4 @@
-#include "publish/FolderExport.h"
+#include "publish/FolderSteps.h"
 #include "publish/FolderRoad.h"
 #include "publish/PublishAddress.h"
 #include "publish/PublicationMark.h"

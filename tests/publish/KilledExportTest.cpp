@@ -11,7 +11,7 @@
 #include "platform/FileHelpers.h"
 #include "publish/DigestListing.h"
 #include "publish/ChangeSet.h"
-#include "publish/FolderExport.h"
+#include "publish/FolderSteps.h"
 #include "publish/PublicationMark.h"
 #include "publish/SendController.h"
 #include "publish/XmlBom.h"

@@ -5,8 +5,9 @@
 // destination shows the run's new id (the site's records and the
 // destination's files as they are then) is put back after the run, and the
 // next publication must take it from there: the record stored before the
-// first change claims nothing the run was about to send or replace, and
-// still names what it was about to remove.
+// first change claims no content the run was about to send or replace, and
+// still names every file the destination may hold, those it was about to
+// replace or remove among them.
 #include "publish/PublicationMark.h"
 
 #include "support/DestinationRoads.h"
@@ -28,9 +29,9 @@ namespace {
 class KilledPublications : public DestinationRoadTest {
 protected:
     // The user's own files, enough of them that a publication takes a while.
-    void writeUserFiles(const QByteArray& label)
+    void writeUserFiles(const QByteArray& label, int count = 16)
     {
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < count; ++i)
             writeAll(killedSite() + QStringLiteral("/files/data/file%1.bin").arg(i, 2, 10, QLatin1Char('0')),
                 label + QByteArray(3 * 1024 * 1024, char('a' + i % 26)) + QByteArray::number(i));
     }
@@ -126,6 +127,52 @@ TEST_P(KilledPublications, APublicationKilledBeforeItsRecordLeavesTheNextOneRigh
     EXPECT_EQ(buildAndPublish(), PublishObserver::Outcome::Published);
     EXPECT_EQ(filesLabelled("before"), 16);
     EXPECT_TRUE(sameFiles(killedSite() + QStringLiteral("/homepage"), destination));
+    EXPECT_EQ(filesBelow(destination), withMark(filesBelow(killedSite() + QStringLiteral("/homepage"))));
+}
+
+// A second program replacing every file is killed during the copy; the
+// user then drops the files from the site. The record the killed run
+// stored before its first change still names each file it was replacing,
+// so the next publication removes every one.
+TEST_P(KilledPublications, FilesAKilledPublicationWasReplacingLeaveOnceTheSiteDropsThem)
+{
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    {
+        MyDocument site;
+        ASSERT_TRUE(site.newDocument(killedSite())) << site.lastError().toStdString();
+    }
+    const QString destination = served();
+    writeUserFiles("before", 64);
+    ASSERT_EQ(buildAndPublish(), PublishObserver::Outcome::Published);
+    ASSERT_EQ(filesLabelled("before"), 64);
+
+    writeUserFiles("after", 64);
+    {
+        MyDocument site;
+        ASSERT_TRUE(site.readFromFile(killedSite())) << site.lastError().toStdString();
+        SiteBuildRun build(site);
+        ASSERT_TRUE(build.wait()) << build.why.toStdString();
+    }
+    {
+        SiteHelperProcess helper(QStringLiteral("publish"), killedSite(), destination);
+        ASSERT_EQ(helper.nextLine(), QStringLiteral("opened"));
+        ASSERT_EQ(helper.nextLine(), QStringLiteral("ready"));
+        helper.go();
+        QElapsedTimer waited;
+        waited.start();
+        while (filesLabelled("after") == 0 && helper.isRunning() && waited.elapsed() < 120000)
+            QThread::usleep(200);
+        helper.kill();
+        if (helper.nextLine(0) == QStringLiteral("done"))
+            GTEST_SKIP() << "the publication ended before it could be killed";
+    }
+    ASSERT_LT(filesLabelled("after"), 64);
+
+    // The user's files leave the site: none may stay at the destination.
+    ASSERT_TRUE(QDir(killedSite() + QStringLiteral("/files/data")).removeRecursively());
+    EXPECT_EQ(buildAndPublish(), PublishObserver::Outcome::Published);
+    EXPECT_EQ(filesLabelled("before") + filesLabelled("after"), 0);
     EXPECT_EQ(filesBelow(destination), withMark(filesBelow(killedSite() + QStringLiteral("/homepage"))));
 }
 
@@ -236,6 +283,39 @@ TEST_P(KilledAfterTheMark, TheNextPublicationRemovesWhatTheSiteDropped)
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published);
     EXPECT_TRUE(ending->line.contains(QStringLiteral("Nothing changed"))) << ending->line.toStdString();
+}
+
+// A publication replacing a page is killed once the destination's mark
+// shows its new id; the site then drops the page. The record the killed
+// run stored before its first change still names the page (its content
+// unknown), so the next publication removes it.
+TEST_P(KilledAfterTheMark, APageBeingReplacedThenDroppedLeavesTheDestination)
+{
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/kept.html"), "a page, first version");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    writeAll(folder + QStringLiteral("/files/kept.html"), "a page, second version");
+    KilledState killed;
+    KillOnceTheMarkShowsTheNewId watch;
+    watch.kill = [&] { killed.take(folder, served()); };
+    publisher.addObserver(&watch);
+    ending = publish(true);
+    publisher.removeObserver(&watch);
+    ASSERT_TRUE(ending);
+    ASSERT_TRUE(killed.taken) << reports.events.join(QLatin1Char('\n')).toStdString();
+    killed.putBack(folder, served());
+    ownedByTheServer(served());
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/kept.html")));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_FALSE(QFile::exists(served() + QStringLiteral("/kept.html"))) << ending->line.toStdString();
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
 }
 
 LQ_ON_EVERY_ROAD(KilledAfterTheMark);

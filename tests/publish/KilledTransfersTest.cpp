@@ -6,6 +6,7 @@
 #include "platform/ConfinedFolder.h"
 #include "publish/DestinationRecords.h"
 #include "publish/XmlD.h"
+#include "publish/XmlF.h"
 
 #include "support/ChildProcesses.h"
 #include "support/DestinationRoads.h"
@@ -170,11 +171,14 @@ TEST_P(KilledTransfers, AnUndoneChangeIsSentAgainAfterAKilledTransfer)
     EXPECT_TRUE(sender.taskError());
     EXPECT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Failed);
     sender.cancel();
-    // The file in flight is not believed to be there, and the server still
-    // holds the old one whole: the new one was going to a temporary name.
+    // The file in flight is not believed to hold its new bytes, nor its
+    // old ones, and it is not forgotten; the server still holds the old
+    // one whole: the new one was going to a temporary name.
     std::shared_ptr<XmlD> stored = document.lastXmlD();
     ASSERT_TRUE(stored);
-    EXPECT_FALSE(stored->filePaths().contains(QStringLiteral("big.bin")));
+    const XmlF* held = stored->fileAt(QStringLiteral("big.bin"));
+    ASSERT_TRUE(held) << stored->filePaths().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(held->contentUnknown()) << held->md5().toStdString();
     EXPECT_EQ(digestOf(served() + QStringLiteral("/big.bin")),
         std::string("26 bytes, ") + QCryptographicHash::hash(firstBig, QCryptographicHash::Md5).toHex().toStdString());
 
@@ -187,6 +191,55 @@ TEST_P(KilledTransfers, AnUndoneChangeIsSentAgainAfterAKilledTransfer)
     EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
     for (const QString& file : filesBelow(homepage()))
         EXPECT_EQ(digestOf(served() + QLatin1Char('/') + file), digestOf(homepage(file))) << file.toStdString();
+}
+
+// A large page whose new version is on its way when the run stops (the
+// tool killed, or Cancel pressed), then dropped by the site: the record
+// keeps it, its content unknown, and the next publication removes it.
+TEST_P(KilledTransfers, APageStoppedOnItsWayThenDroppedLeavesTheDestination)
+{
+    if (!startRoadWithItsFolder())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    for (const bool cancel : { false, true }) {
+        SCOPED_TRACE(cancel ? "Cancel" : "killed");
+        const QString page = cancel ? QStringLiteral("cancelled.bin") : QStringLiteral("killed.bin");
+        writeFile(page, "the first version is small");
+        writeFile(QStringLiteral("other.html"), "another page");
+        publishWhole();
+
+        writeLarge(page, 'k', 256);
+        const QString large = homepage(page);
+        const qint64 size = QFileInfo(folder + QStringLiteral("/files/") + page).size();
+        const qsizetype before = startPublishing();
+        bool stopped = false;
+        ASSERT_TRUE(processEventsUntil([&] {
+            for (pid_t pid : ownChildren()) {
+                const qint64 position = readPosition(pid, large);
+                if (position <= 0 || position >= size || stopped)
+                    continue;
+                stopped = true;
+                if (cancel)
+                    QMetaObject::invokeMethod(&sender, [this] { sender.cancel(); }, Qt::QueuedConnection);
+                else
+                    ::kill(pid, SIGKILL);
+            }
+            return stopped || reports.endings.size() > before;
+        }, 120000));
+        ASSERT_TRUE(stopped) << "the large file was sent before the run could be stopped";
+        ASSERT_TRUE(reports.waitForEnding(before, 60000)) << reports.story().toStdString();
+        ASSERT_TRUE(processEventsUntil([&] { return !sender.isRunning(); }, 60000));
+        sender.cancel();
+        const std::shared_ptr<XmlD> stored = document.lastXmlD();
+        ASSERT_TRUE(stored);
+        const XmlF* held = stored->fileAt(page);
+        ASSERT_TRUE(held) << "the record forgot the page under way";
+        EXPECT_TRUE(held->contentUnknown()) << held->md5().toStdString();
+
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + page));
+        publishWhole();
+        EXPECT_FALSE(QFileInfo::exists(served() + QLatin1Char('/') + page)) << filesBelow(served()).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+    }
 }
 
 // Cancel amid removals, or amid sends: the line says what arrived, the

@@ -192,4 +192,70 @@ TEST_P(MarkWrites, ARenameRefusedOntoOneNameNeverDeletesThePagesLastCopy)
     EXPECT_EQ(leftoverRecord(), QString());
 }
 
+// The same refusal, then the page leaves the site: the record still
+// names the page (its new version may or may not be there), so once the
+// copy went back the page goes, and nothing of ours is left.
+TEST_P(MarkWrites, APageWhoseRenameWasRefusedThenDroppedLeavesTheDestination)
+{
+    sftp.relayed = true;
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
+    const QString page = QStringLiteral("prices.html");
+    writeAll(folder + QStringLiteral("/files/") + page, "<p>10.00 EUR</p>");
+    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+
+    writeAll(folder + QStringLiteral("/files/") + page, "<p>12.50 EUR</p>");
+    lieAbout(page, QStringLiteral("refuseonto"));
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+
+    lieAbout(QString(), QString());
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + page));
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(served() + QLatin1Char('/') + page));
+    expectTheBuiltSite();
+    EXPECT_EQ(leftoverRecord(), QString());
+}
+
+// The server refuses the new mark its name, after the old one went aside,
+// and will not let the old one back (as when the run is stopped between
+// the two renames): the destination's mark name is empty, the old mark
+// kept aside. The next run puts it back before it reads the mark, so the
+// record stands and the page the site dropped meanwhile is removed.
+TEST_P(MarkWrites, AMarkLeftAsideGoesBackBeforeTheMarkIsRead)
+{
+    sftp.relayed = true;
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/dropped.html"), "a page the site drops");
+    writeAll(folder + QStringLiteral("/files/kept.html"), "a page, first version");
+    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    const QByteArray firstMark = readAll(markFile());
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/dropped.html")));
+    writeAll(folder + QStringLiteral("/files/kept.html"), "a page, second version");
+    lieAbout(PublicationMark::fileName(), QStringLiteral("refuseonto"));
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_FALSE(QFileInfo::exists(markFile())) << filesBelow(served()).join(QLatin1Char(' ')).toStdString();
+    const QStringList copies = oursBelow().filter(QRegularExpression(QStringLiteral("\\.old$")));
+    ASSERT_EQ(copies.size(), 1) << filesBelow(served()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + copies.first()), firstMark);
+    EXPECT_TRUE(QFileInfo::exists(served() + QStringLiteral("/dropped.html")));
+
+    lieAbout(QString(), QString());
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_FALSE(reports.activity.join(QLatin1Char('\n')).contains(QStringLiteral("holds no mark"))) << reports.activity.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(served() + QStringLiteral("/dropped.html")));
+    expectAPlainMark();
+    expectTheBuiltSite();
+    EXPECT_EQ(leftoverRecord(), QString());
+}
+
 LQ_ON_EVERY_ROAD(MarkWrites);

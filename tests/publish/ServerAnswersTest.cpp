@@ -11,6 +11,7 @@
 #include "publish/DestinationRecords.h"
 #include "publish/TransferLimits.h"
 #include "publish/XmlD.h"
+#include "publish/XmlF.h"
 
 #include "support/DestinationRoads.h"
 #include "support/SiteBuildRun.h"
@@ -424,8 +425,8 @@ protected:
     // A page published, then changed while the server lists its folder as
     // the lie says, under the limits `bound` sets: the changed file is a
     // failure with the words, the server keeps the page it had, the record
-    // claims none of it, nothing of ours is left, and the next publication
-    // sends it.
+    // names it without claiming its content, nothing of ours is left, and
+    // the next publication sends it.
     void expectAListingFailureNamed(const QString& lie, const std::function<void(lq::TransferLimits&)>& bound, const QString& words)
     {
         writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR");
@@ -447,7 +448,11 @@ protected:
         EXPECT_EQ(ending->failures.first().path, QStringLiteral("invoice.txt"));
         EXPECT_TRUE(ending->failures.first().why.contains(words)) << ending->failures.first().why.toStdString();
         EXPECT_EQ(readAll(served() + QStringLiteral("/invoice.txt")), "10.00 EUR");
-        EXPECT_FALSE(document.lastXmlD()->filePaths().contains(QStringLiteral("invoice.txt")));
+        const std::shared_ptr<XmlD> stored = document.lastXmlD();
+        ASSERT_TRUE(stored);
+        const XmlF* held = stored->fileAt(QStringLiteral("invoice.txt"));
+        ASSERT_TRUE(held) << "the record forgot a file the server holds";
+        EXPECT_TRUE(held->contentUnknown()) << held->md5().toStdString();
         EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
         EXPECT_EQ(leftoverRecord(), QString());
         expectTheNextPublicationToSendTheRest();

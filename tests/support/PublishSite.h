@@ -6,7 +6,7 @@
 #include "publish/DestinationRecords.h"
 #include "platform/ConfinedFolder.h"
 #include "publish/DigestListing.h"
-#include "publish/FolderExport.h"
+#include "publish/FolderSteps.h"
 #include "publish/PublicationMark.h"
 #include "publish/SendController.h"
 #include "publish/XmlBom.h"
