@@ -108,7 +108,7 @@ constexpr int cameraWidth = 4000;
 constexpr int cameraHeight = 3000;
 
 // A camera-size picture: the photo-like picture with noise over every pixel,
-// so that it compresses as a photo does (about 3 to 4 MB at quality 90).
+// so that it compresses as a photo does (its size at quality 90 is printed).
 QImage cameraPicture(int index)
 {
     QImage picture = bench::makePicture(cameraWidth, cameraHeight, QImage::Format_RGB32);

@@ -27,7 +27,8 @@ class XmlPhoto;
 // not moved: every change of the site's pages and photos and of the theme's
 // templates, counted or suppressed, reaches the document and moves the
 // count. A document that keeps no count (or no document) has the cells made
-// afresh at each question, never kept.
+// afresh at each question (once for a question of the page, below), never
+// kept.
 class PhotoAlbumLayout {
 public:
     using ThumbAspect = PhotoAlbumSettings::ThumbAspect;
