@@ -8,8 +8,12 @@
 // its file's name. The layout is the one the layout tab makes when it shows
 // the page (the template laid out for it); the repaint draws the canvas as
 // its paint event does, for a window of 1,200 x 800 pixels scrolled halfway
-// down the page. The growth from 100 to 2,000 photos is printed against
-// linear (20 x).
+// down the page. Every cell's rectangles are asked as the page's HTML, its
+// image steps and its hit tests ask them, one question of the page listing
+// its photos once and asking the four rectangles of each thumbnail
+// (calcPhotoObjects...); beside it each cell asked as a question of its own.
+// The growth from 100 to 2,000 photos is printed against linear (20 x) and,
+// for every cell's rectangles, the goal (25 x).
 //
 //     lumenquill_bench_album_layout [rounds]   (default 5)
 
@@ -18,6 +22,7 @@
 #include "application/MyApplication.h"
 #include "document/DocumentElements.h"
 #include "document/MyDocument.h"
+#include "elements/XmlWebPhotoAlbum.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlContent.h"
 #include "model/site/XmlHomePage.h"
@@ -130,7 +135,31 @@ struct Figures {
     double layout = 0;
     double repaint = 0;
     int pageHeight = 0;
+    double everyCell = 0;      // one question of the page
+    double everyCellAlone = 0; // each cell a question of its own
 };
+
+// The four rectangles of every thumbnail of the page; the sum of their
+// corners keeps the work from being left out.
+double askEveryCell(XmlWebPhotoAlbum& album, XmlAlbum& page, bool oneQuestion)
+{
+    const XmlBaseList photos = page.photoObjects();
+    const auto everyCell = [&] {
+        double sum = 0;
+        const int count = album.numberOfThumbnails(photos);
+        for (int i = 0; i < count; ++i) {
+            lq::Rect total, frame, thumb, caption;
+            album.calcPhotoObjectsPindexIndexTotalRectFrameRectThumbRectCaptionRect(photos, album.photoIndexForThumbnail(i), i, total,
+                                                                                 frame, thumb, caption);
+            sum += total.x() + frame.y() + thumb.width() + caption.height();
+        }
+        return sum;
+    };
+    if (!oneQuestion)
+        return everyCell();
+    const PhotoAlbumLayout::Question question = album.questionAbout(photos);
+    return everyCell();
+}
 
 Figures measure(MyDocument& document, XmlAlbum& page, int rounds)
 {
@@ -146,6 +175,12 @@ Figures measure(MyDocument& document, XmlAlbum& page, int rounds)
     runQueue(document);
     figures.layout = medianMilliseconds(rounds, [&] { layOut(*sheet, page); });
     figures.repaint = medianMilliseconds(rounds, [&] { repaint(*sheet, window, top); });
+    const auto albums = sheet->childrenOfType<XmlWebPhotoAlbum>();
+    if (!albums.empty()) {
+        volatile double sink = 0;
+        figures.everyCell = medianMilliseconds(rounds, [&] { sink = sink + askEveryCell(*albums.front(), page, true); });
+        figures.everyCellAlone = medianMilliseconds(rounds, [&] { sink = sink + askEveryCell(*albums.front(), page, false); });
+    }
     return figures;
 }
 
@@ -185,8 +220,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%d photos imported in %.1f s\n", photos, double(importing.nsecsElapsed()) / 1e9);
         const Figures figures = measure(site.document, *page, rounds);
         albums.emplace_back(photos, figures);
-        std::printf("album page of %4d photos (page %6d px high): layout %9.2f ms, repaint %8.2f ms\n", photos,
-                    figures.pageHeight, figures.layout, figures.repaint);
+        std::printf("album page of %4d photos (page %6d px high): layout %9.2f ms, repaint %8.2f ms, every cell's rectangles "
+                    "%8.3f ms (each cell asked alone %8.3f ms)\n",
+                    photos, figures.pageHeight, figures.layout, figures.repaint, figures.everyCell, figures.everyCellAlone);
         std::fflush(stdout);
 
         if (photos == 100) {
@@ -204,6 +240,11 @@ int main(int argc, char** argv)
     const double growth = albums.back().second.layout / albums.front().second.layout;
     const double repaintGrowth = albums.back().second.repaint / albums.front().second.repaint;
     std::printf("growth from 100 to 2,000 photos: layout %.1f x, repaint %.1f x (linear: 20 x)\n", growth, repaintGrowth);
+    const double cellsGrowth = albums.back().second.everyCell / albums.front().second.everyCell;
+    const double aloneGrowth = albums.back().second.everyCellAlone / albums.front().second.everyCellAlone;
+    std::printf("growth from 100 to 2,000 photos: every cell's rectangles %.1f x (goal: at most 25 x; linear: 20 x), "
+                "each cell asked alone %.1f x\n",
+                cellsGrowth, aloneGrowth);
     std::printf("500 photos against the text page: layout %.1f x, repaint %.1f x\n", albums[1].second.layout / text.layout,
                 albums[1].second.repaint / text.repaint);
     return 0;

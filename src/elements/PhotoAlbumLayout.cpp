@@ -53,23 +53,68 @@ void PhotoAlbumLayout::forgetCells()
     _cells.clear();
     _rowHeights.clear();
     _rowOffsets.clear();
+    // Cells made again are checked again, in a question too.
+    for (Question* question = _question; question; question = question->_outer)
+        question->_checked = false;
+}
+
+namespace {
+
+// The same list: one and the same stored array, not another with the same
+// photos (which a question, holding its own, never meets at its address).
+bool sameList(const XmlBaseList& one, const XmlBaseList& other)
+{
+    return one.constData() == other.constData() && one.size() == other.size();
+}
+
+bool samePhotos(const std::vector<const XmlBase*>& kept, const XmlBaseList& photos)
+{
+    if (kept.size() != static_cast<std::size_t>(photos.size()))
+        return false;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i] != photos[static_cast<qsizetype>(i)].get())
+            return false;
+    return true;
+}
+
+} // namespace
+
+PhotoAlbumLayout::Question::Question(PhotoAlbumLayout& layout, const XmlBaseList& photos)
+    : _layout(layout)
+    , _photos(photos)
+    , _outer(layout._question)
+{
+    _layout._question = this;
+}
+
+PhotoAlbumLayout::Question::~Question()
+{
+    _layout._question = _outer;
+}
+
+bool PhotoAlbumLayout::checkedFor(const XmlBaseList& photos) const
+{
+    return _question && _question->_checked && _made && sameList(_question->_photos, photos);
 }
 
 void PhotoAlbumLayout::update(const Grid& grid, const XmlBaseList& photos, const DocumentBase* document)
 {
     const std::optional<quint64> seen = document ? document->changesSeen() : std::nullopt;
-    Made now { grid, {}, document, seen.value_or(0) };
-    now.photos.reserve(static_cast<std::size_t>(photos.size()));
-    for (const XmlBasePtr& photo : photos)
-        now.photos.push_back(photo.get());
     // Without a count of changes nothing tells when the cells go out of
     // date: they are made again.
-    if (seen && _made && _made->document == now.document && _made->changesSeen == now.changesSeen && _made->photos == now.photos
-        && _made->grid == now.grid)
-        return;
-    forgetCells();
-    _made = std::move(now);
-    makeCells(photos);
+    const bool kept = seen && _made && _made->document == document && _made->changesSeen == *seen && _made->grid == grid
+        && samePhotos(_made->photos, photos);
+    if (!kept) {
+        Made now { grid, {}, document, seen.value_or(0) };
+        now.photos.reserve(static_cast<std::size_t>(photos.size()));
+        for (const XmlBasePtr& photo : photos)
+            now.photos.push_back(photo.get());
+        forgetCells();
+        _made = std::move(now);
+        makeCells(photos);
+    }
+    if (_question && sameList(_question->_photos, photos))
+        _question->_checked = true;
 }
 
 void PhotoAlbumLayout::makeCells(const XmlBaseList& photos)

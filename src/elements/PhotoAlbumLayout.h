@@ -27,7 +27,8 @@ class XmlPhoto;
 // not moved: every change of the site's pages and photos and of the theme's
 // templates, counted or suppressed, reaches the document and moves the
 // count. A document that keeps no count (or no document) has the cells made
-// afresh at each question, never kept.
+// afresh at each question (once for a question of the page, below), never
+// kept.
 class PhotoAlbumLayout {
 public:
     using ThumbAspect = PhotoAlbumSettings::ThumbAspect;
@@ -93,6 +94,36 @@ public:
     // Drops every caption and cell.
     void clear();
 
+    // --- Questions of the page -------------------------------------------------------------------
+    // One question of the page asks for many cells of the same photos: its
+    // HTML, its image steps, a hit test, every cell's rectangles. While a
+    // question is open, the kept cells are checked once for its list of
+    // photos, at the first update for that list; later updates for the same
+    // list take them as they are, so that each cell costs the same however
+    // many photos the page holds. The question holds its list, so another
+    // list is never taken for it; what the cells are made from (the album,
+    // the page, its photos, the document) stays as it is while the page
+    // asks. Cells let go meanwhile (captions laid out again) are checked
+    // again at the next update. Questions may nest: the inner one is the
+    // open one until it ends.
+    class Question {
+    public:
+        Question(PhotoAlbumLayout& layout, const XmlBaseList& photos);
+        ~Question();
+        Question(const Question&) = delete;
+        Question& operator=(const Question&) = delete;
+
+    private:
+        friend class PhotoAlbumLayout;
+        PhotoAlbumLayout& _layout;
+        const XmlBaseList _photos;
+        Question* _outer;
+        mutable bool _checked = false;
+    };
+    // Whether the open question is about these photos (this very list) and
+    // its cells were checked: then no update is needed.
+    bool checkedFor(const XmlBaseList& photos) const;
+
     // --- Cells ------------------------------------------------------------------------------------
     // The cells are made for these photos from the grid now, unless those
     // kept were made from the same in the same state of the document.
@@ -154,4 +185,6 @@ private:
     // How far the captions of the rows above push each row of the grid down.
     std::vector<int> _rowOffsets;
     Cell _fallback;
+    // The open question of the page, if any.
+    Question* _question = nullptr;
 };

@@ -174,6 +174,10 @@ public:
     // made now, or kept from a layout of the same photos, settings, captions
     // and state of the document.
     const PhotoAlbumLayout& layoutFor(const XmlBaseList& photos) const;
+    // A question of the page about these photos (PhotoAlbumLayout::Question):
+    // while it lives, the layout is checked once for this list, not at each
+    // cell asked of it.
+    PhotoAlbumLayout::Question questionAbout(const XmlBaseList& photos) const;
     // The four rectangles of thumbnail index for photo pindex (the fallback
     // rectangles, thumbnail sized at the origin, for a photo past the list).
     void calcPhotoObjectsPindexIndexTotalRectFrameRectThumbRectCaptionRect(const XmlBaseList& photos, int pindex, int index,

@@ -106,9 +106,16 @@ PhotoAlbumLayout::Grid XmlWebPhotoAlbum::layoutGrid() const
 
 const PhotoAlbumLayout& XmlWebPhotoAlbum::layoutFor(const XmlBaseList& photos) const
 {
-    // A question of geometry fills the layout it keeps.
-    _layout.update(layoutGrid(), photos, const_cast<XmlWebPhotoAlbum*>(this)->myDocument());
+    // A question of geometry fills the layout it keeps; within a question of
+    // the page it was checked for these photos already.
+    if (!_layout.checkedFor(photos))
+        _layout.update(layoutGrid(), photos, const_cast<XmlWebPhotoAlbum*>(this)->myDocument());
     return _layout;
+}
+
+PhotoAlbumLayout::Question XmlWebPhotoAlbum::questionAbout(const XmlBaseList& photos) const
+{
+    return PhotoAlbumLayout::Question(_layout, photos);
 }
 
 int XmlWebPhotoAlbum::heightForCaptionRow(int row) const

@@ -112,6 +112,8 @@ void XmlWebPhotoAlbum::appendThumbnails(QString& html, XmlAlbum* album)
 {
     setCurrentAlbum(album);
     const XmlBaseList photos = album->photoObjects();
+    // The page's HTML is one question: the layout checked once for its photos.
+    const PhotoAlbumLayout::Question question = questionAbout(photos);
     const int count = numberOfThumbnails(photos);
     if (_settings.captionsOrCart() && _layout.captionCount() != static_cast<std::size_t>(photos.size()))
         layoutCaptions(album);
@@ -131,6 +133,8 @@ void XmlWebPhotoAlbum::appendSteps(QString& html, XmlAlbum* album)
 {
     setCurrentAlbum(album);
     const XmlBaseList photos = album->photoObjects();
+    // The page's image steps are one question: the layout checked once for its photos.
+    const PhotoAlbumLayout::Question question = questionAbout(photos);
     const int count = numberOfThumbnails(photos);
     if (_settings.clickOp() == XmlWebPhotoAlbum::ClickOperation::Lightbox) {
         for (const char* name : { "blank.gif", "close.gif", "loading.gif", "next.gif", "prev.gif" })

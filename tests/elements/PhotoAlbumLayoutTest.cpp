@@ -17,6 +17,7 @@
 #include "pipeline/XmlImportPhoto.h"
 #include "pipeline/XmlProcessor.h"
 #include "pipeline/XmlResizeThumbnail.h"
+#include "platform/ValueStrings.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "templates/XmlPictureFrame.h"
 #include "support/StarterSite.h"
@@ -256,6 +257,90 @@ TEST_F(PhotoAlbumLayoutTest, ASiteCopyKeepsItsLayoutUntilItsElementsChange)
         change.make(*album, *page);
         layOut(*page);
         EXPECT_EQ(after.toStdString(), cellsText(*album, *page).toStdString());
+    }
+}
+
+// Every photo's cell of the photos, the partners of a group too, as text:
+// each cell asked alone, or all of them in one question of the page.
+QString everyCellText(XmlWebPhotoAlbum& album, const XmlBaseList& photos, bool oneQuestion)
+{
+    const auto ask = [&] {
+        QString text;
+        const int perThumbnail = album.photoIndexForThumbnail(1);
+        for (int i = 0; i < album.numberOfThumbnails(photos); ++i) {
+            for (int p = album.photoIndexForThumbnail(i); p < album.photoIndexForThumbnail(i) + perThumbnail; ++p) {
+                lq::Rect total, frame, thumb, caption;
+                album.calcPhotoObjectsPindexIndexTotalRectFrameRectThumbRectCaptionRect(photos, p, i, total, frame, thumb, caption);
+                text += QStringList { lq::rectToString(total), lq::rectToString(frame), lq::rectToString(thumb), lq::rectToString(caption) }
+                            .join(QLatin1Char(' '))
+                    + QLatin1Char('\n');
+            }
+        }
+        return text;
+    };
+    if (!oneQuestion)
+        return ask();
+    const PhotoAlbumLayout::Question question = album.questionAbout(photos);
+    return ask();
+}
+
+// One question of the page checks the layout once and then answers each cell
+// as a question of its own does, in every placement; what changes between
+// questions reaches the next one, and another list of photos asked inside a
+// question has its own cells.
+TEST_F(PhotoAlbumLayoutTest, OneQuestionOfThePageAnswersEachCellAsItsOwnQuestionDoes)
+{
+    const std::vector<Change> placements = {
+        { "a grid with captions under the photos", [](PhotoAlbumLayoutTest& t) { t.album->settings().setCols(4); } },
+        { "captions above, thumbnails in their own shape",
+          [](PhotoAlbumLayoutTest& t) {
+              t.album->settings().setCaptionsAbove(true);
+              t.album->settings().setThumbAspect(XmlWebPhotoAlbum::ThumbAspect::SameAspect);
+          } },
+        { "pairs of before and after",
+          [](PhotoAlbumLayoutTest& t) {
+              XmlSlideshow::cast(t.sheet->getElementWithName(QStringLiteral("Slideshow")).get())->settings().setStyle(2);
+          } },
+        { "a collage with floating photos",
+          [](PhotoAlbumLayoutTest& t) {
+              t.album->settings().setAfterDescription(2);
+              t.album->settings().setHasCollage(1);
+              t.album->settings().setNumFloatingRects(4);
+          } },
+    };
+    for (const Change& placement : placements) {
+        SCOPED_TRACE(placement.what);
+        placement.make(*this);
+        layOut(*page);
+        const XmlBaseList photos = page->photoObjects();
+        const QString alone = everyCellText(*album, photos, false);
+        EXPECT_EQ(everyCellText(*album, photos, true).toStdString(), alone.toStdString());
+        // The page's own list, asked again in a question of its own.
+        EXPECT_EQ(everyCellText(*album, page->photoObjects(), true).toStdString(), alone.toStdString());
+    }
+
+    // A question ends with its scope: a change after it shows in the next one.
+    const XmlBaseList photos = page->photoObjects();
+    const QString before = everyCellText(*album, photos, true);
+    album->frame()->setPl(13);
+    const QString after = everyCellText(*album, photos, true);
+    EXPECT_NE(after.toStdString(), before.toStdString());
+    EXPECT_EQ(after.toStdString(), everyCellText(*album, photos, false).toStdString());
+
+    // Inside a question, another list is checked for itself, and the
+    // question's own list afterwards again for its own photos.
+    const XmlBaseList fewer = photos.mid(2);
+    const QString fewerAlone = everyCellText(*album, fewer, false);
+    ASSERT_NE(fewerAlone.toStdString(), after.toStdString());
+    {
+        const PhotoAlbumLayout::Question question = album->questionAbout(photos);
+        EXPECT_EQ(everyCellText(*album, photos, false).toStdString(), after.toStdString());
+        EXPECT_EQ(everyCellText(*album, fewer, false).toStdString(), fewerAlone.toStdString());
+        EXPECT_EQ(everyCellText(*album, fewer, true).toStdString(), fewerAlone.toStdString());
+        EXPECT_EQ(everyCellText(*album, photos, false).toStdString(), after.toStdString());
+        // Captions laid out again inside the question let the cells go; they are made again.
+        album->relayoutFlags(page.get(), 0);
+        EXPECT_EQ(everyCellText(*album, photos, false).toStdString(), after.toStdString());
     }
 }
 

@@ -345,6 +345,19 @@ lq::GraphicsImage XmlPhoto::pictureOfDataForLimit(const QByteArray& bytes, const
                 *refusal = { lq::PictureFault::Damaged, QStringLiteral("the picture in it cannot be decoded") };
             return lq::GraphicsImage();
         }
+        if (orientation != lq::PictureOrientation::Upright) {
+            // A picture to be turned is first reduced to the size it is kept
+            // at, on its side as stored: a turn moves every pixel, and the
+            // limits leave a fraction of them. The size is the one the upright
+            // picture is limited to, so nothing is lost to rounding.
+            const QSize upright = lq::uprightSize(picture.size(), orientation);
+            const lq::Size kept = XmlImage::limitedSize(lq::Size(static_cast<float>(upright.width()), static_cast<float>(upright.height())), limit);
+            const QSize keptStored = lq::uprightSize(QSize(static_cast<int>(kept.width), static_cast<int>(kept.height)), orientation);
+            if (keptStored != picture.size() && !keptStored.isEmpty())
+                picture = lq::GraphicsImage(lq::atPixelSize(std::move(picture)))
+                              .resizedTo(lq::Size(static_cast<float>(keptStored.width()), static_cast<float>(keptStored.height())))
+                              .toQImage();
+        }
         return lq::GraphicsImage(lq::atPixelSize(lq::uprightImage(std::move(picture), orientation)));
     });
 }

@@ -296,8 +296,8 @@ protected:
     static lq::GraphicsImage pictureOfData(const QByteArray& bytes);
     // The same, turned upright as the orientation says, decoded no larger
     // than needed to be limited to the limit afterwards (it may still be
-    // larger than the limit); nothing, and why, when the picture cannot be
-    // decoded.
+    // larger than the limit; a picture to be turned is limited before it is
+    // turned); nothing, and why, when the picture cannot be decoded.
     static lq::GraphicsImage pictureOfDataForLimit(const QByteArray& bytes, const lq::Size& limit, lq::PictureOrientation orientation,
                                                    lq::PictureRefusal* refusal = nullptr);
     // pictureOfDataForLimit at the picture limits, then limited to them.

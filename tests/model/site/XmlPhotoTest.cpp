@@ -585,6 +585,51 @@ TEST_F(XmlPhotoFilesTest, APictureComesInUprightAndIsStoredWithoutItsTag)
     }
 }
 
+// A turned picture is limited before it is turned, and comes out as turning
+// the whole decoded picture first made it: upright, of the same size, the
+// same pixels within the resampling's rounding. The picture has fine lines
+// across it, so that any resampling difference shows, and is large enough
+// to be decoded at a half and then limited.
+TEST_F(XmlPhotoFilesTest, ATurnedPictureLimitedBeforeItsTurnIsWhatTurningFirstGave)
+{
+    const PictureLimits limits(300, 300);
+    const lq::Size limit(300, 300);
+    QImage upright = oriented::uprightPicture(QSize(800, 600));
+    {
+        QPainter painter(&upright);
+        painter.setPen(QPen(QColor(250, 250, 250), 1));
+        for (int x = 0; x < upright.width(); x += 7)
+            painter.drawLine(x, 0, x + upright.height() / 3, upright.height());
+    }
+    for (const int orientation : { 1, 2, 3, 4, 5, 6, 7, 8 }) {
+        SCOPED_TRACE(orientation);
+        const QByteArray bytes = oriented::cameraJpeg(upright, orientation);
+        const lq::PictureOrientation tag = lq::pictureOrientation(bytes);
+        ASSERT_EQ(static_cast<int>(tag), orientation);
+
+        // Today's picture: decoded as small as the limits allow, turned
+        // whole, then limited.
+        const QImage decoded = lq::decodeImageAtLeast(bytes, [&](const QSize& full) {
+            const QSize standing = lq::uprightSize(full, tag);
+            const lq::Size kept = XmlImage::limitedSize(lq::Size(float(standing.width()), float(standing.height())), limit);
+            return lq::uprightSize(QSize(int(kept.width), int(kept.height)), tag);
+        });
+        ASSERT_EQ(decoded.size(), orientation >= 5 ? QSize(300, 400) : QSize(400, 300)) << "decoded at a half";
+        const QImage turnedFirst
+            = XmlImage::resizeImageToLimitSize(lq::GraphicsImage(lq::atPixelSize(lq::uprightImage(decoded, tag))), limit).toQImage();
+
+        // The import's road, at the same limits.
+        const QImage limitedFirst = XmlPhoto::importedPictureOfData(bytes).toQImage();
+        ASSERT_EQ(limitedFirst.size(), QSize(300, 225));
+        EXPECT_EQ(limitedFirst.size(), turnedFirst.size());
+        QString where;
+        EXPECT_TRUE(oriented::samePixels(limitedFirst, turnedFirst, 2, &where)) << where.toStdString();
+        // Upright: the corners where the upright picture has them.
+        EXPECT_LT(oriented::differingShare(limitedFirst, upright.scaled(limitedFirst.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 48),
+                  0.1);
+    }
+}
+
 // A picture stored before orientations were applied (a copy with its tag
 // still in it) shows what it always showed: neither the photo nor the
 // page's representative picture made from it turns it now. Replaced, the
