@@ -27,6 +27,7 @@ enum class Kind {
     NotWebDAV,
     BadAddress,
     WriteRefused,
+    NameRefused,
     RemoveRefused,
     FolderRefused,
     PlaceRefused,
@@ -67,6 +68,8 @@ constexpr std::array rows {
     Row { Kind::NotWebDAV, "TransferNotWebDAV", true, false },
     Row { Kind::BadAddress, "TransferBadAddress", true, false },
     Row { Kind::WriteRefused, "TransferWriteRefused", false, true },
+    // The server's rule on names does not change by trying again.
+    Row { Kind::NameRefused, "TransferNameRefused", false, false },
     Row { Kind::RemoveRefused, "TransferRemoveRefused", false, true },
     Row { Kind::FolderRefused, "TransferFolderRefused", false, true },
     Row { Kind::PlaceRefused, "TransferPlaceRefused", true, true },
@@ -195,6 +198,7 @@ Kind kindOfToolFailure(ftptool::Failure failure, const TransferOutcome& outcome)
     // Without a reply, the server stopped taking the file and answers again.
     case Failure::StoppedPartWay: return outcome.reply != 0 ? kindOfFileReply(outcome) : Kind::StoppedPartWay;
     case Failure::Missing: return Kind::MissingFolder;
+    case Failure::NameRefused: return Kind::NameRefused;
     case Failure::Unreadable: return Kind::Unreadable;
     case Failure::CertificateRefused: return Kind::CertificateUntrusted;
     case Failure::SecureConnectionFailed: return Kind::SecureConnectionFailed;
