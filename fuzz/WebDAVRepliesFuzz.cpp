@@ -39,6 +39,9 @@ struct Read {
     std::string mark;
     std::string cut;
     bool folder = false;
+    // What the answer, as a 207 about "/site/a b.txt", tells of that path.
+    curltool::PropfindAnswer::Kind kind = curltool::PropfindAnswer::Kind::Undescribed;
+    std::string why;
     bool operator==(const Read&) const = default;
 };
 
@@ -59,6 +62,9 @@ Read readInPieces(std::string_view bytes, size_t piece, long code)
     read.mark = mark.bytes();
     read.cut = mark.cut();
     read.folder = answer.namesFolder();
+    const curltool::PropfindAnswer::Reading about = answer.about(207, "207 Multi-Status", "http://127.0.0.1:8080/site/a%20b.txt", std::string());
+    read.kind = about.kind;
+    read.why = about.why;
     return read;
 }
 

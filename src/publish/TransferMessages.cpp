@@ -208,6 +208,7 @@ Kind kindOfToolFailure(ftptool::Failure failure, const TransferOutcome& outcome)
     case Failure::KnownHostsUnusable:
     case Failure::WrongVersion:
     case Failure::IsFolder:
+    case Failure::Undescribed:
     case Failure::Unconfirmed:
     case Failure::ListingUnbounded:
     case Failure::Other: return Kind::Failed;
@@ -459,6 +460,11 @@ QString unconfirmedSendMessage(const QString& file, const QString& what)
 QString folderNotRemovedMessage(const QString& file)
 {
     return filledText(QStringLiteral("TransferFolderNotRemoved"), { { QStringLiteral("file"), XmlD::shownName(file) } });
+}
+
+QString undescribedNotRemovedMessage(const QString& file, const QString& why)
+{
+    return filledText(QStringLiteral("TransferUndescribedNotRemoved"), { { QStringLiteral("file"), XmlD::shownName(file) }, { QStringLiteral("why"), cleanWords(why, 0) } });
 }
 
 QString keptAsideMessage(const QString& file, const QString& copy)

@@ -607,6 +607,11 @@ lq::TransferMessage WebDAVRoad::messageFor(const SendItem& item, int status) con
         message.text = lq::folderNotRemovedMessage(outcome.file);
         message.endsRun = false;
     }
+    // So is a path the server would not describe: it is not removed blind.
+    if (item.function == Remove && report.failure == lq::ftptool::Failure::Undescribed) {
+        message.text = lq::undescribedNotRemovedMessage(outcome.file, outcome.words);
+        message.endsRun = false;
+    }
     return message;
 }
 

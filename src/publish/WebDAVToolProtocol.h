@@ -34,9 +34,14 @@
 // requests lowers the connections the requests read after it may take to n
 // (1 to the number asked for); it has no answer. The end of input ends the
 // run once every request was answered; with "-v" the trace goes to
-// standard error. A DELETE asks first whether the path is a folder
-// (PROPFIND, Depth 0): a folder is left as it is, answered with the failure
-// "IsFolder", and nothing is removed.
+// standard error. A DELETE asks first what the path is (PROPFIND, Depth
+// 0) and goes only where the server describes it as a file, in one answer
+// about that very path: a folder is left as it is, answered with the
+// failure "IsFolder"; a path the answer finds missing is answered as a
+// DELETE that found nothing (status NotFound) without one; and a path the
+// server will not describe (a refusal, an answer of another kind, one too
+// long to be about one path or about another path) is left as it is,
+// answered with the failure "Undescribed" and the words that say why.
 
 namespace lq::webdavtool {
 
