@@ -104,10 +104,11 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
             mark.relativePath = PublicationMark::fileName();
             _sendItems.prepend(mark);
         } else {
-            // The temporary file is the mark now: nothing is left to remove.
+            // The temporary file is the mark now: nothing is left to
+            // remove. A MOVE answered is not yet one made: the name leaves
+            // the record once the mark reads back with the new id.
             _sendItems.erase(std::remove_if(_sendItems.begin(), _sendItems.end(), [](const SendItem& later) { return later.function == RemoveMarkAside; }),
                 _sendItems.end());
-            leftoverGone(_markAside);
         }
     }
     doCurlFunction();
@@ -173,6 +174,9 @@ void WebDAVRoad::taskCompleted(int status)
                         + QStringLiteral(" as it was sent, so nothing was changed there"));
                     return;
                 }
+                // The MOVE took the temporary name to the mark (no removal of it waits).
+                if (std::none_of(_sendItems.cbegin(), _sendItems.cend(), [](const SendItem& later) { return later.function == RemoveMarkAside; }))
+                    leftoverGone(_markAside);
                 markWritten();
             } else if (function == ReadMark) {
                 startChanges(markShown(status));

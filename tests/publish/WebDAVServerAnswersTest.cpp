@@ -1,5 +1,6 @@
 // What a publication over WebDAV makes of a server that answers otherwise
-// than it does: the question a removal asks first refused or garbled. The starter site, with pages of
+// than it does: the question a removal asks first refused or garbled, a
+// MOVE of the mark answered and not made. The starter site, with pages of
 // the user's own, built and sent by the Publisher to apache2 on 127.0.0.1
 // behind a relay that answers those requests as told.
 #include "platform/ConfinedFolder.h"
@@ -124,6 +125,43 @@ TEST_P(WebDAVServerAnswers, APathTheServerWillNotDescribeIsNeverDeleted)
     ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
     EXPECT_EQ(ending->failures.first().why, QStringLiteral("\"dropped.txt\" is a folder on the server, not a file, so it was not removed."));
     EXPECT_EQ(readAll(served() + QLatin1Char('/') + dropped + QStringLiteral("/index.html")), "<p>another publication's page</p>");
+}
+
+// A MOVE of the new mark over the old one, answered 201 and not made: the
+// run stops, as the mark reads back without the run's id, and the
+// temporary name the new mark was written to stays on the record, so the
+// next publication removes it.
+TEST_P(WebDAVServerAnswers, AMarkMoveAnsweredButNotMadeKeepsItsTemporaryNameOnTheRecord)
+{
+    if (!startRelayed())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/prices.html"), "<p>10.00 EUR</p>");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    const QByteArray firstMark = readAll(served() + QStringLiteral("/.lq-publication"));
+
+    writeAll(folder + QStringLiteral("/files/prices.html"), "<p>12.50 EUR</p>");
+    relay.set(QStringLiteral("moved"), QString());
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    EXPECT_TRUE(ending->detail.contains(QStringLiteral("did not keep the publication's mark"))) << ending->detail.toStdString();
+    EXPECT_TRUE(relay.said().contains(QStringLiteral("answered moved"))) << relay.said().toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/.lq-publication")), firstMark);
+    EXPECT_EQ(readAll(served() + QStringLiteral("/prices.html")), "<p>10.00 EUR</p>");
+    const QStringList left = temporariesOnTheServer();
+    ASSERT_EQ(left.size(), 1) << filesBelow(served()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(leftoverRecord().contains(left.first())) << leftoverRecord().toStdString();
+
+    // The server moves again: the next publication takes the name away.
+    relay.set(QStringLiteral("pass"), QString());
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/prices.html")), "<p>12.50 EUR</p>");
+    EXPECT_EQ(temporariesOnTheServer(), QStringList());
+    EXPECT_EQ(leftoverRecord(), QString());
 }
 
 LQ_ON_ROAD(WebDAVServerAnswers, Road::WebDAV);
