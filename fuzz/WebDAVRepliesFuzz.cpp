@@ -109,10 +109,11 @@ void fuzzOneInput(const std::uint8_t* data, std::size_t size)
     const curltool::RequestLine request = curltool::RequestLine::read(line, 7);
     if (request.valid
         && (request.address.empty() || request.wholeSeconds < 0 || request.number != 7
-            || (request.verb != protocol::Put && request.verb != protocol::PutNew && request.verb != protocol::Move && request.verb != protocol::Get
+            || (request.verb != protocol::Put && request.verb != protocol::PutNew && request.verb != protocol::Move && request.verb != protocol::MoveNew
+                && request.verb != protocol::Get
                 && request.verb != protocol::Delete && request.verb != protocol::Propfind && request.verb != protocol::MakeCollection)
             || ((request.verb == protocol::Put || request.verb == protocol::PutNew) == request.local.empty())
-            || ((request.verb == protocol::Move) == request.destination.empty())))
+            || ((request.verb == protocol::Move || request.verb == protocol::MoveNew) == request.destination.empty())))
         fuzz::fail("a request line taken that the protocol has no place for", shown(line));
     if (curltool::unescaped(curltool::escapedBytes(bytes)) != bytes)
         fuzz::fail("escaped bytes do not read back as themselves", shown(bytes));

@@ -339,7 +339,8 @@ QByteArray WebDAVRoad::requestLine(const SendItem& item)
     } else if (item.function == ReadMark || item.function == ReadMarkAside || item.function == ReadMarkAgain) {
         verb = QLatin1String(protocol::Get);
     } else if (item.function == MoveMark) {
-        verb = QLatin1String(protocol::Move);
+        // Where the mark's name held nothing, nothing there is replaced.
+        verb = QLatin1String(item.ontoNothing ? protocol::MoveNew : protocol::Move);
     } else if (item.function == RemoveMarkAside || item.function == RemoveLeftover) {
         verb = QLatin1String(protocol::Delete);
     } else {

@@ -12,13 +12,15 @@
 //
 //   <verb> <whole seconds> <address>[ <local file> | <destination address>]
 //
-// the verb one of the seven below, the whole time the request may take (0:
+// the verb one of the eight below, the whole time the request may take (0:
 // no bound), the address fully URL-escaped and, for PUT and PUTNEW, the
 // local file URL-escaped too (so that no name can end the line); for MOVE
 // the address the file goes to, escaped as the first. PUTNEW is a PUT that
 // makes a file only where the server holds none under its name ("If-None-
 // Match: *"); MOVE renames a file over whatever the destination holds
-// ("Overwrite: T"). A GET reads a small
+// ("Overwrite: T"), and MOVENEW only where it holds nothing ("Overwrite:
+// F": a server holding anything there, a folder among them, answers 412
+// and changes nothing). A GET reads a small
 // file (the publication's mark) and no more than one can hold: its answer
 // holds a "body:" line with the bytes of a 2xx reply read to its end, or a
 // "cut:" line when the tool ended the reply before its end. The tool works on
@@ -57,6 +59,7 @@ inline constexpr const char* Put = "PUT";
 inline constexpr const char* Get = "GET";
 inline constexpr const char* PutNew = "PUTNEW";
 inline constexpr const char* Move = "MOVE";
+inline constexpr const char* MoveNew = "MOVENEW";
 
 // "reply: <code> <reason phrase>": the server's last status line.
 inline constexpr const char* ReplyLine = "reply: ";

@@ -212,7 +212,10 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     }
     // A DELETE asks first whether the path is a folder: a PROPFIND of it alone.
     const bool asking = step == RequestSlot::Step::AskingForFolder;
-    const std::string verb = asking ? std::string(protocol::Propfind) : put ? std::string(protocol::Put) : request.verb;
+    const std::string verb = asking            ? std::string(protocol::Propfind)
+        : put                                   ? std::string(protocol::Put)
+        : request.verb == protocol::MoveNew     ? std::string(protocol::Move)
+                                                : request.verb;
     slot.request = request;
     slot.step = step;
     slot.replyHeaders = ReplyHeaders();
@@ -237,9 +240,10 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     // A file made only where the server holds none under its name.
     if (request.verb == protocol::PutNew)
         slot.headerList = curl_slist_append(slot.headerList, "If-None-Match: *");
-    if (request.verb == protocol::Move) {
+    // MOVENEW takes the destination only where it holds nothing.
+    if (request.verb == protocol::Move || request.verb == protocol::MoveNew) {
         slot.headerList = curl_slist_append(slot.headerList, ("Destination: " + request.destination).c_str());
-        slot.headerList = curl_slist_append(slot.headerList, "Overwrite: T");
+        slot.headerList = curl_slist_append(slot.headerList, request.verb == protocol::Move ? "Overwrite: T" : "Overwrite: F");
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, slot.headerList);
     if (asking) {
