@@ -39,6 +39,9 @@ struct Read {
     std::string mark;
     std::string cut;
     bool folder = false;
+    // What the answer, as a 207 about "/site/a b.txt", tells of that path.
+    curltool::PropfindAnswer::Kind kind = curltool::PropfindAnswer::Kind::Undescribed;
+    std::string why;
     bool operator==(const Read&) const = default;
 };
 
@@ -59,6 +62,9 @@ Read readInPieces(std::string_view bytes, size_t piece, long code)
     read.mark = mark.bytes();
     read.cut = mark.cut();
     read.folder = answer.namesFolder();
+    const curltool::PropfindAnswer::Reading about = answer.about(207, "207 Multi-Status", "http://127.0.0.1:8080/site/a%20b.txt", std::string());
+    read.kind = about.kind;
+    read.why = about.why;
     return read;
 }
 
@@ -103,10 +109,11 @@ void fuzzOneInput(const std::uint8_t* data, std::size_t size)
     const curltool::RequestLine request = curltool::RequestLine::read(line, 7);
     if (request.valid
         && (request.address.empty() || request.wholeSeconds < 0 || request.number != 7
-            || (request.verb != protocol::Put && request.verb != protocol::PutNew && request.verb != protocol::Move && request.verb != protocol::Get
+            || (request.verb != protocol::Put && request.verb != protocol::PutNew && request.verb != protocol::Move && request.verb != protocol::MoveNew
+                && request.verb != protocol::Get
                 && request.verb != protocol::Delete && request.verb != protocol::Propfind && request.verb != protocol::MakeCollection)
             || ((request.verb == protocol::Put || request.verb == protocol::PutNew) == request.local.empty())
-            || ((request.verb == protocol::Move) == request.destination.empty())))
+            || ((request.verb == protocol::Move || request.verb == protocol::MoveNew) == request.destination.empty())))
         fuzz::fail("a request line taken that the protocol has no place for", shown(line));
     if (curltool::unescaped(curltool::escapedBytes(bytes)) != bytes)
         fuzz::fail("escaped bytes do not read back as themselves", shown(bytes));

@@ -150,6 +150,11 @@ enum class Failure {
     Missing,            // the server has no such file or folder
     Unreadable,         // the local file cannot be read
     IsFolder,           // DELETE or DISCARD: the path is a folder, and stays
+    Undescribed,        // DELETE (WebDAV): the server would not say what the
+                        // path is, and it stays: the words say why
+    NameRefused,        // PUT: the server took the file into its folder under
+                        // a temporary name and refused it the file's name
+                        // (a rule on names): the reply and words say how
     Unconfirmed,        // PUT: the server said it stored the file, and holds
                         // otherwise: the words say what (see below)
     ListingUnbounded,   // a folder's listing passed a bound: the words say which
@@ -160,7 +165,7 @@ enum class Failure {
 
 inline constexpr std::string_view FailureNames[] = { "Refused", "UnknownCommand", "NotConnected", "ServerNotFound", "NoConnection", "TimedOut",
     "ConnectionLost", "LoginRefused", "HostKeyChanged", "NewHostKey", "RsaOnly", "KnownHostsUnusable", "WrongVersion", "AccessDenied", "ServerRefused",
-    "DiskFull", "StoppedPartWay", "Missing", "Unreadable", "IsFolder", "Unconfirmed", "ListingUnbounded",
+    "DiskFull", "StoppedPartWay", "Missing", "Unreadable", "IsFolder", "Undescribed", "NameRefused", "Unconfirmed", "ListingUnbounded",
     "CertificateRefused", "SecureConnectionFailed", "Other" };
 static_assert(std::size(FailureNames) == static_cast<std::size_t>(Failure::Other) + 1);
 

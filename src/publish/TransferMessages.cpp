@@ -27,6 +27,7 @@ enum class Kind {
     NotWebDAV,
     BadAddress,
     WriteRefused,
+    NameRefused,
     RemoveRefused,
     FolderRefused,
     PlaceRefused,
@@ -67,6 +68,8 @@ constexpr std::array rows {
     Row { Kind::NotWebDAV, "TransferNotWebDAV", true, false },
     Row { Kind::BadAddress, "TransferBadAddress", true, false },
     Row { Kind::WriteRefused, "TransferWriteRefused", false, true },
+    // The server's rule on names does not change by trying again.
+    Row { Kind::NameRefused, "TransferNameRefused", false, false },
     Row { Kind::RemoveRefused, "TransferRemoveRefused", false, true },
     Row { Kind::FolderRefused, "TransferFolderRefused", false, true },
     Row { Kind::PlaceRefused, "TransferPlaceRefused", true, true },
@@ -195,6 +198,7 @@ Kind kindOfToolFailure(ftptool::Failure failure, const TransferOutcome& outcome)
     // Without a reply, the server stopped taking the file and answers again.
     case Failure::StoppedPartWay: return outcome.reply != 0 ? kindOfFileReply(outcome) : Kind::StoppedPartWay;
     case Failure::Missing: return Kind::MissingFolder;
+    case Failure::NameRefused: return Kind::NameRefused;
     case Failure::Unreadable: return Kind::Unreadable;
     case Failure::CertificateRefused: return Kind::CertificateUntrusted;
     case Failure::SecureConnectionFailed: return Kind::SecureConnectionFailed;
@@ -204,6 +208,7 @@ Kind kindOfToolFailure(ftptool::Failure failure, const TransferOutcome& outcome)
     case Failure::KnownHostsUnusable:
     case Failure::WrongVersion:
     case Failure::IsFolder:
+    case Failure::Undescribed:
     case Failure::Unconfirmed:
     case Failure::ListingUnbounded:
     case Failure::Other: return Kind::Failed;
@@ -455,6 +460,11 @@ QString unconfirmedSendMessage(const QString& file, const QString& what)
 QString folderNotRemovedMessage(const QString& file)
 {
     return filledText(QStringLiteral("TransferFolderNotRemoved"), { { QStringLiteral("file"), XmlD::shownName(file) } });
+}
+
+QString undescribedNotRemovedMessage(const QString& file, const QString& why)
+{
+    return filledText(QStringLiteral("TransferUndescribedNotRemoved"), { { QStringLiteral("file"), XmlD::shownName(file) }, { QStringLiteral("why"), cleanWords(why, 0) } });
 }
 
 QString keptAsideMessage(const QString& file, const QString& copy)

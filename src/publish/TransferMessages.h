@@ -86,6 +86,9 @@ QString uncarriedNameMessage(const QString& file, const QString& protocol);
 QString unconfirmedSendMessage(const QString& file, const QString& found);
 // A removal of a path that is a folder on the server: it stays.
 QString folderNotRemovedMessage(const QString& file);
+// A removal of a path the server would not describe (`why`, the tool's
+// words): it is left as it is.
+QString undescribedNotRemovedMessage(const QString& file, const QString& why);
 // A file moved aside on the server that the server would not put back
 // under its name: where its copy is kept.
 QString keptAsideMessage(const QString& file, const QString& copy);

@@ -359,7 +359,8 @@ QByteArray WebDAVRoad::requestLine(const SendItem& item)
     } else if (item.function == ReadMark || item.function == ReadMarkAside || item.function == ReadMarkAgain) {
         verb = QLatin1String(protocol::Get);
     } else if (item.function == MoveMark) {
-        verb = QLatin1String(protocol::Move);
+        // Where the mark's name held nothing, nothing there is replaced.
+        verb = QLatin1String(item.ontoNothing ? protocol::MoveNew : protocol::Move);
     } else if (item.function == RemoveMarkAside || item.function == RemoveLeftover) {
         verb = QLatin1String(protocol::Delete);
     } else {
@@ -622,6 +623,11 @@ lq::TransferMessage WebDAVRoad::messageFor(const SendItem& item, int status) con
     // A path that is a folder on the server is left with what it holds.
     if (item.function == Remove && report.failure == lq::ftptool::Failure::IsFolder) {
         message.text = lq::folderNotRemovedMessage(outcome.file);
+        message.endsRun = false;
+    }
+    // So is a path the server would not describe: it is not removed blind.
+    if (item.function == Remove && report.failure == lq::ftptool::Failure::Undescribed) {
+        message.text = lq::undescribedNotRemovedMessage(outcome.file, outcome.words);
         message.endsRun = false;
     }
     return message;

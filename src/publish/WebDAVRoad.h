@@ -48,6 +48,7 @@ public:
         QString relativePath; // the path below the site folder of the file, or of the folder ("" for the site's own)
         QString md5;          // its digest in the change set
         QString target = {};  // MOVE: the address the file goes to
+        bool ontoNothing = false; // MOVE: only where the target holds nothing
     };
 
     // Sends the change set to the request's base address with its account

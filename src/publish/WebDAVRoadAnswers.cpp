@@ -79,6 +79,12 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
             webDAVError(base, status);
             return;
         }
+        // The mark's name held nothing just now: the new mark moves there
+        // only while it still holds nothing.
+        for (SendItem& later : _sendItems) {
+            if (later.function == MoveMark)
+                later.ontoNothing = status == protocol::NotFound;
+        }
         // Another publication may have changed the mark since it was read.
         if (_markConfirmed && !sameReading(markShown(status), _markFirstRead)) {
             stopWithError(QStringLiteral("The mark of the publications at ") + _destination
@@ -87,6 +93,14 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
             return;
         }
     } else if (function == MoveMark) {
+        // Something stands at the mark's name that its reading showed as
+        // nothing (a folder, or a mark written since): it is left as it is.
+        if (item.ontoNothing && status == protocol::statusOfHTTP(412, false)) {
+            stopWithError(QStringLiteral("The mark of the publications at ") + _destination + QStringLiteral(" could not be written, so nothing was changed there: ")
+                + QStringLiteral("the server holds something at its name, ") + PublicationMark::fileName()
+                + QStringLiteral(", that is no file it showed (a folder, or a mark written since), and it was left as it is"));
+            return;
+        }
         if (status != 0) {
             // No answer from the server: the run stops there.
             const ToolReport report = readToolReport(_toolReport, status);
@@ -104,10 +118,11 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
             mark.relativePath = PublicationMark::fileName();
             _sendItems.prepend(mark);
         } else {
-            // The temporary file is the mark now: nothing is left to remove.
+            // The temporary file is the mark now: nothing is left to
+            // remove. A MOVE answered is not yet one made: the name leaves
+            // the record once the mark reads back with the new id.
             _sendItems.erase(std::remove_if(_sendItems.begin(), _sendItems.end(), [](const SendItem& later) { return later.function == RemoveMarkAside; }),
                 _sendItems.end());
-            leftoverGone(_markAside);
         }
     }
     doCurlFunction();
@@ -173,6 +188,9 @@ void WebDAVRoad::taskCompleted(int status)
                         + QStringLiteral(" as it was sent, so nothing was changed there"));
                     return;
                 }
+                // The MOVE took the temporary name to the mark (no removal of it waits).
+                if (std::none_of(_sendItems.cbegin(), _sendItems.cend(), [](const SendItem& later) { return later.function == RemoveMarkAside; }))
+                    leftoverGone(_markAside);
                 _run.markShown();
             } else if (function == ReadMark) {
                 _run.markRead(markShown(status));

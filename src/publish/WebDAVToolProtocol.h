@@ -12,13 +12,15 @@
 //
 //   <verb> <whole seconds> <address>[ <local file> | <destination address>]
 //
-// the verb one of the seven below, the whole time the request may take (0:
+// the verb one of the eight below, the whole time the request may take (0:
 // no bound), the address fully URL-escaped and, for PUT and PUTNEW, the
 // local file URL-escaped too (so that no name can end the line); for MOVE
 // the address the file goes to, escaped as the first. PUTNEW is a PUT that
 // makes a file only where the server holds none under its name ("If-None-
 // Match: *"); MOVE renames a file over whatever the destination holds
-// ("Overwrite: T"). A GET reads a small
+// ("Overwrite: T"), and MOVENEW only where it holds nothing ("Overwrite:
+// F": a server holding anything there, a folder among them, answers 412
+// and changes nothing). A GET reads a small
 // file (the publication's mark) and no more than one can hold: its answer
 // holds a "body:" line with the bytes of a 2xx reply read to its end, or a
 // "cut:" line when the tool ended the reply before its end. The tool works on
@@ -34,9 +36,14 @@
 // requests lowers the connections the requests read after it may take to n
 // (1 to the number asked for); it has no answer. The end of input ends the
 // run once every request was answered; with "-v" the trace goes to
-// standard error. A DELETE asks first whether the path is a folder
-// (PROPFIND, Depth 0): a folder is left as it is, answered with the failure
-// "IsFolder", and nothing is removed.
+// standard error. A DELETE asks first what the path is (PROPFIND, Depth
+// 0) and goes only where the server describes it as a file, in one answer
+// about that very path: a folder is left as it is, answered with the
+// failure "IsFolder"; a path the answer finds missing is answered as a
+// DELETE that found nothing (status NotFound) without one; and a path the
+// server will not describe (a refusal, an answer of another kind, one too
+// long to be about one path or about another path) is left as it is,
+// answered with the failure "Undescribed" and the words that say why.
 
 namespace lq::webdavtool {
 
@@ -52,6 +59,7 @@ inline constexpr const char* Put = "PUT";
 inline constexpr const char* Get = "GET";
 inline constexpr const char* PutNew = "PUTNEW";
 inline constexpr const char* Move = "MOVE";
+inline constexpr const char* MoveNew = "MOVENEW";
 
 // "reply: <code> <reason phrase>": the server's last status line.
 inline constexpr const char* ReplyLine = "reply: ";

@@ -7,6 +7,7 @@
 
 #include "support/DestinationRoads.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -182,6 +183,30 @@ TEST_P(DestinationMarks, AnotherPublicationsFolderBelowIsLeftAlone)
     ending = blogPublishing.publish(true);
     ASSERT_TRUE(ending) << blogPublishing.reports.story().toStdString();
     EXPECT_EQ(ending->line, QStringLiteral("Nothing changed since the last publication")) << blogPublishing.reports.story().toStdString();
+}
+
+// A folder stands at the mark's name, with files in it: whatever the road,
+// the publication leaves it with what it holds, changes nothing and says so.
+TEST_P(DestinationMarks, AFolderAtTheMarksNameIsLeftWithWhatItHoldsAndNothingChanges)
+{
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/prices.html"), "<p>10.00 EUR</p>");
+    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    const QString mark = served() + QLatin1Char('/') + PublicationMark::fileName();
+    ASSERT_TRUE(QFile::remove(mark));
+    placeOnTheServer(PublicationMark::fileName() + QStringLiteral("/notes.txt"), "the owner's notes");
+    placeOnTheServer(PublicationMark::fileName() + QStringLiteral("/old/page.html"), "<p>an old page</p>");
+
+    writeAll(folder + QStringLiteral("/files/prices.html"), "<p>12.50 EUR</p>");
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed) << ending->detail.toStdString();
+    EXPECT_TRUE(ending->detail.contains(QStringLiteral("so nothing was changed"))) << ending->detail.toStdString();
+    EXPECT_TRUE(QFileInfo(mark).isDir());
+    EXPECT_EQ(readAll(mark + QStringLiteral("/notes.txt")), QByteArray("the owner's notes"));
+    EXPECT_EQ(readAll(mark + QStringLiteral("/old/page.html")), QByteArray("<p>an old page</p>"));
+    EXPECT_EQ(readAll(served() + QStringLiteral("/prices.html")), QByteArray("<p>10.00 EUR</p>"));
 }
 
 LQ_ON_EVERY_ROAD(DestinationMarks);

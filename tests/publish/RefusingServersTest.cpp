@@ -169,6 +169,34 @@ TEST_P(RefusingServers, ARefusedRenameNeverTakesAwayThePublishedFile)
     expectThePublishedFileKept(QStringLiteral("norename"), false);
 }
 
+// A server whose rule on names refuses one name (proftpd's
+// PathDenyFilter): the page arrives in its folder under a temporary name
+// and is refused its own. The run tells it as that name refused, in the
+// server's words, never as a folder the account cannot write; nothing of
+// ours is left, and the rest arrives.
+TEST_P(RefusingServers, ANameTheServerRefusesIsToldAsThatNameRefusedNotItsFolder)
+{
+    sftp.relayed = true;
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const QString page = QStringLiteral("forbidden.html");
+    writeAll(folder + QStringLiteral("/files/") + page, "<p>a page whose name the server's rule refuses</p>");
+    lieAbout(page, QStringLiteral("refuseonto"));
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    ASSERT_EQ(pathsOf(ending->failures), QStringList { page }) << ending->detail.toStdString();
+    const QString says = ending->failures.first().why;
+    EXPECT_TRUE(says.startsWith(QStringLiteral("The server refused the name \"forbidden.html\": it took the file into its folder under a temporary name, "
+                                               "but would not store it under this one.")))
+        << says.toStdString();
+    EXPECT_TRUE(says.contains(road == Road::FTP ? QStringLiteral("Forbidden filename") : QStringLiteral("permission denied"))) << says.toStdString();
+    EXPECT_FALSE(says.contains(QStringLiteral("folder is not writable"))) << says.toStdString();
+    EXPECT_EQ(filesBelow(served()), withMark(refusedWithout(filesBelow(homepage()), { page })));
+    EXPECT_EQ(leftoverRecord(), QString());
+    EXPECT_FALSE(document.lastXmlD()->filePaths().contains(page));
+}
+
 // A server that never renames over a file (FTP's 550 to a rename onto a
 // name that holds one; OpenSSH's plain rename, without
 // "posix-rename@openssh.com"): the old file goes aside, the new one takes

@@ -244,6 +244,58 @@ TEST_P(UntrueServers, AServerThatKeepsTheOldFileOfTheSameSizeFromTheSecondOfTheU
     expectTheOldFileOfTheSameSizeFound(QString(), true);
 }
 
+// The owner keeps files of their own beside the site's, named like site
+// files: another case, a "-" for a blank, a plain letter for an accented
+// one, with the very bytes of the site's file. The server says it stored
+// the site's file and holds none: the owner's file is never taken for it,
+// so no publication removes it.
+TEST_P(UntrueServers, AnOwnersFileNamedLikeASiteFileTheServerDidNotKeepIsNeverTakenForIt)
+{
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const struct {
+        QString sent;
+        QString owners;
+    } cases[] = {
+        { QStringLiteral("kept.html"), QStringLiteral("Kept.html") },
+        { QStringLiteral("my notes.txt"), QStringLiteral("my-notes.txt") },
+        { QStringLiteral("caf\u00e9.html"), QStringLiteral("cafes.html") },
+    };
+    const auto bytesOf = [](const QString& name) { return "<p>" + name.toUtf8() + "</p>" + QByteArray(300, 'k'); };
+    for (const auto& c : cases) {
+        // The same length in bytes: only the listing before the upload tells them apart.
+        ASSERT_EQ(c.sent.toUtf8().size(), c.owners.toUtf8().size());
+        placeOnTheServer(c.owners, bytesOf(c.sent));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent.toStdString());
+        writeAll(folder + QStringLiteral("/files/") + c.sent, bytesOf(c.sent));
+        lieAbout(c.sent, QStringLiteral("nothing"));
+        for (int run = 0; run < 2; ++run) {
+            const PublishObserver::Ending* ending = publish(true);
+            ASSERT_TRUE(ending) << reports.story().toStdString();
+            EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed) << ending->detail.toStdString();
+            ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+            EXPECT_EQ(ending->failures.first().path, c.sent);
+            EXPECT_EQ(ending->failures.first().why,
+                QStringLiteral("The server said it stored \"") + c.sent + QStringLiteral("\" but holds none; it is sent again at the next publication."));
+            EXPECT_FALSE(document.lastXmlD()->filePaths().contains(c.owners)) << run;
+            for (const auto& owners : cases)
+                EXPECT_EQ(readAll(served() + QLatin1Char('/') + owners.owners), bytesOf(owners.sent)) << owners.owners.toStdString() << " after run " << run;
+        }
+    }
+    // Told the truth again, the server takes the site's files beside the owner's.
+    lieAbout(QString(), QString());
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(readAll(served() + QLatin1Char('/') + c.sent), bytesOf(c.sent)) << c.sent.toStdString();
+        EXPECT_EQ(readAll(served() + QLatin1Char('/') + c.owners), bytesOf(c.sent)) << c.owners.toStdString();
+    }
+    EXPECT_EQ(leftoverRecord(), QString());
+}
+
 LQ_ON_EVERY_ROAD(UntrueServers);
 
 namespace {

@@ -93,6 +93,15 @@ TEST(TransferMessages, EachAnswerSaysWhatHappenedToWhichFileAndWhetherTheRestGoe
             "The server does not let this account write \"a b.html\": its folder is not writable. The server answered \"permission denied\" "
             "(SFTP status 3).",
             false },
+        // The folder took the file under a temporary name: the server's rule on names refused this one.
+        { Protocol::SFTP, Operation::Send, Failure::NameRefused, 3, "Attempt to rename failed",
+            "The server refused the name \"a b.html\": it took the file into its folder under a temporary name, but would not store it under this one. "
+            "The server answered \"permission denied\" (SFTP status 3).",
+            false },
+        { Protocol::FTP, Operation::Send, Failure::NameRefused, 550, "550 a b.html: Forbidden filename",
+            "The server refused the name \"a b.html\": it took the file into its folder under a temporary name, but would not store it under this one. "
+            "The server said: \"a b.html: Forbidden filename\".",
+            false },
         { Protocol::SFTP, Operation::Send, Failure::Other, 0, "Something new", "The transfer of \"a b.html\" failed: Something new.", false },
         { Protocol::FTP, Operation::Connect, Failure::Other, 0, "Something new", "The transfer failed: Something new.", true },
     };

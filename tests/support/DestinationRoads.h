@@ -128,6 +128,10 @@ inline const char* whyRoadCannotMeet(const std::string& suite, const std::string
             "the folder road renames on this computer, which cannot be told to refuse a rename" },
         { "RefusingServers.ARenameRefusedOverAFileGoesThroughOnceTheOldFileIsAside", Road::WebDAV,
             "the WebDAV road writes each file with one PUT and renames nothing" },
+        { "RefusingServers.ANameTheServerRefusesIsToldAsThatNameRefusedNotItsFolder", Road::Folder,
+            "the folder road renames on this computer, which cannot be told to refuse a name" },
+        { "RefusingServers.ANameTheServerRefusesIsToldAsThatNameRefusedNotItsFolder", Road::WebDAV,
+            "the WebDAV road writes each file with one PUT and renames nothing" },
         // How the mark is written.
         { "MarkWrites.AServerThatNeverOverwritesAFileTakesEveryPublicationsMarkAndPage", Road::Folder,
             "a folder on this computer cannot be told to refuse overwriting a file" },

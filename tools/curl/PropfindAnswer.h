@@ -17,6 +17,21 @@ public:
     // Whether the answer's resource type names a collection.
     bool namesFolder() const;
 
+    // What the answer tells of the path at `address` (a whole URL), the
+    // reply's code, status line less its version ("403 Forbidden") and
+    // where a redirect sends the request given: a file, which a DELETE
+    // may take; a folder (a 207 naming a collection, or a redirect to the
+    // name with its "/"); nothing there (404); or nothing a DELETE may go
+    // on, with why. A 207 describes the path only when it is one response
+    // about that very path (its href, escapes read) whose resource type
+    // the server gave with a 2xx status.
+    enum class Kind { File, Folder, Missing, Undescribed };
+    struct Reading {
+        Kind kind = Kind::Undescribed;
+        std::string why;
+    };
+    Reading about(long code, const std::string& reply, const std::string& address, const std::string& location) const;
+
 private:
     std::string _bytes;
     bool _passed = false;

@@ -64,7 +64,7 @@ RequestLine RequestLine::read(const std::string& line, size_t number)
     request.wholeSeconds = whole < 0 ? 0 : whole;
     request.address = fields[2];
     const bool put = request.verb == protocol::Put || request.verb == protocol::PutNew;
-    const bool move = request.verb == protocol::Move;
+    const bool move = request.verb == protocol::Move || request.verb == protocol::MoveNew;
     if (put && fields.size() == 4)
         request.local = unescaped(fields[3]);
     if (move && fields.size() == 4)

@@ -212,7 +212,10 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     }
     // A DELETE asks first whether the path is a folder: a PROPFIND of it alone.
     const bool asking = step == RequestSlot::Step::AskingForFolder;
-    const std::string verb = asking ? std::string(protocol::Propfind) : put ? std::string(protocol::Put) : request.verb;
+    const std::string verb = asking            ? std::string(protocol::Propfind)
+        : put                                   ? std::string(protocol::Put)
+        : request.verb == protocol::MoveNew     ? std::string(protocol::Move)
+                                                : request.verb;
     slot.request = request;
     slot.step = step;
     slot.replyHeaders = ReplyHeaders();
@@ -220,6 +223,7 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     slot.listing = ListingBounds::fromEnvironment();
     slot.mark = MarkReply();
     slot.folderAnswer = PropfindAnswer();
+    slot.folderReading = PropfindAnswer::Reading();
     slot.asked = Clock::now();
     slot.errorText[0] = '\0';
     curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
@@ -236,9 +240,10 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     // A file made only where the server holds none under its name.
     if (request.verb == protocol::PutNew)
         slot.headerList = curl_slist_append(slot.headerList, "If-None-Match: *");
-    if (request.verb == protocol::Move) {
+    // MOVENEW takes the destination only where it holds nothing.
+    if (request.verb == protocol::Move || request.verb == protocol::MoveNew) {
         slot.headerList = curl_slist_append(slot.headerList, ("Destination: " + request.destination).c_str());
-        slot.headerList = curl_slist_append(slot.headerList, "Overwrite: T");
+        slot.headerList = curl_slist_append(slot.headerList, request.verb == protocol::Move ? "Overwrite: T" : "Overwrite: F");
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, slot.headerList);
     if (asking) {
@@ -319,16 +324,14 @@ bool RequestRun::finishRequests()
         if (slot->step == RequestSlot::Step::AskingForFolder && result == CURLE_OK) {
             if (code != 0)
                 slot->proven = true;
-            // Not a folder (or a server that would not say): the DELETE goes.
-            // A server may answer for a folder named without its "/" by
-            // sending the request there.
-            const std::string& address = slot->request.address;
-            const std::string name = address.substr(address.rfind('/') + 1);
-            const std::string folder = "/" + name + "/";
-            const std::string& location = slot->replyHeaders.location;
-            const bool toFolder = code >= 300 && code < 400 && !name.empty() && location.size() >= folder.size()
-                && location.compare(location.size() - folder.size(), folder.size(), folder) == 0;
-            if (!((code == 207 && slot->folderAnswer.namesFolder()) || toFolder)) {
+            // Only a path the server describes as a file is deleted; a
+            // folder stays with what it holds, nothing there is gone
+            // already, and a path the server would not describe (a refusal,
+            // an answer of another kind, too long, or about another path)
+            // is left as it is.
+            slot->folderReading
+                = slot->folderAnswer.about(code, slot->replyHeaders.codeAndReason(), slot->request.address, slot->replyHeaders.location);
+            if (slot->folderReading.kind == PropfindAnswer::Kind::File) {
                 start(*slot, slot->request, RequestSlot::Step::Plain);
                 continue;
             }
@@ -408,10 +411,16 @@ std::string RequestRun::answerOf(const RequestSlot& slot, CURLcode result, long 
                                                                        : ftptool::failureOfCurlCode(result);
         answer.failureWords = passed ? slot.listing.refusal(slot.request.address) : slot.errorText[0] ? slot.errorText : curl_easy_strerror(result);
         answer.status = statusOf(*answer.failure);
-    } else if (asking) {
+    } else if (asking && slot.folderReading.kind == PropfindAnswer::Kind::Missing) {
+        answer.status = statusOfReply(404, slot.request.verb);
+    } else if (asking && slot.folderReading.kind == PropfindAnswer::Kind::Folder) {
         // A folder: it stays, and so does what it holds.
         answer.failure = Failure::IsFolder;
         answer.failureWords = "the path is a folder on the server";
+        answer.status = protocol::Failed;
+    } else if (asking) {
+        answer.failure = Failure::Undescribed;
+        answer.failureWords = slot.folderReading.why;
         answer.status = protocol::Failed;
     } else {
         answer.status = statusOfReply(code, slot.request.verb);

@@ -34,8 +34,8 @@ size_t RequestSlot::takeMarkReply(char* data, size_t size, size_t count, void* t
 size_t RequestSlot::takeFolderAnswer(char* data, size_t size, size_t count, void* target)
 {
     auto& slot = *static_cast<RequestSlot*>(target);
-    // An answer too long to be about one path is read no further: the
-    // DELETE goes as it would have.
+    // An answer too long to be about one path is read no further: it
+    // describes nothing, and no DELETE goes.
     slot.folderAnswer.take(std::string_view(data, size * count));
     return slot.shows ? showBounded(data, size, count, &slot.shown) : size * count;
 }

@@ -42,8 +42,10 @@ struct RequestSlot {
     MarkReply mark;
     Clock::time_point asked;
     long stallSeconds = 60;
-    // The answer to a DELETE's question whether the path is a folder.
+    // The answer to a DELETE's question whether the path is a folder, and
+    // what it told once read.
     PropfindAnswer folderAnswer;
+    PropfindAnswer::Reading folderReading;
     char errorText[CURL_ERROR_SIZE] = {};
 
     // Whether any byte of a reply came.

@@ -9,8 +9,12 @@ namespace ftptool {
 namespace {
 
 struct Known {
+    // The names listed and the temporary names the sessions took.
     std::set<std::string> names;
     std::string refusal;
+    // The names the first listing held, when it was read whole.
+    std::set<std::string> listed;
+    bool read = false;
 };
 
 std::map<std::vector<std::string>, Known> folderNames;
@@ -29,6 +33,10 @@ bool FolderNames::taken(const std::vector<std::string>& folder, const std::strin
         // Another session may have listed it meanwhile: the names are one set.
         known = folderNames.try_emplace(folder).first;
         known->second.names.insert(listing.names.begin(), listing.names.end());
+        if (listing.read && !known->second.read) {
+            known->second.read = true;
+            known->second.listed.insert(listing.names.begin(), listing.names.end());
+        }
         if (known->second.refusal.empty())
             known->second.refusal = listing.refusal;
     }
@@ -37,6 +45,15 @@ bool FolderNames::taken(const std::vector<std::string>& folder, const std::strin
         return true;
     }
     return !known->second.names.insert(name).second;
+}
+
+FolderNames::Before FolderNames::before(const std::vector<std::string>& folder, const std::string& name)
+{
+    const std::lock_guard<std::mutex> lock(folderNamesLock);
+    const auto known = folderNames.find(folder);
+    if (known == folderNames.end() || !known->second.read || !known->second.refusal.empty())
+        return Before::Unknown;
+    return known->second.listed.count(name) ? Before::Held : Before::Absent;
 }
 
 } // namespace ftptool

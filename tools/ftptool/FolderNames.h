@@ -12,10 +12,12 @@ namespace ftptool {
 
 class FolderNames {
 public:
-    // A folder's listing: its names, or why it passed a bound ("" when it did not).
+    // A folder's listing: its names, or why it passed a bound ("" when it
+    // did not); `read` when the server gave it whole.
     struct Listing {
         std::vector<std::string> names;
         std::string refusal;
+        bool read = false;
     };
 
     // Whether the folder holds the name already, as its listing told (read
@@ -24,6 +26,13 @@ public:
     // whose listing passed a bound holds every name, and `why` is its
     // listing's refusal, at once for every later name.
     static bool taken(const std::vector<std::string>& folder, const std::string& name, const std::function<Listing()>& list, std::string* why);
+
+    // What the folder's listing, read before the first file went into it,
+    // says of the name: it was there, it was not, or no listing of the
+    // folder was read whole (the folder not asked about yet, or its
+    // listing refused), so nobody can tell.
+    enum class Before { Held, Absent, Unknown };
+    static Before before(const std::vector<std::string>& folder, const std::string& name);
 };
 
 } // namespace ftptool

@@ -43,6 +43,7 @@ private:
     bool setsTimes() const override { return _setsTimes; }
     HeldFile markAgain(const std::string& temporaryPath, std::time_t time) override;
     std::string digestCommand() const override { return _digestCommand; }
+    std::string digestReplyOf(const std::string& path) override;
     Outcome renameOver(const std::string& from, const std::string& to, const std::vector<std::string>& unreachable, bool askTemporary,
         const std::string& aside, bool digestAfter, HeldFile* held, std::string* digestReply) override;
     Outcome explainFailedUpload(const Outcome& failed, bool removalAnswered, const std::string& folder, long long size) override;

@@ -96,6 +96,13 @@ Outcome FtpSession::send(std::FILE* file, long long size, const std::vector<std:
     return Outcome();
 }
 
+std::string FtpSession::digestReplyOf(const std::string& path)
+{
+    if (_digestCommand.empty() || runFtpCommands({ "*" + _digestCommand + " " + path }) != CURLE_OK)
+        return std::string();
+    return replyTo(_digestCommand + " " + path);
+}
+
 HeldFile FtpSession::markAgain(const std::string& temporaryPath, std::time_t time)
 {
     std::vector<std::string> commands { "*MFMT " + ftpTime(time) + " " + temporaryPath };

@@ -111,6 +111,9 @@ protected:
     virtual HeldFile markAgain(const std::string& temporaryPath, std::time_t time) = 0;
     // The command of the digest the server offers of its files ("" for none).
     virtual std::string digestCommand() const { return std::string(); }
+    // The server's reply to its digest command about the path, asked on
+    // its own ("" for none).
+    virtual std::string digestReplyOf(const std::string&) { return std::string(); }
     // Renames the upload over the file and reads what the file's name then
     // holds, in the same exchange where it can; `unreachable` are the
     // folders between the two no address names (FTP). The temporary name
@@ -181,6 +184,11 @@ private:
     bool freeName(const std::vector<std::string>& parts);
     void removeTemporary(const std::vector<std::string>& temporary);
     std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof);
+    // Whether a name the server shows beside the file's, after the upload,
+    // is where the server stored it: a name its folder's listing did not
+    // hold before the upload, whose size (and the server's digest, where
+    // it offers one) is the upload's (`local`, of `size` bytes).
+    bool storedUnder(const std::vector<std::string>& other, const std::string& local, long long size);
 
     int _lastPercent = -1;
     // The PUT under way, as "+ITEM" names it.

@@ -77,6 +77,7 @@ bool Session::nameTaken(const std::vector<std::string>& folder, const std::strin
             std::string refusal;
             bool bounded = false;
             const bool listed = listNames(full, &listing.names, &refusal, &bounded);
+            listing.read = listed;
             if (bounded)
                 listing.refusal = refusal;
             else if (!listed || listing.names.empty())

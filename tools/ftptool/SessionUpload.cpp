@@ -2,6 +2,7 @@
 
 #include "Session.h"
 
+#include "FolderNames.h"
 #include "RemoteNames.h"
 #include "ServerDigest.h"
 #include "ServerReplies.h"
@@ -163,15 +164,42 @@ std::string Session::confirmStored(const std::vector<std::string>& parts, const 
     if (listable && std::vector<std::string>(temporary.begin(), temporary.end() - 1) == folder
         && (!holds(temporary.back()) || removeFile(absolutePath(temporary))))
         sayGone(temporary);
+    // A name like the file's is the server's spelling of it only when it
+    // is new since the upload began and holds the upload; a name that was
+    // there before is someone's own file, however like the file's it is.
+    std::string local;
+    for (const std::string& part : parts)
+        local += (local.empty() ? "" : "/") + part;
     for (const std::string& item : names) {
-        std::vector<std::string> local = folder;
-        local.push_back(item);
-        if (likeName(name, item) && !heldHere(local))
+        std::vector<std::string> other = folder;
+        other.push_back(item);
+        if (likeName(name, item) && !heldHere(other) && storedUnder(other, local, size))
             return unconfirmed(std::string(protocol::HeldElsewhere) + escaped(item));
     }
     if (held.exists && held.size != size)
         return unconfirmed(std::to_string(held.size) + std::string(protocol::HeldBytes));
     return unconfirmed(std::string(protocol::HeldNone));
+}
+
+bool Session::storedUnder(const std::vector<std::string>& other, const std::string& local, long long size)
+{
+    const std::vector<std::string> folder(other.begin(), other.end() - 1);
+    if (FolderNames::before(folder, other.back()) != FolderNames::Before::Absent
+        || !std::all_of(other.begin(), other.end(), [&](const std::string& part) { return reachable(part); }))
+        return false;
+    const HeldFile held = heldAt(absolutePath(other));
+    if (!held.known || !held.exists || held.size != size)
+        return false;
+    const std::string command = digestCommand();
+    if (command.empty())
+        return true;
+    // Where the server gives its digest of the name, it must be the
+    // upload's; where it gives none, the size is the proof, as it is of
+    // the upload itself.
+    const std::string reply = digestReplyOf(absolutePath(other));
+    const EVP_MD* algorithm = replied(reply, '2') ? digestAlgorithm(command, reply.substr(4)) : nullptr;
+    const std::string digest = algorithm ? digestIn(reply.substr(4), static_cast<size_t>(EVP_MD_get_size(algorithm)) * 2) : std::string();
+    return digest.empty() || digest == fileDigest(local, algorithm);
 }
 
 std::string Session::put(const std::string& argument)
@@ -306,6 +334,14 @@ std::string Session::put(const std::string& argument)
         }
         if (result.failure == Failure::Other && result.words.empty())
             result.words = "The rename into place failed";
+        // The folder took the upload under our temporary name, and the
+        // server refused it the file's name (a rule on names, as proftpd's
+        // PathDenyFilter; FTP's 553 "file name not allowed"): that name is
+        // refused, not the folder.
+        const bool refused = result.failure == Failure::AccessDenied
+            || (result.failure == Failure::ServerRefused && (result.reply == 550 || result.reply == 553));
+        if (refused && temporaryFolder == folders)
+            result.failure = Failure::NameRefused;
         sayKeptAside(aside, parts);
     }
     if (sessionAlive(result.failure)) {

@@ -44,3 +44,86 @@ TEST(PropfindAnswer, OnlyACollectionInTheResourceTypeIsAFolder)
     EXPECT_FALSE(long_.take(std::string(PropfindAnswer::MostBytes, ' ')));
     EXPECT_FALSE(long_.namesFolder());
 }
+
+namespace {
+
+// apache's answer about one path: a file, or a folder ("/" ending its href).
+std::string describing(const std::string& href, bool folder, const std::string& status = "HTTP/1.1 200 OK")
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\"><D:response xmlns:lp1=\"DAV:\"><D:href>" + href
+        + "</D:href><D:propstat><D:prop>" + (folder ? "<lp1:resourcetype><D:collection/></lp1:resourcetype>" : "<lp1:resourcetype/>")
+        + "<lp1:getcontentlength>3</lp1:getcontentlength></D:prop><D:status>" + status + "</D:status></D:propstat></D:response></D:multistatus>\n";
+}
+
+} // namespace
+
+// A DELETE goes only to a path the server described as a file, in one
+// answer about that very path; anything else leaves the path alone.
+TEST(PropfindAnswer, OnlyOneDescriptionOfThePathAskedAboutAsAFileLetsTheDeleteGo)
+{
+    using Kind = PropfindAnswer::Kind;
+    const std::string address = "http://127.0.0.1:8080/site/gone.txt";
+    const std::string file = describing("/site/gone.txt", false);
+    const struct {
+        const char* what;
+        long code;
+        std::string reply;
+        std::string answer;
+        Kind kind;
+        std::string address = "http://127.0.0.1:8080/site/gone.txt";
+        std::string location = std::string();
+    } cases[] = {
+        { "apache's file", 207, "207 Multi-Status", file, Kind::File },
+        { "apache's folder", 207, "207 Multi-Status", describing("/site/gone.txt/", true), Kind::Folder },
+        { "the whole address as the href", 207, "207 Multi-Status", describing("http://127.0.0.1:8080/site/gone.txt", false), Kind::File },
+        { "the host spelled in capitals", 207, "207 Multi-Status", describing("HTTP://127.0.0.1:8080/site/gone.txt", false), Kind::File },
+        { "escapes read on both sides", 207, "207 Multi-Status", describing("/site/caf%C3%A9%20x.txt", false), Kind::File,
+            "http://127.0.0.1:8080/site/caf%c3%a9%20x.txt" },
+        { "an entity in the href", 207, "207 Multi-Status", describing("/site/a&amp;b.txt", false), Kind::File, "http://127.0.0.1:8080/site/a%26b.txt" },
+        { "nothing there", 404, "404 Not Found", "<html>Not Found</html>", Kind::Missing },
+        { "a redirect to the folder", 301, "301 Moved Permanently", "", Kind::Folder, address, "http://127.0.0.1:8080/site/gone.txt/" },
+        { "a redirect elsewhere", 302, "302 Found", "", Kind::Undescribed, address, "http://127.0.0.1:8080/login" },
+        { "refused", 403, "403 Forbidden", "<html>Forbidden</html>", Kind::Undescribed },
+        { "the account refused", 401, "401 Unauthorized", "", Kind::Undescribed },
+        { "PROPFIND not allowed", 405, "405 Method Not Allowed", "", Kind::Undescribed },
+        { "the server failed", 500, "500 Internal Server Error", "", Kind::Undescribed },
+        { "a 200 holding a file's description", 200, "200 OK", file, Kind::Undescribed },
+        { "another href", 207, "207 Multi-Status", describing("/site/other.txt", false), Kind::Undescribed },
+        { "the folder above", 207, "207 Multi-Status", describing("/site/", true), Kind::Undescribed },
+        { "another host", 207, "207 Multi-Status", describing("http://example.org:8080/site/gone.txt", false), Kind::Undescribed },
+        { "a \"/\" escaped in the href", 207, "207 Multi-Status", describing("/site%2Fgone.txt", false), Kind::Undescribed },
+        { "two responses", 207, "207 Multi-Status",
+            "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/site/gone.txt</D:href><D:propstat><D:prop><D:resourcetype/></D:prop>"
+            "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response><D:response><D:href>/site/gone.txt/x</D:href></D:response></D:multistatus>",
+            Kind::Undescribed },
+        { "the type refused", 207, "207 Multi-Status", describing("/site/gone.txt", false, "HTTP/1.1 404 Not Found"), Kind::Undescribed },
+        { "no type", 207, "207 Multi-Status",
+            "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/site/gone.txt</D:href><D:propstat><D:prop><D:getcontentlength>3</D:getcontentlength>"
+            "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>",
+            Kind::Undescribed },
+        { "an empty 207", 207, "207 Multi-Status", "", Kind::Undescribed },
+        { "an entity no server writes", 207, "207 Multi-Status", describing("/site/gone&#x2e;txt&foo;", false), Kind::Undescribed },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const size_t piece : { size_t(1), size_t(13), size_t(4096) }) {
+            PropfindAnswer answer;
+            for (size_t at = 0; at < c.answer.size(); at += piece)
+                answer.take(std::string_view(c.answer).substr(at, piece));
+            const PropfindAnswer::Reading read = answer.about(c.code, c.reply, c.address, c.location);
+            EXPECT_EQ(read.kind, c.kind) << read.why;
+            // What is left alone says why.
+            EXPECT_EQ(read.why.empty(), c.kind != Kind::Undescribed) << read.why;
+        }
+    }
+    // A refusal is quoted; a description too long to be about one path is
+    // read no further, and says so.
+    PropfindAnswer refused;
+    EXPECT_NE(refused.about(403, "403 Forbidden", address, "").why.find("\"403 Forbidden\""), std::string::npos);
+    PropfindAnswer long_;
+    EXPECT_TRUE(long_.take(file));
+    EXPECT_FALSE(long_.take(std::string(PropfindAnswer::MostBytes, ' ')));
+    const PropfindAnswer::Reading read = long_.about(207, "207 Multi-Status", address, "");
+    EXPECT_EQ(read.kind, Kind::Undescribed);
+    EXPECT_NE(read.why.find("64 KB"), std::string::npos) << read.why;
+}

@@ -1,0 +1,167 @@
+// What a publication over WebDAV makes of a server that answers otherwise
+// than it does: the question a removal asks first refused or garbled, a
+// MOVE of the mark answered and not made. The starter site, with pages of
+// the user's own, built and sent by the Publisher to apache2 on 127.0.0.1
+// behind a relay that answers those requests as told.
+#include "platform/ConfinedFolder.h"
+#include "publish/DestinationRecords.h"
+#include "publish/XmlD.h"
+
+#include "support/AnsweringRelay.h"
+#include "support/DestinationRoads.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WebDAVServerAnswers : public DestinationRoadTest {
+protected:
+    // The server, reached through the relay; false, with `why`, when it
+    // cannot run here.
+    bool startRelayed()
+    {
+        if (!startServer())
+            return false;
+        if (!relay.start(webdav.port)) {
+            why = relay.why;
+            return false;
+        }
+        destine(document, QStringLiteral("127.0.0.1"), QString(), relay.port);
+        return true;
+    }
+
+    // The text of the site's record of temporary files left on servers.
+    QString leftoverRecord() const
+    {
+        const std::optional<QByteArray> text
+            = DestinationRecords(lq::ConfinedFolder::open(folder)).temporaries(DestinationRecords::Temporaries::Server, QString());
+        return text ? QString::fromUtf8(*text) : QString();
+    }
+
+    // The names of ours on the server (".lq-<hex>.tmp").
+    QStringList temporariesOnTheServer() const
+    {
+        return filesBelow(served()).filter(QRegularExpression(QStringLiteral("^\\.lq-[0-9a-f]{16}\\.tmp$")));
+    }
+
+    AnsweringRelay relay;
+};
+
+} // namespace
+
+// A removal asks first what the path is: a PROPFIND of it alone. Only a
+// path the server describes as a file, in one answer about that very path,
+// is deleted; a server that refuses the question or answers it otherwise
+// (a refusal of any code, a 200, a description too long to be about one
+// path, or one about another path) has the path left as it is, with why.
+// Where the record has the dropped page, the server holds a folder with
+// another publication in it.
+TEST_P(WebDAVServerAnswers, APathTheServerWillNotDescribeIsNeverDeleted)
+{
+    if (!startRelayed())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const QString dropped = QStringLiteral("dropped.txt");
+    writeAll(folder + QStringLiteral("/files/") + dropped, "a page the site drops later");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    // The site drops the page; on the server a folder stands at its name,
+    // with pages and another publication's mark.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + dropped));
+    ASSERT_TRUE(QFile::remove(served() + QLatin1Char('/') + dropped));
+    const QByteArray otherMark = readAll(served() + QStringLiteral("/.lq-publication"));
+    ASSERT_FALSE(otherMark.isEmpty());
+    placeOnTheServer(dropped + QStringLiteral("/index.html"), "<p>another publication's page</p>");
+    placeOnTheServer(dropped + QStringLiteral("/.lq-publication"), otherMark);
+
+    const struct {
+        const char* mode;
+        QString says;
+    } cases[] = {
+        { "403", QStringLiteral("\"403 Forbidden\"") },
+        { "401", QStringLiteral("\"401 Unauthorized\"") },
+        { "405", QStringLiteral("\"405 Method Not Allowed\"") },
+        { "500", QStringLiteral("\"500 Internal Server Error\"") },
+        { "200", QStringLiteral("\"200 OK\"") },
+        { "long", QStringLiteral("longer than 64 KB") },
+        { "other", QStringLiteral("another path, \"/site/other.txt\"") },
+    };
+    const QString path = QStringLiteral("/site/") + dropped;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const qsizetype before = relay.said().size();
+        relay.set(QString::fromLatin1(c.mode), path);
+        ending = publish(true);
+        ASSERT_TRUE(ending) << reports.story().toStdString();
+        const QString said = relay.said().mid(before);
+        // The question went, was answered as told, and no DELETE followed.
+        EXPECT_TRUE(said.contains(QStringLiteral("PROPFIND ") + path + QStringLiteral("\nanswered ") + QString::fromLatin1(c.mode)))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("DELETE ") + path)) << said.toStdString();
+        EXPECT_EQ(readAll(served() + QLatin1Char('/') + dropped + QStringLiteral("/index.html")), "<p>another publication's page</p>");
+        EXPECT_EQ(readAll(served() + QLatin1Char('/') + dropped + QStringLiteral("/.lq-publication")), otherMark);
+        // The path is a failure of its own, which says why; the run's Activity line tells it.
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed) << ending->detail.toStdString();
+        ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+        const QString why = ending->failures.first().why;
+        EXPECT_EQ(ending->failures.first().path, dropped);
+        EXPECT_TRUE(why.startsWith(QStringLiteral("The server would not say what \"dropped.txt\" is"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(c.says)) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("not removed"))) << why.toStdString();
+        EXPECT_TRUE(std::any_of(reports.activity.cbegin(), reports.activity.cend(), [&](const QString& line) { return line.contains(why); }))
+            << reports.activity.join(QLatin1Char('\n')).toStdString();
+    }
+    // The path stays on the record: a server that answers the question
+    // truthfully has the folder left as the folder it is.
+    relay.set(QStringLiteral("pass"), path);
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().why, QStringLiteral("\"dropped.txt\" is a folder on the server, not a file, so it was not removed."));
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + dropped + QStringLiteral("/index.html")), "<p>another publication's page</p>");
+}
+
+// A MOVE of the new mark over the old one, answered 201 and not made: the
+// run stops, as the mark reads back without the run's id, and the
+// temporary name the new mark was written to stays on the record, so the
+// next publication removes it.
+TEST_P(WebDAVServerAnswers, AMarkMoveAnsweredButNotMadeKeepsItsTemporaryNameOnTheRecord)
+{
+    if (!startRelayed())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/prices.html"), "<p>10.00 EUR</p>");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    const QByteArray firstMark = readAll(served() + QStringLiteral("/.lq-publication"));
+
+    writeAll(folder + QStringLiteral("/files/prices.html"), "<p>12.50 EUR</p>");
+    relay.set(QStringLiteral("moved"), QString());
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed);
+    EXPECT_TRUE(ending->detail.contains(QStringLiteral("did not keep the publication's mark"))) << ending->detail.toStdString();
+    EXPECT_TRUE(relay.said().contains(QStringLiteral("answered moved"))) << relay.said().toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/.lq-publication")), firstMark);
+    EXPECT_EQ(readAll(served() + QStringLiteral("/prices.html")), "<p>10.00 EUR</p>");
+    const QStringList left = temporariesOnTheServer();
+    ASSERT_EQ(left.size(), 1) << filesBelow(served()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(leftoverRecord().contains(left.first())) << leftoverRecord().toStdString();
+
+    // The server moves again: the next publication takes the name away.
+    relay.set(QStringLiteral("pass"), QString());
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/prices.html")), "<p>12.50 EUR</p>");
+    EXPECT_EQ(temporariesOnTheServer(), QStringList());
+    EXPECT_EQ(leftoverRecord(), QString());
+}
+
+LQ_ON_ROAD(WebDAVServerAnswers, Road::WebDAV);
