@@ -20,6 +20,7 @@ class DestinationMarks : public DestinationRoadTest {
 // With nothing to send and nothing to remove, the publication reads the
 // destination's mark and does nothing else there: no listing, no folder
 // asked for, no mark written, nothing stored.
+LQ_NEEDS(DestinationMarks, NothingChangedIsOneReadOfTheMark, Can::LogEachCommand);
 TEST_P(DestinationMarks, NothingChangedIsOneReadOfTheMark)
 {
     if (!startRoad())
@@ -74,6 +75,7 @@ TEST_P(DestinationMarks, NothingChangedSaysThatEveryFileSendsWhatChangedAtTheDes
 // second account, holding a page of that name of its own, publishes only
 // the changes to the same address: its folder gets the whole site, and its
 // own page stays.
+LQ_NEEDS(DestinationMarks, AnotherAccountAtTheSameAddressIsAnotherDestination, Can::SeveralAccounts, Can::LogEachCommand);
 TEST_P(DestinationMarks, AnotherAccountAtTheSameAddressIsAnotherDestination)
 {
     webdav.accountFolders = true;
@@ -112,6 +114,7 @@ TEST_P(DestinationMarks, AnotherAccountAtTheSameAddressIsAnotherDestination)
 
 // The same place spelled another way is the same destination: its record
 // is found, the destination shows its mark, and nothing is sent again.
+LQ_NEEDS(DestinationMarks, TheSamePlaceSpelledAnotherWaySendsNothingAgain, Can::AnotherSpellingUnasked);
 TEST_P(DestinationMarks, TheSamePlaceSpelledAnotherWaySendsNothingAgain)
 {
     if (!startRoad())

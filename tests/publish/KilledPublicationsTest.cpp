@@ -69,6 +69,7 @@ protected:
         return count;
     }
 };
+LQ_SUITE_NEEDS(KilledPublications, Can::PublishFromASecondProgram);
 
 } // namespace
 

@@ -119,14 +119,17 @@ protected:
     // The road's transfer tool, as the program starts it.
     QString tool() const { return QString::fromUtf8(LQ_TEST_LIBEXEC) + (road == Road::WebDAV ? QStringLiteral("/curl") : QStringLiteral("/FTP")); }
 };
+LQ_SUITE_NEEDS(KilledTransfers, Can::KillPartWay);
 
 // Cancel pressed amid removals or sends.
 class CancelledRuns : public KilledTransfers {
 };
+LQ_SUITE_NEEDS(CancelledRuns, Can::CancelPartWay);
 
 // The record a killed tool leaves.
 class PartialRecords : public KilledTransfers {
 };
+LQ_SUITE_NEEDS(PartialRecords, Can::KillPartWay);
 
 } // namespace
 
@@ -386,6 +389,7 @@ TEST_P(PartialRecords, AKilledToolStoresThePartialTree)
 // temporary file, whose name the program wrote down before its first byte
 // went; the next publication removes it, and the owner's own file of such a
 // name stays.
+LQ_NEEDS(KilledTransfers, ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves, Can::RenameIntoPlace);
 TEST_P(KilledTransfers, ATransferStoppedPartWayLeavesATemporaryFileTheNextPublicationRemoves)
 {
     sftp.relayed = true;
@@ -434,6 +438,7 @@ TEST_P(KilledTransfers, ATransferStoppedPartWayLeavesATemporaryFileTheNextPublic
 // publications never delete that copy. One the server will not let back
 // is kept under its name of ours, and the run says where; once the server
 // lets it, it goes back first and the page then arrives.
+LQ_NEEDS(KilledTransfers, AKillWhileTheOldFileIsAsideNeverDeletesItsLastCopy, Can::MoveTheOldFileAside);
 TEST_P(KilledTransfers, AKillWhileTheOldFileIsAsideNeverDeletesItsLastCopy)
 {
     sftp.relayed = true;

@@ -93,6 +93,7 @@ TEST_P(MarkWrites, ALinkUnderTheMarksNameIsReplacedAndTheFileItLedToKeepsItsByte
 // a STOR or a rename onto a name that holds a file refused): the second
 // and third publications of a changed page arrive, the mark with them,
 // and nothing of ours is left.
+LQ_NEEDS(MarkWrites, AServerThatNeverOverwritesAFileTakesEveryPublicationsMarkAndPage, Can::RefuseOverwriting);
 TEST_P(MarkWrites, AServerThatNeverOverwritesAFileTakesEveryPublicationsMarkAndPage)
 {
     sftp.relayed = true;
@@ -118,6 +119,7 @@ TEST_P(MarkWrites, AServerThatNeverOverwritesAFileTakesEveryPublicationsMarkAndP
 // Another account's mark, mode 0644, in a folder the account may write:
 // the account cannot write the file, but the folder lets it rename, so
 // the publication replaces the mark and the changed page arrives.
+LQ_NEEDS(MarkWrites, AMarkTheAccountCannotWriteIsReplacedWhereTheFolderLetsItRename, Can::WriteAsAnotherAccount);
 TEST_P(MarkWrites, AMarkTheAccountCannotWriteIsReplacedWhereTheFolderLetsItRename)
 {
     if (!startRoad())
@@ -150,6 +152,7 @@ TEST_P(MarkWrites, AMarkTheAccountCannotWriteIsReplacedWhereTheFolderLetsItRenam
 // copy is never deleted, by this run or the next; the run says where it
 // is; once the server lets it, the next publication puts it back first
 // and sends the page.
+LQ_NEEDS(MarkWrites, ARenameRefusedOntoOneNameNeverDeletesThePagesLastCopy, Can::RenameIntoPlace, Can::RefuseARename);
 TEST_P(MarkWrites, ARenameRefusedOntoOneNameNeverDeletesThePagesLastCopy)
 {
     sftp.relayed = true;
@@ -195,6 +198,7 @@ TEST_P(MarkWrites, ARenameRefusedOntoOneNameNeverDeletesThePagesLastCopy)
 // The same refusal, then the page leaves the site: the record still
 // names the page (its new version may or may not be there), so once the
 // copy went back the page goes, and nothing of ours is left.
+LQ_NEEDS(MarkWrites, APageWhoseRenameWasRefusedThenDroppedLeavesTheDestination, Can::RenameIntoPlace, Can::RefuseARename);
 TEST_P(MarkWrites, APageWhoseRenameWasRefusedThenDroppedLeavesTheDestination)
 {
     sftp.relayed = true;
@@ -225,6 +229,7 @@ TEST_P(MarkWrites, APageWhoseRenameWasRefusedThenDroppedLeavesTheDestination)
 // the two renames): the destination's mark name is empty, the old mark
 // kept aside. The next run puts it back before it reads the mark, so the
 // record stands and the page the site dropped meanwhile is removed.
+LQ_NEEDS(MarkWrites, AMarkLeftAsideGoesBackBeforeTheMarkIsRead, Can::RenameIntoPlace, Can::RefuseARename, Can::MoveTheOldFileAside);
 TEST_P(MarkWrites, AMarkLeftAsideGoesBackBeforeTheMarkIsRead)
 {
     sftp.relayed = true;

@@ -39,6 +39,7 @@ protected:
 // server by hand and another edited in the site; the server comes back and
 // Retry does what the stopped run was asked to do: every file goes, the
 // deleted page is back, and the ending counts every file sent.
+LQ_NEEDS(PublicationRuns, RetryAfterAFailedEveryFileRunSendsEveryFile, Can::Connect);
 TEST_P(PublicationRuns, RetryAfterAFailedEveryFileRunSendsEveryFile)
 {
     CountingProxy relay;
@@ -125,6 +126,7 @@ TEST_P(PublicationRuns, EachRoadTellsItsStartItsProgressAndTheLineThatEndsIt)
     EXPECT_EQ(reports.events.last(), QStringLiteral("dismissed"));
 }
 
+LQ_NEEDS(PublicationRuns, SendsEveryFileAndKeepsThePasswordOutOfTheLogs, Can::FTPTool);
 TEST_P(PublicationRuns, SendsEveryFileAndKeepsThePasswordOutOfTheLogs)
 {
     if (!startRoad())
@@ -175,6 +177,7 @@ TEST_P(PublicationRuns, SendsEveryFileAndKeepsThePasswordOutOfTheLogs)
 
 // The Send tab's Test: it says whether the destination's folder is there
 // yet, and a refused account.
+LQ_NEEDS(PublicationRuns, ATestOfTheConnectionSaysWhatItFound, Can::Connect, Can::FTPTool);
 TEST_P(PublicationRuns, ATestOfTheConnectionSaysWhatItFound)
 {
     if (!startRoad())

@@ -11,6 +11,7 @@
 
 #include "support/CountedBuilder.h"
 #include "support/CountingProxy.h"
+#include "support/DestinationRoads.h"
 #include "support/EventLoop.h"
 #include "support/HelperTools.h"
 #include "support/MarkRelay.h"
@@ -51,25 +52,20 @@ struct NotedObserver : PublishObserver {
 };
 
 // The starter site, published by the publisher over the document's build
-// and the real uploader.
-class PublisherTest : public StarterSiteTest {
+// and the real uploader, to a folder or to a road's server (the roads'
+// fixture, support/DestinationRoads.h).
+class PublisherTest : public StarterSiteRoadsTest {
 protected:
-    PublisherTest()
-        : StarterSiteTest(QStringLiteral("Site.lqxl"))
-    {
-    }
     void SetUp() override
     {
-        useBuiltHelperTools();
-        StarterSiteTest::SetUp();
-        lq::setOpenURLHandler([](const QUrl&) { return true; });
+        StarterSiteRoadsTest::SetUp();
         publisher.setSiteBuilder(&builder);
         publisher.addObserver(&observer);
         publisher.addObserver(&reports);
     }
     void TearDown() override
     {
-        lq::setOpenURLHandler({});
+        StarterSiteRoadsTest::TearDown();
         lq::setTransferLimits(lq::TransferLimits());
     }
 
@@ -77,11 +73,34 @@ protected:
     PublishRequest toFolder(bool changesOnly)
     {
         XmlLocation& where = *document.location();
-        where.setServerType(XmlLocation::LocalFolder);
-        where.setExportFolder(QUrl::fromLocalFile(destination()).toString());
+        destine(Road::Folder, where);
         return PublishRequest::fromLocation(where, homepage(), changesOnly);
     }
-    QString destination() const { return work.filePath(QStringLiteral("published")); }
+    QString destination() const { return served(Road::Folder); }
+    // The WebDAV server, with the destination's folder made there as the
+    // server's own, as the site's destination; false, with `why`, when it
+    // cannot run here.
+    bool startWebDAV()
+    {
+        if (!startRoad(Road::WebDAV))
+            return false;
+        QDir().mkpath(served(Road::WebDAV));
+        ownedByTheServer(Road::WebDAV, served(Road::WebDAV));
+        return true;
+    }
+    // The same, reached through the relay (or proxy) started in front of it.
+    template <typename Relay>
+    bool startWebDAVBehind(Relay& relay)
+    {
+        if (!startWebDAV())
+            return false;
+        if (!relay.start(webdav.port)) {
+            why = relay.why;
+            return false;
+        }
+        destine(Road::WebDAV, *document.location(), QStringLiteral("127.0.0.1"), QString(), relay.port);
+        return true;
+    }
     // Takes the site's last page out; the name of its file, "" when there is none.
     QString removeLastPage()
     {
@@ -260,19 +279,14 @@ TEST_F(PublisherTest, AUserFileRewrittenWithItsSizeAndTimesKeptIsPublishedAgain)
 
 TEST_F(PublisherTest, RetryAfterTheSiteWasReadAgainGoesWhereItIsNowStored)
 {
-    testservers::FTPServer server;
-    if (!server.start())
-        GTEST_SKIP() << server.why.toStdString();
+    if (!startRoad(Road::FTP))
+        GTEST_SKIP() << why.toStdString();
     XmlLocation* where = document.location();
-    where->setServerType(XmlLocation::FTPServer);
-    where->setUsername(QStringLiteral("tester"));
-    where->setPassword(QStringLiteral("secret"));
-    where->setLocation(QStringLiteral("127.0.0.1:") + QString::number(server.port));
     where->setFtpFolder(QStringLiteral("www/first"));
     publisher.publish(PublishRequest::fromLocation(*where, homepage(), false));
     ASSERT_TRUE(waitForTheUploader()) << sender.status2().toStdString();
     ASSERT_FALSE(sender.taskError()) << sender.status2().toStdString();
-    EXPECT_EQ(filesBelow(server.root() + QStringLiteral("/www/first")), withMark(filesBelow(homepage())));
+    EXPECT_EQ(filesBelow(ftp.root() + QStringLiteral("/www/first")), withMark(filesBelow(homepage())));
     sender.cancel();
 
     // The site's files are read again, as a revert does, with another folder on the server.
@@ -284,87 +298,16 @@ TEST_F(PublisherTest, RetryAfterTheSiteWasReadAgainGoesWhereItIsNowStored)
     sender.retry();
     ASSERT_TRUE(waitForTheUploader()) << sender.status2().toStdString();
     ASSERT_FALSE(sender.taskError()) << sender.status2().toStdString();
-    EXPECT_EQ(readAll(server.root() + QStringLiteral("/www/second/late.html")), QByteArray("written after the publication"));
-    EXPECT_FALSE(QFileInfo::exists(server.root() + QStringLiteral("/www/first/late.html")));
+    EXPECT_EQ(readAll(ftp.root() + QStringLiteral("/www/second/late.html")), QByteArray("written after the publication"));
+    EXPECT_FALSE(QFileInfo::exists(ftp.root() + QStringLiteral("/www/first/late.html")));
 }
-
-namespace {
-
-// The servers of the publication tests of one road (WebDAV or FTP), each
-// started when a case first needs it.
-struct Servers {
-    testservers::WebDAVServer dav;
-    testservers::FTPServer ftp;
-    bool davUp = false;
-    bool ftpUp = false;
-
-    // "" when the road's server runs, else why it could not start.
-    QString start(const QString& road)
-    {
-        if (road == QStringLiteral("WebDAV")) {
-            if (!davUp && (davUp = dav.start(false))) {
-                // The folder of the site, writable by the server.
-                QDir().mkpath(dav.davRoot() + QStringLiteral("/site"));
-                if (::geteuid() == 0)
-                    testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("www-data:www-data"), dav.davRoot() + QStringLiteral("/site") });
-            }
-            return davUp ? QString() : dav.why;
-        }
-        if (road == QStringLiteral("FTP")) {
-            ftpUp = ftpUp || ftp.start();
-            return ftpUp ? QString() : ftp.why;
-        }
-        return QString();
-    }
-    // Sets the destination to the road's server with the given password.
-    void destine(const QString& road, XmlLocation& where, const QString& password)
-    {
-        where.setPassword(password);
-        if (road == QStringLiteral("WebDAV")) {
-            where.setServerType(XmlLocation::WebDAV);
-            where.setUsername(QStringLiteral("tester"));
-            where.setLocation(dav.address() + QStringLiteral("/site"));
-            return;
-        }
-        where.setServerType(XmlLocation::FTPServer);
-        where.setFtpType(0);
-        where.setUsername(QStringLiteral("tester"));
-        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(ftp.port));
-        where.setFtpFolder(QStringLiteral("www/site"));
-    }
-    // "" when the WebDAV server runs with the relay (or proxy) started in
-    // front of it, else why not.
-    template <typename Relay>
-    QString startBehind(Relay& relay)
-    {
-        if (QString why = start(QStringLiteral("WebDAV")); !why.isEmpty())
-            return why;
-        return relay.start(dav.port) ? QString() : relay.why;
-    }
-    // The WebDAV destination, reached through a relay on the port.
-    void destineThrough(int port, XmlLocation& where, const QString& password)
-    {
-        destine(QStringLiteral("WebDAV"), where, password);
-        where.setLocation(QStringLiteral("127.0.0.1:") + QString::number(port) + QStringLiteral("/site"));
-    }
-    // Where the road's files land.
-    QString landing(const QString& road) const
-    {
-        if (road == QStringLiteral("WebDAV"))
-            return dav.davRoot() + QStringLiteral("/site");
-        return ftp.root() + QStringLiteral("/www/site");
-    }
-};
-
-} // namespace
 
 TEST_F(PublisherTest, CancelEndsTheRunAsCancelled)
 {
-    Servers servers;
-    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
+    if (!startWebDAV())
         GTEST_SKIP() << why.toStdString();
     XmlLocation& where = *document.location();
-    servers.destine(QStringLiteral("WebDAV"), where, QStringLiteral("secret"));
+    destine(Road::WebDAV, where);
     publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
     ASSERT_TRUE(processEventsUntil([&] { return !reports.stages.filter(QStringLiteral("file(s) left")).isEmpty() || !reports.endings.isEmpty(); },
         120000));
@@ -378,7 +321,7 @@ TEST_F(PublisherTest, CancelEndsTheRunAsCancelled)
     const QStringList claimed = stored ? stored->filePaths() : QStringList();
     EXPECT_LT(claimed.size(), filesBelow(homepage()).size());
     for (const QString& file : claimed)
-        EXPECT_TRUE(QFileInfo::exists(servers.landing(QStringLiteral("WebDAV")) + QLatin1Char('/') + file)) << file.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(served(Road::WebDAV) + QLatin1Char('/') + file)) << file.toStdString();
     // The panel stays with what arrived, and the Activity log has the same line.
     EXPECT_TRUE(sender.panelVisible());
     EXPECT_EQ(sender.cancelTitle(), QStringLiteral("Close"));
@@ -391,12 +334,11 @@ TEST_F(PublisherTest, CancelEndsTheRunAsCancelled)
 
 TEST_F(PublisherTest, CancelWhileTheSiteIsBuiltSendsNothing)
 {
-    Servers servers;
-    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
+    if (!startWebDAV())
         GTEST_SKIP() << why.toStdString();
     XmlLocation& where = *document.location();
-    servers.destine(QStringLiteral("WebDAV"), where, QStringLiteral("secret"));
-    const QStringList requestsBefore = servers.dav.requests();
+    destine(Road::WebDAV, where);
+    const QStringList requestsBefore = webdav.requests();
     // One step a slice, so that the build is surely under way when Cancel comes.
     qint64 now = 0;
     document.queue().setClock([&now] { return now += 600; });
@@ -428,11 +370,11 @@ TEST_F(PublisherTest, CancelWhileTheSiteIsBuiltSendsNothing)
     EXPECT_TRUE(document.queue().processors().isEmpty());
     EXPECT_FALSE(document.queue().isArmed());
     EXPECT_FALSE(builder.isBuilding());
-    EXPECT_TRUE(filesBelow(servers.landing(QStringLiteral("WebDAV"))).isEmpty());
+    EXPECT_TRUE(filesBelow(served(Road::WebDAV)).isEmpty());
     // The tool started for the send may have read the destination's mark
     // meanwhile; nothing else reached the server.
-    const QStringList asked = servers.dav.requests().mid(requestsBefore.size());
-    EXPECT_EQ(servers.dav.requests().mid(0, requestsBefore.size()), requestsBefore);
+    const QStringList asked = webdav.requests().mid(requestsBefore.size());
+    EXPECT_EQ(webdav.requests().mid(0, requestsBefore.size()), requestsBefore);
     EXPECT_TRUE(asked.filter(QRegularExpression(QStringLiteral("^(?!GET /site/\\.lq-publication )"))).isEmpty()) << asked.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QDir(folder + QStringLiteral("/lastboms")).isEmpty());
     EXPECT_TRUE(reports.activity.contains(QStringLiteral("Publication cancelled while the site was built: nothing was sent")));
@@ -443,7 +385,7 @@ TEST_F(PublisherTest, CancelWhileTheSiteIsBuiltSendsNothing)
     publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
     ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
     EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(filesBelow(servers.landing(QStringLiteral("WebDAV"))), withMark(filesBelow(homepage())));
+    EXPECT_EQ(filesBelow(served(Road::WebDAV)), withMark(filesBelow(homepage())));
     EXPECT_EQ(builder.builds, 2);
 }
 
@@ -492,12 +434,11 @@ TEST_F(PublisherTest, APublicationLeavesOneLineInTheActivityLogAndItsFilesInTheD
 
 TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuild)
 {
-    Servers servers;
-    if (const QString why = servers.start(QStringLiteral("FTP")); !why.isEmpty())
+    if (!startRoad(Road::FTP))
         GTEST_SKIP() << why.toStdString();
     XmlLocation& where = *document.location();
-    servers.destine(QStringLiteral("FTP"), where, QStringLiteral("secret"));
-    const QString landing = servers.landing(QStringLiteral("FTP"));
+    destine(Road::FTP, where);
+    const QString landing = served(Road::FTP);
     const auto publishStepByStep = [&](bool changesOnly) {
         // The last run's tool has ended.
         ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("FTP")) == 0; }, 20000));
@@ -534,11 +475,10 @@ TEST_F(PublisherTest, TheTransferToolStartsWhileTheSiteIsBuiltAndSendsTheNewBuil
 
 TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServersAnswerAtTheSend)
 {
-    Servers servers;
-    if (const QString why = servers.start(QStringLiteral("FTP")); !why.isEmpty())
+    if (!startRoad(Road::FTP))
         GTEST_SKIP() << why.toStdString();
     XmlLocation& where = *document.location();
-    const auto logged = [&](const QString& words) { return servers.ftp.log().count(words); };
+    const auto logged = [&](const QString& words) { return ftp.log().count(words); };
     struct Case {
         const char* password;
         const char* serverLogs;
@@ -550,7 +490,8 @@ TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServers
     };
     for (const Case& run : cases) {
         SCOPED_TRACE(run.password);
-        servers.destine(QStringLiteral("FTP"), where, QString::fromLatin1(run.password));
+        destine(Road::FTP, where);
+        where.setPassword(QString::fromLatin1(run.password));
         const QString serverLogs = QString::fromLatin1(run.serverLogs);
         const qsizetype before = logged(serverLogs);
         const qsizetype endings = reports.endings.size();
@@ -559,7 +500,7 @@ TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServers
         ASSERT_TRUE(sender.isBuilding());
         // The server has the log-in while the build has not even begun,
         // and nothing of its answer is told yet.
-        ASSERT_TRUE(processEventsUntil([&] { return logged(serverLogs) > before; }, 20000)) << servers.ftp.log().toStdString();
+        ASSERT_TRUE(processEventsUntil([&] { return logged(serverLogs) > before; }, 20000)) << ftp.log().toStdString();
         EXPECT_EQ(reports.endings.size(), endings);
         EXPECT_FALSE(sender.taskError());
         builder.release();
@@ -567,10 +508,10 @@ TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServers
         const PublishObserver::Ending& end = reports.endings.last();
         EXPECT_EQ(end.outcome, run.outcome) << reports.story().toStdString();
         if (run.outcome == PublishObserver::Outcome::Published) {
-            EXPECT_TRUE(sameFiles(homepage(), servers.landing(QStringLiteral("FTP"))));
+            EXPECT_TRUE(sameFiles(homepage(), served(Road::FTP)));
         } else {
             EXPECT_TRUE(end.detail.startsWith(QStringLiteral("The server refused the user name or password."))) << end.detail.toStdString();
-            EXPECT_TRUE(filesBelow(servers.landing(QStringLiteral("FTP"))).isEmpty());
+            EXPECT_TRUE(filesBelow(served(Road::FTP)).isEmpty());
         }
         sender.cancel();
         ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("FTP")) == 0; }, 20000));
@@ -578,7 +519,7 @@ TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServers
 
     // Cancel while the build waits ends the tool that logged in, and its
     // connection with it.
-    servers.destine(QStringLiteral("FTP"), where, QStringLiteral("secret"));
+    destine(Road::FTP, where);
     const qsizetype loggedIn = logged(QStringLiteral("logged in."));
     const qsizetype closed = logged(QStringLiteral("FTP session closed"));
     builder.hold = true;
@@ -587,7 +528,7 @@ TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServers
     sender.cancel();
     builder.hold = false;
     EXPECT_EQ(runningTools(QStringLiteral("FTP")), 0);
-    EXPECT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("FTP session closed")) > closed; }, 20000)) << servers.ftp.log().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return logged(QStringLiteral("FTP session closed")) > closed; }, 20000)) << ftp.log().toStdString();
     EXPECT_FALSE(sender.isBuilding());
 }
 
@@ -595,14 +536,13 @@ TEST_F(PublisherTest, TheTransferToolLogsInWhileTheSiteIsBuiltAndTellsTheServers
 
 TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAnswerAtTheSend)
 {
-    Servers servers;
     CountingProxy proxy;
-    if (const QString why = servers.startBehind(proxy); !why.isEmpty())
+    if (!startWebDAVBehind(proxy))
         GTEST_SKIP() << why.toStdString();
     XmlLocation& where = *document.location();
-    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    const QString landing = served(Road::WebDAV);
     const auto markReads = [&] {
-        return servers.dav.requests().filter(QRegularExpression(QStringLiteral("^GET /site/\\.lq-publication "))).size();
+        return webdav.requests().filter(QRegularExpression(QStringLiteral("^GET /site/\\.lq-publication "))).size();
     };
     struct Case {
         const char* password;
@@ -615,7 +555,8 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
     };
     for (const Case& run : cases) {
         SCOPED_TRACE(run.password);
-        servers.destineThrough(proxy.port, where, QString::fromLatin1(run.password));
+        destine(Road::WebDAV, where, QStringLiteral("127.0.0.1"), QString(), proxy.port);
+        where.setPassword(QString::fromLatin1(run.password));
         const qsizetype reads = markReads();
         const qsizetype endings = reports.endings.size();
         builder.hold = true;
@@ -623,7 +564,7 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
         ASSERT_TRUE(sender.isBuilding());
         // The server has the mark's read while the build has not even
         // begun, and nothing of its answer is told yet.
-        ASSERT_TRUE(processEventsUntil([&] { return markReads() > reads; }, 20000)) << servers.dav.accessLog().toStdString();
+        ASSERT_TRUE(processEventsUntil([&] { return markReads() > reads; }, 20000)) << webdav.accessLog().toStdString();
         EXPECT_EQ(reports.endings.size(), endings);
         EXPECT_FALSE(sender.taskError());
         builder.release();
@@ -638,8 +579,8 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
             EXPECT_TRUE(filesBelow(landing).isEmpty());
         }
         // The send took the answer read while the site was built.
-        servers.dav.requestsOnceLogged();
-        EXPECT_EQ(markReads() - reads, run.markReads) << servers.dav.accessLog().toStdString();
+        webdav.requestsOnceLogged();
+        EXPECT_EQ(markReads() - reads, run.markReads) << webdav.accessLog().toStdString();
         sender.cancel();
         ASSERT_TRUE(processEventsUntil([] { return runningTools(QStringLiteral("curl")) == 0; }, 20000));
     }
@@ -697,19 +638,18 @@ TEST_F(PublisherTest, TheWebDAVToolReadsTheMarkWhileTheSiteIsBuiltAndTellsTheAns
 
 TEST_F(PublisherTest, AMarkReadWhileTheSiteWasBuiltServesOnlyTheRunItWasReadFor)
 {
-    Servers servers;
-    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
+    if (!startWebDAV())
         GTEST_SKIP() << why.toStdString();
     // A second destination on the same server.
-    const QString landing = servers.landing(QStringLiteral("WebDAV"));
-    const QString otherLanding = servers.dav.davRoot() + QStringLiteral("/other");
+    const QString landing = served(Road::WebDAV);
+    const QString otherLanding = webdav.davRoot() + QStringLiteral("/other");
     QDir().mkpath(otherLanding);
     if (::geteuid() == 0)
         testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("www-data:www-data"), otherLanding });
     XmlLocation& where = *document.location();
-    servers.destine(QStringLiteral("WebDAV"), where, QStringLiteral("secret"));
-    const QString site = servers.dav.address() + QStringLiteral("/site");
-    const QString other = servers.dav.address() + QStringLiteral("/other");
+    destine(Road::WebDAV, where);
+    const QString site = webdav.address() + QStringLiteral("/site");
+    const QString other = webdav.address() + QStringLiteral("/other");
     const QString mark = QStringLiteral("/.lq-publication");
     const QString notOurs = QStringLiteral("holds something this program did not write there");
     const auto publishTo = [&](const QString& address) {
@@ -724,7 +664,7 @@ TEST_F(PublisherTest, AMarkReadWhileTheSiteWasBuiltServesOnlyTheRunItWasReadFor)
     // Whether the server answered a read of the mark below the folder with
     // that HTTP status since the request line `since`.
     const auto markRead = [&](const QString& folder, qsizetype since, int code) {
-        return !servers.dav.requests().mid(since).filter(QStringLiteral("GET /") + folder + mark + QLatin1Char(' ') + QString::number(code)).isEmpty();
+        return !webdav.requests().mid(since).filter(QStringLiteral("GET /") + folder + mark + QLatin1Char(' ') + QString::number(code)).isEmpty();
     };
 
     // Each case starts a run while the site is built, whose tool reads a
@@ -791,18 +731,18 @@ TEST_F(PublisherTest, AMarkReadWhileTheSiteWasBuiltServesOnlyTheRunItWasReadFor)
 
         where.setLocation(c.firstAddress);
         where.setPassword(c.firstPassword);
-        const qsizetype since = servers.dav.requests().size();
+        const qsizetype since = webdav.requests().size();
         const qsizetype told = reports.activity.size();
         builder.hold = true;
         publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
-        ASSERT_TRUE(processEventsUntil([&] { return markRead(c.readFolder, since, c.readStatus); }, 20000)) << servers.dav.accessLog().toStdString();
+        ASSERT_TRUE(processEventsUntil([&] { return markRead(c.readFolder, since, c.readStatus); }, 20000)) << webdav.accessLog().toStdString();
         const qsizetype endings = reports.endings.size();
         c.meanwhile();
         builder.release();
         ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
         EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
         const QString folder = c.sentTo == landing ? QStringLiteral("/site/") : QStringLiteral("/other/");
-        const QStringList requests = servers.dav.requestsOnceLogged().mid(since);
+        const QStringList requests = webdav.requestsOnceLogged().mid(since);
         const QString story = requests.join(QLatin1Char('\n'));
         if (c.recordStands) {
             // The record was confirmed by the run's own read: only the change went.
@@ -828,13 +768,12 @@ TEST_F(PublisherTest, AMarkReadWhileTheSiteWasBuiltServesOnlyTheRunItWasReadFor)
 
 TEST_F(PublisherTest, AMarkReadThatReachedNoServerWhileTheSiteWasBuiltIsReadAgainAtTheSend)
 {
-    Servers servers;
     MarkRelay relay;
-    if (const QString why = servers.startBehind(relay); !why.isEmpty())
+    if (!startWebDAVBehind(relay))
         GTEST_SKIP() << why.toStdString();
     XmlLocation& where = *document.location();
-    servers.destineThrough(relay.port, where, QStringLiteral("secret"));
-    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    destine(Road::WebDAV, where, QStringLiteral("127.0.0.1"), QString(), relay.port);
+    const QString landing = served(Road::WebDAV);
     // A file of the user's own that the next run no longer makes.
     const QString gone = QStringLiteral("gone.txt");
     writeAll(folder + QStringLiteral("/files/") + gone, "a file of my own");
@@ -867,9 +806,8 @@ TEST_F(PublisherTest, AMarkReadThatReachedNoServerWhileTheSiteWasBuiltIsReadAgai
 
 TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkOfOurs)
 {
-    Servers servers;
     MarkRelay relay;
-    if (const QString why = servers.startBehind(relay); !why.isEmpty())
+    if (!startWebDAVBehind(relay))
         GTEST_SKIP() << why.toStdString();
     // The whole time a request may take is far beyond this test's waits: a
     // reply read to that bound fails the test. The stall bound is short.
@@ -878,8 +816,8 @@ TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkO
     limits.baseSeconds = 600;
     lq::setTransferLimits(limits);
     XmlLocation& where = *document.location();
-    servers.destineThrough(relay.port, where, QStringLiteral("secret"));
-    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    destine(Road::WebDAV, where, QStringLiteral("127.0.0.1"), QString(), relay.port);
+    const QString landing = served(Road::WebDAV);
     const QString notOurs = QStringLiteral("holds something this program did not write there");
     struct Case {
         const char* mode;
@@ -913,7 +851,7 @@ TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkO
         QFile::remove(folder + QStringLiteral("/files/") + userFile(i));
         // The reply begins with the very mark the record holds.
         relay.set(QString::fromLatin1(c.mode), readAll(landing + QStringLiteral("/.lq-publication")));
-        const int before = servers.dav.requestsOnceLogged().size();
+        const int before = webdav.requestsOnceLogged().size();
         const qsizetype told = reports.activity.size();
         endings = reports.endings.size();
         publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
@@ -922,7 +860,7 @@ TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkO
         EXPECT_EQ(end.outcome, c.outcome) << reports.story().toStdString();
         EXPECT_FALSE(reports.activity.mid(told).filter(c.says).isEmpty()) << reports.story().toStdString();
         // Nothing was removed.
-        const QStringList requests = servers.dav.requestsOnceLogged().mid(before);
+        const QStringList requests = webdav.requestsOnceLogged().mid(before);
         EXPECT_TRUE(requests.filter(QStringLiteral("DELETE ")).isEmpty()) << requests.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(QFileInfo::exists(landing + QLatin1Char('/') + userFile(i)));
         if (c.outcome == PublishObserver::Outcome::Published) {
@@ -955,12 +893,11 @@ TEST_F(PublisherTest, AWebDAVMarkWhoseReplyIsLongerThanAMarkOrNeverEndsIsNoMarkO
 // changes nothing there (the other run's files and mark stay).
 TEST_F(PublisherTest, AMarkChangedAfterTheReadWhileTheSiteWasBuiltStopsTheRunBeforeAnyChange)
 {
-    Servers servers;
-    if (const QString why = servers.start(QStringLiteral("WebDAV")); !why.isEmpty())
+    if (!startWebDAV())
         GTEST_SKIP() << why.toStdString();
     XmlLocation& where = *document.location();
-    servers.destine(QStringLiteral("WebDAV"), where, QStringLiteral("secret"));
-    const QString landing = servers.landing(QStringLiteral("WebDAV"));
+    destine(Road::WebDAV, where);
+    const QString landing = served(Road::WebDAV);
     const qsizetype first = reports.endings.size();
     publisher.publish(PublishRequest::fromLocation(where, homepage(), false));
     ASSERT_TRUE(reports.waitForEnding(first)) << reports.story().toStdString();
@@ -972,12 +909,12 @@ TEST_F(PublisherTest, AMarkChangedAfterTheReadWhileTheSiteWasBuiltStopsTheRunBef
     const QString markFile = landing + QStringLiteral("/.lq-publication");
     QByteArray otherMark = readAll(markFile);
     ASSERT_FALSE(otherMark.isEmpty());
-    const qsizetype since = servers.dav.requests().size();
+    const qsizetype since = webdav.requests().size();
     const qsizetype endings = reports.endings.size();
     builder.hold = true;
     publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
-    ASSERT_TRUE(processEventsUntil([&] { return !servers.dav.requests().mid(since).filter(QStringLiteral("GET /site/.lq-publication 200")).isEmpty(); },
-        20000)) << servers.dav.accessLog().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return !webdav.requests().mid(since).filter(QStringLiteral("GET /site/.lq-publication 200")).isEmpty(); },
+        20000)) << webdav.accessLog().toStdString();
     // The other publication's new id: its last digit another.
     const qsizetype last = otherMark.trimmed().size() - 1;
     otherMark[last] = otherMark[last] == '0' ? '1' : '0';
@@ -989,7 +926,7 @@ TEST_F(PublisherTest, AMarkChangedAfterTheReadWhileTheSiteWasBuiltStopsTheRunBef
     EXPECT_TRUE(end.detail.contains(QStringLiteral("changed while this publication was made ready, so nothing was changed there"))) << end.detail.toStdString();
     EXPECT_EQ(readAll(markFile), otherMark);
     EXPECT_TRUE(QFileInfo::exists(landing + QLatin1Char('/') + goneFile));
-    const QStringList requests = servers.dav.requestsOnceLogged().mid(since);
+    const QStringList requests = webdav.requestsOnceLogged().mid(since);
     EXPECT_TRUE(requests.filter(QRegularExpression(QStringLiteral("^(MOVE|DELETE) |^PUT /site/(?!\\.lq-)"))).isEmpty())
         << requests.join(QLatin1Char('\n')).toStdString();
     sender.cancel();

@@ -30,6 +30,7 @@ class RefusedAccounts : public DestinationRoadTest {
 
 } // namespace
 
+LQ_NEEDS(RefusedAccounts, AWrongPasswordEndsTheRunWithAFailureThatSaysWhy, Can::Accounts);
 TEST_P(RefusedAccounts, AWrongPasswordEndsTheRunWithAFailureThatSaysWhy)
 {
     if (!startRoad())
@@ -59,6 +60,7 @@ TEST_P(RefusedAccounts, AWrongPasswordEndsTheRunWithAFailureThatSaysWhy)
     EXPECT_FALSE(sender.panelVisible());
 }
 
+LQ_NEEDS(RefusedAccounts, AServerThatIsNotThereSaysNoServerAnswered, Can::Connect);
 TEST_P(RefusedAccounts, AServerThatIsNotThereSaysNoServerAnswered)
 {
     // A port nobody listens on.
@@ -74,6 +76,7 @@ TEST_P(RefusedAccounts, AServerThatIsNotThereSaysNoServerAnswered)
 
 // The road's tool is not where the program looks for it: the run stops
 // and names the tool.
+LQ_NEEDS(RefusedAccounts, AMissingToolStopsTheRunAndNamesIt, Can::Tool);
 TEST_P(RefusedAccounts, AMissingToolStopsTheRunAndNamesIt)
 {
     if (!startRoad())

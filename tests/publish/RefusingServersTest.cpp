@@ -98,6 +98,7 @@ protected:
 
 // A folder of the site that the account may not write on the server: its
 // files fail, named with why, and everything else arrives.
+LQ_NEEDS(RefusingServers, AFolderTheAccountCannotWriteFailsItsFilesOnlyAndSaysWhy, Can::KeepOutOfAFolder);
 TEST_P(RefusingServers, AFolderTheAccountCannotWriteFailsItsFilesOnlyAndSaysWhy)
 {
     writeAll(folder + QStringLiteral("/files/locked/page.html"), "<p>in a folder the server will not let us write</p>");
@@ -145,6 +146,7 @@ TEST_P(RefusingServers, AFolderTheAccountCannotWriteFailsItsFilesOnlyAndSaysWhy)
 
 // A server that refuses one file, with words of its own: the file is named
 // with the server's answer and words, and everything else arrives.
+LQ_NEEDS(RefusingServers, AFileTheServerRefusesIsQuotedWithTheServersWords, Can::RefuseOneFile);
 TEST_P(RefusingServers, AFileTheServerRefusesIsQuotedWithTheServersWords)
 {
     ftp.refusedName = QStringLiteral("index.html");
@@ -164,6 +166,7 @@ TEST_P(RefusingServers, AFileTheServerRefusesIsQuotedWithTheServersWords)
 // A server that refuses every rename, as an account without the right to
 // rename: not even the mark takes its name, so the run stops before its
 // first change, saying why, and the page that was published stays.
+LQ_NEEDS(RefusingServers, ARefusedRenameNeverTakesAwayThePublishedFile, Can::RenameIntoPlace, Can::RefuseARename);
 TEST_P(RefusingServers, ARefusedRenameNeverTakesAwayThePublishedFile)
 {
     expectThePublishedFileKept(QStringLiteral("norename"), false);
@@ -174,6 +177,7 @@ TEST_P(RefusingServers, ARefusedRenameNeverTakesAwayThePublishedFile)
 // and is refused its own. The run tells it as that name refused, in the
 // server's words, never as a folder the account cannot write; nothing of
 // ours is left, and the rest arrives.
+LQ_NEEDS(RefusingServers, ANameTheServerRefusesIsToldAsThatNameRefusedNotItsFolder, Can::RenameIntoPlace, Can::RefuseARename);
 TEST_P(RefusingServers, ANameTheServerRefusesIsToldAsThatNameRefusedNotItsFolder)
 {
     sftp.relayed = true;
@@ -201,6 +205,7 @@ TEST_P(RefusingServers, ANameTheServerRefusesIsToldAsThatNameRefusedNotItsFolder
 // name that holds one; OpenSSH's plain rename, without
 // "posix-rename@openssh.com"): the old file goes aside, the new one takes
 // its name, and the old one goes.
+LQ_NEEDS(RefusingServers, ARenameRefusedOverAFileGoesThroughOnceTheOldFileIsAside, Can::RenameIntoPlace, Can::RefuseARename, Can::MoveTheOldFileAside);
 TEST_P(RefusingServers, ARenameRefusedOverAFileGoesThroughOnceTheOldFileIsAside)
 {
     expectThePublishedFileKept(road == Road::SFTP ? QStringLiteral("noposix") : QStringLiteral("noreplace"), true);
@@ -209,6 +214,7 @@ TEST_P(RefusingServers, ARenameRefusedOverAFileGoesThroughOnceTheOldFileIsAside)
 // A folder stands on the server where the fourth of five files goes: the
 // others arrive, the record holds only what arrived, and once the folder
 // is gone Retry of "Only the changes" sends the one file that did not.
+LQ_NEEDS(RefusingServers, ARefusedFileStoresThePartialTreeAndRetrySendsTheRest, Can::FTPTool);
 TEST_P(RefusingServers, ARefusedFileStoresThePartialTreeAndRetrySendsTheRest)
 {
     if (!startRoad())

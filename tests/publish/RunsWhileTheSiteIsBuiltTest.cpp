@@ -49,6 +49,7 @@ protected:
 
 } // namespace
 
+LQ_NEEDS(RunsWhileTheSiteIsBuilt, ARunStoppedBeforeItsSendLeavesNoToolBehind, Can::Tool);
 TEST_P(RunsWhileTheSiteIsBuilt, ARunStoppedBeforeItsSendLeavesNoToolBehind)
 {
     if (!startRoad())
@@ -78,6 +79,7 @@ TEST_P(RunsWhileTheSiteIsBuilt, ARunStoppedBeforeItsSendLeavesNoToolBehind)
     sender.cancel();
 }
 
+LQ_NEEDS(RunsWhileTheSiteIsBuilt, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend, Can::Connect, Can::CloseAnIdleConnection);
 TEST_P(RunsWhileTheSiteIsBuilt, AConnectionTheServerClosedWhileTheSiteWasBuiltIsOpenedAgainForTheSend)
 {
     // The server closes a connection that said nothing for a second (the

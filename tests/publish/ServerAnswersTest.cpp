@@ -177,6 +177,7 @@ protected:
 
 class UntrueServers : public AnsweringServers {
 };
+LQ_SUITE_NEEDS(UntrueServers, Can::TellUntruths);
 
 } // namespace
 
@@ -192,6 +193,7 @@ TEST_P(UntrueServers, AFileTheServerStoredUnderAnotherNameIsANamedFailureAndSent
         QStringLiteral("The server stored \"lost page.html\" under another name, \"lost_page.html\"; it is sent again at the next publication."));
 }
 
+LQ_NEEDS(UntrueServers, AFileTheServerKeptHalfOfIsANamedFailureAndSentAgain, Can::KeepHalfAFile);
 TEST_P(UntrueServers, AFileTheServerKeptHalfOfIsANamedFailureAndSentAgain)
 {
     expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("short"),
@@ -200,6 +202,7 @@ TEST_P(UntrueServers, AFileTheServerKeptHalfOfIsANamedFailureAndSentAgain)
 }
 
 // The server could not close the file: libcurl goes on as if it had.
+LQ_NEEDS(UntrueServers, AFileTheServerCouldNotCloseIsANamedFailureAndSentAgain, Can::FailAClose);
 TEST_P(UntrueServers, AFileTheServerCouldNotCloseIsANamedFailureAndSentAgain)
 {
     expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("failclose"),
@@ -212,17 +215,20 @@ TEST_P(UntrueServers, AFileTheServerCouldNotCloseIsANamedFailureAndSentAgain)
 const QString DigestTells = QStringLiteral(
     "The server said it stored \"lost page.html\" but its digest of what it holds is not the file sent; it is sent again at the next publication.");
 
+LQ_NEEDS(UntrueServers, AByteTheServerChangedIsFoundByItsSHA256, Can::DigestOfAFile);
 TEST_P(UntrueServers, AByteTheServerChangedIsFoundByItsSHA256)
 {
     expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("flip"), DigestTells, QStringLiteral("digest"));
 }
 
+LQ_NEEDS(UntrueServers, AByteTheServerChangedIsFoundByItsMD5, Can::DigestOfAFile);
 TEST_P(UntrueServers, AByteTheServerChangedIsFoundByItsMD5)
 {
     expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("flip"), DigestTells, QStringLiteral("xmd5"));
 }
 
 // HASH in the server's default algorithm (SHA-1), which its reply names.
+LQ_NEEDS(UntrueServers, AByteTheServerChangedIsFoundByItsHASH, Can::DigestOfAFile);
 TEST_P(UntrueServers, AByteTheServerChangedIsFoundByItsHASH)
 {
     expectAnUntrueStoreNamedAndSentAgain(QStringLiteral("flip"), DigestTells, QStringLiteral("hash"));

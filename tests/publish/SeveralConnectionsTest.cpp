@@ -110,6 +110,7 @@ protected:
 
 } // namespace
 
+LQ_NEEDS(SeveralConnections, APublicationGoesOverSeveralConnectionsAndArrivesWhole, Can::Connect, Can::CountSessions);
 TEST_P(SeveralConnections, APublicationGoesOverSeveralConnectionsAndArrivesWhole)
 {
     CountingProxy relay;
@@ -131,6 +132,7 @@ TEST_P(SeveralConnections, APublicationGoesOverSeveralConnectionsAndArrivesWhole
     EXPECT_GE(connectionsThatWorked(), 2);
 }
 
+LQ_NEEDS(SeveralConnections, AServerTakingOneConnectionGetsEverythingOverOne, Can::Connect, Can::CountSessions);
 TEST_P(SeveralConnections, AServerTakingOneConnectionGetsEverythingOverOne)
 {
     // pyftpdlib takes one connection from an address; sshd is behind a
@@ -196,6 +198,7 @@ TEST_P(SeveralConnections, AFileGivesWayToAFolderOfItsNameBeforeFilesGoIntoIt)
     EXPECT_EQ(readAll(served() + QStringLiteral("/notes/deeper/note-7.txt")), QByteArray("note 7"));
 }
 
+LQ_NEEDS(SeveralConnections, AChangedFileTakesTheOldOnesPlaceInOneStep, Can::RenameIntoPlace, Can::AskARenameOverAFile);
 TEST_P(SeveralConnections, AChangedFileTakesTheOldOnesPlaceInOneStep)
 {
     // The SFTP server logs each request on a file: the changed files are
@@ -274,6 +277,7 @@ TEST_P(AnswersOutOfOrder, EachAnswerIsItsOwnFiles)
 // The server that can hold an answer back is pyftpdlib.
 LQ_ON_ROAD(AnswersOutOfOrder, Road::FTP);
 
+LQ_NEEDS(SeveralConnections, ConnectionsPutInPlaceOfFailedOnesNeverMakeMoreThanTheMostOpenAtOnce, Can::Connect, Can::FTPTool, Can::EndSessionsPartWay);
 TEST_P(SeveralConnections, ConnectionsPutInPlaceOfFailedOnesNeverMakeMoreThanTheMostOpenAtOnce)
 {
     // Every connection the server takes ends after a few requests; the
@@ -297,6 +301,7 @@ TEST_P(SeveralConnections, ConnectionsPutInPlaceOfFailedOnesNeverMakeMoreThanThe
     EXPECT_LE(relay.mostOpen(), lq::ftptool::MostConnections) << relay.logText().toStdString();
 }
 
+LQ_NEEDS(SeveralConnections, QuitEndsTheToolOnceItsFilesAreAnsweredWithoutWaitingForLoginsNoFileNeeds, Can::Connect, Can::FTPTool);
 TEST_P(SeveralConnections, QuitEndsTheToolOnceItsFilesAreAnsweredWithoutWaitingForLoginsNoFileNeeds)
 {
     // Every connection after the first waits ten seconds for the server's

@@ -91,6 +91,7 @@ protected:
 
 } // namespace
 
+LQ_NEEDS(StaleRecords, SendsEveryFileAgainAfterTheSameServerSpelledAnotherWayPublishedThere, Can::HostName, Can::AnotherSpellingUnasked);
 TEST_P(StaleRecords, SendsEveryFileAgainAfterTheSameServerSpelledAnotherWayPublishedThere)
 {
     expectEveryFileSentAgainAfter([&](MyDocument*&, SitePublishing*&) {

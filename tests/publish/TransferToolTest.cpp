@@ -46,6 +46,7 @@ protected:
         QDir().mkpath(toolFolder());
     }
 };
+LQ_SUITE_NEEDS(TransferTool, Can::FTPTool);
 
 } // namespace
 
@@ -249,6 +250,7 @@ TEST_P(TransferTool, PutBackReturnsAKeptCopyOrRemovesItOnceItsNameHoldsAFile)
     EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
 }
 
+LQ_NEEDS(TransferTool, FilesGivenAtOnceEachFindASessionWhileFurtherConnectionsStillOpen, Can::SessionsShareAConnection);
 TEST_P(TransferTool, FilesGivenAtOnceEachFindASessionWhileFurtherConnectionsStillOpen)
 {
     if (!startServer())

@@ -21,6 +21,7 @@
 #include "support/OtherHome.h"
 #include "support/PublishSite.h"
 #include "support/RecordingPublishObserver.h"
+#include "support/RoadServers.h"
 #include "support/Roads.h"
 #include "support/TestServers.h"
 #include "support/ui/PublishPanelHands.h"
@@ -82,7 +83,9 @@ void deletePageThroughTheWindow(MyDocumentWindow& window, MyDocument& document, 
     window.setMainTab(QStringLiteral("Send"));
 }
 
-class PublicationRecordTest : public SitePanesTest {
+// The roads' servers are started, and the destination typed for them,
+// as the destination cases do theirs (support/RoadServers.h).
+class PublicationRecordTest : public SitePanesTest, public RoadServers {
 protected:
     void SetUp() override
     {
@@ -97,7 +100,7 @@ protected:
         lq::setOpenURLHandler([](const QUrl&) { return true; });
         window->sender()->addObserver(&reports);
         window->setMainTab(QStringLiteral("Send"));
-        QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
+        QFile::remove(knownHosts());
     }
     void TearDown() override
     {
@@ -112,53 +115,33 @@ protected:
     QString siteFolder() const { return document.fileName(); }
     QString generated() const { return siteFolder() + QStringLiteral("/homepage"); }
 
-    // Starts the server the destination needs; false, with why, when it cannot.
-    bool startServer(Road where, QString* why)
-    {
-        switch (where) {
-        case Road::Folder: return true;
-        case Road::WebDAV: return webdav.start(false) || (*why = webdav.why, false);
-        case Road::FTP: return ftp.start() || (*why = ftp.why, false);
-        case Road::SFTP: return sftp.start() || (*why = sftp.why, false);
-        }
-        return false;
-    }
-    // The destination as the user types it on the panel, with the send choice.
+    // The destination as the user types it on the panel, with the send
+    // choice; the folder road publishes where the panel's folder is.
     void chooseDestination(Road where, int exportType)
     {
         switch (where) {
-        case Road::Folder: clickServerTab(panel(), "folder"); break;
+        case Road::Folder:
+            clickServerTab(panel(), "folder");
+            exportFolder = QUrl(document.location()->exportFolder()).toLocalFile();
+            break;
         case Road::WebDAV:
             clickServerTab(panel(), "webdav");
-            typeIntoPublishField(panel(), PublishTag::WebDAVAddress, webdav.url() + QStringLiteral("/site"));
-            typeIntoPublishField(panel(), PublishTag::WebDAVUser, QStringLiteral("tester"));
-            typeIntoPublishField(panel(), PublishTag::WebDAVPassword, QStringLiteral("secret"));
+            typeIntoPublishField(panel(), PublishTag::WebDAVAddress, webdavAddress());
+            typeIntoPublishField(panel(), PublishTag::WebDAVUser, account(where));
+            typeIntoPublishField(panel(), PublishTag::WebDAVPassword, password());
             break;
         case Road::FTP:
-        case Road::SFTP: {
-            const bool overSSH = where == Road::SFTP;
+        case Road::SFTP:
             clickServerTab(panel(), "ftp");
-            choosePublishItem(panel(), PublishTag::FtpType, overSSH ? 1 : 0);
+            choosePublishItem(panel(), PublishTag::FtpType, where == Road::SFTP ? 1 : 0);
             typeIntoPublishField(panel(), PublishTag::FtpServer, QStringLiteral("127.0.0.1"));
-            typeIntoPublishField(panel(), PublishTag::FtpPort, QString::number(overSSH ? sftp.port : ftp.port));
-            typeIntoPublishField(panel(), PublishTag::FtpFolder, QStringLiteral("site"));
-            typeIntoPublishField(panel(), PublishTag::FtpUser, overSSH ? sftp.user : QStringLiteral("tester"));
-            typeIntoPublishField(panel(), PublishTag::FtpPassword, QStringLiteral("secret"));
+            typeIntoPublishField(panel(), PublishTag::FtpPort, QString::number(serverPort(where)));
+            typeIntoPublishField(panel(), PublishTag::FtpFolder, folderOnTheServer());
+            typeIntoPublishField(panel(), PublishTag::FtpUser, account(where));
+            typeIntoPublishField(panel(), PublishTag::FtpPassword, password());
             break;
         }
-        }
         publishControl<MyMatrix>(panel(), PublishTag::ExportType)->selectCellWithTag(exportType);
-    }
-    // Where the destination's files are on the disk.
-    QString destinationRoot(Road where) const
-    {
-        switch (where) {
-        case Road::Folder: return QUrl(document.location()->exportFolder()).toLocalFile();
-        case Road::WebDAV: return webdav.davRoot() + QStringLiteral("/site");
-        case Road::FTP: return ftp.root() + QStringLiteral("/site");
-        case Road::SFTP: return sftp.root() + QStringLiteral("/site");
-        }
-        return QString();
     }
     const PublishObserver::Ending* exportAndWait() { return exportThroughThePanel(*window, reports); }
     int putRequests() const { return static_cast<int>(webdav.requests().filter(QStringLiteral("PUT ")).size()); }
@@ -173,9 +156,6 @@ protected:
 
     QTemporaryDir homeFolder;
     QByteArray oldHome;
-    testservers::WebDAVServer webdav;
-    testservers::FTPServer ftp;
-    testservers::SFTPServer sftp;
     RecordingPublishObserver reports;
 };
 
@@ -187,8 +167,7 @@ class DeletedPages : public PublicationRecordTest, public ::testing::WithParamIn
 TEST_P(DeletedPages, LeaveTheDestinationWhateverIsSentAndTheOwnersFilesStay)
 {
     const auto [where, exportType] = GetParam();
-    QString why;
-    if (!startServer(where, &why))
+    if (!startServer(where))
         GTEST_SKIP() << why.toStdString();
     const std::shared_ptr<XmlAlbum> page = starterPage();
     ASSERT_NE(page, nullptr);
@@ -196,7 +175,7 @@ TEST_P(DeletedPages, LeaveTheDestinationWhateverIsSentAndTheOwnersFilesStay)
     const PublishObserver::Ending* first = exportAndWait();
     ASSERT_NE(first, nullptr) << reports.story().toStdString();
     ASSERT_EQ(first->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    const QString root = destinationRoot(where);
+    const QString root = served(where);
     const QString pageFile = page->fileName();
     ASSERT_TRUE(QFileInfo::exists(root + QLatin1Char('/') + pageFile)) << filesBelow(root).join(QLatin1Char(' ')).toStdString();
     // A file of the owner's own, put there by other means.
@@ -230,8 +209,7 @@ INSTANTIATE_TEST_SUITE_P(EachDestinationAndSendChoice, DeletedPages,
 
 TEST_F(PublicationRecordTest, AServerLeftForAnotherAndChosenAgainGetsOnlyTheChanges)
 {
-    QString why;
-    if (!startServer(Road::WebDAV, &why) || !startServer(Road::FTP, &why))
+    if (!startServer(Road::WebDAV) || !startServer(Road::FTP))
         GTEST_SKIP() << why.toStdString();
     chooseDestination(Road::WebDAV, 1);
     const PublishObserver::Ending* ending = exportAndWait();
@@ -247,12 +225,12 @@ TEST_F(PublicationRecordTest, AServerLeftForAnotherAndChosenAgainGetsOnlyTheChan
     ending = exportAndWait();
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(filesBelow(destinationRoot(Road::FTP)), withMark(filesBelow(generated())));
+    EXPECT_EQ(filesBelow(served(Road::FTP)), withMark(filesBelow(generated())));
 
     // Back to the same WebDAV address and account: it holds the site already.
     clickServerTab(panel(), "webdav");
     EXPECT_NE(panel().notice()->text(), DestinationChanged);
-    EXPECT_EQ(publishFieldText(panel(), PublishTag::WebDAVAddress), webdav.url() + QStringLiteral("/site"));
+    EXPECT_EQ(publishFieldText(panel(), PublishTag::WebDAVAddress), webdavAddress());
     ending = exportAndWait();
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
@@ -284,8 +262,7 @@ TEST_F(PublicationRecordTest, AServerLeftForAnotherAndChosenAgainGetsOnlyTheChan
 // entry planted in it harms nothing), and the next ones only the changes.
 TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesSendsEveryFileOnceAndRemovesNothing)
 {
-    QString why;
-    if (!startServer(Road::WebDAV, &why) || !startServer(Road::FTP, &why))
+    if (!startServer(Road::WebDAV) || !startServer(Road::FTP))
         GTEST_SKIP() << why.toStdString();
     chooseDestination(Road::WebDAV, 1);
     const PublishObserver::Ending* ending = exportAndWait();
@@ -297,7 +274,7 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesSendsEveryFile
     const std::shared_ptr<XmlD> record = document.lastXmlD();
     ASSERT_TRUE(record);
     record->addFileMd5(QStringLiteral("mine.html"), QStringLiteral("0123"));
-    writeAll(destinationRoot(Road::WebDAV) + QStringLiteral("/mine.html"), "placed by the owner");
+    writeAll(served(Road::WebDAV) + QStringLiteral("/mine.html"), "placed by the owner");
     ASSERT_TRUE(QDir(siteFolder() + QStringLiteral("/lastboms")).removeRecursively());
     writeAll(siteFolder() + QStringLiteral("/lastbom.xmlbase"), record->createXml().toUtf8());
     const int puts = putRequests();
@@ -315,7 +292,7 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesSendsEveryFile
     EXPECT_EQ(putRequests(), puts + filesBelow(generated()).size() + 1) << webdav.requests().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(reports.activity.join(QLatin1Char('\n')).contains(QStringLiteral("was kept by an earlier release, which left no mark there")))
         << reports.story().toStdString();
-    EXPECT_EQ(readAll(destinationRoot(Road::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
+    EXPECT_EQ(readAll(served(Road::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
     EXPECT_FALSE(QFileInfo::exists(siteFolder() + QStringLiteral("/lastbom.xmlbase")));
     window->sender()->cancel();
     const int sentWhole = putRequests();
@@ -329,7 +306,7 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesSendsEveryFile
     ASSERT_TRUE(reports.waitForEnding(before, 300000)) << reports.story().toStdString();
     ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_EQ(putRequests(), sentWhole) << webdav.requests().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(readAll(destinationRoot(Road::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
+    EXPECT_EQ(readAll(served(Road::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
 }
 
 namespace {
@@ -382,7 +359,7 @@ protected:
             writeAll(siteFolder() + QStringLiteral("/leftovers.txt"), lines);
             break;
         case Planted::Exporting:
-            named->setName(destinationRoot(where));
+            named->setName(served(where));
             writeAll(siteFolder() + QStringLiteral("/exporting.xmlbase"), named->createXml().toUtf8());
             break;
         }
@@ -397,18 +374,14 @@ protected:
 TEST_P(PlantedRecords, NeverRemoveTheOwnersFiles)
 {
     const auto [where, planted] = GetParam();
-    QString why;
-    if (!startServer(where, &why))
+    if (!startServer(where))
         GTEST_SKIP() << why.toStdString();
     chooseDestination(where, 1);
-    const QString root = destinationRoot(where);
+    const QString root = served(where);
     for (const QString& file : ownersFiles)
         writeAll(root + QLatin1Char('/') + file, "the owner's own " + file.toUtf8());
     // Put there as the server's own account would: the site goes beside them.
-    if (where == Road::WebDAV)
-        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), QStringLiteral("www-data:www-data"), root });
-    if (where == Road::SFTP)
-        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), root });
+    ownedByTheServer(where, root);
     plant(where, planted);
     if (HasFatalFailure())
         return;
@@ -442,8 +415,7 @@ INSTANTIATE_TEST_SUITE_P(EachDestinationAndRecord, PlantedRecords,
 // and the owner's own file stays.
 TEST_F(PublicationRecordTest, AnAddressTypedAndTakenBackKeepsTheDestinationsRecord)
 {
-    QString why;
-    if (!startServer(Road::WebDAV, &why))
+    if (!startServer(Road::WebDAV))
         GTEST_SKIP() << why.toStdString();
     const std::shared_ptr<XmlAlbum> page = starterPage();
     ASSERT_NE(page, nullptr);
@@ -452,7 +424,7 @@ TEST_F(PublicationRecordTest, AnAddressTypedAndTakenBackKeepsTheDestinationsReco
     ASSERT_NE(ending, nullptr) << reports.story().toStdString();
     ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     ASSERT_TRUE(window->saveDocument());
-    const QString root = destinationRoot(Road::WebDAV);
+    const QString root = served(Road::WebDAV);
     writeAll(root + QStringLiteral("/mine.html"), "placed by the owner");
 
     typeIntoPublishField(panel(), PublishTag::WebDAVAddress, webdav.url() + QStringLiteral("/site3"));
@@ -472,7 +444,7 @@ TEST_F(PublicationRecordTest, AnAddressTypedAndTakenBackKeepsTheDestinationsReco
 namespace {
 
 // A site opened by the application as a user opens it, through its window.
-class ReopenedSiteTest : public ::testing::TestWithParam<Road> {
+class ReopenedSiteTest : public ::testing::TestWithParam<Road>, public RoadServers {
 protected:
     void SetUp() override
     {
@@ -530,7 +502,7 @@ protected:
     void typeFolder(Road where, const QString& folder)
     {
         const int tag = where == Road::WebDAV ? PublishTag::WebDAVAddress : PublishTag::FtpFolder;
-        typeIntoPublishField(panel(), tag, where == Road::WebDAV ? server.url() + QLatin1Char('/') + folder : folder, false);
+        typeIntoPublishField(panel(), tag, where == Road::WebDAV ? webdav.url() + QLatin1Char('/') + folder : folder, false);
         QTest::keyClick(publishControl<MyTextField>(panel(), tag), Qt::Key_Tab);
         QApplication::processEvents();
     }
@@ -538,15 +510,15 @@ protected:
     {
         if (where == Road::WebDAV) {
             clickServerTab(panel(), "webdav");
-            typeIntoPublishField(panel(), PublishTag::WebDAVUser, QStringLiteral("tester"));
-            typeIntoPublishField(panel(), PublishTag::WebDAVPassword, QStringLiteral("secret"));
+            typeIntoPublishField(panel(), PublishTag::WebDAVUser, account(where));
+            typeIntoPublishField(panel(), PublishTag::WebDAVPassword, password());
         } else {
             clickServerTab(panel(), "ftp");
             choosePublishItem(panel(), PublishTag::FtpType, 0);
             typeIntoPublishField(panel(), PublishTag::FtpServer, QStringLiteral("127.0.0.1"));
-            typeIntoPublishField(panel(), PublishTag::FtpPort, QString::number(ftp.port));
-            typeIntoPublishField(panel(), PublishTag::FtpUser, QStringLiteral("tester"));
-            typeIntoPublishField(panel(), PublishTag::FtpPassword, QStringLiteral("secret"));
+            typeIntoPublishField(panel(), PublishTag::FtpPort, QString::number(serverPort(where)));
+            typeIntoPublishField(panel(), PublishTag::FtpUser, account(where));
+            typeIntoPublishField(panel(), PublishTag::FtpPassword, password());
         }
         typeFolder(where, folder);
         // "Only the changes".
@@ -554,7 +526,7 @@ protected:
     }
     QString folderOnServer(Road where, const QString& folder) const
     {
-        return (where == Road::WebDAV ? server.davRoot() : ftp.root()) + QLatin1Char('/') + folder;
+        return (where == Road::WebDAV ? webdav.davRoot() : ftp.root()) + QLatin1Char('/') + folder;
     }
     const PublishObserver::Ending* exportAndWait() { return exportThroughThePanel(*window, reports); }
     void deletePage(const std::shared_ptr<XmlAlbum>& page) { deletePageThroughTheWindow(*window, document(), modal, page); }
@@ -566,8 +538,6 @@ protected:
     std::unique_ptr<lq::UserDefaults> defaults;
     std::unique_ptr<MyDocumentController> controller;
     MyDocumentWindow* window = nullptr;
-    testservers::WebDAVServer server;
-    testservers::FTPServer ftp;
     RecordingPublishObserver reports;
 };
 
@@ -581,9 +551,8 @@ protected:
 TEST_P(ReopenedSiteTest, DontSaveAfterTypingAnotherAddressKeepsEachDestinationsRecord)
 {
     const Road where = GetParam();
-    const bool started = where == Road::WebDAV ? server.start(false) : ftp.start();
-    if (!started)
-        GTEST_SKIP() << (where == Road::WebDAV ? server.why : ftp.why).toStdString();
+    if (!startServer(where))
+        GTEST_SKIP() << why.toStdString();
     open();
     if (HasFatalFailure())
         return;
