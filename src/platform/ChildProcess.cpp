@@ -1,6 +1,7 @@
 #include "platform/ChildProcess.h"
 
 #include <QProcess>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace lq {
@@ -90,6 +91,18 @@ void ChildProcess::closeInput()
 {
     if (isRunning())
         _process->closeWriteChannel();
+}
+
+QByteArray ChildProcess::takeWaitingOutput()
+{
+    if (!isRunning())
+        return QByteArray();
+    // The handlers are not called: the caller takes these bytes itself.
+    const QSignalBlocker quiet(_process.get());
+    _process->setReadChannel(QProcess::StandardOutput);
+    while (_process->waitForReadyRead(0)) {
+    }
+    return _process->readAllStandardOutput();
 }
 
 void ChildProcess::terminate()

@@ -47,6 +47,10 @@ public:
     // Writes to the tool's standard input; answers whether it was accepted.
     bool write(const QByteArray& bytes);
     void closeInput();
+    // What the tool wrote to its standard output and no handler was told
+    // yet, read at once (without the output handler): for a caller about
+    // to stop the tool that must not lose what it said.
+    QByteArray takeWaitingOutput();
     // Asks the tool to end (SIGTERM); kill ends it at once.
     void terminate();
     void kill();

@@ -283,9 +283,9 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         _panel.setRetryVisible(false);
         _panel.setPanelVisible(true);
         // The SFTP tool counts the bytes of a file under way the server
-        // said it wrote; over FTP, those the server's end of the data
-        // connection acknowledged (its lines say when it can tell less).
-        resetCounters(location && location->ftpType() != 0 ? SendProgress::Measure::Confirmed : SendProgress::Measure::Received);
+        // said it wrote; over FTP nothing tells what the server holds
+        // before the file's end: its bytes under way count as sent.
+        resetCounters(location && location->ftpType() != 0 ? SendProgress::Measure::Confirmed : SendProgress::Measure::Sent);
         _heldBefore.clear();
         _keptAsideNow.clear();
         _foldersAsked.clear();

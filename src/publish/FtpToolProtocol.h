@@ -13,8 +13,10 @@
 // answer may come "+STAT <bytes> <how> <verb> <path>" (how far the transfer
 // of a file under way is, the command named as in "+ITEM": how "confirmed",
 // the bytes the server said it wrote (SFTP); "received", the bytes the
-// server's end of the connection acknowledged (FTP); "sent", where nothing
-// more is known, those handed to the connection) and "+GONE <path>" (a
+// server holds as far as the tool can tell; "sent", where nothing more is
+// known, those handed to the connection: over FTP those its end of the
+// data connection acknowledged, which may still wait unread in its socket
+// buffer) and "+GONE <path>" (a
 // temporary file named in a PUT is no longer on the server).
 //
 // The commands on files (PUT, DELETE, DISCARD) may come one after another

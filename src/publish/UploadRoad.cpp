@@ -102,6 +102,11 @@ void UploadRoad::closeToolInput()
         task->closeInput();
 }
 
+QByteArray UploadRoad::takeWaitingToolOutput()
+{
+    return task ? task->takeWaitingOutput() : QByteArray();
+}
+
 void UploadRoad::stopTool()
 {
     ++_runNumber;

@@ -134,6 +134,9 @@ protected:
         _ahead.start(program, arguments, environment, firstInput);
     }
     void closeToolInput();
+    // What the running tool wrote that its output handler was not told yet,
+    // taken without telling it (before the tool is stopped).
+    QByteArray takeWaitingToolOutput();
     // Stops the running tool; its handlers are not called any more.
     void stopTool();
     // Runs the step on the event loop, after the handler that asks for it.

@@ -51,7 +51,9 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _sendItems.clear();
     _madeFolders.clear();
     _presentFolders.clear();
-    resetCounters();
+    // The bytes of a file under way are those its connection's far end
+    // acknowledged, which the server may not hold yet: the text says "sent".
+    resetCounters(SendProgress::Measure::Sent);
     _run.forget();
     endRun();
     _baseAddress = request.baseURL;
@@ -298,7 +300,7 @@ QStringList WebDAVRoad::runArguments(int digest) const
     // The connections the run takes are told once its changes are known
     // ("connections <n>"): the tool may be started before.
     QStringList arguments = { QStringLiteral("-u-"), QLatin1String(protocol::LinesOption),
-        QLatin1String(protocol::ConnectionsOption) + QString::number(protocol::MostConnections) };
+        QLatin1String(protocol::ConnectionsOption) + QString::number(protocol::MostConnections), QLatin1String(protocol::AsAnsweredOption) };
     arguments.append(lq::transferLimits().requestArguments(0).first());
     if (digest)
         arguments.append(QStringLiteral("--digest"));
@@ -315,6 +317,8 @@ QByteArray WebDAVRoad::runFirstInput(const QString& passPhrase, const QString& b
 void WebDAVRoad::startRunTool(int connections)
 {
     _inFlight.clear();
+    _inFlightNumbers.clear();
+    _answering = -1;
     _toolOutput.clear();
     _toolReport.clear();
     _window = 1;
@@ -329,7 +333,10 @@ void WebDAVRoad::startRunTool(int connections)
         stopWithError(QStringLiteral("The upload tool \"curl\" could not be started"));
         return;
     }
+    // The mark's GET is the tool's first request.
     _inFlight.append(markItem(ReadMark));
+    _inFlightNumbers.append(0);
+    _requestsWritten = 1;
     _markReadAhead = toolTakenOver();
     _runConnections = connections;
     if (connections < protocol::MostConnections)
@@ -503,6 +510,7 @@ void WebDAVRoad::stopWithError(const QString& message, const QString& retryHeadl
     endRun();
     _sendItems.clear();
     _inFlight.clear();
+    _inFlightNumbers.clear();
     stopTool();
     _run.storeConfirmed();
     showArrived();
@@ -546,6 +554,7 @@ void WebDAVRoad::doCurlFunction()
             if (line.isEmpty())
                 continue;
             _inFlight.append(item);
+            _inFlightNumbers.append(_requestsWritten++);
             if (item.function == Send)
                 _run.underWay(item.relativePath);
             writeToTool(line);
@@ -567,6 +576,19 @@ void WebDAVRoad::toolOutput(const QByteArray& bytes)
     while ((end = _toolOutput.indexOf('\n')) >= 0) {
         const QString line = QString::fromUtf8(_toolOutput.left(end));
         _toolOutput.remove(0, end + 1);
+        if (line.startsWith(QLatin1String(protocol::AnswerLine))) {
+            bool number = false;
+            _answering = line.mid(qstrlen(protocol::AnswerLine)).trimmed().toLongLong(&number);
+            if (!number || !_inFlightNumbers.contains(_answering)) {
+                stopWithError(QStringLiteral("The upload tool \"curl\" stopped unexpectedly"), lq::retryHeadline());
+                return;
+            }
+            continue;
+        }
+        if (line.startsWith(QLatin1String(protocol::SentLine))) {
+            toolSent(line.mid(qstrlen(protocol::SentLine)));
+            continue;
+        }
         if (!line.startsWith(QLatin1String(protocol::StatusLine))) {
             _toolReport += line + QLatin1Char('\n');
             continue;
@@ -582,6 +604,56 @@ void WebDAVRoad::toolOutput(const QByteArray& bytes)
         // The run may have ended, or stopped, with this answer.
         if (_inFlight.isEmpty() && _sendItems.isEmpty())
             return;
+    }
+}
+
+WebDAVRoad::SendItem WebDAVRoad::takeAnswered()
+{
+    const qsizetype at = std::max<qsizetype>(_inFlightNumbers.indexOf(std::exchange(_answering, -1)), 0);
+    _inFlightNumbers.removeAt(at);
+    return _inFlight.takeAt(at);
+}
+
+void WebDAVRoad::toolSent(const QString& words)
+{
+    bool number = false;
+    bool count = false;
+    const qsizetype at = _inFlightNumbers.indexOf(words.section(QLatin1Char(' '), 0, 0).toLongLong(&number));
+    const qint64 bytes = words.section(QLatin1Char(' '), 1, 1).toLongLong(&count);
+    if (!number || !count || at < 0 || _inFlight.at(at).function != Send)
+        return;
+    // Handed to the connection is not held by the server: the text says "sent".
+    fileMoved(_inFlight.at(at).relativePath, bytes, SendProgress::Measure::Sent);
+}
+
+void WebDAVRoad::takeWaitingAnswers()
+{
+    // The lines of an answer not read to its end are no answer yet.
+    QByteArray waiting = _toolOutput + takeWaitingToolOutput();
+    _toolOutput.clear();
+    qsizetype answering = _answering;
+    qsizetype end;
+    while ((end = waiting.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(waiting.left(end));
+        waiting.remove(0, end + 1);
+        if (line.startsWith(QLatin1String(protocol::AnswerLine))) {
+            answering = line.mid(qstrlen(protocol::AnswerLine)).trimmed().toLongLong();
+            continue;
+        }
+        if (!line.startsWith(QLatin1String(protocol::StatusLine)))
+            continue;
+        const qsizetype at = _inFlightNumbers.indexOf(std::exchange(answering, -1));
+        if (at < 0 || line.mid(qstrlen(protocol::StatusLine)).trimmed() != QLatin1String("0"))
+            continue;
+        const SendItem item = _inFlight.at(at);
+        _inFlight.removeAt(at);
+        _inFlightNumbers.removeAt(at);
+        if (item.function == Send)
+            _run.arrived(item.relativePath, item.md5);
+        else if (item.function == Remove)
+            _run.removed(item.relativePath);
+        if (item.function == Send || item.function == Remove)
+            fileAnswered(item.relativePath, item.function == Remove, true);
     }
 }
 
@@ -754,12 +826,15 @@ void WebDAVRoad::cancel()
 {
     // Requests are still waiting only while a publication is under way.
     const bool publication = _running && !_panel.taskError();
+    if (publication)
+        takeWaitingAnswers();
     endRun();
     _testAddress.clear();
     _panel.setTaskError(true);
     cancelpressed = true;
     _sendItems.clear();
     _inFlight.clear();
+    _inFlightNumbers.clear();
     stopTool();
     _run.storeConfirmed();
     _panel.setSending(false);

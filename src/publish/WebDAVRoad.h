@@ -156,8 +156,22 @@ private:
 
     // The work list, less what went to the tool.
     QList<SendItem> _sendItems;
-    // What went to the tool and waits for its answer, in order.
+    // What went to the tool and waits for its answer, in order, and the
+    // numbers of their request lines (the tool answers each as it ends,
+    // named by that number).
     QList<SendItem> _inFlight;
+    QList<qsizetype> _inFlightNumbers;
+    qsizetype _requestsWritten = 0;
+    // The request whose answer the tool is telling.
+    qsizetype _answering = -1;
+    // The request the tool answered, out of those waiting.
+    SendItem takeAnswered();
+    // "sent <n> <bytes>": the bytes of a file under way handed to the connection.
+    void toolSent(const QString& words);
+    // Cancel came: the answers the tool wrote and the road has not read
+    // yet are taken, so that each file the server answered as written (or
+    // removed) counts as arrived before the tool stops.
+    void takeWaitingAnswers();
     // The folders this run made (their addresses, as asked for).
     QSet<QString> _madeFolders;
     // The folders the server said in this run that it holds, or made.

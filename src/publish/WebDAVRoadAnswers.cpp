@@ -132,7 +132,7 @@ void WebDAVRoad::taskCompleted(int status)
 {
     lq::modelFrame(this, "taskCompleted:", [&] {
         const int code = httpCodeOfStatus(status);
-        const SendItem item = _inFlight.takeFirst();
+        const SendItem item = takeAnswered();
         const QString function = item.function;
         if (isMarkAsideStep(function)) {
             markAsideAnswered(item, status);

@@ -44,6 +44,16 @@
 // server will not describe (a refusal, an answer of another kind, one too
 // long to be about one path or about another path) is left as it is,
 // answered with the failure "Undescribed" and the words that say why.
+//
+// With "--as-answered" the tool writes each answer as soon as the request
+// ends, whatever the order: its block begins with "answer <n>", n the
+// request's number (the request lines counted from 0, "connections" lines
+// not counted), and between blocks it tells how far a PUT under way is,
+// "sent <n> <bytes>": the bytes of its file the far end of the connection
+// acknowledged, which a relay or the server's socket may still hold unread,
+// so they are sent, not held by the server. A large file then holds back
+// neither the answers of the requests beside it nor the requests that
+// follow.
 
 namespace lq::webdavtool {
 
@@ -51,6 +61,14 @@ inline constexpr const char* LinesOption = "--lines";
 // "-c<n>": up to n connections at once.
 inline constexpr const char* ConnectionsOption = "-c";
 inline constexpr int MostConnections = 4;
+// Answers as the requests end, each named by its request's number, and the
+// bytes of each PUT under way.
+inline constexpr const char* AsAnsweredOption = "--as-answered";
+// "answer <n>": the block that follows answers request n.
+inline constexpr const char* AnswerLine = "answer ";
+// "sent <n> <bytes>": request n, a PUT, has that many bytes of its file
+// acknowledged by the far end of its connection so far.
+inline constexpr const char* SentLine = "sent ";
 
 inline constexpr const char* Propfind = "PROPFIND";
 inline constexpr const char* MakeCollection = "MKCOL";

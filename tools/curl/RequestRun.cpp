@@ -8,6 +8,8 @@
 #include "publish/WebDAVToolProtocol.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +69,7 @@ int RequestRun::run()
         int running = 0;
         curl_multi_perform(_multi, &running);
         const bool finished = finishRequests();
+        tellSent();
         writeReplies();
         if (_inputEnded && _pending.empty() && _retries.empty() && !anyBusy() && _replies.empty())
             return 0;
@@ -226,6 +229,8 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     slot.folderReading = PropfindAnswer::Reading();
     slot.asked = Clock::now();
     slot.errorText[0] = '\0';
+    slot.toldSent = 0;
+    slot.toldAt = slot.asked;
     curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.wholeSeconds);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, put ? 1L : 0L);
@@ -344,6 +349,8 @@ bool RequestRun::finishRequests()
                 _changeAnswered = true;
         }
         _replies[slot->request.number] = answerOf(*slot, result, code);
+        if (result != CURLE_OK)
+            _afterThoseBefore.insert(slot->request.number);
     }
     return ended;
 }
@@ -432,14 +439,75 @@ std::string RequestRun::answerOf(const RequestSlot& slot, CURLcode result, long 
     return answer.lines();
 }
 
-// The answers go out in the order of the requests.
+// The answers go out in the order of the requests, or as they come, each
+// named by its request.
 void RequestRun::writeReplies()
 {
     bool wrote = false;
+    if (_options.asAnswered) {
+        // A request that failed on its way (no connection, one broken) is
+        // answered after those before it: a server gone is told by the
+        // first request it broke off, not by one that came later and found
+        // nothing there.
+        for (auto next = _replies.begin(); next != _replies.end();) {
+            if (_afterThoseBefore.count(next->first) && next->first != _nextReply) {
+                ++next;
+                continue;
+            }
+            const size_t number = next->first;
+            std::fputs((protocol::AnswerLine + std::to_string(number) + "\n").c_str(), stdout);
+            std::fputs(next->second.c_str(), stdout);
+            wrote = true;
+            _afterThoseBefore.erase(number);
+            _written.insert(number);
+            _replies.erase(next);
+            const size_t before = _nextReply;
+            while (_written.erase(_nextReply))
+                ++_nextReply;
+            // A request answered at the front may free one held for it.
+            next = _nextReply != before ? _replies.begin() : _replies.upper_bound(number);
+        }
+        if (wrote)
+            std::fflush(stdout);
+        return;
+    }
     for (auto next = _replies.find(_nextReply); next != _replies.end(); next = _replies.find(_nextReply)) {
         std::fputs(next->second.c_str(), stdout);
         _replies.erase(next);
         ++_nextReply;
+        wrote = true;
+    }
+    if (wrote)
+        std::fflush(stdout);
+}
+
+void RequestRun::tellSent()
+{
+    if (!_options.asAnswered)
+        return;
+    // A few lines a second at most for each file: enough for a bar.
+    constexpr auto every = std::chrono::milliseconds(200);
+    const Clock::time_point now = Clock::now();
+    bool wrote = false;
+    for (RequestSlot& slot : _slots) {
+        if (!slot.busy || !slot.source || now - slot.toldAt < every)
+            continue;
+        curl_off_t sent = 0;
+        if (curl_easy_getinfo(slot.easy, CURLINFO_SIZE_UPLOAD_T, &sent) != CURLE_OK)
+            continue;
+        // Of the bytes handed to the connection, those still queued on it
+        // have not left this computer.
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        int queued = 0;
+        if (curl_easy_getinfo(slot.easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD
+            || ::ioctl(socket, SIOCOUTQ, &queued) != 0)
+            queued = 0;
+        sent = std::max<curl_off_t>(sent - queued, 0);
+        if (sent <= slot.toldSent)
+            continue;
+        slot.toldSent = sent;
+        slot.toldAt = now;
+        std::fputs((protocol::SentLine + std::to_string(slot.request.number) + " " + std::to_string(sent) + "\n").c_str(), stdout);
         wrote = true;
     }
     if (wrote)

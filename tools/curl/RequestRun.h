@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +17,9 @@ namespace curltool {
 
 // A run serving a whole publication ("--lines"): reads request lines from
 // standard input, works on several at once over kept-alive connections,
-// and writes each request's answer in the order the requests came
-// (publish/WebDAVToolProtocol.h).
+// and writes each request's answer in the order the requests came, or as
+// each ends, named by its number ("--as-answered";
+// publish/WebDAVToolProtocol.h).
 class RequestRun {
 public:
     explicit RequestRun(const RunOptions& options);
@@ -52,6 +54,9 @@ private:
     size_t servingSlots() const;
     std::string answerOf(const RequestSlot& slot, CURLcode result, long code) const;
     void writeReplies();
+    // The bytes of each PUT under way handed to its connection, where they
+    // grew ("--as-answered").
+    void tellSent();
 
     const RunOptions& _options;
     CURLM* _multi = nullptr;
@@ -63,7 +68,12 @@ private:
     std::map<size_t, std::string> _replies;
     std::string _input;
     size_t _nextNumber = 0;
+    // The first request not answered yet; with "--as-answered", the
+    // requests answered past it, and those whose answers wait for every
+    // request before them.
     size_t _nextReply = 0;
+    std::set<size_t> _written;
+    std::set<size_t> _afterThoseBefore;
     bool _inputEnded = false;
     // The server answered a request that changes something.
     bool _changeAnswered = false;

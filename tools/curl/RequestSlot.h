@@ -47,6 +47,9 @@ struct RequestSlot {
     PropfindAnswer folderAnswer;
     PropfindAnswer::Reading folderReading;
     char errorText[CURL_ERROR_SIZE] = {};
+    // The bytes of a PUT's file told as handed to the connection, and when.
+    long long toldSent = 0;
+    Clock::time_point toldAt;
 
     // Whether any byte of a reply came.
     bool replyBegan() const;

@@ -12,6 +12,8 @@ struct RunOptions {
     bool verbose = false;
     long stallSeconds = 60;
     int connections = 1;
+    // Each answer as its request ends, and the bytes of each PUT under way.
+    bool asAnswered = false;
 };
 
 } // namespace curltool

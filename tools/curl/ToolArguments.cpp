@@ -44,6 +44,8 @@ ToolArguments ToolArguments::read(int argc, char** argv)
             taken.digest = true;
         else if (arg == protocol::LinesOption)
             taken.lines = true;
+        else if (arg == protocol::AsAnsweredOption)
+            taken.asAnswered = true;
         else if (startsWith(arg, protocol::ConnectionsOption) && seconds(arg.substr(2)) > 0)
             taken.connections = std::min<long>(protocol::MostConnections, seconds(arg.substr(2)));
         else if ((startsWith(arg, "-y") || startsWith(arg, "-m")) && seconds(arg.substr(2)) > 0)

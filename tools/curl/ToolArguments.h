@@ -9,7 +9,7 @@ namespace curltool {
 //
 //   curl -u- [-X<method>] [-H<header>]... [-T<file>] [-s] [-v | -o<file>] [--digest]
 //        [-y<seconds>] [-m<seconds>] <address>
-//   curl -u- --lines [-c<connections>] [-v] [--digest] [-y<seconds>]
+//   curl -u- --lines [-c<connections>] [-v] [--digest] [-y<seconds>] [--as-answered]
 struct ToolArguments {
     std::string method;
     std::vector<std::string> headers;
@@ -22,6 +22,7 @@ struct ToolArguments {
     long stallSeconds = 60;
     long wholeSeconds = 0;
     bool lines = false;
+    bool asAnswered = false;
     long connections = 1;
     // Why the arguments are refused; "" when they are not.
     std::string refusal;

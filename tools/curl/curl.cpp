@@ -65,10 +65,11 @@ int main(int argc, char** argv)
         return 2;
     }
     if (arguments.servesLines())
-        return serveLines({ {}, {}, arguments.digest, arguments.verbose, arguments.stallSeconds, static_cast<int>(arguments.connections) });
+        return serveLines(
+            { {}, {}, arguments.digest, arguments.verbose, arguments.stallSeconds, static_cast<int>(arguments.connections), arguments.asAnswered });
     if (!arguments.makesOneRequest()) {
         std::fputs("usage: curl -u- [-X<method>] [-H<header>] [-T<file>] [-s] [-v|-o<file>] [--digest] [-y<seconds>] [-m<seconds>] <address>\n"
-                   "       curl -u- --lines [-c<connections>] [-v] [--digest] [-y<seconds>]\n",
+                   "       curl -u- --lines [-c<connections>] [-v] [--digest] [-y<seconds>] [--as-answered]\n",
             stderr);
         return 2;
     }

@@ -96,10 +96,12 @@ FtpSession::~FtpSession()
 
 int FtpSession::progress(void* session, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
 {
-    // FTP confirms nothing before the file's end: what the server's end of
-    // the data connection acknowledged is the most known, the bytes handed
-    // to the connection less those still queued on it. Once the connection
-    // closed, the rest waits for the server's answer.
+    // FTP confirms nothing before the file's end. The bytes handed to the
+    // connection less those still queued on it are those the server's end
+    // of the data connection acknowledged: they may still wait in its
+    // socket buffer, unread by the server, so they count as sent, never as
+    // held by the server. Once the connection closed, the rest waits for
+    // the server's answer.
     auto* self = static_cast<FtpSession*>(session);
     if (self->_dataClosed)
         return 0;
@@ -118,7 +120,7 @@ int FtpSession::progress(void* session, curl_off_t, curl_off_t, curl_off_t ultot
         self->_dataClosed = true;
         return 0;
     }
-    self->showProgress(ultotal, std::max<curl_off_t>(ulnow - queued, 0), lq::ftptool::StatReceived);
+    self->showProgress(ultotal, std::max<curl_off_t>(ulnow - queued, 0), lq::ftptool::StatSent);
     return 0;
 }
 

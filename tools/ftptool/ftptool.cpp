@@ -12,8 +12,8 @@
 // Progress of a transfer comes as "+STAT <bytes> <how> PUT <path>" lines
 // before the answer, at each percent of the file: over SFTP the bytes the
 // server said it wrote ("confirmed"), over FTP those the server's end of
-// the data connection acknowledged ("received"). Standard error is free
-// text.
+// the data connection acknowledged, which may still wait unread in its
+// socket buffer ("sent"). Standard error is free text.
 //
 //   HOST <host>[:<port>]   the server
 //   USERNAME <name>        the account (read here, never from the command line)

@@ -561,9 +561,9 @@ TEST_F(SendPanelTest, ABrowserThatDoesNotStartAfterAFolderExportIsToldWithItsRea
 // pictures, goes on several connections at once to an FTP server that
 // reads it slowly, to an SFTP server and to apache2 WebDAV. At every moment
 // the bar and the text show one share of the bytes to send, which the text
-// names (over FTP the bytes the server's end of the connection received,
-// over SFTP those the server confirmed, over WebDAV those of the files it
-// answered: never more than it holds); the file named is one the server
+// names (over FTP and WebDAV the bytes the far end of the connection
+// acknowledged, "sent", over SFTP those the server confirmed: never more
+// than it holds); the file named is one the server
 // is still at; the files answered are never more than the server
 // finished, one at a time.
 TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryMoment)
@@ -591,8 +591,9 @@ TEST_F(SendPanelTest, TheBarTheTextAndTheFilesLeftTellWhatTheServerHoldsAtEveryM
         Road road;
         const char* measure;
     };
-    const QList<Case> cases { { "FTP", Road::FTP, "received by the server" }, { "SFTP", Road::SFTP, "confirmed by the server" },
-        { "WebDAV", Road::WebDAV, "confirmed by the server" } };
+    // Over FTP and WebDAV the bytes of a file under way may still wait in
+    // the server's end of the connection: they are sent, not held.
+    const QList<Case> cases { { "FTP", Road::FTP, "sent" }, { "SFTP", Road::SFTP, "confirmed by the server" }, { "WebDAV", Road::WebDAV, "sent" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QString site;
