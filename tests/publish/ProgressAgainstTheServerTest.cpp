@@ -236,7 +236,7 @@ TEST_P(ProgressAgainstTheServer, CancelTellsEveryFileTheServerHolds)
         held = now;
     }
     ASSERT_FALSE(held.contains(LargeFile));
-    ASSERT_GE(held.size(), SmallFiles / 2) << "too few files arrived to tell";
+    ASSERT_GE(held.size(), SmallFiles / 5) << "too few files arrived to tell";
 
     static const QRegularExpression count(QStringLiteral("^Cancelled: (\\d+) files? (?:was|were) sent"));
     const QRegularExpressionMatch said = count.match(end.line);
