@@ -102,6 +102,12 @@ MyDocumentWindow::MyDocumentWindow(MyDocument& document, lq::UserDefaults* defau
     auto* outer = new QVBoxLayout(this);
     _masterTab = new MyTabView(this);
     outer->addWidget(_masterTab);
+    // The queue's line and bar under the tabs: a build or an import shows
+    // its progress whichever tab the user is on.
+    _statusLine = lq::plainLabel(QString(), this);
+    _progressBar = new QProgressBar(this);
+    outer->addWidget(_statusLine);
+    outer->addWidget(_progressBar);
     _sender = std::make_unique<SendController>(&_document);
     _sender->setHostKeyQuestion([this](const HostKey& key) { return askToTrustHostKey(this, key); });
     _sendPanel = new SendPanel(*_sender, this);
@@ -148,10 +154,6 @@ QWidget* MyDocumentWindow::buildEditingTab()
     _tabView->addTabViewItem(QStringLiteral("layout"), QStringLiteral("Layout"), new QWidget);
     _tabView->addTabViewItem(QStringLiteral("preview"), QStringLiteral("Preview"), new QWidget);
     editingLayout->addWidget(_tabView);
-    _statusLine = lq::plainLabel(QString(), editing);
-    _progressBar = new QProgressBar(editing);
-    editingLayout->addWidget(_statusLine);
-    editingLayout->addWidget(_progressBar);
     return editing;
 }
 
