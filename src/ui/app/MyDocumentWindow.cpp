@@ -55,6 +55,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -112,6 +113,16 @@ MyDocumentWindow::MyDocumentWindow(MyDocument& document, lq::UserDefaults* defau
     _sender->setHostKeyQuestion([this](const HostKey& key) { return askToTrustHostKey(this, key); });
     _sendPanel = new SendPanel(*_sender, this);
     outer->addWidget(_sendPanel);
+    // The tabs ask the room of the tab shown; what the window has beyond it
+    // goes to the tab, or to the uploader's Details while they are open.
+    _masterTab->setHeightOfShownPage(true);
+    outer->setStretchFactor(_masterTab, 1);
+    const auto giveRoom = [this, outer](bool detailsOpen) {
+        outer->setStretchFactor(_masterTab, detailsOpen ? 0 : 1);
+        outer->setStretchFactor(_sendPanel, detailsOpen ? 1 : 0);
+    };
+    connect(_sendPanel, &SendPanel::detailsShown, this, giveRoom);
+    giveRoom(_sendPanel->detailsButton()->isChecked());
     _publisher = std::make_unique<Publisher>(_document, *_sender);
     _builder = std::make_unique<DocumentSiteBuilder>(_document);
     _publisher->setSiteBuilder(_builder.get());
