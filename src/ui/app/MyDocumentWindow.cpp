@@ -114,15 +114,17 @@ MyDocumentWindow::MyDocumentWindow(MyDocument& document, lq::UserDefaults* defau
     _sendPanel = new SendPanel(*_sender, this);
     outer->addWidget(_sendPanel);
     // The tabs ask the room of the tab shown; what the window has beyond it
-    // goes to the tab, or to the uploader's Details while they are open.
+    // goes to the tab, or to the uploader's Details while they are open
+    // under the Send tab.
     _masterTab->setHeightOfShownPage(true);
-    outer->setStretchFactor(_masterTab, 1);
-    const auto giveRoom = [this, outer](bool detailsOpen) {
-        outer->setStretchFactor(_masterTab, detailsOpen ? 0 : 1);
-        outer->setStretchFactor(_sendPanel, detailsOpen ? 1 : 0);
+    const auto giveRoom = [this, outer] {
+        const bool details = _sendPanel->detailsButton()->isChecked() && _masterTab->selectedIdentifier() == QStringLiteral("Send");
+        outer->setStretchFactor(_masterTab, details ? 0 : 1);
+        outer->setStretchFactor(_sendPanel, details ? 1 : 0);
     };
     connect(_sendPanel, &SendPanel::detailsShown, this, giveRoom);
-    giveRoom(_sendPanel->detailsButton()->isChecked());
+    connect(_masterTab, &QTabWidget::currentChanged, this, giveRoom);
+    giveRoom();
     _publisher = std::make_unique<Publisher>(_document, *_sender);
     _builder = std::make_unique<DocumentSiteBuilder>(_document);
     _publisher->setSiteBuilder(_builder.get());

@@ -338,7 +338,7 @@ TEST_F(SendTabScreenTest, DetailsOpenedAfterACancelLeaveNoEmptyBand)
         EXPECT_EQ(window->size(), size.size.isValid() ? size.size : defaultSize);
         EXPECT_EQ(form->verticalScrollBar()->maximum(), 0) << "the form scrolls in a window " << window->height() << " high";
         EXPECT_TRUE(shown().debugView()->isVisible());
-        EXPECT_GE(shown().debugView()->height(), 3 * shown().debugView()->fontMetrics().lineSpacing());
+        EXPECT_GE(shown().debugView()->height(), 5 * shown().debugView()->fontMetrics().lineSpacing());
     }
 }
 
