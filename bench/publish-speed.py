@@ -23,6 +23,8 @@ same 300 photos and ten pages of notes, whose text changes.
 
 Prints the table (program total, the part after "Calculating Changes" in
 brackets, / the best peer = the ratio of the total and of the send part),
+the build's share of each publication with its status calls (per file of
+the generated site),
 every peer's time with both ratios, and the slowest single file: ours as
 the program's progress tells it (from its start to the next file's) and, where the server keeps a time per file
 (apache: each request; pyftpdlib: from the command that opens the data
@@ -173,15 +175,17 @@ class Ours:
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(log, 'w'), text=True)
 
     def step(self):
-        """(step, total, send, files sent, slowest file, its name) of the publication that ended."""
+        """(step, total, send, files sent, slowest file, its name, build) of the publication that ended; build: (its status
+        calls, the generated site's files), or None from a program that does not tell them."""
         line = self.process.stdout.readline()
         if not line:
             self.process.wait()
             with open(self.log, errors='replace') as f:
                 sys.stderr.write(f.read()[-3000:])
             sys.exit('the program\'s publication failed (exit %s)' % self.process.returncode)
-        step, total, send, sent, slowest, name = line.split()
-        return step, float(total), float(send), int(sent), float(slowest), name
+        step, total, send, sent, slowest, name, *build = line.split()
+        build = (int(build[0]), int(build[1])) if len(build) >= 2 else None
+        return step, float(total), float(send), int(sent), float(slowest), name, build
 
     def next(self):
         self.process.stdin.write('\n')
@@ -205,10 +209,11 @@ def measure(bench, site, server, base, originals):
     ours = Ours(bench, server, SITES[site], files, originals, os.path.join(base, 'ours.log'))
     try:
         for expected in STEPS:
-            step, total, send, sent, slowest, name = ours.step()
+            step, total, send, sent, slowest, name, build = ours.step()
             assert step == expected
             source = os.path.join(files, step)
             row = {'site': site, 'server': server.name, 'step': step, 'total': total, 'send': send, 'sent': sent,
+                   'build': build,
                    'slowest': slowest, 'slowest_name': name, 'slowest_server': server.slowest_file(mark),
                    'arrived': same_files(source, peers.remote('ours')), 'peers': {}}
             for peer, send_files in peers.all():
@@ -284,6 +289,24 @@ def print_tables(rows):
             row['slowest_name'].replace('_', ' ')))
 
 
+def print_build_figures(rows):
+    """The build before each publication: its share of the whole run and its status calls."""
+    rows = [row for row in rows if row.get('build')]
+    if not rows:
+        return
+    print('\nThe build before the send (from Publish to "Calculating Changes": the save, the build and its listing): its share '
+          'of the whole run, and the status calls the program made meanwhile (stat, lstat, fstat, fstatat, statx) per file of '
+          'the generated site\n')
+    print('%-4s %-15s %-10s %9s %7s %13s %10s %10s' % ('site', 'server', 'step', 'build', 'share', 'status calls', 'generated',
+                                                      'per file'))
+    for row in rows:
+        calls, generated = row['build']
+        build = max(0.0, row['total'] - row['send'])
+        print('%-4s %-15s %-10s %6.0f ms %6.0f%% %13d %10d %10.2f' % (
+            '(%s)' % row['site'], row['server'], row['step'], build * 1000, 100 * build / row['total'] if row['total'] else 0,
+            calls, generated, calls / max(1, generated)))
+
+
 def extras(build):
     """The export against copying its output, and opening against xmllint,
     from the benches that measure them."""
@@ -344,6 +367,7 @@ def main():
                     server.stop()
                 shutil.rmtree(os.path.join(base, 'files'), ignore_errors=True)
         print_tables(rows)
+        print_build_figures(rows)
         if not options.no_extras:
             extras(options.build)
         print('\nthe whole run took %.0f s' % (time.monotonic() - started))
