@@ -21,15 +21,19 @@
 // sent is copied to "<files folder>/<step>", for the peers to send the same
 // files, and one line is printed:
 //
-//   <step> <total s> <send s> <files sent> <slowest file s> <slowest file>
+//   <step> <total s> <send s> <files sent> <slowest file s> <slowest file> <status calls> <generated files>
 //
 // total: from Publish to the end; send: from "Calculating Changes" to the
 // end; the slowest file: the longest time from a file's start to the start
 // of the next one, as the program's progress tells it (the count of files
-// left goes down as the next file starts), with the file's name. The next publication waits for a line on the
+// left goes down as the next file starts), with the file's name; the status
+// calls: those the program made from Publish to "Calculating Changes" (the
+// save, the build and its listing; StatusCalls.h), beside the number of
+// files of the generated site. The next publication waits for a line on the
 // standard input (the peers run meanwhile).
 
 #include "BenchSupport.h"
+#include "StatusCalls.h"
 
 #include "application/MyApplication.h"
 #include "document/DocumentElements.h"
@@ -51,6 +55,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -137,6 +142,8 @@ public:
     void start()
     {
         _clock.start();
+        _statusAtStart = bench::statusCalls();
+        buildStatusCalls = 0;
         _sendStart = -1;
         _lastDone = -1;
         _lastStage.clear();
@@ -147,8 +154,10 @@ public:
     void stageChanged(const QString& stage, const QString& detail) override
     {
         const qint64 now = _clock.nsecsElapsed();
-        if (stage == QLatin1String("Calculating Changes") && _sendStart < 0)
+        if (stage == QLatin1String("Calculating Changes") && _sendStart < 0) {
             _sendStart = now;
+            buildStatusCalls = bench::statusCalls() - _statusAtStart;
+        }
         // A file starts with the count of those left lowered by the ones done.
         if (stage.endsWith(QLatin1String(" file(s) left")) && stage != _lastStage) {
             if (_lastDone >= 0 && now - _lastDone > slowestFile * 1e9) {
@@ -183,6 +192,7 @@ public:
 
     double total = 0;
     double send = 0;
+    long buildStatusCalls = 0;
     double slowestFile = 0;
     QString slowestName;
     bool ended = false;
@@ -190,6 +200,7 @@ public:
 
 private:
     QElapsedTimer _clock;
+    long _statusAtStart = 0;
     qint64 _sendStart = -1;
     qint64 _lastDone = -1;
     QString _lastStage;
@@ -384,9 +395,13 @@ int main(int argc, char** argv)
         session->sender.cancel();
         if (QProcess::execute(QStringLiteral("/bin/cp"), { QStringLiteral("-a"), site, files + QLatin1Char('/') + QLatin1String(step) }) != 0)
             return 1;
-        std::printf("%s %.3f %.3f %s %.4f %s\n", step, stopwatch.total, stopwatch.send,
+        int generated = 0;
+        for (QDirIterator it(site, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext(); it.next())
+            ++generated;
+        std::printf("%s %.3f %.3f %s %.4f %s %ld %d\n", step, stopwatch.total, stopwatch.send,
             sent.hasMatch() ? qPrintable(sent.captured(1)) : "0", stopwatch.slowestFile,
-            stopwatch.slowestName.isEmpty() ? "-" : qPrintable(QString(stopwatch.slowestName).replace(QLatin1Char(' '), QLatin1Char('_'))));
+            stopwatch.slowestName.isEmpty() ? "-" : qPrintable(QString(stopwatch.slowestName).replace(QLatin1Char(' '), QLatin1Char('_'))),
+            stopwatch.buildStatusCalls, generated);
         std::fflush(stdout);
         std::string line;
         if (!std::getline(std::cin, line))

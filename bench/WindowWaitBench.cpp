@@ -11,7 +11,9 @@
 //   editor's "Add Photos…" in the Content tab; then the Layout tab (which
 //   resizes every thumbnail to the album's shape), a wheel step there, the
 //   Preview tab, a wheel step there, Save (Ctrl+S's command) from the
-//   Preview, the Layout and the Content tab, and an export to a folder;
+//   Preview, the Layout and the Content tab; then the window is closed,
+//   the site opened again in a new window (as in a new run of the
+//   program) and exported to a folder from its Send tab;
 // - one of 2,000 text pages (--pages), each with the menu of them all,
 //   exported to a folder.
 //
@@ -19,8 +21,10 @@
 // beside its goal: an action's own wait (outside the processor queue's time
 // slices) at most 0.1 s, a slice of the queue's work with the window's
 // refresh after it at most 0.6 s. A wait counts as a slice's when the queue
-// read its clock during it. The export's end is the wait from the build's
-// last step to the end of the publication (its listing, copy and record).
+// read its clock during it. The export's start is timed from the press of
+// Export to the first turn of the event loop after it; the export's end is
+// the wait from the build's last step to the end of the publication (its
+// listing, copy and record).
 //
 //     lumenquill_bench_window [--photos n] [--pages n] [--pictures folder] [--only album|pages]
 //
@@ -277,6 +281,16 @@ public:
         }
         return seen;
     }
+    // From the moment to the first turn of the loop after it (the end of
+    // the first wait that ends after it); `until` when the loop turned
+    // without a wait to note by then.
+    double firstTurnAfter(qint64 moment, qint64 until) const
+    {
+        for (const Wait& wait : _waits)
+            if (wait.to > moment)
+                return static_cast<double>(wait.to - moment) / 1e6;
+        return static_cast<double>(until - moment) / 1e6;
+    }
     // The longest part of a wait that came after the moment (the queue's
     // last step of a build) up to the end.
     double longestAfter(qint64 moment, qint64 to) const
@@ -452,10 +466,20 @@ struct SiteWindow {
     std::unique_ptr<MyDocumentWindow> window;
     RunWatch run;
 
-    bool make(const QString& name)
+    bool make(const QString& name) { return makeAt(work.filePath(name)); }
+    bool makeAt(const QString& folder)
     {
-        if (!document.newDocument(work.filePath(name))) {
+        if (!document.newDocument(folder)) {
             std::fprintf(stderr, "cannot make the site: %s\n", qPrintable(document.lastError()));
+            return false;
+        }
+        return true;
+    }
+    // The site saved in the folder, opened as a new run of the program opens it.
+    bool openAt(const QString& folder)
+    {
+        if (!document.readFromFile(folder)) {
+            std::fprintf(stderr, "cannot open the site again: %s\n", qPrintable(document.lastError()));
             return false;
         }
         return true;
@@ -492,6 +516,7 @@ void measureExport(SiteWindow& site, Heartbeat& heartbeat, const QString& destin
     site.run.ended = false;
     const qint64 pressed = heartbeat.now();
     site.window->exportController()->exportButton();
+    const qint64 returned = heartbeat.now();
     if (!runUntil([&] { return site.run.ended; }, 3'600'000)) {
         std::printf("  the export did not end\n");
         return;
@@ -500,6 +525,7 @@ void measureExport(SiteWindow& site, Heartbeat& heartbeat, const QString& destin
     const qint64 lastStep = heartbeat.lastQueueClock();
     runFor(500);
     const Seen building = heartbeat.between(pressed, lastStep);
+    printFigure(QStringLiteral("the press of Export to the loop's first turn"), heartbeat.firstTurnAfter(pressed, returned), actionGoal);
     printFigure(QStringLiteral("start of Export (outside the build's slices)"), building.action, actionGoal);
     printSlices(QStringLiteral("  its build: the longest slice with its refresh"), building);
     printFigure(QStringLiteral("the export's end (build done to publication ended)"), heartbeat.longestAfter(lastStep, ended + 1),
@@ -518,12 +544,16 @@ int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& 
         megabytes += megabytesOf(file);
     std::printf("A site with an album page of %d photos (%d x %d JPEG, %.2f MB on average), Content tab shown:\n", photos, photoWidth,
         photoHeight, megabytes / std::max(1, photos));
-    SiteWindow site;
-    if (!site.make(QStringLiteral("Album.lqxl")))
+    // The site outlives its first window: it is opened again in a second one.
+    QTemporaryDir kept;
+    const QString folder = kept.filePath(QStringLiteral("Album.lqxl"));
+    auto first = std::make_unique<SiteWindow>();
+    SiteWindow& site = *first;
+    if (!site.makeAt(folder))
         return 1;
-    const std::shared_ptr<XmlAlbum> page = addPage(site.document, 1, QStringLiteral("Holidays"));
+    std::shared_ptr<XmlAlbum> page = addPage(site.document, 1, QStringLiteral("Holidays"));
     site.document.clearChangeCount();
-    const QString destination = site.work.filePath(QStringLiteral("exported"));
+    const QString destination = kept.filePath(QStringLiteral("exported"));
     site.open(heartbeat, destination);
     site.window->setCurrentObject(page.get());
     clickTab(*site.window->tabView(), "content");
@@ -601,7 +631,17 @@ int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& 
         save(QStringLiteral("Save from the %1 tab").arg(name));
     }
 
-    measureExport(site, heartbeat, destination);
+    // A new run of the program: the window and the site are closed, the
+    // site is opened again from what was saved, in a new window, and
+    // exported, its first build included.
+    page.reset();
+    first.reset();
+    std::printf("The same site opened again in a new window, as a new run of the program opens it:\n");
+    SiteWindow again;
+    if (!again.openAt(folder))
+        return 1;
+    again.open(heartbeat, destination);
+    measureExport(again, heartbeat, destination);
     return 0;
 }
 

@@ -24,11 +24,13 @@ same 300 photos and ten pages of notes, whose text changes.
 Prints first the publications of ten changed files, in this session and in
 a new one: whole and send part beside the best peer with their ratios (the
 goals: whole <= 1.5x the best peer, <= 2x on pyftpdlib; send <= 1.0x), the
-build's share of the whole, its status calls (where the bench program
-reports them: a seventh field of its line) and, on pyftpdlib, which counts
-every command it is sent, the FTP commands a file sent, ours beside lftp's.
+build's share of the whole, its status calls (and per file of the
+generated site) and, on pyftpdlib, which counts every command it is sent,
+the FTP commands a file sent, ours beside lftp's.
 Then the table (program total, the part after "Calculating Changes" in
 brackets, / the best peer = the ratio of the total and of the send part),
+the build's share of each publication with its status calls (per file of
+the generated site),
 every peer's time with both ratios, and the slowest single file: ours as
 the program's progress tells it (from its start to the next file's) and, where the server keeps a time per file
 (apache: each request; pyftpdlib: from the command that opens the data
@@ -179,19 +181,17 @@ class Ours:
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(log, 'w'), text=True)
 
     def step(self):
-        """(step, total, send, files sent, slowest file, its name, the build's status calls or None) of the
-        publication that ended."""
+        """(step, total, send, files sent, slowest file, its name, build) of the publication that ended; build: (its status
+        calls, the generated site's files), or None from a program that does not tell them."""
         line = self.process.stdout.readline()
         if not line:
             self.process.wait()
             with open(self.log, errors='replace') as f:
                 sys.stderr.write(f.read()[-3000:])
             sys.exit('the program\'s publication failed (exit %s)' % self.process.returncode)
-        fields = line.split()
-        step, total, send, sent, slowest, name = fields[:6]
-        # The build's status calls, where the bench program counts them.
-        status_calls = int(fields[6]) if len(fields) > 6 and fields[6].isdigit() else None
-        return step, float(total), float(send), int(sent), float(slowest), name, status_calls
+        step, total, send, sent, slowest, name, *build = line.split()
+        build = (int(build[0]), int(build[1])) if len(build) >= 2 else None
+        return step, float(total), float(send), int(sent), float(slowest), name, build
 
     def next(self):
         self.process.stdin.write('\n')
@@ -216,13 +216,14 @@ def measure(bench, site, server, base, originals):
     ours = Ours(bench, server, SITES[site], files, originals, os.path.join(base, 'ours.log'))
     try:
         for expected in STEPS:
-            step, total, send, sent, slowest, name, status_calls = ours.step()
+            step, total, send, sent, slowest, name, build = ours.step()
             assert step == expected
             source = os.path.join(files, step)
             row = {'site': site, 'server': server.name, 'step': step, 'total': total, 'send': send, 'sent': sent,
+                   'build': build,
                    'slowest': slowest, 'slowest_name': name, 'slowest_server': server.slowest_file(mark),
                    'arrived': same_files(source, peers.remote('ours')), 'peers': {},
-                   'status_calls': status_calls, 'commands': server.commands_since(commands), 'peer_commands': {}}
+                   'commands': server.commands_since(commands), 'peer_commands': {}}
             for peer, send_files in peers.all():
                 if not peers.applies(peer, step):
                     continue
@@ -269,7 +270,7 @@ def print_ten_changed(rows):
             continue
         best = best_peer(row)
         share = (row['total'] - row['send']) / row['total'] if row['total'] > 0 else 0.0
-        calls = '-' if row.get('status_calls') is None else '{:,}'.format(row['status_calls'])
+        calls = '-' if not row.get('build') else '{:,} ({:.1f} a file)'.format(row['build'][0], row['build'][0] / max(1, row['build'][1]))
         commands = '-'
         if row.get('commands') is not None and row['sent']:
             commands = '%.1f' % (row['commands'] / row['sent'])
@@ -344,6 +345,24 @@ def print_tables(rows):
             row['slowest_name'].replace('_', ' ')))
 
 
+def print_build_figures(rows):
+    """The build before each publication: its share of the whole run and its status calls."""
+    rows = [row for row in rows if row.get('build')]
+    if not rows:
+        return
+    print('\nThe build before the send (from Publish to "Calculating Changes": the save, the build and its listing): its share '
+          'of the whole run, and the status calls the program made meanwhile (stat, lstat, fstat, fstatat, statx) per file of '
+          'the generated site\n')
+    print('%-4s %-15s %-10s %9s %7s %13s %10s %10s' % ('site', 'server', 'step', 'build', 'share', 'status calls', 'generated',
+                                                      'per file'))
+    for row in rows:
+        calls, generated = row['build']
+        build = max(0.0, row['total'] - row['send'])
+        print('%-4s %-15s %-10s %6.0f ms %6.0f%% %13d %10d %10.2f' % (
+            '(%s)' % row['site'], row['server'], row['step'], build * 1000, 100 * build / row['total'] if row['total'] else 0,
+            calls, generated, calls / max(1, generated)))
+
+
 def extras(build):
     """The export against copying its output, and opening against xmllint,
     from the benches that measure them."""
@@ -404,6 +423,7 @@ def main():
                     server.stop()
                 shutil.rmtree(os.path.join(base, 'files'), ignore_errors=True)
         print_tables(rows)
+        print_build_figures(rows)
         if not options.no_extras:
             extras(options.build)
         print('\nthe whole run took %.0f s' % (time.monotonic() - started))

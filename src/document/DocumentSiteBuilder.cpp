@@ -5,6 +5,8 @@
 #include "platform/DelayedCall.h"
 #include "platform/Services.h"
 
+#include <QMetaObject>
+
 #include <utility>
 
 namespace {
@@ -22,11 +24,18 @@ QString cancelledBuild()
 
 DocumentSiteBuilder::DocumentSiteBuilder(MyDocument& document)
     : _document(document)
+    , _answers(std::make_unique<QObject>())
 {
 }
 
 DocumentSiteBuilder::~DocumentSiteBuilder()
 {
+    // A look under way ends first; its answer goes with the object it was
+    // handed to.
+    ++_looks;
+    if (_looking.joinable())
+        _looking.join();
+    _answers.reset();
     lq::cancelAll(this);
     _document.queue().forgetWaiters(this);
     if (_building)
@@ -57,24 +66,59 @@ void DocumentSiteBuilder::buildSite(std::function<void()> then, std::function<vo
     _ready = false;
     _cancelled = false;
     _stepLines = std::move(stepLines);
-    // The build is made ready a moment later, once the window handled what
-    // came meanwhile (its repaint, the person's input). Telling whether the
-    // site changed reads the whole site, as does the save an export makes
-    // just before: each is a wait of its own, and the window answers
-    // between them.
-    lq::performAfter(this, readyKey, readySeconds, [this] {
-        if (_building && !_ready)
-            prepareBuild();
+    lookThenPrepare();
+}
+
+void DocumentSiteBuilder::lookThenPrepare()
+{
+    // Telling whether the site changed looks at every file of the site
+    // folder: that look is taken on a thread of its own while the window
+    // answers (the save an export makes just before was a wait of its own),
+    // and the build is made ready once it is handed back.
+    const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
+    if (!site) {
+        lq::performAfter(this, readyKey, readySeconds, [this] {
+            if (_building && !_ready)
+                prepareBuild();
+        });
+        return;
+    }
+    if (_looking.joinable())
+        _looking.join();
+    const quint64 asked = ++_looks;
+    QObject* answers = _answers.get();
+    _looking = std::thread([this, site, answers, asked, notInputs = _document.exportPreparation().notInputs()] {
+        std::optional<QList<lq::ConfinedFolder::Entry>> inputs = SiteBuildRecord::inputEntries(*site, notInputs);
+        QMetaObject::invokeMethod(
+            answers,
+            [this, site, asked, inputs = std::move(inputs)]() mutable {
+                if (asked != _looks || !_building || _ready)
+                    return;
+                // A site folder opened anew since (a save as) is looked at again.
+                if (site != _document.siteFolder()) {
+                    prepareBuild();
+                    return;
+                }
+                SiteBuildRecord::Look look;
+                look.inputs = std::move(inputs);
+                // The last build is listed as it goes aside, so that nothing
+                // written to it meanwhile is missed.
+                look.generated = SiteBuildRecord::generatedEntries(*site, &look.generatedListedAt);
+                prepareBuild(std::move(look));
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void DocumentSiteBuilder::prepareBuild()
+void DocumentSiteBuilder::prepareBuild(std::optional<SiteBuildRecord::Look> look)
 {
     _ready = true;
+    if (!look)
+        look = _document.exportPreparation().ledger().look();
     std::function<void(const QString& line)> stepLines = std::exchange(_stepLines, {});
     // A site that did not change since its last build is not made again
     // (unless the queue holds scripts that may change it first).
-    if (_document.queue().processors().isEmpty() && _document.exportPreparation().siteIsUpToDate()) {
+    if (_document.queue().processors().isEmpty() && _document.exportPreparation().siteIsUpToDate(*look)) {
         if (stepLines)
             stepLines(QStringLiteral("The generated site is up to date: nothing was built again.\n"));
         _building = false;
@@ -82,7 +126,7 @@ void DocumentSiteBuilder::prepareBuild()
         return;
     }
     _document.queue().setStepLog(std::move(stepLines));
-    _document.exportPreparation().beginFreshBuild();
+    _document.exportPreparation().beginFreshBuild(*look);
     if (XmlSite* site = _document.site())
         lq::createProcessor(*site, &_document.exportPreparation().ledger());
     // The user's files are copied while the scripts wait for their first turn.
@@ -99,9 +143,11 @@ void DocumentSiteBuilder::cancelBuild()
         _document.queue().cancelActivity();
         return;
     }
-    // Nothing of a build not yet made ready was queued: it ends here, and
-    // what else the queue held goes as with any cancel.
+    // Nothing of a build not yet made ready was queued: it ends here (the
+    // answer of its look is dropped), and what else the queue held goes as
+    // with any cancel.
     lq::cancel(this, readyKey);
+    ++_looks;
     _building = false;
     _stepLines = {};
     _document.queue().cancelActivity();

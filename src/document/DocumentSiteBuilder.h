@@ -1,8 +1,13 @@
 #pragma once
 
+#include "pipeline/SiteBuildRecord.h"
 #include "publish/SiteBuilder.h"
 
+#include <QObject>
+
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 class MyDocument;
@@ -11,7 +16,10 @@ class MyDocument;
 // folder, and a build of that folder behind whatever the queue holds, in a
 // folder made anew, that ends only when the queue has run everything (the
 // scripts the build adds included). The build is made ready a moment after
-// the call that asks for it, from the event loop. A build asked for while one
+// the call that asks for it, from the event loop: the site folder's files
+// are looked at on a thread of its own meanwhile (the look that tells
+// whether the site changed and notes what the build starts from), and the
+// build is made ready once the look is handed back. A build asked for while one
 // runs joins it: both hear of its end. A site that did not change since its
 // last build (BuildLedger) is not built again: the callers hear so when it
 // would have been made ready. Tests leave the build out, or count it,
@@ -31,8 +39,12 @@ public:
     bool isBuilding() const override { return _building; }
 
 private:
-    // Tells whether the site must be built, and queues its scripts.
-    void prepareBuild();
+    // Looks at the site folder's files off the window's thread, then makes
+    // the build ready with what the look found.
+    void lookThenPrepare();
+    // Tells whether the site must be built, and queues its scripts. `look`:
+    // the site's files as looked at ahead; without it, they are looked at now.
+    void prepareBuild(std::optional<SiteBuildRecord::Look> look = std::nullopt);
     struct Waiter {
         std::function<void()> then;
         std::function<void(const QString& why)> failed;
@@ -49,4 +61,9 @@ private:
     bool _cancelled = false;
     std::function<void(const QString& line)> _stepLines;
     std::vector<Waiter> _waiters;
+    // The look under way, the count that tells its answer from a dropped
+    // one's, and what its answer is handed to on the event loop.
+    std::thread _looking;
+    quint64 _looks = 0;
+    std::unique_ptr<QObject> _answers;
 };

@@ -12,6 +12,8 @@
 #include "publish/PublicationMark.h"
 #include "publish/RecordSeal.h"
 
+#include <QHash>
+
 #include <mutex>
 #include <utility>
 
@@ -73,11 +75,17 @@ ExportPreparation::ExportPreparation(MyDocument& document)
 
 bool ExportPreparation::siteIsUpToDate()
 {
+    SiteBuildRecord::Look now = _ledger.look();
+    return siteIsUpToDate(now);
+}
+
+bool ExportPreparation::siteIsUpToDate(SiteBuildRecord::Look& look)
+{
     // A build stopped while it was put in place left its folders aside.
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     if (!site || site->exists(GeneratedSiteFolder::lastBuild()) || site->exists(GeneratedSiteFolder::newBuild()))
         return false;
-    return _ledger.siteIsCurrent();
+    return _ledger.siteIsCurrent(look);
 }
 
 void ExportPreparation::beginBuild()
@@ -88,6 +96,11 @@ void ExportPreparation::beginBuild()
 }
 
 void ExportPreparation::beginFreshBuild()
+{
+    beginFreshBuild(_ledger.look());
+}
+
+void ExportPreparation::beginFreshBuild(const SiteBuildRecord::Look& look)
 {
     beginBuild();
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
@@ -105,16 +118,19 @@ void ExportPreparation::beginFreshBuild()
     _lookups.emplace(site);
     // The last build stops counting as current before anything of it changes.
     QString why;
-    // The walk of the site's files that notes what the build starts from
-    // lists the user's files for their copy too.
+    // The look at the site's files that notes what the build starts from
+    // lists the user's files for their copy too, and its listing of the
+    // last build measures it as it goes aside.
     _userFiles.reset();
-    if (!_ledger.beginBuild(&why, &_userFiles))
+    if (!_ledger.beginBuild(look, &why, &_userFiles))
         failBuildWith(QStringLiteral("error clearing the record of the last build: ") + why);
     std::optional<QList<lq::ConfinedFolder::Entry>> lastBuild;
-    if (!GeneratedSiteFolder(*site).setAside(&why, &lastBuild))
+    if (!GeneratedSiteFolder(*site).setAside(&why, &lastBuild, look.generated))
         failBuildWith(QStringLiteral("error clearing the generated site: ") + why);
     // The steps take over what the last build made from the same inputs.
     _ledger.takeLastBuild(GeneratedSiteFolder::lastBuild(), lastBuild);
+    _lastBuildListed = std::move(lastBuild);
+    _lastBuildListedAt = look.generatedListedAt;
     _document.queue().setBuildLedger(&_ledger);
 }
 
@@ -225,7 +241,10 @@ bool ExportPreparation::finishBuild()
     // The files this build made with the same bytes as the last build stay
     // the files they were, so that listing the site need not read them again.
     QString why;
-    if (site && !GeneratedSiteFolder(*site).settle(&why, [this](const QString& name) { return outputs().keeps(name); }))
+    const std::optional<QList<lq::ConfinedFolder::Entry>> lastBuildListed = std::exchange(_lastBuildListed, std::nullopt);
+    if (site
+        && !GeneratedSiteFolder(*site).settle(&why, [this](const QString& name) { return outputs().keeps(name); }, lastBuildListed,
+            _lastBuildListedAt))
         failBuildWith(QStringLiteral("error putting the generated site in place: ") + why);
     // The generated files were written without forcing each to the disk;
     // they go there once, before the build is recorded or published. The
@@ -240,8 +259,23 @@ bool ExportPreparation::finishBuild()
     const lq::ConfinedFolder::WriteWatch writes = std::exchange(_writes, {});
     _lookups.reset();
     // The walk that forces the site lists it for both records of the build.
+    // The outputs taken over stay where the last build left them, untouched:
+    // their state is the one they had when the build began, which is not
+    // asked for again. (One changed meanwhile by another program has
+    // another state than the records then hold, so the next build makes it
+    // again.)
+    QHash<QString, lq::ConfinedFolder::Status> lastStates;
+    for (const lq::ConfinedFolder::Entry& entry : lastBuildListed.value_or(QList<lq::ConfinedFolder::Entry>()))
+        if (entry.kind == lq::ConfinedFolder::Kind::File && outputs().keeps(entry.name))
+            lastStates.insert(entry.name, entry.status);
+    const auto known = [&](const QString& name) -> std::optional<lq::ConfinedFolder::Status> {
+        const auto found = lastStates.constFind(name);
+        if (found == lastStates.cend() || !outputs().isTakenOverFile(name, *found))
+            return std::nullopt;
+        return *found;
+    };
     QList<lq::ConfinedFolder::Entry> placed;
-    const bool onDisk = site && site->sync(QStringLiteral("homepage"), unforced, writes, &why, &placed);
+    const bool onDisk = site && site->sync(QStringLiteral("homepage"), unforced, writes, &why, &placed, known);
     if (site && !onDisk)
         failBuildWith(QStringLiteral("error writing the generated site to the disk: ") + why);
     _document.queue().setBuildLedger(nullptr);
@@ -264,6 +298,7 @@ bool ExportPreparation::finishBuild()
 void ExportPreparation::abandonBuild()
 {
     _writes = {};
+    _lastBuildListed.reset();
     _lookups.reset();
     _document.queue().setBuildLedger(nullptr);
     _ledger.abandonBuild();

@@ -24,12 +24,20 @@ public:
     // Whether the generated site is what a build would make of the site as
     // it is now, as the last build recorded it (BuildLedger): then no build
     // is needed.
+    // With a look at the site folder taken just before (SiteBuildRecord::Look),
+    // from what it found.
     bool siteIsUpToDate();
+    bool siteIsUpToDate(SiteBuildRecord::Look& look);
     // Starts a build of the whole site: counts failures afresh and sets the
     // last build aside (GeneratedSiteFolder), where each output whose inputs
     // did not change since is taken over from rather than made again
     // (BuildLedger); copySiteFiles follows, before the site's scripts run.
+    // With a look at the site folder, the build starts from what it found
+    // (the one given to siteIsUpToDate just before: the site is looked at once).
     void beginFreshBuild();
+    void beginFreshBuild(const SiteBuildRecord::Look& look);
+    // The names of the site folder no build reads (for a look taken ahead).
+    const QStringList& notInputs() const { return _ledger.notInputs(); }
     // Makes "homepage" anew as a copy of "files" (with its folders
     // "pictures" and "bitmaps"; always made, even without "files"), so that
     // after the build it holds only what this build made and the user's own
@@ -70,6 +78,10 @@ private:
     BuildLedger _ledger;
     // The user's files as the walk that began the build listed them, for their copy.
     std::optional<QList<lq::ConfinedFolder::Entry>> _userFiles;
+    // The last build as it was listed when it went aside, for putting the
+    // new one in its place.
+    std::optional<QList<lq::ConfinedFolder::Entry>> _lastBuildListed;
+    qint64 _lastBuildListedAt = 0;
     // Set as a fresh build starts, before it writes anything; the end of the
     // build forces its files to the disk through it.
     lq::ConfinedFolder::WriteWatch _writes;

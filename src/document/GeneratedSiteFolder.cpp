@@ -4,8 +4,10 @@
 #include "platform/FileDescriptor.h"
 #include "platform/Log.h"
 
+#include <QHash>
 #include <QMap>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -121,15 +123,63 @@ bool mayStay(const lq::ConfinedFolder& site, const QString& newName, const lq::C
         && newEntry.mode == oldEntry.mode && sameBytes(site, newName, oldName, newEntry.size);
 }
 
+// The last build's folders as setAside listed them: each folder (by its
+// name below the generated site, "" for the top) with its state and its
+// entries by name.
+struct ListedFolders {
+    QHash<QString, lq::ConfinedFolder::Status> states;
+    QHash<QString, QMap<QString, lq::ConfinedFolder::Status>> entries;
+    qint64 listedAt = 0;
+};
+
+ListedFolders foldersOf(const std::optional<QList<lq::ConfinedFolder::Entry>>& listed, qint64 listedAt)
+{
+    ListedFolders folders;
+    folders.listedAt = listedAt;
+    if (!listed)
+        return folders;
+    folders.entries.insert(QString(), {});
+    for (const lq::ConfinedFolder::Entry& entry : *listed) {
+        const qsizetype slash = entry.name.lastIndexOf(QLatin1Char('/'));
+        folders.entries[slash < 0 ? QString() : entry.name.left(slash)].insert(entry.name.mid(slash + 1), entry.status);
+        if (entry.kind == Kind::Folder) {
+            folders.states.insert(entry.name, entry.status);
+            folders.entries.insert(entry.name, {});
+        }
+    }
+    return folders;
+}
+
+// The entries of the last build's folder (`below`: its name below the
+// generated site, "" for the top), as listed when it still is in the state
+// it was listed in; otherwise read now.
+std::optional<QMap<QString, lq::ConfinedFolder::Status>> lastEntriesIn(const lq::ConfinedFolder& site, const QString& folder,
+    const QString& below, const ListedFolders& listed)
+{
+    const auto state = listed.states.constFind(below);
+    if (!below.isEmpty() && state != listed.states.cend()) {
+        // A folder changed in the same step of the clock as the listing
+        // may have changed again since without showing it.
+        const lq::ConfinedFolder::Status now = site.status(folder);
+        const qint64 latest = std::max(now.modifiedNanoseconds, now.changedNanoseconds);
+        if (now.kind == Kind::Folder && now.modifiedNanoseconds == state->modifiedNanoseconds
+            && now.changedNanoseconds == state->changedNanoseconds && now.inode == state->inode && now.device == state->device
+            && now.mode == state->mode && latest < listed.listedAt - lq::fileSystemTimeSteps(now.modifiedNanoseconds, now.changedNanoseconds))
+            return listed.entries.value(below);
+    }
+    return entriesIn(site, folder);
+}
+
 // Makes the old folder hold what the new one holds, leaving in place every
 // old file that may stay, and those the build took over (`kept`, names below
 // the generated site from `prefix` on), and moving everything else over
 // from the new one.
 bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& last, QString* error, const QString& prefix,
-    const std::function<bool(const QString&)>& kept)
+    const std::function<bool(const QString&)>& kept, const ListedFolders& listed)
 {
     const std::optional<QMap<QString, lq::ConfinedFolder::Status>> freshEntries = entriesIn(site, fresh);
-    const std::optional<QMap<QString, lq::ConfinedFolder::Status>> lastEntries = entriesIn(site, last);
+    const std::optional<QMap<QString, lq::ConfinedFolder::Status>> lastEntries
+        = lastEntriesIn(site, last, prefix.isEmpty() ? QString() : prefix.chopped(1), listed);
     if (!freshEntries || !lastEntries) {
         if (error)
             *error = QStringLiteral("cannot read the folder ") + site.pathOf(freshEntries ? last : fresh);
@@ -146,7 +196,7 @@ bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& la
         if (newEntry.kind == Kind::Folder && oldEntry.kind == Kind::Folder) {
             if (newEntry.mode != oldEntry.mode && !site.setMode(oldName, newEntry.mode, error))
                 return false;
-            if (!mergeInto(site, newName, oldName, error, prefix + name + QLatin1Char('/'), kept))
+            if (!mergeInto(site, newName, oldName, error, prefix + name + QLatin1Char('/'), kept, listed))
                 return false;
             continue;
         }
@@ -187,7 +237,8 @@ QString GeneratedSiteFolder::newBuild()
     return QStringLiteral("temp/new-homepage");
 }
 
-bool GeneratedSiteFolder::setAside(QString* error, std::optional<QList<lq::ConfinedFolder::Entry>>* setAsideEntries)
+bool GeneratedSiteFolder::setAside(QString* error, std::optional<QList<lq::ConfinedFolder::Entry>>* setAsideEntries,
+    const std::optional<QList<lq::ConfinedFolder::Entry>>& listed)
 {
     if (setAsideEntries)
         setAsideEntries->reset();
@@ -198,7 +249,7 @@ bool GeneratedSiteFolder::setAside(QString* error, std::optional<QList<lq::Confi
     const lq::ConfinedFolder::Status home = _site.status(homepage());
     if (home.kind == Kind::Folder && _site.status(lastBuild()).kind == Kind::Missing) {
         // The listing measures the build, and goes on to whoever takes its files over.
-        std::optional<QList<lq::ConfinedFolder::Entry>> entries = _site.list(homepage(), nullptr, true);
+        std::optional<QList<lq::ConfinedFolder::Entry>> entries = listed ? listed : _site.list(homepage(), nullptr, true);
         if (roomBeside(_site, bytesBelow(entries))) {
             if (_site.makeFolder(QStringLiteral("temp"), &why)
                 && _site.rename(homepage(), lastBuild(), lq::ConfinedFolder::Replace::Never, &why)) {
@@ -212,7 +263,8 @@ bool GeneratedSiteFolder::setAside(QString* error, std::optional<QList<lq::Confi
     return _site.remove(homepage(), error);
 }
 
-bool GeneratedSiteFolder::settle(QString* error, const std::function<bool(const QString&)>& kept)
+bool GeneratedSiteFolder::settle(QString* error, const std::function<bool(const QString&)>& kept,
+    const std::optional<QList<lq::ConfinedFolder::Entry>>& lastListed, qint64 listedAt)
 {
     const lq::ConfinedFolder::Status last = _site.status(lastBuild());
     if (last.kind == Kind::Missing)
@@ -230,7 +282,7 @@ bool GeneratedSiteFolder::settle(QString* error, const std::function<bool(const 
             return false;
         return _site.remove(lastBuild(), error);
     }
-    if (!mergeInto(_site, newBuild(), homepage(), error, QString(), kept))
+    if (!mergeInto(_site, newBuild(), homepage(), error, QString(), kept, foldersOf(lastListed, listedAt)))
         return false;
     return _site.remove(newBuild(), error);
 }

@@ -37,13 +37,22 @@ public:
     // "homepage" could not be cleared. When "homepage" itself went aside,
     // *setAsideEntries holds everything below it as it was listed just
     // before (names below it, with their state on disk); otherwise nothing.
-    bool setAside(QString* error = nullptr, std::optional<QList<lq::ConfinedFolder::Entry>>* setAsideEntries = nullptr);
+    // `listed`: that listing, when the caller has just made it.
+    bool setAside(QString* error = nullptr, std::optional<QList<lq::ConfinedFolder::Entry>>* setAsideEntries = nullptr,
+        const std::optional<QList<lq::ConfinedFolder::Entry>>& listed = std::nullopt);
     // After a build: puts the new "homepage" in place of the last build as
     // described above; the last build's files that `kept` names (names below
     // "homepage", outputs the build took over rather than made) stay too.
     // Answers whether the folder now holds exactly the new build; when not,
     // *error says why (the build may then not be published).
-    bool settle(QString* error = nullptr, const std::function<bool(const QString&)>& kept = {});
+    // `lastListed`: the listing setAside gave of the last build, made just
+    // after `listedAt` (lq::fileSystemTime); a folder of it whose state on
+    // disk is still the one listed, and whose times were older than that
+    // moment by more than a step of the clock, holds the entries listed and
+    // is not listed again (the top folder, which the move aside changed,
+    // always is).
+    bool settle(QString* error = nullptr, const std::function<bool(const QString&)>& kept = {},
+        const std::optional<QList<lq::ConfinedFolder::Entry>>& lastListed = std::nullopt, qint64 listedAt = 0);
 
     // The names below the site folder.
     static QString homepage();

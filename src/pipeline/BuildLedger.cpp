@@ -313,17 +313,30 @@ QByteArray BuildLedger::commonDigest(const Trees& trees) const
 
 bool BuildLedger::siteIsCurrent()
 {
-    return _record.showsCurrentSite(wholeDigest(runDigest(), trees()));
+    SiteBuildRecord::Look now = look();
+    return siteIsCurrent(now);
+}
+
+bool BuildLedger::siteIsCurrent(SiteBuildRecord::Look& look)
+{
+    if (look.run.isEmpty())
+        look.run = runDigest();
+    return _record.showsCurrentSite(wholeDigest(look.run, trees()), look);
 }
 
 bool BuildLedger::beginBuild(QString* error, std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles)
 {
+    return beginBuild(look(), error, userFiles);
+}
+
+bool BuildLedger::beginBuild(const SiteBuildRecord::Look& look, QString* error, std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles)
+{
     abandonBuild();
-    _run = runDigest();
+    _run = look.run.isEmpty() ? runDigest() : look.run;
     _start = trees();
     _startCommon = commonDigest(*_start);
     _commonMoved = false;
-    return _record.beginBuild(wholeDigest(_run, *_start), error, userFiles);
+    return _record.beginBuild(wholeDigest(_run, *_start), look, error, userFiles);
 }
 
 void BuildLedger::takeLastBuild(const QString& lastBuild, const std::optional<QList<lq::ConfinedFolder::Entry>>& lastBuildEntries)

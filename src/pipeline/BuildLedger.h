@@ -79,14 +79,23 @@ public:
     BuildLedger& operator=(const BuildLedger&) = delete;
 
     // --- The whole site ---------------------------------------------------------------
+    // A look at the site folder for the two calls below (SiteBuildRecord::Look),
+    // now. Its entries a build reads may be taken ahead, on any thread
+    // (SiteBuildRecord::inputEntries with the names notInputs gives).
+    SiteBuildRecord::Look look() const { return _record.look(); }
+    const QStringList& notInputs() const { return _record.notInputs(); }
     // Whether "homepage" is exactly what the last recorded build made from
-    // what the site holds now.
+    // what the site holds now (as the look found it).
     bool siteIsCurrent();
+    bool siteIsCurrent(SiteBuildRecord::Look& look);
     // Before a build makes the site: drops the record of the whole site and
-    // notes what the build starts from. False (and why) when the record
-    // could not go. *userFiles: the entries of "files" at any depth, as the
-    // walk of the site's files found them (SiteBuildRecord::beginBuild).
+    // notes what the build starts from (the site as the look found it).
+    // False (and why) when the record could not go. *userFiles: the entries
+    // of "files" at any depth, as the look found them
+    // (SiteBuildRecord::beginBuild).
     bool beginBuild(QString* error = nullptr, std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles = nullptr);
+    bool beginBuild(const SiteBuildRecord::Look& look, QString* error = nullptr,
+        std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles = nullptr);
     // Once the last build waits aside in `lastBuild` (a name below the site
     // folder): its outputs may be taken over (BuildOutputs::begin, with the
     // listing of that folder when the caller has one).

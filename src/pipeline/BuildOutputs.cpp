@@ -445,7 +445,10 @@ bool BuildOutputs::record(const std::optional<QList<lq::ConfinedFolder::Entry>>&
         bool whole = !it->empty();
         for (const Output& output : *it) {
             const QByteArray state = placed.value(output.name);
-            whole = whole && !state.isEmpty();
+            // An output taken over is in place in the state it was taken
+            // over in, or it changed while the build ran.
+            const auto kept = _kept.constFind(output.name);
+            whole = whole && !state.isEmpty() && (kept == _kept.cend() || kept->isEmpty() || *kept == state);
             lines += line(it.key(), { output.name, state });
         }
         if (whole)

@@ -101,6 +101,21 @@ std::optional<QList<lq::ConfinedFolder::Entry>> treeEntries(const lq::ConfinedFo
     return kept;
 }
 
+bool isInput(const QString& name, const QStringList& notInputs)
+{
+    for (const QString& folder : notInputs)
+        if (isBelow(name, folder))
+            return false;
+    return name.contains(QLatin1Char('/')) || !name.endsWith(QStringLiteral(".xmlbase"));
+}
+
+const QString tempFolder = QStringLiteral("temp");
+
+bool isInTemp(const QString& name)
+{
+    return isBelow(name, tempFolder);
+}
+
 } // namespace
 
 SiteBuildRecord::SiteBuildRecord(DocumentBase& document, QStringList notInputs)
@@ -114,33 +129,45 @@ QString SiteBuildRecord::fileName()
     return QStringLiteral("homepage.build");
 }
 
-// Whether a build reads the entry of the site folder: not what the site
-// folder keeps beside the site's own files (the generated site, the records,
-// the lock, the snapshots: the names given), nor the saved copies of the
-// trees, which the build takes from memory.
-bool SiteBuildRecord::isRead(const QString& name) const
+// Whether a build reads the entry of the site folder (isInput): not what the
+// site folder keeps beside the site's own files (the generated site, the
+// records, the lock, the snapshots: the names given), nor the saved copies
+// of the trees, which the build takes from memory.
+std::optional<QList<lq::ConfinedFolder::Entry>> SiteBuildRecord::inputEntries(const lq::ConfinedFolder& site, const QStringList& notInputs)
 {
-    for (const QString& folder : _notInputs)
-        if (isBelow(name, folder))
-            return false;
-    return name.contains(QLatin1Char('/')) || !name.endsWith(QStringLiteral(".xmlbase"));
+    std::optional<QList<lq::ConfinedFolder::Entry>> entries
+        = treeEntries(site, QString(), [&notInputs](const QString& name) { return isInput(name, notInputs); });
+    if (entries)
+        sortByName(*entries);
+    return entries;
 }
 
-SiteBuildRecord::FilesDigests SiteBuildRecord::inputFilesDigests(std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles) const
+std::optional<QList<lq::ConfinedFolder::Entry>> SiteBuildRecord::generatedEntries(const lq::ConfinedFolder& site, qint64* listedAt)
+{
+    if (listedAt)
+        *listedAt = lq::fileSystemTime();
+    if (site.status(generatedFolder).kind != Kind::Folder)
+        return std::nullopt;
+    return site.list(generatedFolder, nullptr, true);
+}
+
+SiteBuildRecord::Look SiteBuildRecord::look() const
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     if (!site)
+        return Look();
+    Look now;
+    now.inputs = inputEntries(*site, _notInputs);
+    now.generated = generatedEntries(*site, &now.generatedListedAt);
+    return now;
+}
+
+SiteBuildRecord::FilesDigests SiteBuildRecord::inputFilesDigests(const std::optional<QList<lq::ConfinedFolder::Entry>>& inputs)
+{
+    if (!inputs)
         return {};
-    // One walk gives both.
-    std::optional<QList<lq::ConfinedFolder::Entry>> entries
-        = treeEntries(*site, QString(), [this](const QString& name) { return isRead(name); });
-    if (!entries)
-        return {};
-    sortByName(*entries);
-    if (userFiles)
-        *userFiles = filesBelow(*entries, QStringLiteral("files"));
-    return { listingDigest(*entries, [](const QString& name) { return !isBelow(name, QStringLiteral("temp")); }),
-        listingDigest(*entries, [](const QString&) { return true; }) };
+    return { listingDigest(*inputs, [](const QString& name) { return !isInTemp(name); }),
+        listingDigest(*inputs, [](const QString&) { return true; }) };
 }
 
 QByteArray SiteBuildRecord::generatedDigest(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated)
@@ -152,14 +179,6 @@ QByteArray SiteBuildRecord::generatedDigest(const std::optional<QList<lq::Confin
     return listingDigest(sorted, [](const QString&) { return true; });
 }
 
-std::optional<QList<lq::ConfinedFolder::Entry>> SiteBuildRecord::generatedEntries() const
-{
-    const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
-    if (!site || site->status(generatedFolder).kind != Kind::Folder)
-        return std::nullopt;
-    return site->list(generatedFolder, nullptr, true);
-}
-
 QByteArray SiteBuildRecord::inputsDigest(const QByteArray& trees, const QByteArray& files)
 {
     if (trees.isEmpty() || files.isEmpty())
@@ -169,6 +188,11 @@ QByteArray SiteBuildRecord::inputsDigest(const QByteArray& trees, const QByteArr
 
 bool SiteBuildRecord::showsCurrentSite(const QByteArray& trees)
 {
+    return showsCurrentSite(trees, look());
+}
+
+bool SiteBuildRecord::showsCurrentSite(const QByteArray& trees, const Look& look)
+{
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     if (!site || !_document.site())
         return false;
@@ -176,8 +200,8 @@ bool SiteBuildRecord::showsCurrentSite(const QByteArray& trees)
     const std::optional<QByteArray> record = site->readFile(fileName(), bound);
     if (!record || !record->startsWith(recordHeading))
         return false;
-    const QByteArray generated = generatedDigest(generatedEntries());
-    const QByteArray inputs = inputsDigest(trees, inputFilesDigests().withTemp);
+    const QByteArray generated = generatedDigest(look.generated);
+    const QByteArray inputs = inputsDigest(trees, inputFilesDigests(look.inputs).withTemp);
     if (generated.isEmpty() || inputs.isEmpty())
         return false;
     return *record == recordHeading + inputs.toHex() + '\n' + generated.toHex() + '\n';
@@ -185,8 +209,21 @@ bool SiteBuildRecord::showsCurrentSite(const QByteArray& trees)
 
 bool SiteBuildRecord::beginBuild(const QByteArray& trees, QString* error, std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles)
 {
+    return beginBuild(trees, look(), error, userFiles);
+}
+
+bool SiteBuildRecord::beginBuild(const QByteArray& trees, const Look& look, QString* error,
+    std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles)
+{
     _startTrees = trees;
-    _startFiles = inputFilesDigests(userFiles).withoutTemp;
+    _startFiles = inputFilesDigests(look.inputs).withoutTemp;
+    _startEntries.clear();
+    if (look.inputs)
+        for (const lq::ConfinedFolder::Entry& entry : *look.inputs)
+            if (!isInTemp(entry.name))
+                _startEntries.append(entry);
+    if (userFiles)
+        *userFiles = look.inputs ? filesBelow(*look.inputs, QStringLiteral("files")) : std::nullopt;
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     return !site || site->remove(fileName(), error);
 }
@@ -195,6 +232,7 @@ void SiteBuildRecord::abandon()
 {
     _startTrees.clear();
     _startFiles.clear();
+    _startEntries.clear();
 }
 
 void SiteBuildRecord::recordBuild(bool treesHeld, const std::optional<QList<lq::ConfinedFolder::Entry>>& generated)
@@ -202,19 +240,32 @@ void SiteBuildRecord::recordBuild(bool treesHeld, const std::optional<QList<lq::
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     const QByteArray trees = std::exchange(_startTrees, QByteArray());
     const QByteArray files = std::exchange(_startFiles, QByteArray());
+    QList<lq::ConfinedFolder::Entry> inputs = std::exchange(_startEntries, {});
     if (!site || trees.isEmpty() || files.isEmpty() || !treesHeld)
         return;
-    // What changed while the build ran may not be in what it made.
-    const FilesDigests now = inputFilesDigests();
-    if (now.withoutTemp != files)
+    // The site's files as the build began, "temp" as the build left it:
+    // only "temp" is looked at again. The listing has the order and the
+    // entries a look at the whole site folder would give.
+    const lq::ConfinedFolder::Status temp = site->status(tempFolder);
+    if (temp.kind == Kind::Refused)
         return;
-    const QByteArray inputs = inputsDigest(trees, now.withTemp);
+    if (temp.exists() && isInput(tempFolder, _notInputs)) {
+        inputs.append({ tempFolder, temp.kind, temp });
+        if (temp.kind == Kind::Folder) {
+            const std::optional<QList<lq::ConfinedFolder::Entry>> below
+                = treeEntries(*site, tempFolder, [this](const QString& name) { return isInput(name, _notInputs); });
+            for (const lq::ConfinedFolder::Entry& entry : below.value_or(QList<lq::ConfinedFolder::Entry>()))
+                inputs.append({ tempFolder + QLatin1Char('/') + entry.name, entry.kind, entry.status });
+        }
+    }
+    sortByName(inputs);
+    const QByteArray inputsNow = inputsDigest(trees, inputFilesDigests(inputs).withTemp);
     const QByteArray built = generatedDigest(generated);
-    if (inputs.isEmpty() || built.isEmpty())
+    if (inputsNow.isEmpty() || built.isEmpty())
         return;
     QString why;
     lq::WriteOptions options;
     options.durable = true;
-    if (!site->writeFileAtomically(fileName(), recordHeading + inputs.toHex() + '\n' + built.toHex() + '\n', &why, options))
+    if (!site->writeFileAtomically(fileName(), recordHeading + inputsNow.toHex() + '\n' + built.toHex() + '\n', &why, options))
         lq::log(QStringLiteral("The build was not recorded, so the next one makes the whole site again: ") + why);
 }

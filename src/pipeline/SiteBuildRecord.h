@@ -30,33 +30,70 @@ class DocumentBase;
 // through the site folder's gateway) only after a build that may be
 // published is in place and on the disk; a build stopped or killed midway
 // leaves no record, so the next build makes everything. A build during
-// which an input changed (an edit between two time slices, a file of the
-// site written meanwhile) is not recorded either.
+// which the trees changed (an edit between two time slices) is not recorded
+// either; a file of the site written meanwhile is recorded in the state it
+// had as the build began, which it no longer has.
 class SiteBuildRecord {
 public:
+    // What one look at the site folder found, each entry with its state on
+    // disk: every entry a build reads (names below the site folder, sorted
+    // by name; nothing when the folder cannot be listed), and every entry
+    // of "homepage" at any depth (names below it; nothing when it is no
+    // folder or cannot be listed). It holds no element: it may be taken on
+    // any thread, ahead of the build it is given to.
+    struct Look {
+        std::optional<QList<lq::ConfinedFolder::Entry>> inputs;
+        std::optional<QList<lq::ConfinedFolder::Entry>> generated;
+        // The time on the file system's clock (nanoseconds since the epoch)
+        // just before "homepage" was listed.
+        qint64 generatedListedAt = 0;
+        // The digest of the run (the program and its own files, BuildLedger)
+        // as the look was used first, for whoever uses it next.
+        QByteArray run;
+    };
+
     // `notInputs`: the names below the site folder (each with everything
     // below it) that no build reads.
     SiteBuildRecord(DocumentBase& document, QStringList notInputs);
     SiteBuildRecord(const SiteBuildRecord&) = delete;
     SiteBuildRecord& operator=(const SiteBuildRecord&) = delete;
 
+    // Looks at the site folder now.
+    Look look() const;
+    // The two halves of a look at the site folder given: the entries a
+    // build reads (`notInputs`: the names no build reads, as the record's
+    // own are), and those of "homepage".
+    static std::optional<QList<lq::ConfinedFolder::Entry>> inputEntries(const lq::ConfinedFolder& site, const QStringList& notInputs);
+    // *listedAt: the time on the file system's clock just before the listing.
+    static std::optional<QList<lq::ConfinedFolder::Entry>> generatedEntries(const lq::ConfinedFolder& site, qint64* listedAt = nullptr);
+    // The names the record's look leaves out.
+    const QStringList& notInputs() const { return _notInputs; }
+
     // Whether "homepage" is exactly what the last recorded build made from
-    // what the site holds now, `trees` being the digest of its trees now.
+    // what the site holds now, `trees` being the digest of its trees now;
+    // with a look, from what it found.
     bool showsCurrentSite(const QByteArray& trees);
+    bool showsCurrentSite(const QByteArray& trees, const Look& look);
     // Before a build makes the site from the trees of that digest: drops the
-    // record and notes what the build starts from. False (and why) when the
-    // record could not go.
+    // record and notes what the build starts from (what the look found, or
+    // the site as it is now). False (and why) when the record could not go.
     // *userFiles: the entries of the folder "files" at any depth (names
-    // below it, in their order, with their state), as the walk of the
-    // site's files found them; nothing when it is no folder it entered.
+    // below it, in their order, with their state), as the look found them;
+    // nothing when it is no folder it entered.
     bool beginBuild(const QByteArray& trees, QString* error = nullptr,
+        std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles = nullptr);
+    bool beginBuild(const QByteArray& trees, const Look& look, QString* error = nullptr,
         std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles = nullptr);
     // After a build that may be published is in place and on the disk:
     // records it, when the trees it was made from are still those it began
-    // with (`treesHeld`) and no file it reads changed while it ran.
-    // `generated` is every entry of "homepage" at any depth as it is now,
-    // with its state on disk (names below it, in any order), listed once for
-    // whoever records the build; nothing when it could not be listed.
+    // with (`treesHeld`). The record holds the state every file the build
+    // reads had as it began (a file changed since then has another state
+    // now, so the next build sees the change and makes the site again),
+    // with "temp" as the build left it (pictures derived from the site's,
+    // which the build writes). `generated` is every entry of "homepage" at
+    // any depth as it is now, with its state on disk (names below it, in
+    // any order), listed once for whoever records the build; nothing when
+    // it could not be listed.
     void recordBuild(bool treesHeld, const std::optional<QList<lq::ConfinedFolder::Entry>>& generated);
     // The build ended without a record.
     void abandon();
@@ -65,20 +102,15 @@ public:
     static QString fileName();
 
 private:
-    // The digests of the state on disk of the site's own files, from one
-    // walk: without the "temp" folder (pictures derived from the site's,
-    // which a build may write again) and with it. Empty when the site folder
-    // cannot be listed.
+    // The digest of the state on disk of the site's own files, from the
+    // look's entries: without the "temp" folder (pictures derived from the
+    // site's, which a build may write again) and with it. Empty when the
+    // site folder could not be listed.
     struct FilesDigests {
         QByteArray withoutTemp;
         QByteArray withTemp;
     };
-    // With userFiles, the entries below "files" too (see beginBuild).
-    FilesDigests inputFilesDigests(std::optional<QList<lq::ConfinedFolder::Entry>>* userFiles = nullptr) const;
-    bool isRead(const QString& name) const;
-    // Every entry of "homepage" at any depth, with its state on disk, or
-    // nothing when it is no folder or cannot be listed.
-    std::optional<QList<lq::ConfinedFolder::Entry>> generatedEntries() const;
+    static FilesDigests inputFilesDigests(const std::optional<QList<lq::ConfinedFolder::Entry>>& inputs);
     // The digest of the state on disk of every file of "homepage", as listed.
     static QByteArray generatedDigest(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated);
     // The digest of the trees and the site's files (with "temp").
@@ -88,4 +120,6 @@ private:
     QStringList _notInputs;
     QByteArray _startTrees;
     QByteArray _startFiles;
+    // The entries the build began with, but "temp" and what is below it.
+    QList<lq::ConfinedFolder::Entry> _startEntries;
 };

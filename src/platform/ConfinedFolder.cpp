@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace lq {
@@ -53,6 +54,20 @@ void startWriteBack(int file)
 }
 
 } // namespace
+
+qint64 fileSystemTime()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+qint64 fileSystemTimeSteps(qint64 modifiedNanoseconds, qint64 changedNanoseconds)
+{
+    constexpr qint64 fine = 100'000'000;
+    constexpr qint64 coarse = 2'000'000'000;
+    return modifiedNanoseconds % 1000000000 == 0 && changedNanoseconds % 1000000000 == 0 ? coarse : fine;
+}
 
 struct ConfinedFolder::KeptFolders {
     std::mutex lock;
@@ -346,23 +361,35 @@ FileDescriptor ConfinedFolder::openForReading(const QString& name, QString* erro
 
 std::optional<QByteArray> ConfinedFolder::readFile(const QString& name, qint64 bound, QString* error) const
 {
-    const FileDescriptor file = openForReading(name, error);
+    // Opened as openForReading opens a file, with one look at what it is
+    // for both the kind and the size.
+    const FileDescriptor file = resolve(name, fileReading, 0, error, QStringLiteral("cannot read "));
     if (!file.isValid())
         return std::nullopt;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        fail(error, QStringLiteral("cannot read ") + pathOf(name) + QStringLiteral(": it is no plain file"));
+        return std::nullopt;
+    }
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     const auto tooLarge = [&](qint64 size) {
         fail(error, QStringLiteral("cannot read ") + pathOf(name) + QStringLiteral(": it holds ") + describeSize(size)
                 + QStringLiteral(", more than the ") + describeSize(bound) + QStringLiteral(" it may have"));
         return std::nullopt;
     };
-    struct stat status {};
-    ::fstat(file.get(), &status);
     if (bound >= 0 && status.st_size > bound)
         return tooLarge(status.st_size);
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(status.st_size));
-    char buffer[64 * 1024];
+    // Read straight into a buffer of the file's size and one byte more,
+    // taken once: the byte over tells the end without another buffer. A
+    // file that grows while it is read gets more room a piece at a time,
+    // and is held to the bound all the same.
+    constexpr qsizetype piece = 64 * 1024;
+    QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (filled == bytes.size())
+            bytes.resize(filled + piece);
+        const ssize_t got = ::read(file.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -371,11 +398,11 @@ std::optional<QByteArray> ConfinedFolder::readFile(const QString& name, qint64 b
         }
         if (got == 0)
             break;
-        // A file that grows while it is read is held to the bound all the same.
-        if (bound >= 0 && bytes.size() + got > bound)
-            return tooLarge(bytes.size() + got);
-        bytes.append(buffer, got);
+        if (bound >= 0 && filled + got > bound)
+            return tooLarge(filled + got);
+        filled += got;
     }
+    bytes.truncate(filled);
     return bytes;
 }
 

@@ -36,6 +36,17 @@
 
 namespace lq {
 
+// The time of the clock that stamps the times of files as they change
+// (the system's coarse real-time clock, which the kernel reads for them), in
+// nanoseconds since the epoch: an entry whose times are older than a moment
+// read here by more than a step of that clock did not change since.
+qint64 fileSystemTime();
+// The steps of that clock as the entry's times show them: a tenth of a
+// second where they have parts of a second (a timer tick of the kernel at
+// most, with room to spare), two seconds where they are whole seconds
+// (or the two-second steps of FAT).
+qint64 fileSystemTimeSteps(qint64 modifiedNanoseconds, qint64 changedNanoseconds);
+
 class ConfinedFolder {
 public:
     // What is at a name.
@@ -225,8 +236,14 @@ public:
     // was set; a few files, and those on another file system, go one by one.
     // With `listed`, it holds every entry of the tree as list() of the whole
     // tree gives it (in the order of the walk), met on the way.
+    // `known`: the state of a plain file (by its path below the name) that
+    // the caller already holds and answers for, which the walk then takes
+    // as it is instead of asking the file system again (a build's outputs
+    // taken over from the last build, untouched since it looked at them);
+    // nothing for any other entry.
+    using KnownState = std::function<std::optional<Status>(const QString& path)>;
     bool sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, const WriteWatch& watch,
-        QString* error, QList<Entry>* listed = nullptr) const;
+        QString* error, QList<Entry>* listed = nullptr, const KnownState& known = {}) const;
 
     // --- Sub-folders --------------------------------------------------------------
     // The folder at the name as a root of its own, opened through this one.

@@ -3,10 +3,15 @@
 #include "platform/ConfinedFolderPrivate.h"
 #include "platform/DescriptorWalks.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +67,71 @@ QString forceOneByOne(int top, const EntryWanted& wanted)
     return failure;
 }
 
+// What the walk that forces a tree meets of an entry.
+struct Met {
+    int folder;
+    const QByteArray& name;
+    const QByteArray& path;
+    const ConfinedFolder::Status& status;
+};
+using MetVisit = std::function<void(const Met&)>;
+
+// The names of the folder open at the descriptor (read from a descriptor of
+// its own), sorted, each with the kind the folder's entry tells (DT_*);
+// nothing when it cannot be read.
+std::optional<std::vector<std::pair<QByteArray, unsigned char>>> namesWithKinds(int folder)
+{
+    // A descriptor of its own for the listing, which closes it.
+    const int reading = ::openat(folder, ".", folderReading);
+    if (reading < 0)
+        return std::nullopt;
+    DIR* listing = ::fdopendir(reading);
+    if (!listing) {
+        ::close(reading);
+        return std::nullopt;
+    }
+    std::vector<std::pair<QByteArray, unsigned char>> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(QByteArray(entry->d_name), entry->d_type);
+        errno = 0;
+    }
+    const int number = errno;
+    ::closedir(listing);
+    if (number != 0)
+        return std::nullopt;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Visits every entry of the tree below the folder as walkTree does (each
+// folder before its entries, links never entered), but a plain file whose
+// state the caller knows is taken as known, without asking the file system.
+void walkKnowing(int folder, const QByteArray& prefix, int depth, const ConfinedFolder::KnownState& known, const MetVisit& visit)
+{
+    constexpr int deepestTree = 256;
+    for (const auto& [name, type] : namesWithKinds(folder).value_or(std::vector<std::pair<QByteArray, unsigned char>>())) {
+        const QByteArray path = prefix + name;
+        if (type == DT_REG && known) {
+            if (const std::optional<ConfinedFolder::Status> status = known(decoded(path));
+                status && status->kind == ConfinedFolder::Kind::File) {
+                visit({ folder, name, path, *status });
+                continue;
+            }
+        }
+        struct stat status {};
+        if (statAt(folder, name.constData(), status) != 0)
+            continue;
+        visit({ folder, name, path, statusOf(status) });
+        if (!S_ISDIR(status.st_mode) || depth >= deepestTree)
+            continue;
+        const FileDescriptor below(::openat(folder, name.constData(), folderReading));
+        if (below.isValid())
+            walkKnowing(below.get(), path + '/', depth + 1, known, visit);
+    }
+}
+
 } // namespace
 
 ConfinedFolder::WriteWatch ConfinedFolder::watchWrites(const QString& name, QString* error) const
@@ -83,7 +153,7 @@ ConfinedFolder::WriteWatch ConfinedFolder::watchWrites(const QString& name, QStr
 }
 
 bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, const WriteWatch& watch,
-    QString* error, QList<Entry>* listed) const
+    QString* error, QList<Entry>* listed, const KnownState& knownState) const
 {
     if (listed)
         listed->clear();
@@ -102,9 +172,12 @@ bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QS
         return S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && (!fileWanted || fileWanted(decoded(path), statusOf(status))));
     };
     // The tree as the walk meets it, when asked for.
-    const auto note = [&](const QByteArray& path, const struct stat& status) {
+    const auto note = [&](const QByteArray& path, const Status& status) {
         if (listed)
-            listed->append({ decoded(path), kindOf(status.st_mode), statusOf(status) });
+            listed->append({ decoded(path), status.kind, status });
+    };
+    const auto wantedMet = [&](const Met& met) {
+        return met.status.kind == Kind::Folder || (met.status.kind == Kind::File && (!fileWanted || fileWanted(decoded(met.path), met.status)));
     };
     const auto listWhenNotMet = [&] {
         if (listed && listed->isEmpty())
@@ -126,25 +199,26 @@ bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QS
         // than hold a descriptor of each.
         constexpr std::size_t mostOpened = 4 * filesForcedOneByOne;
         bool oneWalk = true;
-        walkTree(top.get(), [&](int folder, const QByteArray& entry, const QByteArray& path, const struct stat& status) {
-            note(path, status);
-            const bool here = status.st_dev == watch._device;
-            if (!wanted(path, status))
+        walkKnowing(top.get(), QByteArray(), 0, knownState, [&](const Met& met) {
+            note(met.path, met.status);
+            const bool here = met.status.device == watch._device;
+            if (!wantedMet(met))
                 return;
             elsewhere = elsewhere || !here;
-            if (here && S_ISREG(status.st_mode))
+            const bool file = met.status.kind == Kind::File;
+            if (here && file)
                 ++together;
             if (!oneWalk || together > filesForcedOneByOne || opened.size() >= mostOpened) {
                 oneWalk = false;
                 opened.clear();
                 return;
             }
-            FileDescriptor file(::openat(folder, entry.constData(), S_ISDIR(status.st_mode) ? folderReading : fileReading));
-            if (!file.isValid())
+            FileDescriptor descriptor(::openat(met.folder, met.name.constData(), file ? fileReading : folderReading));
+            if (!descriptor.isValid())
                 return;
-            if (S_ISREG(status.st_mode))
-                ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-            opened.push_back({ std::move(file), path });
+            if (file)
+                ::sync_file_range(descriptor.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+            opened.push_back({ std::move(descriptor), met.path });
         });
         if (oneWalk && together <= filesForcedOneByOne) {
             for (const Opened& entry : opened)

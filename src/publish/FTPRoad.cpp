@@ -59,7 +59,7 @@ bool FTPRoad::ftpCreateTask(const QString& module, const QString& folder, QStrin
     QStringList escaped;
     for (const QString& part : QDir::cleanPath(QFileInfo(folder).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts))
         escaped.append(XmlD::addressSegment(part));
-    tasksToDo.append({ module, tool, { ToolStep { command(lq::ftptool::LocalFolder, escaped.join(QLatin1Char('/'))), {}, {} } } });
+    tasksToDo.append({ module, tool, { valueStep(Verb::LocalFolder, escaped.join(QLatin1Char('/'))) } });
     return true;
 }
 
@@ -79,42 +79,90 @@ void FTPRoad::prepareToSend(const PublishRequest& request)
         return;
     // The tool logs in while the site is built; what the server answered
     // waits for the send, which tells a failure as it would have met it.
-    QStringList login;
+    QList<RoadStep> login;
     if (!connectionCommands(request.location, &login).isEmpty())
         login.clear();
     startToolAhead(lq::auxiliaryTool(request.location->ftpType() == 0 ? QStringLiteral("FTP") : QStringLiteral("SFTP")), {}, toolEnvironment(),
         linesOf(login));
 }
 
-QList<FTPRoad::ToolStep> FTPRoad::stepsOf(const QStringList& commands)
+RoadStep FTPRoad::valueStep(RoadStep::Verb verb, const QString& value)
 {
-    QList<ToolStep> steps;
-    for (const QString& line : commands)
-        steps.append({ line, {}, {} });
-    return steps;
+    RoadStep step;
+    step.verb = verb;
+    step.value = value;
+    return step;
 }
 
-QByteArray FTPRoad::linesOf(const QStringList& commands)
+std::string_view FTPRoad::toolWord(RoadStep::Verb verb)
+{
+    switch (verb) {
+    case Verb::Host: return lq::ftptool::Host;
+    case Verb::Username: return lq::ftptool::Username;
+    case Verb::Password: return lq::ftptool::Password;
+    case Verb::BaseDir: return lq::ftptool::BaseDir;
+    case Verb::BaseDirIsRoot: return lq::ftptool::BaseDirIsRoot;
+    case Verb::LocalFolder: return lq::ftptool::LocalFolder;
+    case Verb::TrustKey: return lq::ftptool::TrustKey;
+    case Verb::Connect: return lq::ftptool::Connect;
+    case Verb::Test: return lq::ftptool::Test;
+    case Verb::Quit: return lq::ftptool::Quit;
+    case Verb::ReadMark: return lq::ftptool::Mark;
+    case Verb::SetMark: return lq::ftptool::SetMark;
+    case Verb::Send: return lq::ftptool::Put;
+    case Verb::Remove: return lq::ftptool::Delete;
+    case Verb::PutBack: return lq::ftptool::PutBack;
+    case Verb::Discard: return lq::ftptool::Discard;
+    case Verb::NewNames: return lq::ftptool::New;
+    default: return {};
+    }
+}
+
+QString FTPRoad::lineOf(const RoadStep& step)
+{
+    const std::string_view verb = toolWord(step.verb);
+    switch (step.verb) {
+    case Verb::BaseDirIsRoot:
+    case Verb::Connect:
+    case Verb::Test:
+    case Verb::Quit: return command(verb);
+    case Verb::ReadMark:
+    case Verb::Remove:
+    case Verb::Discard: return command(verb, step.address);
+    case Verb::SetMark: return command(verb, step.address + QLatin1Char(' ') + step.value + QLatin1Char(' ') + step.temporary);
+    case Verb::Send: return command(verb, step.address + QLatin1Char(' ') + step.temporary);
+    case Verb::PutBack: return command(verb, step.temporary + QLatin1Char(' ') + step.address);
+    default: return command(verb, step.value);
+    }
+}
+
+QString FTPRoad::itemKey(const RoadStep& step)
+{
+    // As the tool names the command it answers: "<verb> <path as given>".
+    return word(toolWord(step.verb)) + QLatin1Char(' ') + step.address;
+}
+
+QByteArray FTPRoad::linesOf(const QList<RoadStep>& steps)
 {
     QByteArray lines;
-    for (const QString& line : commands)
-        lines += line.toUtf8() + '\n';
+    for (const RoadStep& step : steps)
+        lines += lineOf(step).toUtf8() + '\n';
     return lines;
 }
 
 QString FTPRoad::ftpCommonCommands(XmlLocation* location)
 {
-    QStringList login;
+    QList<RoadStep> login;
     if (QString refusal = connectionCommands(location, &login); !refusal.isEmpty())
         return refusal;
     // They open the run, written with the tool's start.
     ToolTask& task = tasksToDo.last();
-    task.commands = stepsOf(login) + task.commands;
+    task.commands = login + task.commands;
     task.firstCommands = login.size();
     return QString();
 }
 
-QString FTPRoad::connectionCommands(XmlLocation* location, QStringList* commands)
+QString FTPRoad::connectionCommands(XmlLocation* location, QList<RoadStep>* commands)
 {
     const QString host = lq::takenLineValue(location->transferHost());
     const QString user = lq::takenLineValue(location->username());
@@ -125,9 +173,9 @@ QString FTPRoad::connectionCommands(XmlLocation* location, QStringList* commands
         if (const QString refusal = lq::lineValueRefusal(what, value); !refusal.isEmpty())
             return refusal;
     }
-    commands->append(command(lq::ftptool::Host, host));
-    commands->append(command(lq::ftptool::Username, user));
-    commands->append(command(lq::ftptool::Password, password));
+    commands->append(valueStep(Verb::Host, host));
+    commands->append(valueStep(Verb::Username, user));
+    commands->append(valueStep(Verb::Password, password));
     // The folder's names travel URL-escaped: no character of theirs can end the line.
     QStringList escaped;
     const QString base = ftpStripVornSlashes(folder);
@@ -135,10 +183,10 @@ QString FTPRoad::connectionCommands(XmlLocation* location, QStringList* commands
         for (const QString& part : base.split(QLatin1Char('/')))
             escaped.append(XmlD::addressSegment(part));
     }
-    commands->append(command(lq::ftptool::BaseDir, escaped.join(QLatin1Char('/'))));
+    commands->append(valueStep(Verb::BaseDir, escaped.join(QLatin1Char('/'))));
     if (folder.startsWith(QLatin1Char('/')))
-        commands->append(command(lq::ftptool::BaseDirIsRoot));
-    commands->append(command(lq::ftptool::Connect));
+        commands->append(valueStep(Verb::BaseDirIsRoot));
+    commands->append(valueStep(Verb::Connect));
     return QString();
 }
 
@@ -155,13 +203,13 @@ QString FTPRoad::refusalOf(const DigestEntry& entry) const
 
 void FTPRoad::ftpAddFiles(XmlD* tree, bool removals, qsizetype newNamesAt)
 {
-    QList<ToolStep>& commands = tasksToDo.last().commands;
+    QList<RoadStep>& commands = tasksToDo.last().commands;
     // A name is new where the record the destination's mark confirmed holds
     // no file like it (as a server that ignores case and Unicode
-    // normalization compares names): the tool is told so before the files
-    // (NEW), and reads nothing of that name before its upload. Without a
-    // confirmed record no name is new.
-    const bool recorded = _run.changes().lastPublished != nullptr;
+    // normalization compares names): over FTP the tool is told so before
+    // the files (NEW), and reads nothing of that name before its upload.
+    // Without a confirmed record no name is new.
+    const bool recorded = !_sftp && _run.changes().lastPublished != nullptr;
     QSet<QString> heldLike;
     if (!removals && recorded)
         for (const QString& held : std::as_const(_heldBefore))
@@ -176,7 +224,7 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals, qsizetype newNamesAt)
             return;
         }
         if (removals) {
-            commands.append({ command(lq::ftptool::Delete, entry.address), entry.path, entry.file->md5() });
+            commands.append({ .verb = Verb::Remove, .address = entry.address, .path = entry.path, .md5 = entry.file->md5() });
             countToRemove(entry.path);
         } else {
             // The file's content on record is unknown once its transfer
@@ -184,7 +232,7 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals, qsizetype newNamesAt)
             const QString temporary = newTemporaryPath(entry.path, entry.address);
             _leftovers.add(place(), temporary, entry.address);
             _unsentTemporaries.insert(temporary);
-            commands.append({ command(lq::ftptool::Put, entry.address + QLatin1Char(' ') + temporary), entry.path, entry.file->md5() });
+            commands.append({ .verb = Verb::Send, .address = entry.address, .path = entry.path, .md5 = entry.file->md5(), .temporary = temporary });
             countToSend(entry.path, _localFolder + QLatin1Char('/') + entry.path);
             if (recorded && !heldLike.contains(entry.path.normalized(QString::NormalizationForm_KC).toCaseFolded()))
                 newNames.append(entry.address);
@@ -192,7 +240,7 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals, qsizetype newNamesAt)
     });
     for (qsizetype i = 0; i < newNames.size(); i += static_cast<qsizetype>(lq::ftptool::NewPathsPerLine))
         commands.insert(newNamesAt++,
-            { command(lq::ftptool::New, newNames.mid(i, static_cast<qsizetype>(lq::ftptool::NewPathsPerLine)).join(QLatin1Char(' '))), {}, {} });
+            { .verb = Verb::NewNames, .value = newNames.mid(i, static_cast<qsizetype>(lq::ftptool::NewPathsPerLine)).join(QLatin1Char(' ')) });
 }
 
 QString FTPRoad::newTemporaryPath(const QString& plainPath, const QString& address)
@@ -230,7 +278,7 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
         if (tree)
             for (const QString& path : tree->filePaths())
                 _siteNames.insert(path);
-    QList<ToolStep>& commands = tasksToDo.last().commands;
+    QList<RoadStep>& commands = tasksToDo.last().commands;
     // A file the server would not put back goes back first; its copy is
     // never removed as a temporary file's aside name would be.
     // (The mark's copies went back before the mark was read.)
@@ -239,7 +287,7 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
     for (const auto& [copy, path] : _leftovers.keptAside(place())) {
         if (keptCopies.contains(copy))
             continue;
-        commands.append({ command(lq::ftptool::PutBack, copy + QLatin1Char(' ') + path), {}, {} });
+        commands.append({ .verb = Verb::PutBack, .address = path, .temporary = copy });
         keptCopies.insert(copy);
     }
     for (const QString& path : _leftovers.at(place())) {
@@ -259,16 +307,16 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
         // the temporary name is discarded.
         const QString file = _leftovers.fileOf(place(), path);
         if (!file.isEmpty() && !keptCopies.contains(aside)) {
-            commands.append({ command(lq::ftptool::PutBack, aside + QLatin1Char(' ') + file), {}, {} });
+            commands.append({ .verb = Verb::PutBack, .address = file, .temporary = aside });
             keptCopies.insert(aside);
         }
         // A copy the server would not let back keeps its temporary name on record.
         if (_putBackRefused.contains(aside))
             continue;
-        commands.append({ command(lq::ftptool::Discard, path), {}, {} });
+        commands.append({ .verb = Verb::Discard, .address = path });
         // Its DISCARD goes only once the copy went back.
         if (keptCopies.contains(aside))
-            _putBackDiscards.insert(aside, commands.last().line);
+            _putBackDiscards.insert(aside, path);
     }
 }
 
@@ -384,8 +432,8 @@ void FTPRoad::readMark()
     // record that names what it holds could never be taken again.
     _markPutBacks = markCopiesAside();
     for (const QString& copy : std::as_const(_markPutBacks))
-        tasksToDo.last().commands.append({ command(lq::ftptool::PutBack, copy + QLatin1Char(' ') + markPath()), {}, {} });
-    tasksToDo.last().commands.append({ command(lq::ftptool::Mark, markPath()), {}, {} });
+        tasksToDo.last().commands.append({ .verb = Verb::PutBack, .address = markPath(), .temporary = copy });
+    tasksToDo.last().commands.append({ .verb = Verb::ReadMark, .address = markPath() });
 }
 
 void FTPRoad::markAnswered(const PublicationMark::Reading& reading)
@@ -402,7 +450,7 @@ void FTPRoad::markAnswered(const PublicationMark::Reading& reading)
 
 void FTPRoad::readFolderMarks(const QList<ChangeSet::Folder>& folders)
 {
-    QList<ToolStep>& commands = tasksToDo.first().commands;
+    QList<RoadStep>& commands = tasksToDo.first().commands;
     _folderMarks.clear();
     _foldersAsked.clear();
     // A folder whose name holds a control character is not asked about:
@@ -411,7 +459,7 @@ void FTPRoad::readFolderMarks(const QList<ChangeSet::Folder>& folders)
         if (std::none_of(folder.path.cbegin(), folder.path.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
             _foldersAsked.append(folder);
     for (qsizetype i = 0; i < _foldersAsked.size(); ++i)
-        commands.insert(i, { command(lq::ftptool::Mark, _foldersAsked[i].address + QLatin1Char('/') + markPath()), {}, {} });
+        commands.insert(i, { .verb = Verb::ReadMark, .address = _foldersAsked[i].address + QLatin1Char('/') + markPath() });
     if (_foldersAsked.isEmpty())
         _run.folderMarksRead({});
 }
@@ -430,7 +478,7 @@ PublicationRun::Road::Preparation FTPRoad::prepareChanges()
     // What the server held before, as the last publication left it.
     const QStringList before = changes.lastPublished ? changes.lastPublished->filePaths() : QStringList();
     _heldBefore = QSet<QString>(before.cbegin(), before.cend());
-    QList<ToolStep>& commands = tasksToDo.first().commands;
+    QList<RoadStep>& commands = tasksToDo.first().commands;
     const qsizetype waiting = commands.size();
     ftpAddLeftovers({ changes.current.get(), recorded.get() });
     if (bom && bom->removeFiles())
@@ -446,7 +494,7 @@ PublicationRun::Road::Preparation FTPRoad::prepareChanges()
     _markTemporary = newTemporaryPath(PublicationMark::fileName(), markPath());
     _leftovers.add(place(), _markTemporary, markPath());
     _markAt = waiting;
-    commands.append({ command(lq::ftptool::Quit), {}, {} });
+    commands.append(valueStep(Verb::Quit));
     _openItemsAtOnce = sendTotal + removeTotal < filesForSeveral ? 1 : 4 * lq::ftptool::MostConnections;
     // The temporary names are on disk before a byte is sent: a tool
     // stopped at any moment leaves nothing the program does not know of.
@@ -463,8 +511,7 @@ PublicationRun::Road::Preparation FTPRoad::prepareChanges()
 
 void FTPRoad::writeMark(const QString& id)
 {
-    tasksToDo.first().commands.insert(
-        _markAt, { command(lq::ftptool::SetMark, markPath() + QLatin1Char(' ') + id + QLatin1Char(' ') + _markTemporary), {}, {} });
+    tasksToDo.first().commands.insert(_markAt, { .verb = Verb::SetMark, .address = markPath(), .temporary = _markTemporary, .value = id });
 }
 
 void FTPRoad::applyChanges()
@@ -477,7 +524,7 @@ void FTPRoad::endUnchanged()
 {
     // The tool ends at once.
     _run.forget();
-    tasksToDo.first().commands.append({ command(lq::ftptool::Quit), {}, {} });
+    tasksToDo.first().commands.append(valueStep(Verb::Quit));
 }
 
 void FTPRoad::test(const PublishRequest& request)
@@ -520,8 +567,8 @@ void FTPRoad::test(const PublishRequest& request)
             ftpFail(values);
             return;
         }
-        tasksToDo.last().commands.append({ command(lq::ftptool::Test), {}, {} });
-        tasksToDo.last().commands.append({ command(lq::ftptool::Quit), {}, {} });
+        tasksToDo.last().commands.append(valueStep(Verb::Test));
+        tasksToDo.last().commands.append(valueStep(Verb::Quit));
         ftpLaunchTask();
     });
 }
@@ -546,7 +593,7 @@ void FTPRoad::ftpLaunchTask()
         if (!startTool(
                 next.toolPath, {}, QString(), toolEnvironment(), [this](const QByteArray& bytes) { ftpHandleReturnedData(bytes); },
                 [this](const QByteArray& bytes) { _panel.debug(QString::fromUtf8(bytes).trimmed()); },
-                [this](const lq::ProcessResult& result) { ftpTaskCompleted(result); }, linesOf(next.firstLines()))) {
+                [this](const lq::ProcessResult& result) { ftpTaskCompleted(result); }, linesOf(next.firstSteps()))) {
             tasksToDo.clear();
             ftpFail(QStringLiteral("The transfer tool could not be started"));
         }
@@ -610,56 +657,44 @@ void FTPRoad::ftpDoCommand()
 {
     lq::modelFrame(this, "ftp_doCommand", [&] {
         while (!tasksToDo.isEmpty() && !tasksToDo.first().commands.isEmpty() && !_awaitingSession) {
-            QList<ToolStep>& commands = tasksToDo.first().commands;
-            const ToolStep step = commands.first();
-            const QString& entry = step.line;
-            const qsizetype space = entry.indexOf(QLatin1Char(' '));
-            const QString verb = space <= 0 ? entry : entry.left(space);
-            const QString argument = space <= 0 ? QString() : entry.mid(space + 1);
-            const bool put = verb == word(lq::ftptool::Put);
-            const bool item = put || verb == word(lq::ftptool::Delete) || verb == word(lq::ftptool::Discard);
+            QList<RoadStep>& commands = tasksToDo.first().commands;
+            const RoadStep step = commands.first();
+            const bool item = step.verb == Verb::Send || step.verb == Verb::Remove || step.verb == Verb::Discard;
             // Commands on files go ahead up to the window; any other waits
             // until every file given before it is answered.
             if (item ? _openItems.size() >= _openItemsAtOnce : !_openItems.isEmpty())
                 return;
             commands.removeFirst();
-            _panel.debug(verb == word(lq::ftptool::Password) ? command(lq::ftptool::Password, QStringLiteral("*")) : entry);
+            const QString line = lineOf(step);
+            _panel.debug(step.verb == Verb::Password ? command(lq::ftptool::Password, QStringLiteral("*")) : line);
             if (item) {
-                openItem(verb, argument, step);
+                openItem(step);
             } else {
-                _pendingVerb = verb;
-                // A put-back's failure names its copy and file.
-                _pendingPath = verb == word(lq::ftptool::PutBack) ? argument : QString();
+                _pending = step;
                 _awaitingSession = true;
-                _quitSent = _quitSent || verb == word(lq::ftptool::Quit);
+                _quitSent = _quitSent || step.verb == Verb::Quit;
             }
             // The run's first commands went with the tool's start: their
             // answers come in turn all the same.
             if (_writtenAtStart > 0)
                 --_writtenAtStart;
             else
-                writeToTool(entry.toUtf8() + '\n');
+                writeToTool(line.toUtf8() + '\n');
         }
     });
 }
 
-void FTPRoad::openItem(const QString& verb, const QString& argument, const ToolStep& step)
+void FTPRoad::openItem(const RoadStep& step)
 {
-    OpenItem item;
-    item.verb = verb;
-    const QString address = argument.section(QLatin1Char(' '), 0, 0);
-    item.path = verb == word(lq::ftptool::Discard) ? argument : step.path;
-    item.md5 = step.md5;
-    if (verb == word(lq::ftptool::Put)) {
-        // "<address> <temporary path>": the transfer may start now, so the
-        // file's content on record is unknown until the tool confirms it.
-        item.temporary = argument.section(QLatin1Char(' '), 1);
-        _unsentTemporaries.remove(item.temporary);
-        _run.underWay(item.path);
+    if (step.verb == Verb::Send) {
+        // The transfer may start now, so the file's content on record is
+        // unknown until the tool confirms it.
+        _unsentTemporaries.remove(step.temporary);
+        _run.underWay(step.path);
     }
-    _openItems.insert(verb + QLatin1Char(' ') + address, item);
-    if (verb != word(lq::ftptool::Discard))
-        fileStarted(item.path, verb == word(lq::ftptool::Delete));
+    _openItems.insert(itemKey(step), step);
+    if (step.verb != Verb::Discard)
+        fileStarted(step.path, step.verb == Verb::Remove);
 }
 
 void FTPRoad::askAboutHostKey(const HostKey& key)
@@ -678,9 +713,9 @@ void FTPRoad::askAboutHostKey(const HostKey& key)
                 ftpProcessError(lq::untrustedHostKeyMessage(key), false);
                 return;
             }
-            QList<ToolStep>& commands = tasksToDo.first().commands;
-            commands.prepend({ command(lq::ftptool::Connect), {}, {} });
-            commands.prepend({ command(lq::ftptool::TrustKey, key.toolKey()), {}, {} });
+            QList<RoadStep>& commands = tasksToDo.first().commands;
+            commands.prepend(valueStep(Verb::Connect));
+            commands.prepend(valueStep(Verb::TrustKey, key.toolKey()));
             ftpDoCommand();
         });
     });

@@ -3,6 +3,7 @@
 #include "publish/FtpToolProtocol.h"
 #include "publish/LeftoverTemporaries.h"
 #include "publish/PublicationMark.h"
+#include "publish/RoadStep.h"
 #include "publish/UploadRoad.h"
 
 #include <QHash>
@@ -47,29 +48,26 @@ public:
     static QString ftpStripVornSlashes(const QString& folder);
 
 private:
-    // A line for the tool; a command on a file (PUT, DELETE) names the file
-    // whose record its answer makes: its plain path and, for a PUT, its digest.
-    struct ToolStep {
-        QString line;
-        QString path;
-        QString md5;
-    };
+    using Verb = RoadStep::Verb;
+    // The tool's commands, each a step (RoadStep); a command on a file
+    // (PUT, DELETE) names the file whose record its answer makes: its plain
+    // path and, for a PUT, its digest.
     struct ToolTask {
         QString module;
         QString toolPath;
-        QList<ToolStep> commands;
+        QList<RoadStep> commands;
         // How many commands at the head of the list (the log-in) are
         // written with the tool's start, or were written to the tool
         // started ahead of the run.
         qsizetype firstCommands = 0;
-        QStringList firstLines() const
-        {
-            QStringList lines;
-            for (qsizetype i = 0; i < firstCommands && i < commands.size(); ++i)
-                lines.append(commands[i].line);
-            return lines;
-        }
+        QList<RoadStep> firstSteps() const { return commands.mid(0, firstCommands); }
     };
+    static RoadStep valueStep(Verb verb, const QString& value = QString());
+    // The tool's word for the step's verb, its line, and the name the tool
+    // gives a command on a file it answers ("<verb> <path as given>").
+    static std::string_view toolWord(Verb verb);
+    static QString lineOf(const RoadStep& step);
+    static QString itemKey(const RoadStep& step);
     bool ftpCreateTask(const QString& module, const QString& folder, QString* why);
     // The tool's settings from the program: its known-hosts file and the
     // bounds on stalls, on each transfer's whole time and on listings.
@@ -79,10 +77,9 @@ private:
     QString ftpCommonCommands(XmlLocation* location);
     // The commands that log in to the location (HOST … CONNECT); "" when
     // made, else why a value cannot be sent.
-    static QString connectionCommands(XmlLocation* location, QStringList* commands);
+    static QString connectionCommands(XmlLocation* location, QList<RoadStep>* commands);
     // The commands as the tool reads them, a line each.
-    static QByteArray linesOf(const QStringList& commands);
-    static QList<ToolStep> stepsOf(const QStringList& commands);
+    static QByteArray linesOf(const QList<RoadStep>& steps);
     // Why the entry cannot go over this road (a name that leads out of the
     // folder, a line end over FTP), or "" when it can.
     QString refusalOf(const DigestEntry& entry) const;
@@ -144,7 +141,7 @@ private:
     // Writes the next commands the tool may take now.
     void ftpDoCommand();
     // The file's command goes to the tool: it is open until answered.
-    void openItem(const QString& verb, const QString& argument, const ToolStep& step);
+    void openItem(const RoadStep& step);
     // A "-ERR" answer: one file failed (the run goes on), or the run ends.
     void ftpProcessFailure(const QString& answer);
     // The run ends with the message; with Retry when it may help, under the
@@ -178,16 +175,8 @@ private:
     QSet<QString> _siteNames;
     QSet<QString> _unsentTemporaries;
     // The commands on files given to the tool and not answered yet, by
-    // "<verb> <path as given>": the plain path of the file (for DISCARD the
-    // path as given), a PUT's temporary path, and the digest the record
-    // takes once a PUT is answered.
-    struct OpenItem {
-        QString verb;
-        QString path;
-        QString temporary;
-        QString md5;
-    };
-    QHash<QString, OpenItem> _openItems;
+    // "<verb> <path as given>" (itemKey).
+    QHash<QString, RoadStep> _openItems;
     // How many commands on files go to the tool ahead of their answers:
     // one for a few files, which keeps the record and the panel at the very
     // file under way; enough to keep each of its connections busy for many.
@@ -200,18 +189,15 @@ private:
     // The commands at the head of the task still to be taken as written:
     // they went to the tool with its start.
     qsizetype _writtenAtStart = 0;
-    // The command the tool answers next, and the plain path of its file.
-    QString _pendingVerb;
-    QString _pendingPath;
-    // The temporary path of the PUT the tool answers next.
-    QString _pendingTemporary;
+    // The command the tool answers next.
+    RoadStep _pending;
     // The files the last publication left on the server.
     QSet<QString> _heldBefore;
     // The files of this run kept aside on the server, by plain path: where
     // the copy is.
     QHash<QString, QString> _keptAsideNow;
-    // The DISCARD of a temporary name whose aside name holds a kept copy,
-    // by the copy: it goes only once the copy went back.
+    // The temporary name whose DISCARD waits for its aside name's kept
+    // copy, by the copy: it goes only once the copy went back.
     QHash<QString, QString> _putBackDiscards;
     // The mark's copies put back before the mark is read, and the copies
     // the server would not let back in this run.

@@ -81,27 +81,24 @@ void FTPRoad::ftpProcessLine(const QString& line)
 void FTPRoad::takeItemAnswer(const QString& item)
 {
     // "<verb> <path>": the next answer is that command's, whichever came first.
-    const OpenItem open = _openItems.value(item);
     _answeredItem = _openItems.contains(item) ? item : QString();
-    _pendingVerb = open.verb;
-    _pendingPath = open.path;
-    _pendingTemporary = open.temporary;
+    _pending = _openItems.value(item);
 }
 
 void FTPRoad::finishItem()
 {
-    const OpenItem item = _openItems.take(_answeredItem);
+    const RoadStep item = _openItems.take(_answeredItem);
     _answeredItem.clear();
-    if (item.verb == word(lq::ftptool::Discard)) {
-        _leftovers.remove(place(), item.path);
+    if (item.verb == Verb::Discard) {
+        _leftovers.remove(place(), item.address);
         return;
     }
     // A PUT the server confirmed is recorded as sent, a DELETE as removed.
-    if (item.verb == word(lq::ftptool::Put))
+    if (item.verb == Verb::Send)
         _run.arrived(item.path, item.md5);
-    else if (item.verb == word(lq::ftptool::Delete))
+    else if (item.verb == Verb::Remove)
         _run.removed(item.path);
-    fileAnswered(item.path, item.verb == word(lq::ftptool::Delete), true);
+    fileAnswered(item.path, item.verb == Verb::Remove, true);
 }
 
 void FTPRoad::takeKeptAside(const QString& line)
@@ -125,7 +122,7 @@ void FTPRoad::takeTransferProgress(const QString& line)
     if (words.size() != 4 || !number)
         return;
     const auto open = _openItems.constFind(words[2] + QLatin1Char(' ') + words[3]);
-    if (open == _openItems.constEnd() || open->verb != word(lq::ftptool::Put))
+    if (open == _openItems.constEnd() || open->verb != Verb::Send)
         return;
     const SendProgress::Measure measure = words[1] == word(lq::ftptool::StatConfirmed) ? SendProgress::Measure::Confirmed
         : words[1] == word(lq::ftptool::StatReceived)                                  ? SendProgress::Measure::Received
@@ -141,12 +138,12 @@ void FTPRoad::ftpSessionAnswered(const QString& answer)
         _panel.setProgress(_panel.progress(), false);
     } else if (answer == word(lq::ftptool::Quit) && _quitSent) {
         _quitConfirmed = true;
-    } else if (answer.startsWith(word(lq::ftptool::Mark) + QLatin1Char(' ')) && _pendingVerb == word(lq::ftptool::Mark)) {
+    } else if (answer.startsWith(word(lq::ftptool::Mark) + QLatin1Char(' ')) && _pending.verb == Verb::ReadMark) {
         markAnswered(PublicationMark::fromToolAnswer(answer.mid(lq::ftptool::Mark.size() + 1)));
-    } else if (answer == word(lq::ftptool::SetMark) && _pendingVerb == word(lq::ftptool::SetMark)) {
+    } else if (answer == word(lq::ftptool::SetMark) && _pending.verb == Verb::SetMark) {
         _run.markShown();
-    } else if (answer == word(lq::ftptool::PutBack) && _pendingVerb == word(lq::ftptool::PutBack)) {
-        _leftovers.forgetAside(place(), _pendingPath.section(QLatin1Char(' '), 0, 0));
+    } else if (answer == word(lq::ftptool::PutBack) && _pending.verb == Verb::PutBack) {
+        _leftovers.forgetAside(place(), _pending.temporary);
     } else if (answer == command(lq::ftptool::Test, word(lq::ftptool::Missing))) {
         // Only the folder is missing: the first publication makes it.
         const QString line = QStringLiteral("Connected; the folder ") + _baseFolder + QStringLiteral(" will be created at the first publication");
@@ -165,7 +162,7 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         const lq::ftptool::Failure failure = read.failure;
         const QString words = QString::fromUtf8(read.words.data(), static_cast<qsizetype>(read.words.size()));
         // A server met for the first time: its key is trusted only when the user says so.
-        if (_sftp && _pendingVerb == word(lq::ftptool::Connect) && failure == lq::ftptool::Failure::NewHostKey) {
+        if (_sftp && _pending.verb == Verb::Connect && failure == lq::ftptool::Failure::NewHostKey) {
             if (const HostKey key = HostKey::fromToolWords(words, _host); !key.isEmpty()) {
                 askAboutHostKey(key);
                 return;
@@ -176,15 +173,15 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         outcome.toolFailure = failure;
         outcome.reply = read.reply;
         outcome.words = words;
-        const bool put = _pendingVerb == word(lq::ftptool::Put);
-        const bool discard = _pendingVerb == word(lq::ftptool::Discard);
-        const bool remove = _pendingVerb == word(lq::ftptool::Delete) || discard;
+        const bool put = _pending.verb == Verb::Send;
+        const bool discard = _pending.verb == Verb::Discard;
+        const bool remove = _pending.verb == Verb::Remove || discard;
         outcome.operation = put ? lq::TransferOutcome::Operation::Send
             : remove            ? lq::TransferOutcome::Operation::Remove
                                 : lq::TransferOutcome::Operation::Connect;
-        outcome.file = discard ? LeftoverTemporaries::plainPath(_pendingPath) : (put || remove) ? _pendingPath : QString();
+        outcome.file = discard ? LeftoverTemporaries::plainPath(_pending.address) : (put || remove) ? _pending.path : QString();
         // The tool sends a file under a temporary name: a copy the server had stays.
-        outcome.keptCopy = put && _heldBefore.contains(_pendingPath);
+        outcome.keptCopy = put && _heldBefore.contains(_pending.path);
         // The tool names a server by host and port in its known-hosts file.
         outcome.host = _host.contains(QLatin1Char(':')) ? _host : _host + QStringLiteral(":22");
         if (!_sftp)
@@ -194,51 +191,51 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         // A PUT the tool refused, or whose temporary name the server already
         // held, made nothing under that name: it is not ours.
         if (put && (failure == lq::ftptool::Failure::Refused || (failure == lq::ftptool::Failure::Unconfirmed && words == word(lq::ftptool::TemporaryTaken))))
-            _leftovers.remove(place(), _pendingTemporary);
-        if (put && _keptAsideNow.contains(_pendingPath)) {
-            message.text = lq::keptAsideMessage(_pendingPath, _keptAsideNow.value(_pendingPath));
+            _leftovers.remove(place(), _pending.temporary);
+        if (put && _keptAsideNow.contains(_pending.path)) {
+            message.text = lq::keptAsideMessage(_pending.path, _keptAsideNow.value(_pending.path));
             message.retryHelps = true;
         } else if (put && failure == lq::ftptool::Failure::Unconfirmed) {
             // The server said it stored the file, and reading it back said otherwise.
-            message.text = lq::unconfirmedSendMessage(_pendingPath, words);
+            message.text = lq::unconfirmedSendMessage(_pending.path, words);
             // A file it stored under another name (one the site does not
             // hold) is on the record under that name, which the next
             // publication then removes.
             if (words.startsWith(word(lq::ftptool::HeldElsewhere))) {
                 const QString other = LeftoverTemporaries::plainPath(words.mid(static_cast<qsizetype>(lq::ftptool::HeldElsewhere.size())));
-                const QString md5 = _openItems.value(_answeredItem).md5;
-                const qsizetype slash = _pendingPath.lastIndexOf(QLatin1Char('/'));
+                const QString md5 = _pending.md5;
+                const qsizetype slash = _pending.path.lastIndexOf(QLatin1Char('/'));
                 if (!md5.isEmpty() && !other.isEmpty() && !other.contains(QLatin1Char('/')))
-                    _run.arrived(_pendingPath.left(slash + 1) + other, md5);
+                    _run.arrived(_pending.path.left(slash + 1) + other, md5);
             }
             message.endsRun = false;
             message.retryHelps = true;
         } else if (remove && failure == lq::ftptool::Failure::IsFolder) {
             message.text = lq::folderNotRemovedMessage(outcome.file);
             message.endsRun = false;
-        } else if (_pendingVerb == word(lq::ftptool::Connect) && failure == lq::ftptool::Failure::RsaOnly) {
+        } else if (_pending.verb == Verb::Connect && failure == lq::ftptool::Failure::RsaOnly) {
             // No retry reaches it: the key it has is one this program cannot check.
             message.text = lq::rsaOnlyServerMessage(outcome.host);
             message.endsRun = true;
             message.retryHelps = false;
         }
         // The mark could not be read or given the run's id: nothing was changed.
-        if (_pendingVerb == word(lq::ftptool::Mark) || _pendingVerb == word(lq::ftptool::SetMark)) {
+        if (_pending.verb == Verb::ReadMark || _pending.verb == Verb::SetMark) {
             ftpProcessError(QStringLiteral("The mark of the publications at ") + recordDestination().shown()
-                + (_pendingVerb == word(lq::ftptool::Mark) ? QStringLiteral(" could not be read") : QStringLiteral(" could not be written"))
+                + (_pending.verb == Verb::ReadMark ? QStringLiteral(" could not be read") : QStringLiteral(" could not be written"))
                 + QStringLiteral(", so nothing was changed there: ") + message.text,
                 message.retryHelps, message.retryHeadline);
             return;
         }
-        if (_pendingVerb == word(lq::ftptool::PutBack)) {
+        if (_pending.verb == Verb::PutBack) {
             // The copy stays where it is, on the record, and so does the
             // temporary name whose aside name it holds.
-            const QString copy = _pendingPath.section(QLatin1Char(' '), 0, 0);
-            const QString file = LeftoverTemporaries::plainPath(_pendingPath.section(QLatin1Char(' '), 1));
+            const QString copy = _pending.temporary;
+            const QString file = LeftoverTemporaries::plainPath(_pending.address);
             _putBackRefused.insert(copy);
             if (!tasksToDo.isEmpty())
                 tasksToDo.first().commands.removeIf(
-                    [discard = _putBackDiscards.value(copy)](const ToolStep& step) { return step.line == discard; });
+                    [discarded = _putBackDiscards.value(copy)](const RoadStep& step) { return step.verb == Verb::Discard && step.address == discarded; });
             const QString kept = lq::keptAsideMessage(file, LeftoverTemporaries::plainPath(copy));
             // Only a connection that failed ends the run; a refusal is this file's.
             const bool connectionFailed = failure == lq::ftptool::Failure::TimedOut || failure == lq::ftptool::Failure::ConnectionLost
@@ -268,8 +265,8 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         // This file only: its record is not made, and the next command goes.
         _openItems.remove(_answeredItem);
         _answeredItem.clear();
-        fileAnswered(_pendingPath, remove, false);
-        fileFailed(_pendingPath, message.text);
+        fileAnswered(_pending.path, remove, false);
+        fileFailed(_pending.path, message.text);
         ftpDoCommand();
     });
 }

@@ -87,9 +87,11 @@ void SendController::showStartError(const QString& message)
 
 void SendController::setStatus(const QString& first, const QString& second)
 {
-    _status1 = first;
+    // The roads word a stopped run's Retry for the changes; Retry repeats the
+    // run's own choice, and after "Every file" the words say so.
+    _status1 = lq::retryHeadlineForChoice(first, _everyFile);
     _status2 = second;
-    _observers.tell([&](PublishObserver& observer) { observer.stageChanged(first, second); });
+    _observers.tell([&](PublishObserver& observer) { observer.stageChanged(_status1, _status2); });
 }
 
 void SendController::setProgress(int value, bool indeterminate)
@@ -371,6 +373,7 @@ void SendController::send(const PublishRequest& request, const ChangeSet& change
     if (!road)
         return;
     take(road);
+    _everyFile = !request.changesOnly;
     road->setRecordDestination(request.destination);
     road->send(request, changes);
 }

@@ -192,6 +192,8 @@ private:
     bool _cancelShown = false;
     QString _resultAddress;
     QString _notice;
+    // The run under way sends every file ("Every file"), and so does its Retry.
+    bool _everyFile = false;
     PublishObservers _observers;
     // The files of the current run that did not arrive, for its ending.
     FileFailures _failures;

@@ -373,6 +373,19 @@ QString retryHeadline()
     return localized(QStringLiteral("RetryStopped"));
 }
 
+QString retryHeadlineForChoice(const QString& headline, bool everyFile)
+{
+    if (!everyFile)
+        return headline;
+    // Each headline that promises what did not arrive, and its words after "Every file".
+    for (const char* key : { "RetryStopped", "RetryOnceAnswering", "RetryOnceAllowed", "RetryOnceRoom" }) {
+        const QString changesOnly = QString::fromLatin1(key);
+        if (headline == localized(changesOnly))
+            return localized(changesOnly + QStringLiteral("EveryFile"));
+    }
+    return headline;
+}
+
 QString nothingChangedHint()
 {
     return localized(QStringLiteral("NothingChangedHint"));

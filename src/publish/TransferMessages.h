@@ -46,6 +46,11 @@ struct TransferMessage {
 // The headline of a publication that stopped with Retry offered, when
 // nothing but Retry is needed: Retry sends what did not arrive.
 QString retryHeadline();
+// A headline of a stopped publication as its Retry goes with the run's send
+// choice: after a run of "Every file", Retry sends every file again, and a
+// headline that says Retry sends what did not arrive says that instead.
+// Any other text comes back as it is.
+QString retryHeadlineForChoice(const QString& headline, bool everyFile);
 
 // The second line of a publication of only the changes that found none:
 // what the record does not know of (a file changed or deleted at the

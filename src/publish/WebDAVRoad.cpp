@@ -98,12 +98,11 @@ QString WebDAVRoad::markAddress(const QString& baseAddress)
     return baseAddress + QLatin1Char('/') + XmlD::addressSegment(PublicationMark::fileName());
 }
 
-WebDAVRoad::SendItem WebDAVRoad::markItem(const QString& function) const
+WebDAVRoad::SendItem WebDAVRoad::markItem(RoadStep::Verb verb) const
 {
-    SendItem item { function, markAddress(_baseAddress), QString(), _passPhrase, _digestAuth, QStringLiteral("Verifying location"), QString(),
-        QString() };
-    if (function == WriteMark)
-        item.pathName = _markFile;
+    SendItem item { .verb = verb, .address = markAddress(_baseAddress), .status = QStringLiteral("Verifying location") };
+    if (verb == WriteMark)
+        item.local = _markFile;
     return item;
 }
 
@@ -134,8 +133,8 @@ void WebDAVRoad::readFolderMarks(const QList<ChangeSet::Folder>& folders)
     _foldersAsked = 0;
     for (const ChangeSet::Folder& folder : folders) {
         SendItem read = markItem(ReadMark);
-        read.location = _baseAddress + QLatin1Char('/') + folder.address + QLatin1Char('/') + XmlD::addressSegment(PublicationMark::fileName());
-        read.relativePath = folder.path;
+        read.address = _baseAddress + QLatin1Char('/') + folder.address + QLatin1Char('/') + XmlD::addressSegment(PublicationMark::fileName());
+        read.path = folder.path;
         _sendItems.append(read);
         ++_foldersAsked;
     }
@@ -194,7 +193,7 @@ PublicationRun::Road::Preparation WebDAVRoad::prepareChanges()
     if (reading.shown == PublicationMark::Shown::Id)
         _presentFolders.insert(folderKey(_baseAddress));
     else
-        _sendItems.append({ Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QStringLiteral("Verifying location"), QString(), QString() });
+        _sendItems.append({ .verb = Verify, .address = _baseAddress, .status = QStringLiteral("Verifying location") });
     // The new mark's requests go here, once the run stored its record.
     _markWriteAt = _sendItems.size();
     for (const QString& path : leftBehind) {
@@ -202,13 +201,12 @@ PublicationRun::Road::Preparation WebDAVRoad::prepareChanges()
             leftoverGone(path);
             continue;
         }
-        _sendItems.append({ RemoveLeftover, _baseAddress + QLatin1Char('/') + path, QString(), _passPhrase, _digestAuth,
-            QStringLiteral("Verifying location"), path, QString() });
+        _sendItems.append({ .verb = RemoveLeftover, .address = _baseAddress + QLatin1Char('/') + path, .path = path, .status = QStringLiteral("Verifying location") });
     }
     if (bom && bom->removeFiles())
-        addRemoveItems(bom->removeFiles(), _baseAddress, _passPhrase, _digestAuth);
+        addRemoveItems(bom->removeFiles(), _baseAddress);
     if (bom && bom->addFiles())
-        addSendItems(bom->addFiles(), changes.lastPublished.get(), _baseAddress, _localFolder, _passPhrase, _digestAuth);
+        addSendItems(bom->addFiles(), changes.lastPublished.get(), _baseAddress, _localFolder);
     // One request at a time keeps the record and the panel at the very
     // request under way; with several connections each has a few waiting,
     // so that none waits for the program to read an answer.
@@ -235,15 +233,15 @@ void WebDAVRoad::writeMark(const QString&)
     // The mark file holds the run's id already (prepareChanges).
     const QString aside = _baseAddress + QLatin1Char('/') + _markAside;
     SendItem write = markItem(WriteMarkAside);
-    write.location = aside;
-    write.pathName = _markFile;
+    write.address = aside;
+    write.local = _markFile;
     SendItem readBack = markItem(ReadMarkAside);
-    readBack.location = aside;
+    readBack.address = aside;
     SendItem move = markItem(MoveMark);
-    move.location = aside;
-    move.target = markAddress(_baseAddress);
+    move.address = aside;
+    move.value = markAddress(_baseAddress);
     SendItem remove = markItem(RemoveMarkAside);
-    remove.location = aside;
+    remove.address = aside;
     const QList<SendItem> steps { write, readBack, markItem(ReadMarkAgain), move, markItem(ReadMark), remove };
     for (qsizetype i = 0; i < steps.size(); ++i)
         _sendItems.insert(_markWriteAt + i, steps[i]);
@@ -309,7 +307,7 @@ QStringList WebDAVRoad::runArguments(int digest) const
 
 QByteArray WebDAVRoad::runFirstInput(const QString& passPhrase, const QString& baseAddress)
 {
-    return passPhrase.toUtf8() + '\n' + requestLine({ ReadMark, markAddress(baseAddress), QString(), QString(), 0, QString(), QString(), QString() });
+    return passPhrase.toUtf8() + '\n' + requestLine({ .verb = ReadMark, .address = markAddress(baseAddress) });
 }
 
 void WebDAVRoad::startRunTool(int connections)
@@ -339,29 +337,29 @@ void WebDAVRoad::startRunTool(int connections)
 QByteArray WebDAVRoad::requestLine(const SendItem& item)
 {
     // A user or password in the address would stand in the tool's input.
-    QString address = PublishAddress::withoutCredentials(item.location);
+    QString address = PublishAddress::withoutCredentials(item.address);
     QString verb;
     qint64 size = 0;
-    if (item.function == Verify) {
+    if (item.verb == Verify) {
         verb = QLatin1String(protocol::Propfind);
         if (!address.endsWith(QLatin1Char('/')))
             address += QLatin1Char('/');
-    } else if (item.function == MakeFolder) {
+    } else if (item.verb == MakeFolder) {
         verb = QLatin1String(protocol::MakeCollection);
-    } else if (item.function == Remove) {
+    } else if (item.verb == Remove) {
         verb = QLatin1String(protocol::Delete);
-    } else if (item.function == Send || item.function == WriteMark) {
+    } else if (item.verb == Send || item.verb == WriteMark) {
         verb = QLatin1String(protocol::Put);
-        size = QFileInfo(item.pathName).size();
-    } else if (item.function == WriteMarkAside) {
+        size = QFileInfo(item.local).size();
+    } else if (item.verb == WriteMarkAside) {
         verb = QLatin1String(protocol::PutNew);
-        size = QFileInfo(item.pathName).size();
-    } else if (item.function == ReadMark || item.function == ReadMarkAside || item.function == ReadMarkAgain) {
+        size = QFileInfo(item.local).size();
+    } else if (item.verb == ReadMark || item.verb == ReadMarkAside || item.verb == ReadMarkAgain) {
         verb = QLatin1String(protocol::Get);
-    } else if (item.function == MoveMark) {
+    } else if (item.verb == MoveMark) {
         // Where the mark's name held nothing, nothing there is replaced.
         verb = QLatin1String(item.ontoNothing ? protocol::MoveNew : protocol::Move);
-    } else if (item.function == RemoveMarkAside || item.function == RemoveLeftover) {
+    } else if (item.verb == RemoveMarkAside || item.verb == RemoveLeftover) {
         verb = QLatin1String(protocol::Delete);
     } else {
         return QByteArray();
@@ -372,10 +370,10 @@ QByteArray WebDAVRoad::requestLine(const SendItem& item)
         return bytes.replace(' ', "%20").replace('\n', "%0A").replace('\r', "%0D");
     };
     QByteArray line = verb.toUtf8() + ' ' + QByteArray::number(lq::transferLimits().wholeSeconds(size)) + ' ' + escaped(address);
-    if (item.function == Send || item.function == WriteMark || item.function == WriteMarkAside)
-        line += ' ' + QUrl::toPercentEncoding(item.pathName, "/");
-    else if (item.function == MoveMark)
-        line += ' ' + escaped(PublishAddress::withoutCredentials(item.target));
+    if (item.verb == Send || item.verb == WriteMark || item.verb == WriteMarkAside)
+        line += ' ' + QUrl::toPercentEncoding(item.local, "/");
+    else if (item.verb == MoveMark)
+        line += ' ' + escaped(PublishAddress::withoutCredentials(item.value));
     return line + '\n';
 }
 
@@ -406,19 +404,18 @@ bool WebDAVRoad::refusedPath(const DigestEntry& entry)
     return true;
 }
 
-void WebDAVRoad::addRemoveItems(XmlD* tree, const QString& location, const QString& passPhrase, int digest)
+void WebDAVRoad::addRemoveItems(XmlD* tree, const QString& location)
 {
     tree->forEachEntry([&](const DigestEntry& entry) {
         if (!entry.file || refusedPath(entry))
             return;
-        _sendItems.append({ Remove, location + QLatin1Char('/') + entry.address, QString(), passPhrase, digest,
-            QStringLiteral("Removing ") + entry.name, entry.path, entry.file->md5() });
+        _sendItems.append({ .verb = Remove, .address = location + QLatin1Char('/') + entry.address, .path = entry.path, .md5 = entry.file->md5(),
+            .status = QStringLiteral("Removing ") + entry.name });
         countToRemove(entry.path);
     });
 }
 
-void WebDAVRoad::addSendItems(XmlD* tree, const XmlD* lastPublished, const QString& location, const QString& local,
-    const QString& passPhrase, int digest)
+void WebDAVRoad::addSendItems(XmlD* tree, const XmlD* lastPublished, const QString& location, const QString& local)
 {
     // A folder is verified (and made when missing) when a file goes right
     // into it, or when the last publication did not hold it; the folders
@@ -446,11 +443,11 @@ void WebDAVRoad::addSendItems(XmlD* tree, const XmlD* lastPublished, const QStri
         const QString address = location + QLatin1Char('/') + entry.address;
         if (entry.folder) {
             if (receiving.contains(entry.path) || !published.contains(entry.path))
-                _sendItems.append({ Verify, address + QLatin1Char('/'), QString(), passPhrase, digest, QString(), entry.path, QString() });
+                _sendItems.append({ .verb = Verify, .address = address + QLatin1Char('/'), .path = entry.path });
             continue;
         }
-        files.append({ Send, address, local + QLatin1Char('/') + entry.path, passPhrase, digest,
-            QStringLiteral("Sending ") + entry.name, entry.path, entry.file->md5() });
+        files.append({ .verb = Send, .address = address, .path = entry.path, .md5 = entry.file->md5(), .local = local + QLatin1Char('/') + entry.path,
+            .status = QStringLiteral("Sending ") + entry.name });
         countToSend(entry.path, local + QLatin1Char('/') + entry.path);
     }
     _sendItems.append(files);
@@ -517,7 +514,7 @@ bool WebDAVRoad::mayHandOut(const SendItem& item) const
         return true;
     // The mark's read-back goes right behind its write: the tool starts it
     // once the write was answered, on the connection that made it.
-    if (item.function == ReadMark && _inFlight.last().function == WriteMark)
+    if (item.verb == ReadMark && _inFlight.last().verb == WriteMark)
         return true;
     if (_inFlight.size() >= _window)
         return false;
@@ -525,12 +522,12 @@ bool WebDAVRoad::mayHandOut(const SendItem& item) const
     // answer. Removals end before the sends begin.
     // So is the mark, which no change passes.
     const auto folderWork = [](const SendItem& work) {
-        return work.function == Verify || work.function == MakeFolder || work.function == ReadMark || work.function == WriteMark
-            || isMarkAsideStep(work.function);
+        return work.verb == Verify || work.verb == MakeFolder || work.verb == ReadMark || work.verb == WriteMark
+            || isMarkAsideStep(work.verb);
     };
     if (folderWork(item) || folderWork(_inFlight.last()))
         return false;
-    return item.function == _inFlight.last().function;
+    return item.verb == _inFlight.last().verb;
 }
 
 void WebDAVRoad::doCurlFunction()
@@ -540,17 +537,17 @@ void WebDAVRoad::doCurlFunction()
             SendItem item = _sendItems.takeFirst();
             // A folder made by this run holds nothing: what goes below it
             // is missing, and is made without asking first.
-            if (item.function == Verify && _madeFolders.contains(parentAddress(item.location)))
-                item.function = MakeFolder;
+            if (item.verb == Verify && _madeFolders.contains(parentAddress(item.address)))
+                item.verb = MakeFolder;
             const QByteArray line = requestLine(item);
             if (line.isEmpty())
                 continue;
             _inFlight.append(item);
-            if (item.function == Send)
-                _run.underWay(item.relativePath);
+            if (item.verb == Send)
+                _run.underWay(item.path);
             writeToTool(line);
-            if (item.function == Remove || item.function == Send)
-                fileStarted(item.relativePath, item.function == Remove);
+            if (item.verb == Remove || item.verb == Send)
+                fileStarted(item.path, item.verb == Remove);
         }
         if (_sendItems.isEmpty() && _inFlight.isEmpty()) {
             // Every request was answered: the tool ends with its input.
@@ -599,34 +596,34 @@ void WebDAVRoad::toolEnded(const lq::ProcessResult& result)
     });
 }
 
-lq::TransferMessage WebDAVRoad::messageFor(const SendItem& item, int status) const
+lq::TransferMessage WebDAVRoad::messageFor(const SendItem& item, int status, bool digest) const
 {
     const ToolReport report = readToolReport(_toolReport, status);
     lq::TransferOutcome outcome;
     outcome.protocol = lq::TransferOutcome::Protocol::WebDAV;
     // The first request verifies the folder the site goes to.
-    const bool base = item.relativePath.isEmpty();
+    const bool base = item.path.isEmpty();
     outcome.operation = base ? lq::TransferOutcome::Operation::Connect
-        : item.function == Remove ? lq::TransferOutcome::Operation::Remove
-        : item.function == Send || item.function == WriteMark || item.function == WriteMarkAside || item.function == ReadMarkAside
+        : item.verb == Remove ? lq::TransferOutcome::Operation::Remove
+        : item.verb == Send || item.verb == WriteMark || item.verb == WriteMarkAside || item.verb == ReadMarkAside
         ? lq::TransferOutcome::Operation::Send
         : lq::TransferOutcome::Operation::MakeFolder;
     outcome.toolFailure = report.failure;
     outcome.reply = report.reply;
     outcome.words = report.words;
-    outcome.file = item.relativePath;
-    const QUrl address(item.location);
+    outcome.file = item.path;
+    const QUrl address(item.address);
     outcome.host = address.port() > 0 ? address.host() + QLatin1Char(':') + QString::number(address.port()) : address.host();
-    outcome.usedDigest = item.digest != 0;
+    outcome.usedDigest = digest;
     outcome.offeredAuth = report.offeredAuth;
     lq::TransferMessage message = lq::describeTransfer(outcome);
     // A path that is a folder on the server is left with what it holds.
-    if (item.function == Remove && report.failure == lq::ftptool::Failure::IsFolder) {
+    if (item.verb == Remove && report.failure == lq::ftptool::Failure::IsFolder) {
         message.text = lq::folderNotRemovedMessage(outcome.file);
         message.endsRun = false;
     }
     // So is a path the server would not describe: it is not removed blind.
-    if (item.function == Remove && report.failure == lq::ftptool::Failure::Undescribed) {
+    if (item.verb == Remove && report.failure == lq::ftptool::Failure::Undescribed) {
         message.text = lq::undescribedNotRemovedMessage(outcome.file, outcome.words);
         message.endsRun = false;
     }
@@ -640,29 +637,29 @@ void WebDAVRoad::webDAVError(const SendItem& item, int status)
             lq::log(QStringLiteral("Upload trace:\n") + _errorString);
         _debugSend = true;
     }
-    const lq::TransferMessage message = messageFor(item, status);
+    const lq::TransferMessage message = messageFor(item, status, _digestAuth != 0);
     stopWithError(message.text, message.retryHelps ? message.retryHeadline : QString());
 }
 
 void WebDAVRoad::itemFailed(const SendItem& item, const QString& why)
 {
-    if (item.function == Send || item.function == Remove) {
-        fileFailed(item.relativePath, why);
+    if (item.verb == Send || item.verb == Remove) {
+        fileFailed(item.path, why);
         return;
     }
     // A folder that cannot be made or reached: nothing below it is tried,
     // and each of its files says why.
-    const QString below = item.location.endsWith(QLatin1Char('/')) ? item.location : item.location + QLatin1Char('/');
+    const QString below = item.address.endsWith(QLatin1Char('/')) ? item.address : item.address + QLatin1Char('/');
     for (qsizetype i = 0; i < _sendItems.size();) {
         const SendItem& later = _sendItems.at(i);
-        if (!later.location.startsWith(below)) {
+        if (!later.address.startsWith(below)) {
             ++i;
             continue;
         }
-        if (later.function == Send)
-            fileFailed(later.relativePath, why);
-        if (later.function == Send || later.function == Remove)
-            fileAnswered(later.relativePath, later.function == Remove, false);
+        if (later.verb == Send)
+            fileFailed(later.path, why);
+        if (later.verb == Send || later.verb == Remove)
+            fileAnswered(later.path, later.verb == Remove, false);
         _sendItems.removeAt(i);
     }
 }
@@ -733,8 +730,8 @@ void WebDAVRoad::testCompleted(const QString& address, int status)
         // The test is over either way: the bar stops.
         _panel.setProgress(status == 0 ? 100 : 0, false);
         if (status != 0) {
-            const SendItem item { Verify, address, QString(), _testPassPhrase, _testDigest, QString(), QString(), QString() };
-            showFailure(QStringLiteral("Test Failed"), messageFor(item, status).text);
+            const SendItem item { .verb = Verify, .address = address };
+            showFailure(QStringLiteral("Test Failed"), messageFor(item, status, _testDigest != 0).text);
             return;
         }
         QString second;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "publish/LeftoverTemporaries.h"
+#include "publish/RoadStep.h"
 #include "publish/TransferMessages.h"
 #include "publish/UploadRoad.h"
 
@@ -37,19 +38,10 @@ class WebDAVRoad final : public UploadRoad, private PublicationRun::Road {
 public:
     explicit WebDAVRoad(UploadPanel& panel);
 
-    // One request of the work list.
-    struct SendItem {
-        QString function;     // "verify", "mkloc", "remove" or "send"
-        QString location;     // remote address
-        QString pathName;     // local file ("send")
-        QString passphrase;   // "user:password"
-        int digest = 0;       // non-zero: digest authentication
-        QString status;       // shown in the second status line while it runs
-        QString relativePath; // the path below the site folder of the file, or of the folder ("" for the site's own)
-        QString md5;          // its digest in the change set
-        QString target = {};  // MOVE: the address the file goes to
-        bool ontoNothing = false; // MOVE: only where the target holds nothing
-    };
+    // One request of the work list: a step of the road's (RoadStep) with
+    // the address it goes to, the site's file or folder it is about, the
+    // local file a PUT sends and the words the panel shows while it runs.
+    using SendItem = RoadStep;
 
     // Sends the change set to the request's base address with its account
     // (and digest authentication when asked); the current tree is stored
@@ -73,9 +65,8 @@ private:
     // Whether the entry's path holds a name that is not safe; such an entry
     // is never sent or removed and counts as failed.
     bool refusedPath(const DigestEntry& entry);
-    void addRemoveItems(XmlD* tree, const QString& location, const QString& passPhrase, int digest);
-    void addSendItems(XmlD* tree, const XmlD* lastPublished, const QString& location, const QString& local, const QString& passPhrase,
-        int digest);
+    void addRemoveItems(XmlD* tree, const QString& location);
+    void addSendItems(XmlD* tree, const XmlD* lastPublished, const QString& location, const QString& local);
     // How many connections a run of that many files opens.
     static int connectionsFor(int files);
     // The arguments of a publication's run of the tool.
@@ -101,7 +92,8 @@ private:
     void endWebDAV();
     // What the request's failure means, from the tool's exit status and
     // what it said on standard error.
-    lq::TransferMessage messageFor(const SendItem& item, int status) const;
+    // (`digest`: whether the request went with digest authentication)
+    lq::TransferMessage messageFor(const SendItem& item, int status, bool digest) const;
     void webDAVError(const SendItem& item, int status);
     // A request failed for its file (or folder) only: it, and what lies
     // below a folder, did not arrive; the rest goes on.
@@ -116,7 +108,7 @@ private:
     // The mark's address at the top of the destination.
     static QString markAddress(const QString& baseAddress);
     // The request that reads the mark, or writes the run's new id there.
-    SendItem markItem(const QString& function) const;
+    SendItem markItem(RoadStep::Verb verb) const;
     // What the mark's GET found (status and the body the tool told).
     PublicationMark::Reading markShown(int status) const;
 

@@ -28,22 +28,22 @@ using namespace lq::webdavroad;
 
 void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
 {
-    const QString& function = item.function;
-    const SendItem base { Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QString(), QString(), QString() };
+    const RoadStep::Verb function = item.verb;
+    const SendItem base { .verb = Verify, .address = _baseAddress };
     const auto notWritten = [&](const SendItem& about) {
-        const lq::TransferMessage message = messageFor(about, status);
+        const lq::TransferMessage message = messageFor(about, status, _digestAuth != 0);
         stopWithError(QStringLiteral("The publication's mark could not be written, so nothing was changed: ") + message.text,
             message.retryHelps ? message.retryHeadline : QString());
     };
     // A temporary name of ours, removed (or gone already): it leaves the record.
     if (function == RemoveMarkAside || function == RemoveLeftover) {
-        const QString path = function == RemoveMarkAside ? _markAside : item.relativePath;
+        const QString path = function == RemoveMarkAside ? _markAside : item.path;
         const ToolReport report = readToolReport(_toolReport, status);
         if (status == 0 || status == protocol::NotFound || report.failure == lq::ftptool::Failure::IsFolder)
             leftoverGone(path);
         else
             _panel.debug(QStringLiteral("The temporary file ") + LeftoverTemporaries::plainPath(path)
-                + QStringLiteral(" stays on the server for the next publication to remove: ") + messageFor(item, status).text);
+                + QStringLiteral(" stays on the server for the next publication to remove: ") + messageFor(item, status, _digestAuth != 0).text);
         doCurlFunction();
         return;
     }
@@ -64,7 +64,7 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
     } else if (function == ReadMarkAside) {
         if (status != 0) {
             SendItem mark = item;
-            mark.relativePath = LeftoverTemporaries::plainPath(_markAside);
+            mark.path = LeftoverTemporaries::plainPath(_markAside);
             notWritten(mark);
             return;
         }
@@ -82,7 +82,7 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
         // The mark's name held nothing just now: the new mark moves there
         // only while it still holds nothing.
         for (SendItem& later : _sendItems) {
-            if (later.function == MoveMark)
+            if (later.verb == MoveMark)
                 later.ontoNothing = status == protocol::NotFound;
         }
         // Another publication may have changed the mark since it was read.
@@ -106,7 +106,7 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
             const ToolReport report = readToolReport(_toolReport, status);
             if (report.failure) {
                 SendItem mark = markItem(WriteMark);
-                mark.relativePath = PublicationMark::fileName();
+                mark.path = PublicationMark::fileName();
                 notWritten(mark);
                 return;
             }
@@ -115,13 +115,13 @@ void WebDAVRoad::markAsideAnswered(const SendItem& item, int status)
             _panel.debug(QStringLiteral("The server did not move the new mark over ") + PublicationMark::fileName() + QStringLiteral(" (HTTP ")
                 + QString::number(httpCodeOfStatus(status)) + QStringLiteral("); it is written in place"));
             SendItem mark = markItem(WriteMark);
-            mark.relativePath = PublicationMark::fileName();
+            mark.path = PublicationMark::fileName();
             _sendItems.prepend(mark);
         } else {
             // The temporary file is the mark now: nothing is left to
             // remove. A MOVE answered is not yet one made: the name leaves
             // the record once the mark reads back with the new id.
-            _sendItems.erase(std::remove_if(_sendItems.begin(), _sendItems.end(), [](const SendItem& later) { return later.function == RemoveMarkAside; }),
+            _sendItems.erase(std::remove_if(_sendItems.begin(), _sendItems.end(), [](const SendItem& later) { return later.verb == RemoveMarkAside; }),
                 _sendItems.end());
         }
     }
@@ -133,20 +133,20 @@ void WebDAVRoad::taskCompleted(int status)
     lq::modelFrame(this, "taskCompleted:", [&] {
         const int code = httpCodeOfStatus(status);
         const SendItem item = _inFlight.takeFirst();
-        const QString function = item.function;
+        const RoadStep::Verb function = item.verb;
         if (isMarkAsideStep(function)) {
             markAsideAnswered(item, status);
             return;
         }
         if (code != 0 && !(status == 155 && (function == Verify || function == Remove || function == ReadMark)))
-            _panel.activity(QStringLiteral("HTTP Error:") + QString::number(code) + QLatin1Char(' ') + function + QLatin1Char(' ') + item.location);
+            _panel.activity(QStringLiteral("HTTP Error:") + QString::number(code) + QLatin1Char(' ') + requestName(function) + QLatin1Char(' ') + item.address);
 
         // The mark: no change goes before the server shows the run's new id.
         if (function == ReadMark || function == WriteMark) {
             const bool readAhead = function == ReadMark && std::exchange(_markReadAhead, false);
             if (status != 0 && !(function == ReadMark && status == protocol::NotFound)) {
                 // As the first request's failure: what it means, and whether Retry helps.
-                const SendItem base { Verify, _baseAddress, QString(), _passPhrase, _digestAuth, QString(), QString(), QString() };
+                const SendItem base { .verb = Verify, .address = _baseAddress };
                 if (readAhead && !_toolReport.contains(QLatin1String(protocol::ReplyLine))) {
                     // Read while the site was built, it had no answer from
                     // the server (not up yet, or the network was not): the
@@ -174,13 +174,13 @@ void WebDAVRoad::taskCompleted(int status)
                     webDAVError(base, status);
                     return;
                 }
-                const lq::TransferMessage message = messageFor(item.relativePath.isEmpty() ? base : item, status);
+                const lq::TransferMessage message = messageFor(item.path.isEmpty() ? base : item, status, _digestAuth != 0);
                 stopWithError(QStringLiteral("The publication's mark could not be written, so nothing was changed: ") + message.text,
                     message.retryHelps ? message.retryHeadline : QString());
                 return;
             }
-            if (function == ReadMark && !item.relativePath.isEmpty()) {
-                folderMarkRead(item.relativePath, markShown(status));
+            if (function == ReadMark && !item.path.isEmpty()) {
+                folderMarkRead(item.path, markShown(status));
             } else if (function == ReadMark && !_markFile.isEmpty()) {
                 const PublicationMark::Reading shown = markShown(status);
                 if (shown.shown != PublicationMark::Shown::Id || shown.id != _run.newMark()) {
@@ -189,7 +189,7 @@ void WebDAVRoad::taskCompleted(int status)
                     return;
                 }
                 // The MOVE took the temporary name to the mark (no removal of it waits).
-                if (std::none_of(_sendItems.cbegin(), _sendItems.cend(), [](const SendItem& later) { return later.function == RemoveMarkAside; }))
+                if (std::none_of(_sendItems.cbegin(), _sendItems.cend(), [](const SendItem& later) { return later.verb == RemoveMarkAside; }))
                     leftoverGone(_markAside);
                 _run.markShown();
             } else if (function == ReadMark) {
@@ -202,28 +202,28 @@ void WebDAVRoad::taskCompleted(int status)
         // A file already gone counts as removed.
         const bool done = status == 0 || cancelpressed || (status == 155 && function == Remove);
         if (!done && status == 155 && function == Verify) {
-            const QString parent = parentAddress(item.location);
+            const QString parent = parentAddress(item.address);
             if (parent.isEmpty()) {
                 // No folder is left to climb to: the base address itself is wrong.
                 stopWithError(QStringLiteral("The location was not found on the server"), lq::localized(QStringLiteral("RetryAfterAddress")));
                 return;
             }
-            QString folder = item.location;
+            QString folder = item.address;
             if (!folder.endsWith(QLatin1Char('/')))
                 folder += QLatin1Char('/');
-            _sendItems.prepend({ MakeFolder, folder, QString(), item.passphrase, item.digest, QString(), item.relativePath, QString() });
+            _sendItems.prepend({ .verb = MakeFolder, .address = folder, .path = item.path });
             // The folder above is verified first, unless the server said
             // a moment ago that it holds it.
             if (!_presentFolders.contains(folderKey(parent))) {
                 SendItem above = item;
-                above.location = parent;
+                above.address = parent;
                 _sendItems.prepend(above);
             }
             doCurlFunction();
             return;
         }
         if (!done) {
-            const lq::TransferMessage message = messageFor(item, status);
+            const lq::TransferMessage message = messageFor(item, status, _digestAuth != 0);
             if (message.endsRun) {
                 webDAVError(item, status);
                 return;
@@ -233,17 +233,17 @@ void WebDAVRoad::taskCompleted(int status)
             lq::log(message.text);
             itemFailed(item, message.text);
         } else if (function == Send) {
-            _run.arrived(item.relativePath, item.md5);
+            _run.arrived(item.path, item.md5);
         } else if (function == Remove) {
-            _run.removed(item.relativePath);
+            _run.removed(item.path);
         } else if (function == MakeFolder && status == 0) {
-            _madeFolders.insert(item.location);
-            _presentFolders.insert(folderKey(item.location));
+            _madeFolders.insert(item.address);
+            _presentFolders.insert(folderKey(item.address));
         } else if (function == Verify && status == 0) {
-            _presentFolders.insert(folderKey(item.location));
+            _presentFolders.insert(folderKey(item.address));
         }
         if (function == Remove || function == Send)
-            fileAnswered(item.relativePath, function == Remove, done);
+            fileAnswered(item.path, function == Remove, done);
         doCurlFunction();
     });
 }

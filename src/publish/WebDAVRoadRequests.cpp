@@ -89,10 +89,29 @@ QString folderKey(const QString& address)
     return url.toString(QUrl::FullyEncoded);
 }
 
-bool isMarkAsideStep(const QString& function)
+QString requestName(RoadStep::Verb verb)
 {
-    return function == WriteMarkAside || function == ReadMarkAside || function == ReadMarkAgain || function == MoveMark || function == RemoveMarkAside
-        || function == RemoveLeftover;
+    switch (verb) {
+    case Verify: return QStringLiteral("verify");
+    case MakeFolder: return QStringLiteral("mkloc");
+    case Remove: return QStringLiteral("remove");
+    case Send: return QStringLiteral("send");
+    case ReadMark: return QStringLiteral("readmark");
+    case WriteMark: return QStringLiteral("writemark");
+    case WriteMarkAside: return QStringLiteral("writemarkaside");
+    case ReadMarkAside: return QStringLiteral("readmarkaside");
+    case ReadMarkAgain: return QStringLiteral("readmarkagain");
+    case MoveMark: return QStringLiteral("movemark");
+    case RemoveMarkAside: return QStringLiteral("removemarkaside");
+    case RemoveLeftover: return QStringLiteral("removeleftover");
+    default: return QString();
+    }
+}
+
+bool isMarkAsideStep(RoadStep::Verb verb)
+{
+    return verb == WriteMarkAside || verb == ReadMarkAside || verb == ReadMarkAgain || verb == MoveMark || verb == RemoveMarkAside
+        || verb == RemoveLeftover;
 }
 
 bool sameReading(const PublicationMark::Reading& one, const PublicationMark::Reading& other)

@@ -5,6 +5,7 @@
 // and its reading of the answers (WebDAVRoadAnswers.cpp).
 #include "publish/FtpToolProtocol.h"
 #include "publish/PublicationMark.h"
+#include "publish/RoadStep.h"
 #include "publish/WebDAVToolProtocol.h"
 
 #include <QString>
@@ -39,25 +40,29 @@ QString parentAddress(const QString& address);
 // A folder's address as the run keeps it: escaped one way, ending with "/".
 QString folderKey(const QString& address);
 
-inline const QString Verify = QStringLiteral("verify");
-inline const QString MakeFolder = QStringLiteral("mkloc");
-inline const QString Remove = QStringLiteral("remove");
-inline const QString Send = QStringLiteral("send");
+// The requests of the road by the names it gives them.
+inline constexpr RoadStep::Verb Verify = RoadStep::Verb::VerifyFolder;
+inline constexpr RoadStep::Verb MakeFolder = RoadStep::Verb::MakeFolder;
+inline constexpr RoadStep::Verb Remove = RoadStep::Verb::Remove;
+inline constexpr RoadStep::Verb Send = RoadStep::Verb::Send;
 // The GET of the destination's mark, and the PUT of the run's new id there.
-inline const QString ReadMark = QStringLiteral("readmark");
-inline const QString WriteMark = QStringLiteral("writemark");
+inline constexpr RoadStep::Verb ReadMark = RoadStep::Verb::ReadMark;
+inline constexpr RoadStep::Verb WriteMark = RoadStep::Verb::WriteMark;
 // The new mark's way through its temporary name: made there (never over a
 // file the server holds), read back, the mark read again, the temporary
 // file moved over the mark, and a temporary name removed; one an earlier
 // run left removed.
-inline const QString WriteMarkAside = QStringLiteral("writemarkaside");
-inline const QString ReadMarkAside = QStringLiteral("readmarkaside");
-inline const QString ReadMarkAgain = QStringLiteral("readmarkagain");
-inline const QString MoveMark = QStringLiteral("movemark");
-inline const QString RemoveMarkAside = QStringLiteral("removemarkaside");
-inline const QString RemoveLeftover = QStringLiteral("removeleftover");
+inline constexpr RoadStep::Verb WriteMarkAside = RoadStep::Verb::WriteMarkAside;
+inline constexpr RoadStep::Verb ReadMarkAside = RoadStep::Verb::ReadMarkAside;
+inline constexpr RoadStep::Verb ReadMarkAgain = RoadStep::Verb::ReadMarkAgain;
+inline constexpr RoadStep::Verb MoveMark = RoadStep::Verb::MoveMark;
+inline constexpr RoadStep::Verb RemoveMarkAside = RoadStep::Verb::RemoveMarkAside;
+inline constexpr RoadStep::Verb RemoveLeftover = RoadStep::Verb::Discard;
 
-bool isMarkAsideStep(const QString& function);
+// The request's name as the Activity log's lines give it ("verify", "send" …).
+QString requestName(RoadStep::Verb verb);
+
+bool isMarkAsideStep(RoadStep::Verb verb);
 
 bool sameReading(const PublicationMark::Reading& one, const PublicationMark::Reading& other);
 

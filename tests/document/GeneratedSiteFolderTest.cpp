@@ -157,6 +157,52 @@ TEST_F(GeneratedSiteFolderTest, HoldsExactlyTheNewBuildAndKeepsTheFilesThatDidNo
     EXPECT_EQ(stayed, QStringList({ QStringLiteral("pictures/keep.jpg"), QStringLiteral("same.html") }));
 }
 
+// Put in place with the last build's folders taken from the listing made as
+// it went aside, the folder still holds exactly the new build, whatever
+// another program did to the last build's folders since: a folder changed
+// since, or changed in the same step of the clock as the listing, is
+// listed again.
+TEST_F(GeneratedSiteFolderTest, HoldsExactlyTheNewBuildWithTheLastBuildsFoldersAsListed)
+{
+    struct Case {
+        const char* what;
+        int settleMilliseconds; // how long the last build rests before it is listed
+    };
+    const Case cases[] { { "listed just after it was written", 0 }, { "listed once it settled", 250 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(home()).removeRecursively());
+        writeAll(home(QStringLiteral("same.html")), "same");
+        writeAll(home(QStringLiteral("gone.html")), "gone");
+        writeAll(home(QStringLiteral("pictures/keep.jpg")), QByteArray(3000, 'k'));
+        writeAll(home(QStringLiteral("pictures/old.jpg")), "old");
+        writeAll(home(QStringLiteral("deep/er/x.txt")), "x");
+        writeAll(home(QStringLiteral("quiet/q.txt")), "q");
+        ::usleep(static_cast<useconds_t>(c.settleMilliseconds) * 1000);
+        const qint64 listedAt = lq::fileSystemTime();
+        std::optional<QList<lq::ConfinedFolder::Entry>> listed;
+        ASSERT_TRUE(folder->setAside(nullptr, &listed));
+        ASSERT_TRUE(listed);
+
+        // Another program meanwhile: a file added below the last build, one removed.
+        writeAll(lastBuild() + QStringLiteral("/pictures/stray.jpg"), "stray");
+        writeAll(lastBuild() + QStringLiteral("/deep/er/stray.txt"), "stray");
+        ASSERT_TRUE(QFile::remove(lastBuild() + QStringLiteral("/pictures/old.jpg")));
+
+        writeAll(home(QStringLiteral("same.html")), "same");
+        writeAll(home(QStringLiteral("pictures/keep.jpg")), QByteArray(3000, 'k'));
+        writeAll(home(QStringLiteral("deep/er/x.txt")), "x2");
+        writeAll(home(QStringLiteral("quiet/q.txt")), "q");
+        const QStringList built = describeFolder(home());
+
+        QString error;
+        ASSERT_TRUE(folder->settle(&error, {}, listed, listedAt)) << error.toStdString();
+        EXPECT_EQ(describeFolder(home()), built);
+        EXPECT_FALSE(QFileInfo::exists(lastBuild()));
+        EXPECT_FALSE(QFileInfo::exists(newBuild()));
+    }
+}
+
 // The first build of a site has nothing worth keeping: it stays as it was made.
 TEST_F(GeneratedSiteFolderTest, TheFirstBuildStaysAsItWasMade)
 {

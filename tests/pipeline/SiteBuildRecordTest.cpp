@@ -14,6 +14,7 @@
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <functional>
@@ -168,6 +169,81 @@ TEST_F(SiteBuildRecordTest, EveryChangeBuildsTheSiteAgainAsAWholeBuildWould)
             << "a file that did not change stays the file it was";
         EXPECT_EQ(fullBuild(), bytes);
     }
+}
+
+// A file of the user's changed while the site is built (as the build is
+// asked for, while the build's look at the site runs on its own thread; or
+// while its steps run) is never missed: the next build brings it in, and
+// makes what a build with no record makes.
+TEST_F(SiteBuildRecordTest, AFileChangedWhileTheSiteIsBuiltIsNeverMissed)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite());
+    buildUntilSettled(document);
+    struct Moment {
+        const char* what;
+        bool whileStepsRun;
+    };
+    const Moment moments[] { { "as the build is asked for", false }, { "while the build's steps run", true } };
+    int round = 0;
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.what);
+        // Something of the site changes, so that the build is made.
+        album->setName(QStringLiteral("Photos %1").arg(++round));
+        const QByteArray text = QByteArray("changed ") + moment.what + '\n';
+        {
+            DocumentSiteBuilder builder(document);
+            bool ended = false;
+            builder.buildSite([&] { ended = true; }, [&](const QString&) { ended = true; }, {});
+            if (moment.whileStepsRun)
+                processEventsUntil([&] { return ended || !document.queue().isIdle(); }, 300000);
+            writeAll(folder + QStringLiteral("/files/a.txt"), text);
+            processEventsUntil([&] { return ended; }, 300000);
+        }
+        build();
+        EXPECT_EQ(readAll(homepage(QStringLiteral("a.txt"))), text);
+        const QMap<QString, QByteArray> bytes = generated();
+        EXPECT_EQ(fullBuild(), bytes);
+        EXPECT_FALSE(builtAgain());
+    }
+}
+
+// A build cancelled, or whose builder goes, while its look at the site may
+// still be under way on its own thread queues nothing, and the look's
+// answer, whenever it comes, is dropped: the site stays as it was built,
+// and the next build makes it.
+TEST_F(SiteBuildRecordTest, ABuildDroppedBeforeItsLookCameBackQueuesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite());
+    buildUntilSettled(document);
+    album->setName(QStringLiteral("Changed before the build"));
+    const auto times = writeTimes(homepage());
+    for (const bool cancelled : { true, false }) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "its builder gone");
+        bool ended = false;
+        QString why;
+        {
+            DocumentSiteBuilder builder(document);
+            builder.buildSite([&] { ended = true; },
+                [&](const QString& reason) {
+                    ended = true;
+                    why = reason;
+                },
+                {});
+            if (cancelled)
+                builder.cancelBuild();
+        }
+        QElapsedTimer waited;
+        waited.start();
+        processEventsUntil([&] { return waited.elapsed() > 300; }, 1000);
+        EXPECT_TRUE(document.queue().processors().isEmpty());
+        EXPECT_TRUE(document.queue().isIdle());
+        EXPECT_EQ(writeTimes(homepage()), times);
+        EXPECT_EQ(ended, cancelled);
+        if (cancelled)
+            EXPECT_EQ(why, QStringLiteral("The build of the site was cancelled."));
+    }
+    EXPECT_TRUE(builtAgain());
+    EXPECT_FALSE(builtAgain());
 }
 
 // A build killed midway leaves nothing that is taken as current: the next

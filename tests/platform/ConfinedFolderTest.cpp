@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -440,6 +441,90 @@ TEST_F(ConfinedFolderTest, ToolsAreHandedWhatTheGatewayOpened)
 }
 
 } // namespace
+
+// A file is read whole, whatever its size against the pieces a read takes
+// (empty, around one piece, a photo's megabytes), and a bound refuses a
+// file one byte over it while it takes one of exactly its size.
+TEST_F(ConfinedFolderTest, AFileIsReadWholeUpToItsBound)
+{
+    const auto root = makeRoot(QStringLiteral("reads"));
+    ASSERT_TRUE(root);
+    struct Case {
+        qsizetype size;
+        qint64 bound;
+        bool read;
+    };
+    const Case cases[] {
+        { 0, -1, true },
+        { 1, -1, true },
+        { 64 * 1024 - 1, -1, true },
+        { 64 * 1024, -1, true },
+        { 64 * 1024 + 1, -1, true },
+        { 3'500'001, -1, true },
+        { 4096, 4096, true },
+        { 4097, 4096, false },
+        { 3'500'001, 3'500'000, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, bound " << c.bound);
+        QByteArray bytes(c.size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < c.size; ++i)
+            bytes[i] = static_cast<char>((i * 131 + i / 977) & 0xff);
+        const QString name = QStringLiteral("real/sized-%1.bin").arg(c.size);
+        writeAll(root->path() + QLatin1Char('/') + name, bytes);
+        QString why;
+        const std::optional<QByteArray> read = root->readFile(name, c.bound, &why);
+        EXPECT_EQ(read.has_value(), c.read) << why.toStdString();
+        if (read)
+            EXPECT_TRUE(*read == bytes);
+        else
+            EXPECT_TRUE(why.contains(QStringLiteral("more than the"))) << why.toStdString();
+    }
+}
+
+// The walk that forces a tree to the disk lists every entry as a listing of
+// the whole tree does, but takes the state the caller knows of a plain file
+// as it is, without asking again; a state is never taken for a folder or a
+// link. Few files go to the disk one by one, many with their file system.
+TEST_F(ConfinedFolderTest, AForcedTreeIsListedWithTheStatesTheCallerKnows)
+{
+    const auto fields = [](const ConfinedFolder::Entry& entry) {
+        return std::make_tuple(entry.name, static_cast<int>(entry.kind), entry.status.size, entry.status.modifiedNanoseconds,
+            entry.status.changedNanoseconds, static_cast<quint64>(entry.status.inode));
+    };
+    for (const int files : { 3, 2 * ConfinedFolder::filesForcedOneByOne }) {
+        SCOPED_TRACE(files);
+        const auto root = makeRoot(QStringLiteral("forced%1").arg(files));
+        ASSERT_TRUE(root);
+        for (int i = 0; i < files; ++i)
+            writeAll(root->path() + QStringLiteral("/tree/a/f%1.txt").arg(i), "some bytes");
+        ASSERT_TRUE(QDir().mkpath(root->path() + QStringLiteral("/tree/b")));
+        link(outside.path(), root->path() + QStringLiteral("/tree/l"));
+
+        ConfinedFolder::Status vouched = root->status(QStringLiteral("tree/a/f0.txt"));
+        vouched.size = 99999;
+        const QStringList answered { QStringLiteral("a/f0.txt"), QStringLiteral("b"), QStringLiteral("l") };
+        const ConfinedFolder::KnownState known = [&](const QString& path) -> std::optional<ConfinedFolder::Status> {
+            if (!answered.contains(path))
+                return std::nullopt;
+            return vouched;
+        };
+        QList<ConfinedFolder::Entry> expected = root->list(QStringLiteral("tree"), nullptr, true).value_or(QList<ConfinedFolder::Entry>());
+        ASSERT_EQ(expected.size(), files + 3);
+        for (ConfinedFolder::Entry& entry : expected)
+            if (entry.name == QStringLiteral("a/f0.txt"))
+                entry.status = vouched;
+
+        QString why;
+        QList<ConfinedFolder::Entry> listed;
+        const ConfinedFolder::WriteWatch watch = root->watchWrites(QStringLiteral("tree"));
+        ASSERT_TRUE(root->sync(QStringLiteral("tree"), {}, watch, &why, &listed, known)) << why.toStdString();
+        std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        ASSERT_EQ(listed.size(), expected.size());
+        for (qsizetype i = 0; i < listed.size(); ++i)
+            EXPECT_EQ(fields(listed[i]), fields(expected[i])) << expected[i].name.toStdString();
+    }
+}
 
 // The status of an entry, listed or asked for, tells the file's own time of
 // its last change, whatever the time zone: later files compare later.

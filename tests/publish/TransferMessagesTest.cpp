@@ -274,3 +274,48 @@ TEST(FtpToolProtocol, AMarkHoldsAnIdOnlyAsItIsWritten)
     EXPECT_FALSE(protocol::isMarkPath("a/.lq-publication.old"));
     EXPECT_EQ(protocol::asideName(".lq-00112233445566ff.tmp"), ".lq-00112233445566ff.old");
 }
+
+// A run of "Every file" is sent whole again by its Retry: each headline
+// that says Retry sends what did not arrive says so instead; one that only
+// says what to do before Retry, and a line that is no headline, stay.
+TEST(TransferMessages, AfterEveryFileTheHeadlineSaysRetrySendsEveryFileAgain)
+{
+    struct Case {
+        const char* what;
+        Operation operation;
+        std::optional<Failure> failure;
+        int reply;
+        const char* changesOnly;
+        const char* everyFile;
+    };
+    const Case cases[] = {
+        { "the connection lost", Operation::Send, Failure::ConnectionLost, 0, "The publication stopped; Retry sends what did not arrive",
+            "The publication stopped; Retry sends every file again" },
+        { "no server answering", Operation::Connect, Failure::NoConnection, 0,
+            "The publication stopped; once the server answers again, Retry sends what did not arrive",
+            "The publication stopped; once the server answers, Retry sends every file again" },
+        { "a file refused", Operation::Send, std::nullopt, 403, "The publication stopped; once the account may write there, Retry sends what did not arrive",
+            "The publication stopped; once the account may write there, Retry sends every file again" },
+        { "a full disk", Operation::Send, std::nullopt, 507, "The publication stopped; once the server has room, Retry sends what did not arrive",
+            "The publication stopped; once the server has room, Retry sends every file again" },
+        { "a login refused", Operation::Connect, std::nullopt, 401,
+            "The publication stopped; correct the user name or password in the Send tab, then press Retry",
+            "The publication stopped; correct the user name or password in the Send tab, then press Retry" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lq::TransferOutcome outcome;
+        outcome.protocol = Protocol::WebDAV;
+        outcome.operation = c.operation;
+        outcome.toolFailure = c.failure;
+        outcome.reply = c.reply;
+        outcome.file = QStringLiteral("a b.html");
+        const lq::TransferMessage message = lq::describeTransfer(outcome);
+        ASSERT_TRUE(message.retryHelps);
+        EXPECT_EQ(message.retryHeadline, QString::fromUtf8(c.changesOnly));
+        EXPECT_EQ(lq::retryHeadlineForChoice(message.retryHeadline, false), QString::fromUtf8(c.changesOnly));
+        EXPECT_EQ(lq::retryHeadlineForChoice(message.retryHeadline, true), QString::fromUtf8(c.everyFile));
+    }
+    EXPECT_EQ(lq::retryHeadlineForChoice(lq::retryHeadline(), true), QStringLiteral("The publication stopped; Retry sends every file again"));
+    EXPECT_EQ(lq::retryHeadlineForChoice(QStringLiteral("3 file(s) left"), true), QStringLiteral("3 file(s) left"));
+}

@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 #include "ui/widgets/ControlTags.h"
+#include "ui/widgets/FittedScrollArea.h"
 #include "ui/widgets/ModalHandler.h"
 #include "ui/widgets/MyButton.h"
 #include "ui/widgets/MyCheckBox.h"
@@ -35,7 +36,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
-#include <QScrollArea>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QUrl>
@@ -93,6 +93,9 @@ ExportController::ExportController(MyDocumentWindow* document, QWidget* exportvi
 {
     auto* outer = new QVBoxLayout(exportview);
     _firstTab = new MyTabView(exportview);
+    // The tabs ask the room of the page shown: the publish settings, not the
+    // feed's list, set how much of the window the Send tab needs.
+    _firstTab->setHeightOfShownPage(true);
     outer->addWidget(_firstTab);
     // The settings scroll rather than make the window taller than the
     // screen; the notice and the buttons below them stay in sight.
@@ -101,8 +104,7 @@ ExportController::ExportController(MyDocumentWindow* document, QWidget* exportvi
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto* settings = new QWidget;
     new QVBoxLayout(settings);
-    auto* scroller = new QScrollArea;
-    scroller->setWidgetResizable(true);
+    auto* scroller = new FittedScrollArea;
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidget(settings);
     pageLayout->addWidget(scroller);
@@ -174,7 +176,7 @@ void ExportController::buildGeneral(QWidget* main)
         kinds.append({QString::fromLatin1(ServerKind::at(index).title), ServerKind::at(index).type});
     general.label(QStringLiteral("Server type")).popUp(PublishTag::ServerType, kinds);
     general.label(QStringLiteral("Send"))
-        .matrix(PublishTag::ExportType, {{QStringLiteral("Only the changes"), 1}, {QStringLiteral("Every file"), 0}});
+        .matrix(PublishTag::ExportType, {{QStringLiteral("Only the changes"), 1}, {QStringLiteral("Every file"), 0}}, Qt::Horizontal);
     general.label(QStringLiteral("Language")).popUp(PublishTag::Language, {{QStringLiteral("English"), 0}, {QStringLiteral("Other"), 1}});
     general.label(QStringLiteral("Description")).textField(PublishTag::SiteDescription);
 }
@@ -182,6 +184,8 @@ void ExportController::buildGeneral(QWidget* main)
 void ExportController::buildServerTabs(QWidget* main)
 {
     _exportTab = new MyTabView;
+    // The WebDAV form is shorter than the FTP one: each asks its own height.
+    _exportTab->setHeightOfShownPage(true);
     main->layout()->addWidget(_exportTab);
     auto page = [&](const QString& identifier, const QString& label) {
         auto* view = new QWidget;
@@ -255,6 +259,7 @@ void ExportController::buildButtons(QWidget* main)
 {
     _notice = lq::plainLabel();
     _notice->setWordWrap(true);
+    _notice->hide();
     main->layout()->addWidget(_notice);
     SheetBuilder buttons(main, this, {});
     const QList<MyButton*> made = buttons.buttonRow({{QStringLiteral("Test connection"), [this] { testFTPExport(); }},
@@ -432,11 +437,11 @@ void ExportController::followDestination()
     _destination = now;
     if (_document->document().wasPublished(now)) {
         if (_notice->text() == DestinationChanged)
-            _notice->clear();
+            setNotice(QString());
         return;
     }
     if (hadRecord) {
-        _notice->setText(DestinationChanged);
+        setNotice(DestinationChanged);
         _document->document().addActivityString(QStringLiteral("New destination: the whole site is sent next time."));
     }
 }
@@ -576,7 +581,7 @@ void ExportController::startExport()
         const std::optional<PublishRequest> request = requestFor(location()->exportType() == 1);
         if (!request)
             return;
-        _notice->clear();
+        setNotice(QString());
         if (!_document->saveForPublication())
             return;
         // The window stays on "Send", where the uploader tells how it went.
@@ -608,9 +613,16 @@ void ExportController::testFTPExport()
     });
 }
 
+void ExportController::setNotice(const QString& line)
+{
+    // The line takes no room while it has nothing to say.
+    _notice->setText(line);
+    _notice->setVisible(!line.isEmpty());
+}
+
 void ExportController::buildFailed(const QString& why)
 {
-    _notice->setText(why);
+    setNotice(why);
 }
 
 void ExportController::publicationRefused(const QString& title, const QString& why)
@@ -637,10 +649,10 @@ void ExportController::previewInBrowserButton()
             previewInBrowser();
             return;
         }
-        _notice->setText(QStringLiteral("Building the site for the preview…"));
+        setNotice(QStringLiteral("Building the site for the preview…"));
         _builder->buildSite(
             [this] {
-                _notice->clear();
+                setNotice(QString());
                 previewInBrowser();
             },
             [this](const QString& why) { buildFailed(why); }, {});
@@ -721,11 +733,11 @@ bool ExportController::tidyAddress(int tag)
     QString why;
     if (!location()->takeAddress(fieldText(tag), tag == PublishTag::WebDAVAddress, &moved, &why)) {
         _addressError = why;
-        _notice->setText(_addressError);
+        setNotice(_addressError);
         return false;
     }
     if (!_addressError.isEmpty() && _notice->text() == _addressError)
-        _notice->clear();
+        setNotice(QString());
     _addressError.clear();
     if (moved) {
         changed();

@@ -98,7 +98,8 @@ public:
     WWRSSController* rssController() const { return _rsscontroller; }
     MyTabView* exportTab() const { return _exportTab; }
     MyTabView* firstTab() const { return _firstTab; }
-    // The line under the controls that tells what happened to the destination.
+    // The line under the controls that tells what happened to the destination
+    // (shown only while it says something).
     QLabel* notice() const { return _notice; }
     const QString& baseURL() const { return _baseURL; }
     const QString& openURL() const { return _openURL; }
@@ -138,6 +139,7 @@ private:
     QString fieldText(int tag) const;
     void setFieldText(int tag, const QString& text);
     void changed();
+    void setNotice(const QString& line);
     // When the destination changed, the notice tells whether the next
     // publication sends the whole site (the new one has no record).
     void followDestination();

@@ -64,17 +64,14 @@ void FSBrowser::fill(QTreeWidgetItem* item, const QString& absolutePath)
             child->setFlags(child->flags() & ~Qt::ItemIsEnabled);
         // A placeholder so the row can open; its folders are read on opening.
         child->addChild(new QTreeWidgetItem(QStringList{QString()}));
-        if (item)
-            item->addChild(child);
-        else
-            _tree->addTopLevelItem(child);
+        item->addChild(child);
     }
 }
 
 QString FSBrowser::pathOf(QTreeWidgetItem* item) const
 {
     QStringList parts;
-    for (; item; item = item->parent())
+    for (; item && item != _home; item = item->parent())
         parts.prepend(item->text(0));
     return QStringLiteral("/") + parts.join(QLatin1Char('/'));
 }
@@ -83,7 +80,15 @@ void FSBrowser::loadColumnZero()
 {
     const QSignalBlocker block(_tree);
     _tree->clear();
-    fill(nullptr, homeFolder());
+    // The home folder itself is the top row ("/"), open on its folders: a
+    // home without any shows that row still, never an empty box.
+    static QFileIconProvider icons;
+    _home = new QTreeWidgetItem(QStringList { QDir(homeFolder()).dirName() });
+    _home->setIcon(0, icons.icon(QFileIconProvider::Folder));
+    _tree->addTopLevelItem(_home);
+    fill(_home, homeFolder());
+    _home->setExpanded(true);
+    _tree->setCurrentItem(_home);
     _path = QStringLiteral("/");
 }
 
@@ -91,24 +96,21 @@ bool FSBrowser::setPath(const QString& path)
 {
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.isEmpty()) {
-        // The home folder itself: no row chosen. Told as any other choice.
-        const bool chosen = _tree->currentItem() != nullptr;
-        _tree->setCurrentItem(nullptr);
+        // The home folder itself, its top row. Told as any other choice.
+        const bool chosen = _tree->currentItem() == _home;
+        _tree->setCurrentItem(_home);
         _path = QStringLiteral("/");
-        if (!chosen)
+        if (chosen)
             Q_EMIT pathChanged(_path);
         return true;
     }
-    QTreeWidgetItem* item = nullptr;
+    QTreeWidgetItem* item = _home;
     for (const QString& part : parts) {
         QTreeWidgetItem* found = nullptr;
-        if (item)
-            item->setExpanded(true);
-        const int count = item ? item->childCount() : _tree->topLevelItemCount();
-        for (int i = 0; i < count && !found; ++i) {
-            QTreeWidgetItem* candidate = item ? item->child(i) : _tree->topLevelItem(i);
-            if (candidate->text(0) == part)
-                found = candidate;
+        item->setExpanded(true);
+        for (int i = 0; i < item->childCount() && !found; ++i) {
+            if (item->child(i)->text(0) == part)
+                found = item->child(i);
         }
         if (!found)
             return false;

@@ -5,9 +5,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The folder browser of the local-folder destination, rooted at the user's
-// home folder: visible ordinary folders only (no site documents), each with
-// its icon; symbolic links are underlined. Its path is relative to the home folder and begins
-// with "/" ("/" is the home folder itself).
+// home folder, its top row: visible ordinary folders only (no site
+// documents), each with its icon; symbolic links are underlined. Its path is
+// relative to the home folder and begins with "/" ("/" is the home folder
+// itself, the top row).
 class FSBrowser : public QWidget {
     Q_OBJECT
 public:
@@ -29,9 +30,12 @@ Q_SIGNALS:
     void pathChanged(const QString& path);
 
 private:
+    // Adds the visible folders of the folder below its row.
     void fill(QTreeWidgetItem* item, const QString& absolutePath);
     QString pathOf(QTreeWidgetItem* item) const;
 
     QTreeWidget* _tree;
+    // The top row: the home folder.
+    QTreeWidgetItem* _home = nullptr;
     QString _path = QStringLiteral("/");
 };

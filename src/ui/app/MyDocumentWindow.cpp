@@ -55,6 +55,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -102,10 +103,28 @@ MyDocumentWindow::MyDocumentWindow(MyDocument& document, lq::UserDefaults* defau
     auto* outer = new QVBoxLayout(this);
     _masterTab = new MyTabView(this);
     outer->addWidget(_masterTab);
+    // The queue's line and bar under the tabs: a build or an import shows
+    // its progress whichever tab the user is on.
+    _statusLine = lq::plainLabel(QString(), this);
+    _progressBar = new QProgressBar(this);
+    outer->addWidget(_statusLine);
+    outer->addWidget(_progressBar);
     _sender = std::make_unique<SendController>(&_document);
     _sender->setHostKeyQuestion([this](const HostKey& key) { return askToTrustHostKey(this, key); });
     _sendPanel = new SendPanel(*_sender, this);
     outer->addWidget(_sendPanel);
+    // The tabs ask the room of the tab shown; what the window has beyond it
+    // goes to the tab, or to the uploader's Details while they are open
+    // under the Send tab.
+    _masterTab->setHeightOfShownPage(true);
+    const auto giveRoom = [this, outer] {
+        const bool details = _sendPanel->detailsButton()->isChecked() && _masterTab->selectedIdentifier() == QStringLiteral("Send");
+        outer->setStretchFactor(_masterTab, details ? 0 : 1);
+        outer->setStretchFactor(_sendPanel, details ? 1 : 0);
+    };
+    connect(_sendPanel, &SendPanel::detailsShown, this, giveRoom);
+    connect(_masterTab, &QTabWidget::currentChanged, this, giveRoom);
+    giveRoom();
     _publisher = std::make_unique<Publisher>(_document, *_sender);
     _builder = std::make_unique<DocumentSiteBuilder>(_document);
     _publisher->setSiteBuilder(_builder.get());
@@ -148,10 +167,6 @@ QWidget* MyDocumentWindow::buildEditingTab()
     _tabView->addTabViewItem(QStringLiteral("layout"), QStringLiteral("Layout"), new QWidget);
     _tabView->addTabViewItem(QStringLiteral("preview"), QStringLiteral("Preview"), new QWidget);
     editingLayout->addWidget(_tabView);
-    _statusLine = lq::plainLabel(QString(), editing);
-    _progressBar = new QProgressBar(editing);
-    editingLayout->addWidget(_statusLine);
-    editingLayout->addWidget(_progressBar);
     return editing;
 }
 

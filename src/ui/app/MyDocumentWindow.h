@@ -36,8 +36,9 @@ class UserDefaults;
 // The window of one open site: the outer tabs "Editing", "Activity",
 // "Versions", "Themes" and "Send"; inside "Editing" the site navigator, the
 // editor area that shows one panel at a time, and the inner tabs "content",
-// "layout" and "preview". It tracks the current object, swaps the panels
-// when it changes and shows the document's edited mark.
+// "layout" and "preview"; under the tabs, whichever shows, the status line
+// and bar of the site's queue while it works. It tracks the current object,
+// swaps the panels when it changes and shows the document's edited mark.
 //
 // Its menu bar (made by DocumentMenus) carries the program's commands by
 // tag (MenuTag): the application's go to the application controller
@@ -138,6 +139,7 @@ public:
     VersionList* versionList() const { return _versions; }
     // The layout editor of the "layout" and "preview" tabs, or none.
     LayoutControllerBase* layout() const { return _layout.get(); }
+    // The line under the tabs that names the queue's script under way.
     QLabel* statusLine() const { return _statusLine; }
     // The bar under it: the head script's share done, 0 to 100.
     QProgressBar* progressBar() const { return _progressBar; }

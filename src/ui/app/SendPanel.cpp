@@ -39,12 +39,12 @@ SendPanel::SendPanel(SendController& sender, QWidget* parent)
     layout->addWidget(_title);
     layout->addWidget(_status1);
     layout->addWidget(_status2);
-    layout->addWidget(_progress);
+    // The bar between Details and the run's buttons, on one row.
     auto* buttons = new QHBoxLayout;
     _details = new QPushButton(QStringLiteral("Details"), this);
     _details->setCheckable(true);
     buttons->addWidget(_details);
-    buttons->addStretch();
+    buttons->addWidget(_progress, 1);
     _open = new QPushButton(QStringLiteral("Open in browser"), this);
     _retry = new QPushButton(QStringLiteral("Retry"), this);
     _cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -57,9 +57,11 @@ SendPanel::SendPanel(SendController& sender, QWidget* parent)
     layout->addLayout(buttons);
     _debug = new QPlainTextEdit(this);
     _debug->setReadOnly(true);
-    _debug->setMinimumHeight(90);
-    _debug->setMaximumHeight(180);
-    layout->addWidget(_debug);
+    // The tools' talk takes the room the window leaves under the tab shown,
+    // and shows at least a few lines.
+    _debug->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    _debug->setMinimumHeight(5 * _debug->fontMetrics().lineSpacing() + 2 * _debug->frameWidth() + 8);
+    layout->addWidget(_debug, 1);
     _cancel->installEventFilter(this);
     connect(_cancel, &QPushButton::clicked, this, [this] { lq::uiFrame(this, "cancelButton:", [this] { _sender.cancel(); }); });
     connect(_stopBuild, &QPushButton::clicked, this, [this] { lq::uiFrame(this, "cancelExport:", [this] { _sender.cancel(); }); });
@@ -205,6 +207,7 @@ void SendPanel::showDetails(bool open)
     }
     _debug->setVisible(open);
     showToolTalk();
+    Q_EMIT detailsShown(open);
 }
 
 void SendPanel::showToolTalk()

@@ -47,6 +47,11 @@ public:
     void runEnded(const Ending& ending) override;
     void dismissed() override;
 
+Q_SIGNALS:
+    // Details were opened or closed: while open, the tools' talk asks for
+    // whatever room the window has.
+    void detailsShown(bool open);
+
 protected:
     // Return, Enter and Escape press the focused Cancel (or Close).
     bool eventFilter(QObject* watched, QEvent* event) override;

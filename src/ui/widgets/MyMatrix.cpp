@@ -13,6 +13,9 @@ MyMatrix::MyMatrix(int tag, Qt::Orientation orientation, QWidget* parent)
 {
     setTag(tag);
     _layout->setContentsMargins(0, 0, 0, 0);
+    // Side by side, the cells keep together at the start of the row.
+    if (orientation == Qt::Horizontal)
+        _layout->setAlignment(Qt::AlignLeading);
     connect(_group, &QButtonGroup::idClicked, this, &MyMatrix::selectionChanged);
 }
 

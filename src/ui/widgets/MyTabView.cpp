@@ -2,9 +2,70 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
+
+namespace {
+
+// The least height of a page, as the tabs' stack of pages counts it (Qt's
+// smart minimum: its minimum height if set, else its minimum size hint, or
+// its size hint where it may not shrink; nothing for an ignored height).
+int leastHeight(const QWidget& page)
+{
+    const QSizePolicy::Policy policy = page.sizePolicy().verticalPolicy();
+    int least = 0;
+    if (policy != QSizePolicy::Ignored)
+        least = policy & QSizePolicy::ShrinkFlag ? page.minimumSizeHint().height()
+                                                 : std::max(page.sizeHint().height(), page.minimumSizeHint().height());
+    least = std::min(least, page.maximumHeight());
+    if (page.minimumHeight() > 0)
+        least = page.minimumHeight();
+    return std::max(least, 0);
+}
+
+} // namespace
+
 MyTabView::MyTabView(QWidget* parent)
     : QTabWidget(parent)
 {
+    connect(this, &QTabWidget::currentChanged, this, [this] {
+        if (_heightOfShownPage)
+            updateGeometry();
+    });
+}
+
+void MyTabView::setHeightOfShownPage(bool shownPage)
+{
+    _heightOfShownPage = shownPage;
+    updateGeometry();
+}
+
+QSize MyTabView::sizeHint() const
+{
+    QSize size = QTabWidget::sizeHint();
+    if (!_heightOfShownPage || !currentWidget())
+        return size;
+    // QTabWidget asks the room of its tallest page shown in a tab.
+    int tallest = -1;
+    for (int index = 0; index < count(); ++index) {
+        if (isTabVisible(index))
+            tallest = std::max(tallest, widget(index)->sizeHint().height());
+    }
+    if (tallest >= 0)
+        size.setHeight(size.height() - tallest + std::max(currentWidget()->sizeHint().height(), 0));
+    return size;
+}
+
+QSize MyTabView::minimumSizeHint() const
+{
+    QSize size = QTabWidget::minimumSizeHint();
+    if (!_heightOfShownPage || !currentWidget())
+        return size;
+    // QTabWidget asks the least height of its tallest page, shown in a tab or not.
+    int tallest = 0;
+    for (int index = 0; index < count(); ++index)
+        tallest = std::max(tallest, leastHeight(*widget(index)));
+    size.setHeight(size.height() - tallest + leastHeight(*currentWidget()));
+    return size;
 }
 
 MyTabView::~MyTabView()

@@ -8,7 +8,9 @@
 
 // Tabs addressed by their items' identifiers. Items stay with the tab view
 // while they are removed from the tabs (so they can be inserted again), and
-// an item's view can be swapped while it is shown.
+// an item's view can be swapped while it is shown. As QTabWidget, it asks
+// the room of its tallest page, unless it is told to ask only what the page
+// shown needs (setHeightOfShownPage).
 class MyTabView : public QTabWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,14 @@ public:
     // Every item's label from "TabView<identifier>".
     void localize();
 
+    // Whether the tabs ask of their layout only the height the page shown
+    // needs (its size hint and minimum), so that what stands beside them
+    // takes the rest; by default the tallest page's.
+    void setHeightOfShownPage(bool shownPage);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 private:
     std::vector<std::unique_ptr<MyTabViewItem>> _items;
+    bool _heightOfShownPage = false;
 };

@@ -247,9 +247,9 @@ MyImageView* SheetBuilder::imageView(int tag)
     return control;
 }
 
-MyMatrix* SheetBuilder::matrix(int tag, const TaggedItems& cells)
+MyMatrix* SheetBuilder::matrix(int tag, const TaggedItems& cells, Qt::Orientation orientation)
 {
-    auto* control = new MyMatrix(tag, Qt::Vertical, _container);
+    auto* control = new MyMatrix(tag, orientation, _container);
     for (const auto& [title, cellTag] : cells)
         control->addCell(title, cellTag);
     QObject::connect(control, &MyMatrix::selectionChanged, control, [fire = firer(), control] { fire(control); });

@@ -70,7 +70,8 @@ public:
     MyStepper* stepper(int tag, int minimum, int maximum, int increment = 1);
     MyColorWell* colorWell(int tag);
     MyImageView* imageView(int tag);
-    MyMatrix* matrix(int tag, const TaggedItems& cells);
+    // Radio buttons, one under the other or side by side.
+    MyMatrix* matrix(int tag, const TaggedItems& cells, Qt::Orientation orientation = Qt::Vertical);
 
     // One button of a row: its title and what it does (in the controller's
     // frame). An entry without a title is the gap that pushes the rest right.

@@ -508,11 +508,12 @@ TEST_F(PublishRoadsTest, AServerThatAnswersWithoutEndOrByTheByteIsLeft)
     const QList<Case> cases = {
         { "endless listing", true, QStringLiteral("Test Failed"), QStringLiteral("the server's listing is longer than 2000 names or 65536 bytes") },
         { "slow listing", true, QStringLiteral("Test Failed"), QStringLiteral("the server stopped answering") },
-        { "slow answer", false, QStringLiteral("The publication stopped; once the server answers again, Retry sends what did not arrive"),
+        // The publications send every file, and so would their Retry.
+        { "slow answer", false, QStringLiteral("The publication stopped; once the server answers, Retry sends every file again"),
             QStringLiteral("Network connection timed out: the server stopped answering") },
-        { "endless propfind", false, QStringLiteral("The publication stopped; Retry sends what did not arrive"), QStringLiteral("is longer than 2000 entries or 65536 bytes, so it was not read further") },
+        { "endless propfind", false, QStringLiteral("The publication stopped; Retry sends every file again"), QStringLiteral("is longer than 2000 entries or 65536 bytes, so it was not read further") },
         { "silent ftp", true, QStringLiteral("Test Failed"), QStringLiteral("the server stopped answering") },
-        { "silent http", false, QStringLiteral("The publication stopped; once the server answers again, Retry sends what did not arrive"),
+        { "silent http", false, QStringLiteral("The publication stopped; once the server answers, Retry sends every file again"),
             QStringLiteral("Network connection timed out: the server stopped answering") },
     };
     for (const Case& c : cases) {

@@ -790,6 +790,8 @@ TEST_F(SendPanelTest, AfterAFailureTheBarStandsAtTheShareThatArrived)
         EXPECT_NE(shown().progressBar()->maximum(), 0) << "the bar is still busy";
         EXPECT_EQ(shown().progressBar()->value(), share) << arrived.size() << " of " << files.size() << " files arrived";
         EXPECT_GT(share, 0);
+        // "Every file" was chosen: Retry sends the whole site again, and the words say so.
+        EXPECT_TRUE(shown().status1()->text().endsWith(QStringLiteral("Retry sends every file again"))) << shown().status1()->text().toStdString();
         closePanel();
     }
 }
@@ -832,7 +834,7 @@ TEST_F(SendPanelTest, AStoppedPublicationOffersRetryWithWordsThatFitTheFailure)
                 typeIntoPublishField(panel(), PublishTag::WebDAVAddress,
                     QStringLiteral("http://127.0.0.1:") + QString::number(testservers::freePort()) + QStringLiteral("/site"));
             },
-            QStringLiteral("The publication stopped; once the server answers again, Retry sends what did not arrive"),
+            QStringLiteral("The publication stopped; once the server answers, Retry sends every file again"),
             QStringLiteral("No server answered at 127.0.0.1:"), {}, {} },
     };
     for (const Case& c : cases) {

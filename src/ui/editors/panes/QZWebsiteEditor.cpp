@@ -37,6 +37,41 @@ const QString saveAsColumn = QStringLiteral("saveas");
 const QString linkColumn = QStringLiteral("link");
 const QString externalLinkColumn = QStringLiteral("externallink");
 
+// Whether a page's file name keeps the character (XmlHomePage::validatedFileNameForItem).
+bool keptInFileName(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'.' || u == u'-';
+}
+
+// What the line under the pages table says when a page got another file
+// name than the one typed for it ("" when it got what was typed, with
+// ".html" added or not). The page's own name is its default one.
+QString noteOnFileName(const QString& typed, const QString& stored)
+{
+    if (stored == typed)
+        return QString();
+    if (typed.isEmpty())
+        return QStringLiteral("An empty file name gives the page its own name, \"%1\".").arg(stored);
+    QString named = typed;
+    if (!named.contains(u".html") && !named.contains(u".php"))
+        named += QStringLiteral(".html");
+    if (stored == named)
+        return QString();
+    QString kept;
+    for (const QChar c : named) {
+        if (keptInFileName(c))
+            kept.append(c);
+    }
+    const QString rule = QStringLiteral("a page's file name keeps only the letters a to z and A to Z, the digits, \".\" and \"-\"");
+    if (stored == kept)
+        return QStringLiteral("\"%1\" is saved as \"%2\": %3.").arg(typed, stored, rule);
+    if (kept.startsWith(u'.'))
+        return QStringLiteral("\"%1\" is saved as \"%2\", the page's own name: %3, and nothing of the name typed is left before its extension.")
+            .arg(typed, stored, rule);
+    return QStringLiteral("\"%1\" is saved as \"%2\", the page's own name: another page uses \"%3\".").arg(typed, stored, kept);
+}
+
 } // namespace
 
 QZWebsiteEditor::QZWebsiteEditor(QWidget* parent)
@@ -110,6 +145,10 @@ QWidget* QZWebsiteEditor::buildPagesGroup()
     _navTable->setColumnWidth(3, 100);
     _navTable->setToolTip(QStringLiteral("Double-click a cell to change it"));
     column->addWidget(_navTable);
+    _fileNameNote = lq::plainLabel(QString(), group);
+    _fileNameNote->setWordWrap(true);
+    _fileNameNote->hide();
+    column->addWidget(_fileNameNote);
     // The pages' passwords show as bullets until the user asks to see them.
     _showPasswords = new MyCheckBox(0, QStringLiteral("Show passwords"), group);
     _showPasswords->setToolTip(QStringLiteral("Shows the passwords of password-protected pages in the table"));
@@ -161,6 +200,8 @@ void QZWebsiteEditor::loadEditor()
         _mastheadLink->setText(home->masthead()->linkTo());
         _passPhrase->setText(home->passPhrase());
         _passSubmit->setText(home->submitLabel());
+        _fileNameNote->clear();
+        _fileNameNote->hide();
         reloadTable();
     });
 }
@@ -305,6 +346,16 @@ bool QZWebsiteEditor::shouldEditColumn(const QString& column, const void* item) 
     });
 }
 
+void QZWebsiteEditor::storeFileName(XmlWebItem& page, const QString& typed)
+{
+    page.setFileName(page.homepage()->validatedFileNameForItem(typed, &page));
+    const QString note = noteOnFileName(typed, page.fileName());
+    _fileNameNote->setText(note);
+    _fileNameNote->setVisible(!note.isEmpty());
+    markChanged();
+    _document->updateNavEditor();
+}
+
 void QZWebsiteEditor::willDisplayCell(CellAppearance& cell, const QString& column, const void* item) const
 {
     if (!shouldEditColumn(column, item))
@@ -324,14 +375,9 @@ bool QZWebsiteEditor::setObjectValueForColumn(const QVariant& value, const QStri
             edited->setShowInNav(value.toInt() != 0);
             markChanged();
         } else if (column == saveAsColumn) {
-            if (!shouldEditColumn(column, item))
+            if (!shouldEditColumn(column, item) || !edited->homepage())
                 return false;
-            XmlHomePage* home = edited->homepage();
-            if (!home)
-                return false;
-            edited->setFileName(home->validatedFileNameForItem(value.toString(), edited));
-            markChanged();
-            _document->updateNavEditor();
+            storeFileName(*edited, value.toString());
         } else if (column == linkColumn) {
             const int kind = value.toInt();
             edited->setIsExternalLink(kind == LinkPage && edited->canEditLink());

@@ -9,6 +9,7 @@ class MyButton;
 class MyCheckBox;
 class MyTableView;
 class MyTextField;
+class QLabel;
 class QZTextEditor;
 class TextEditorArea;
 class XmlHomePage;
@@ -20,7 +21,10 @@ class XmlWebItem;
 // pass phrase and submit-button label of password-protected pages, and in
 // a table the name, menu visibility, file name, kind and address or
 // password of every page (a password as bullets until "Show passwords"). Table edits go to the pages at once; the other
-// fields are stored when the pane is saved.
+// fields are stored when the pane is saved. A file name typed into the table
+// that the page cannot take as it is (characters a file name of the site
+// leaves out, a name another page has) is stored as the page's rule makes
+// it, and the line under the table says which name the page got and why.
 class QZWebsiteEditor : public QWidget, public EditorPanel, public ItemDataSource {
     Q_OBJECT
 public:
@@ -70,6 +74,8 @@ public:
     TextEditorArea* footerArea() const { return _footer; }
     MyTableView* navTable() const { return _navTable; }
     MyCheckBox* showPasswords() const { return _showPasswords; }
+    // The line under the table about the last file name typed ("" when it was taken as typed).
+    QLabel* fileNameNote() const { return _fileNameNote; }
 
 private:
     QWidget* buildMastheadGroup();
@@ -80,6 +86,9 @@ private:
     XmlBaseList webItems() const;
     void reloadTable();
     void markChanged();
+    // Stores the typed file name as the site's rule makes it, and says so
+    // under the table when the page got another name than the one typed.
+    void storeFileName(XmlWebItem& page, const QString& typed);
 
     EditorHost* _document = nullptr;
     MyTextField* _masthead = nullptr;
@@ -87,6 +96,7 @@ private:
     TextEditorArea* _footer = nullptr;
     MyTableView* _navTable = nullptr;
     MyCheckBox* _showPasswords = nullptr;
+    QLabel* _fileNameNote = nullptr;
     MyTextField* _passPhrase = nullptr;
     MyTextField* _passSubmit = nullptr;
     ElementRows _rows;

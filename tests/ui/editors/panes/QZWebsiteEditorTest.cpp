@@ -19,6 +19,8 @@
 #include "support/ui/PaneWindow.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -328,6 +330,73 @@ TEST_F(WebsiteEditorTest, FileNamesAreMadeValidAndUniqueAndMenuVisibilityIsAChan
     ASSERT_TRUE(table()->setData(cell(kids.get(), QStringLiteral("show")), Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_FALSE(kids->showInNav());
     EXPECT_TRUE(document.isDocumentEdited()) << "a page taken off the menu is a change to save";
+}
+
+// A file name typed into the table that the page cannot take as it is:
+// the line under the table says which name the page got and why; a name
+// taken as typed (".html" added or not) puts the line away.
+TEST_F(WebsiteEditorTest, AFileNameTheRuleChangesIsSaidUnderTheTable)
+{
+    const QString own = elsewhere->defaultFileName();
+    const QString rule = QStringLiteral("a page's file name keeps only the letters a to z and A to Z, the digits, \".\" and \"-\"");
+    const auto nothingLeft = [&](const QString& typed) {
+        return QStringLiteral("\"") + typed + QStringLiteral("\" is saved as \"") + own + QStringLiteral("\", the page's own name: ") + rule
+            + QStringLiteral(", and nothing of the name typed is left before its extension.");
+    };
+    const QString greek = QStringLiteral("\u0395\u03bb\u03bb\u03ac\u03b4\u03b1 2026");
+    const QString hebrew = QStringLiteral("\u05e9\u05dc\u05d5\u05dd");
+    const QString japanese = QStringLiteral("\u3053\u3093\u306b\u3061\u306f");
+    struct Case {
+        QString typed;
+        QString stored;
+        QString note;   // "" for none
+    };
+    const QList<Case> cases {
+        { greek, QStringLiteral("2026.html"), QStringLiteral("\"") + greek + QStringLiteral("\" is saved as \"2026.html\": ") + rule + u'.' },
+        { QStringLiteral("about"), QStringLiteral("about.html"), QString() },
+        { hebrew, own, nothingLeft(hebrew) },
+        { QStringLiteral("shop.php"), QStringLiteral("shop.php"), QString() },
+        { japanese, own, nothingLeft(japanese) },
+        { QStringLiteral("???"), own, nothingLeft(QStringLiteral("???")) },
+        { QStringLiteral("a_b.htm"), QStringLiteral("ab.htm.html"), QStringLiteral("\"a_b.htm\" is saved as \"ab.htm.html\": ") + rule + u'.' },
+        { kids->fileName(), own,
+            QStringLiteral("\"") + kids->fileName() + QStringLiteral("\" is saved as \"") + own + QStringLiteral("\", the page's own name: another page uses \"")
+                + kids->fileName() + QStringLiteral("\".") },
+        { QStringLiteral("about"), QStringLiteral("about.html"), QString() },
+        { QString(), own, QStringLiteral("An empty file name gives the page its own name, \"") + own + QStringLiteral("\".") },
+    };
+    MyTableView* pages = editor()->navTable();
+    QLabel* note = editor()->fileNameNote();
+    EXPECT_FALSE(note->isVisible());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        // Typed into the table's own cell editor, as a user types.
+        pages->setFocus(Qt::MouseFocusReason);
+        pages->setCurrentIndex(cell(elsewhere.get(), QStringLiteral("saveas")));
+        QTest::keyClick(pages, Qt::Key_F2);
+        const QList<QLineEdit*> fields = pages->viewport()->findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 1);
+        QLineEdit* field = fields.first();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        // The keyboard's input method hands over the words as they are composed.
+        QInputMethodEvent composed;
+        composed.setCommitString(c.typed);
+        QApplication::sendEvent(field, &composed);
+        ASSERT_EQ(field->text(), c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([&] { return pages->viewport()->findChildren<QLineEdit*>().isEmpty(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(elsewhere->fileName(), c.stored);
+        EXPECT_EQ(value(elsewhere.get(), QStringLiteral("saveas")), QVariant(c.stored));
+        EXPECT_EQ(note->text(), c.note);
+        EXPECT_EQ(note->isVisible(), !c.note.isEmpty());
+    }
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    // Shown anew, the pane has nothing to say.
+    show(album.get());
+    show(document.site()->homepage());
+    EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(WebsiteEditorTest, TheTextMenuOffersBoldItalicAndUnderlineWhileTheFooterHasTheFocus)
