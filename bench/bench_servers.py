@@ -114,6 +114,14 @@ class Server:
     def slowest_file(self, mark):
         return None
 
+    # The commands clients sent, where the server counts them (pyftpdlib):
+    # a mark, and the count since it (None where the server does not count).
+    def command_mark(self):
+        return 0
+
+    def commands_since(self, mark):
+        return None
+
 
 class Apache(Server):
     """apache2 with mod_dav_fs and basic authentication; its access log
@@ -178,11 +186,15 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.log import config_logging
 from pyftpdlib.servers import FTPServer
-port, root, user, password, log = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
+port, root, user, password, log, counted = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
 config_logging(level=logging.WARNING)
+commands = open(counted, 'a', buffering=1)
 class Handler(FTPHandler):
     auth_failed_timeout = 0.1
     opened = None
+    def pre_process_command(self, line, cmd, arg):
+        commands.write(cmd + '\\n')
+        return super().pre_process_command(line, cmd, arg)
     def ftp_EPSV(self, line):
         self.opened = time.monotonic()
         return super().ftp_EPSV(line)
@@ -211,6 +223,7 @@ class PyFtpdlib(Server):
     def __init__(self, base, user, password):
         super().__init__(base, user, password)
         self.log = os.path.join(base, 'uploads.log')
+        self.commands = os.path.join(base, 'commands.log')
 
     def start(self):
         os.makedirs(self.root(), exist_ok=True)
@@ -218,9 +231,20 @@ class PyFtpdlib(Server):
         with open(script, 'w') as f:
             f.write(PYFTPDLIB_LAUNCHER)
         open(self.log, 'w').close()
-        self.process = subprocess.Popen([SYSTEM_PYTHON, script, str(self.port), self.root(), self.user, self.password, self.log],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        open(self.commands, 'w').close()
+        self.process = subprocess.Popen([SYSTEM_PYTHON, script, str(self.port), self.root(), self.user, self.password, self.log,
+                                         self.commands], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(self.port)
+
+    def command_mark(self):
+        return os.path.getsize(self.commands)
+
+    def commands_since(self, mark):
+        """The commands the clients sent since the mark, one a line (once the writes are out)."""
+        time.sleep(0.05)
+        with open(self.commands, errors='replace') as f:
+            f.seek(mark)
+            return len(f.read().splitlines())
 
     def slowest_file(self, mark):
         return max((float(line.split(' ', 1)[0]) for line in self.logged_since(mark) if line), default=0.0)

@@ -21,7 +21,13 @@ plus 300 photos (JPEGs of 2400 x 1800) on ten album pages, ten photos given
 another alternative text; site (iii): the starter plus one album page of the
 same 300 photos and ten pages of notes, whose text changes.
 
-Prints the table (program total, the part after "Calculating Changes" in
+Prints first the publications of ten changed files, in this session and in
+a new one: whole and send part beside the best peer with their ratios (the
+goals: whole <= 1.5x the best peer, <= 2x on pyftpdlib; send <= 1.0x), the
+build's share of the whole, its status calls (and per file of the
+generated site) and, on pyftpdlib, which counts every command it is sent,
+the FTP commands a file sent, ours beside lftp's.
+Then the table (program total, the part after "Calculating Changes" in
 brackets, / the best peer = the ratio of the total and of the send part),
 the build's share of each publication with its status calls (per file of
 the generated site),
@@ -206,6 +212,7 @@ def measure(bench, site, server, base, originals):
     for folder in ('ours', 'lftp', 'rclone', 'curl'):
         server.make_folder(folder)
     mark = server.log_mark()
+    commands = server.command_mark()
     ours = Ours(bench, server, SITES[site], files, originals, os.path.join(base, 'ours.log'))
     try:
         for expected in STEPS:
@@ -215,16 +222,20 @@ def measure(bench, site, server, base, originals):
             row = {'site': site, 'server': server.name, 'step': step, 'total': total, 'send': send, 'sent': sent,
                    'build': build,
                    'slowest': slowest, 'slowest_name': name, 'slowest_server': server.slowest_file(mark),
-                   'arrived': same_files(source, peers.remote('ours')), 'peers': {}}
+                   'arrived': same_files(source, peers.remote('ours')), 'peers': {},
+                   'commands': server.commands_since(commands), 'peer_commands': {}}
             for peer, send_files in peers.all():
                 if not peers.applies(peer, step):
                     continue
                 mark = server.log_mark()
+                commands = server.command_mark()
                 seconds = send_files(source, step)
                 whole = seconds is not None and same_files(source, peers.remote(peer.split()[0]))
                 row['peers'][peer] = (seconds, server.slowest_file(mark), whole)
+                row['peer_commands'][peer] = server.commands_since(commands)
             rows.append(row)
             mark = server.log_mark()
+            commands = server.command_mark()
             ours.next()
     finally:
         ours.end()
@@ -240,7 +251,52 @@ def ms(seconds):
     return '-' if seconds is None else '%.0f ms' % (seconds * 1000)
 
 
+# The goals of a publication of ten changed files: whole against the best
+# peer (pyftpdlib, single-threaded, has a goal of its own), and the send part.
+WHOLE_GOAL = {'pyftpdlib': 2.0}
+WHOLE_GOAL_ELSEWHERE = 1.5
+SEND_GOAL = 1.0
+
+
+def print_ten_changed(rows):
+    print('\nTen files changed, in this session and in a new one: the program whole and its send part (after "Calculating '
+          'Changes") against the best peer\'s whole run; the build\'s share of the whole; its status calls; FTP commands '
+          'a file sent (the server counts them: pyftpdlib) ours / lftp\'s. "over": past the goal (whole <= %.1fx, <= %.1fx '
+          'on pyftpdlib; send <= %.1fx)\n' % (WHOLE_GOAL_ELSEWHERE, WHOLE_GOAL['pyftpdlib'], SEND_GOAL))
+    print('| site | server | step | whole / best = ratio | send / best = ratio | build share | status calls | commands a file |')
+    print('|---|---|---|---|---|---|---|---|')
+    for row in rows:
+        if row['step'] not in ('changed', 'session'):
+            continue
+        best = best_peer(row)
+        share = (row['total'] - row['send']) / row['total'] if row['total'] > 0 else 0.0
+        calls = '-' if not row.get('build') else '{:,} ({:.1f} a file)'.format(row['build'][0], row['build'][0] / max(1, row['build'][1]))
+        commands = '-'
+        if row.get('commands') is not None and row['sent']:
+            commands = '%.1f' % (row['commands'] / row['sent'])
+            lftp = row['peer_commands'].get('lftp')
+            if lftp is not None and row['sent']:
+                commands += ' / %.1f' % (lftp / row['sent'])
+        if best:
+            whole_ratio, send_ratio = row['total'] / best[0], row['send'] / best[0]
+            goal = WHOLE_GOAL.get(row['server'], WHOLE_GOAL_ELSEWHERE)
+            whole = '%.3f / %s %.3f = %.2f%s' % (row['total'], best[1], best[0], whole_ratio, ' over' if whole_ratio > goal else '')
+            send = '%.3f / %.3f = %.2f%s' % (row['send'], best[0], send_ratio, ' over' if send_ratio > SEND_GOAL else '')
+        else:
+            whole, send = '%.3f / no peer' % row['total'], '%.3f' % row['send']
+        print('| (%s) | %s | %s | %s | %s | %.0f %% | %s | %s |' % (row['site'], row['server'], STEP_TITLES[row['step']], whole, send,
+                                                             share * 100, calls, commands))
+    counted = [row for row in rows if row.get('commands') is not None]
+    if counted:
+        print('\nFTP commands on pyftpdlib, the whole run (ours, the log-in included) and each peer\'s:\n')
+        for row in counted:
+            peers = ', '.join('%s %s' % (peer, '-' if n is None else n) for peer, n in sorted(row['peer_commands'].items()))
+            print('  (%s) %-10s ours %d for %d files%s' % (row['site'], row['step'], row['commands'], row['sent'],
+                                                         '; ' + peers if peers else ''))
+
+
 def print_tables(rows):
+    print_ten_changed(rows)
     cells = {}
     for row in rows:
         cells.setdefault((row['site'], row['server']), {})[row['step']] = row

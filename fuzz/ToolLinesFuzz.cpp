@@ -55,10 +55,28 @@ void fuzzOneInput(const std::uint8_t* data, std::size_t size)
         checkPath(command.argument, lineEnds);
         std::vector<std::string> parts;
         std::vector<std::string> temporary;
-        if (ftptool::readPut(command.argument, lineEnds, &parts, &temporary)
+        bool fresh = false;
+        if (ftptool::readPut(command.argument, lineEnds, &parts, &temporary, &fresh)
             && (!protocol::isTemporaryName(temporary.back()) || temporary.size() > parts.size()
                 || !std::equal(temporary.begin(), temporary.end() - 1, parts.begin())))
             fuzz::fail("a PUT taken whose temporary name is not ours in its folder", shown(line));
+        const std::string newWord = " " + std::string(protocol::New);
+        const bool saysNew = command.argument.size() > newWord.size()
+            && command.argument.compare(command.argument.size() - newWord.size(), newWord.size(), newWord) == 0;
+        if (fresh && !saysNew)
+            fuzz::fail("a PUT taken as to a new name without the word saying so", shown(line));
+        std::vector<std::string> newPaths;
+        if (ftptool::readNewPaths(command.argument, lineEnds, &newPaths)) {
+            std::string joined;
+            for (const std::string& path : newPaths) {
+                std::vector<std::string> pathParts;
+                if (!ftptool::splitPath(path, &pathParts, false, lineEnds))
+                    fuzz::fail("a NEW path taken that is no path below the base folder", shown(line));
+                joined += (joined.empty() ? "" : " ") + path;
+            }
+            if (joined != command.argument)
+                fuzz::fail("NEW paths taken that are not the line's, as given", shown(line));
+        }
         if (ftptool::readRemoval(command.argument, true, lineEnds, &parts) && !protocol::isTemporaryName(parts.back()))
             fuzz::fail("a DISCARD taken of a name not ours", shown(line));
     }

@@ -284,7 +284,7 @@ bool PageMaker::stillTheSame(XmlSite& site) const
     if (!document || &site != _site || document->site() != _site || static_cast<const void*>(document->theme()) != _theme)
         return false;
     const std::optional<quint64> seen = document->changesSeen();
-    return seen && *seen == _changesSeen && document->testMode() == _testMode && document->globalIndex() == _globalIndex
+    return seen && *seen == _changesSeen && site.treeRevision() == _treeRevision && document->testMode() == _testMode && document->globalIndex() == _globalIndex
         && feedText(document) == _feed;
 }
 
@@ -300,6 +300,7 @@ void PageMaker::start(XmlSite& site, std::size_t first)
     _site = &site;
     _theme = document->theme();
     _changesSeen = *seen;
+    _treeRevision = site.treeRevision();
     _feed = feedText(document);
     _testMode = document->testMode();
     _globalIndex = document->globalIndex();
@@ -307,6 +308,7 @@ void PageMaker::start(XmlSite& site, std::size_t first)
     // Drawing the UUIDs for the snapshot is no change of the document.
     if (const std::optional<quint64> after = document->changesSeen())
         _changesSeen = *after;
+    _treeRevision = site.treeRevision();
     const int count = threads();
     // Each page held for the main thread is a whole page's text (a menu of
     // every page makes it large): one page ahead per thread and per reader,
@@ -384,6 +386,7 @@ void PageMaker::notePageMadeHere(XmlSite& site, std::size_t index)
     DocumentBase* document = site.document();
     if (const std::optional<quint64> seen = document ? document->changesSeen() : std::nullopt)
         _changesSeen = *seen;
+    _treeRevision = site.treeRevision();
     std::lock_guard lock(_shared->mutex);
     _shared->reached = std::max(_shared->reached, index + 1);
     _shared->changed.notify_all();

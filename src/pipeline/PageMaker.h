@@ -88,6 +88,9 @@ private:
     XmlSite* _site = nullptr;
     const void* _theme = nullptr;
     quint64 _changesSeen = 0;
+    // The site tree's revision: a page's file name, its place in the menus
+    // or its link are changed without the document counting a change.
+    quint64 _treeRevision = 0;
     QString _feed;
     bool _testMode = false;
     int _globalIndex = -1;

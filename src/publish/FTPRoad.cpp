@@ -113,6 +113,7 @@ std::string_view FTPRoad::toolWord(RoadStep::Verb verb)
     case Verb::Remove: return lq::ftptool::Delete;
     case Verb::PutBack: return lq::ftptool::PutBack;
     case Verb::Discard: return lq::ftptool::Discard;
+    case Verb::NewNames: return lq::ftptool::New;
     default: return {};
     }
 }
@@ -200,9 +201,20 @@ QString FTPRoad::refusalOf(const DigestEntry& entry) const
     return QString();
 }
 
-void FTPRoad::ftpAddFiles(XmlD* tree, bool removals)
+void FTPRoad::ftpAddFiles(XmlD* tree, bool removals, qsizetype newNamesAt)
 {
     QList<RoadStep>& commands = tasksToDo.last().commands;
+    // A name is new where the record the destination's mark confirmed holds
+    // no file like it (as a server that ignores case and Unicode
+    // normalization compares names): over FTP the tool is told so before
+    // the files (NEW), and reads nothing of that name before its upload.
+    // Without a confirmed record no name is new.
+    const bool recorded = !_sftp && _run.changes().lastPublished != nullptr;
+    QSet<QString> heldLike;
+    if (!removals && recorded)
+        for (const QString& held : std::as_const(_heldBefore))
+            heldLike.insert(held.normalized(QString::NormalizationForm_KC).toCaseFolded());
+    QStringList newNames;
     tree->forEachEntry([&](const DigestEntry& entry) {
         if (!entry.file)
             return;
@@ -222,8 +234,13 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals)
             _unsentTemporaries.insert(temporary);
             commands.append({ .verb = Verb::Send, .address = entry.address, .path = entry.path, .md5 = entry.file->md5(), .temporary = temporary });
             countToSend(entry.path, _localFolder + QLatin1Char('/') + entry.path);
+            if (recorded && !heldLike.contains(entry.path.normalized(QString::NormalizationForm_KC).toCaseFolded()))
+                newNames.append(entry.address);
         }
     });
+    for (qsizetype i = 0; i < newNames.size(); i += static_cast<qsizetype>(lq::ftptool::NewPathsPerLine))
+        commands.insert(newNamesAt++,
+            { .verb = Verb::NewNames, .value = newNames.mid(i, static_cast<qsizetype>(lq::ftptool::NewPathsPerLine)).join(QLatin1Char(' ')) });
 }
 
 QString FTPRoad::newTemporaryPath(const QString& plainPath, const QString& address)
@@ -465,9 +482,9 @@ PublicationRun::Road::Preparation FTPRoad::prepareChanges()
     const qsizetype waiting = commands.size();
     ftpAddLeftovers({ changes.current.get(), recorded.get() });
     if (bom && bom->removeFiles())
-        ftpAddFiles(bom->removeFiles(), true);
+        ftpAddFiles(bom->removeFiles(), true, waiting);
     if (bom && bom->addFiles())
-        ftpAddFiles(bom->addFiles(), false);
+        ftpAddFiles(bom->addFiles(), false, waiting);
     // Nothing to send or remove, no temporary file to take away: the mark
     // was all.
     if (commands.size() == waiting)

@@ -85,8 +85,10 @@ private:
     QString refusalOf(const DigestEntry& entry) const;
     // Queues the commands and records for each file of a removal or addition
     // tree; each file sent gets a temporary name, recorded as left on the
-    // server until the tool says it is gone.
-    void ftpAddFiles(XmlD* tree, bool removals);
+    // server until the tool says it is gone. The NEW lines of the names the
+    // record holds no file like go at `newNamesAt`, before the run's other
+    // commands on files.
+    void ftpAddFiles(XmlD* tree, bool removals, qsizetype newNamesAt);
     // A new temporary name in the folder where the file of the path (its
     // plain and its escaped form) is sent first: "<folder>/.lq-<16 hex>.tmp",
     // random, and neither a name of the site nor one drawn before.

@@ -49,8 +49,19 @@ inline constexpr std::string_view Connect = "CONNECT";
 // URL-escaped. The tool may start before the folder is made.
 inline constexpr std::string_view LocalFolder = "LOCALFOLDER";
 inline constexpr std::string_view TrustKey = "TRUSTKEY";
-// "PUT <path> <temporary path>": both URL-escaped, below the base folder.
+// "PUT <path> <temporary path> [NEW]": both URL-escaped, below the base
+// folder; "NEW" at the end says of the path what a NEW command says.
 inline constexpr std::string_view Put = "PUT";
+// "NEW <path> [<path> ...]": the paths (URL-escaped, below the base folder,
+// one space between them) are new to the destination: the record of the
+// last publication, which the destination's mark confirmed, holds no file
+// like any of them. A PUT of one of them that follows reads nothing of its
+// name before the upload and leaves the upload's time as the server sets
+// it; its arrival is proven under the file's name after the rename (the
+// size, and the server's digest where it offers one). "+OK NEW". The
+// program gives them before the files, at most `NewPathsPerLine` a line.
+inline constexpr std::string_view New = "NEW";
+inline constexpr std::size_t NewPathsPerLine = 64;
 inline constexpr std::string_view Delete = "DELETE";
 inline constexpr std::string_view Discard = "DISCARD";
 inline constexpr std::string_view Test = "TEST";

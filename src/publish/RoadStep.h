@@ -49,6 +49,10 @@ struct RoadStep {
         PutBack,
         // A temporary name of ours an earlier run left, removed.
         Discard,
+        // Over FTP the files that are new to the destination (the
+        // confirmed record holds no file like them), named before they are
+        // sent: `value` their addresses, one space between them.
+        NewNames,
     };
 
     Verb verb = Verb::Quit;

@@ -627,6 +627,10 @@ TEST_F(MyDocumentTest, TheSiteTextIsTheSiteAsItIsNow)
                 added->newDocument();
             } },
         { "the page renamed", [&] { added->setName(QStringLiteral("Renamed page")); } },
+        // Changes the document does not count as edits, which the pages
+        // written ahead of the queue still must see.
+        { "the page given a file name", [&] { added->setFileName(QStringLiteral("second page.html")); } },
+        { "the page left out of the menus", [&] { added->setShowInNav(false); } },
         { "a setting of the site", [&] { document.site()->setDisableImageWell(document.site()->disableImageWell() ? 0 : 1); } },
         { "the page removed", [&] { document.site()->homepage()->removeChild(added.get()); } },
         { "the site saved", [&] { ASSERT_TRUE(document.writeWithBackupToFile(folder)) << document.lastError().toStdString(); }, false },

@@ -56,6 +56,32 @@ protected:
         return ending ? ending->outcome : PublishObserver::Outcome::Failed;
     }
 
+    // Every one of the `count` user files changes and the site is built; a
+    // second program publishes it to the destination and is killed once a
+    // new file arrived, before its record is stored (the case is skipped
+    // when the publication ended first).
+    void changeAndKillThePublication(int count)
+    {
+        writeUserFiles("after", count);
+        {
+            MyDocument site;
+            ASSERT_TRUE(site.readFromFile(killedSite())) << site.lastError().toStdString();
+            SiteBuildRun build(site);
+            ASSERT_TRUE(build.wait()) << build.why.toStdString();
+        }
+        SiteHelperProcess helper(QStringLiteral("publish"), killedSite(), served());
+        ASSERT_EQ(helper.nextLine(), QStringLiteral("opened"));
+        ASSERT_EQ(helper.nextLine(), QStringLiteral("ready"));
+        helper.go();
+        QElapsedTimer waited;
+        waited.start();
+        while (filesLabelled("after") == 0 && helper.isRunning() && waited.elapsed() < 120000)
+            QThread::usleep(200);
+        helper.kill();
+        if (helper.nextLine(0) == QStringLiteral("done"))
+            GTEST_SKIP() << "the publication ended before it could be killed";
+    }
+
     // How many files of the destination hold what the label wrote.
     int filesLabelled(const QByteArray& label) const
     {
@@ -95,26 +121,9 @@ TEST_P(KilledPublications, APublicationKilledBeforeItsRecordLeavesTheNextOneRigh
 
     // Every file changes and the site is built; a second program publishes
     // it and is killed once a new file arrived, before its record is stored.
-    writeUserFiles("after");
-    {
-        MyDocument site;
-        ASSERT_TRUE(site.readFromFile(killedSite())) << site.lastError().toStdString();
-        SiteBuildRun build(site);
-        ASSERT_TRUE(build.wait()) << build.why.toStdString();
-    }
-    {
-        SiteHelperProcess helper(QStringLiteral("publish"), killedSite(), destination);
-        ASSERT_EQ(helper.nextLine(), QStringLiteral("opened"));
-        ASSERT_EQ(helper.nextLine(), QStringLiteral("ready"));
-        helper.go();
-        QElapsedTimer waited;
-        waited.start();
-        while (filesLabelled("after") == 0 && helper.isRunning() && waited.elapsed() < 120000)
-            QThread::usleep(200);
-        helper.kill();
-        if (helper.nextLine(0) == QStringLiteral("done"))
-            GTEST_SKIP() << "the publication ended before it could be killed";
-    }
+    ASSERT_NO_FATAL_FAILURE(changeAndKillThePublication(16));
+    if (IsSkipped())
+        return;
     ASSERT_GT(filesLabelled("after"), 0);
     ASSERT_LT(filesLabelled("after"), 16);
     // The destination took the killed publication's mark before its first file.
@@ -148,26 +157,9 @@ TEST_P(KilledPublications, FilesAKilledPublicationWasReplacingLeaveOnceTheSiteDr
     ASSERT_EQ(buildAndPublish(), PublishObserver::Outcome::Published);
     ASSERT_EQ(filesLabelled("before"), 64);
 
-    writeUserFiles("after", 64);
-    {
-        MyDocument site;
-        ASSERT_TRUE(site.readFromFile(killedSite())) << site.lastError().toStdString();
-        SiteBuildRun build(site);
-        ASSERT_TRUE(build.wait()) << build.why.toStdString();
-    }
-    {
-        SiteHelperProcess helper(QStringLiteral("publish"), killedSite(), destination);
-        ASSERT_EQ(helper.nextLine(), QStringLiteral("opened"));
-        ASSERT_EQ(helper.nextLine(), QStringLiteral("ready"));
-        helper.go();
-        QElapsedTimer waited;
-        waited.start();
-        while (filesLabelled("after") == 0 && helper.isRunning() && waited.elapsed() < 120000)
-            QThread::usleep(200);
-        helper.kill();
-        if (helper.nextLine(0) == QStringLiteral("done"))
-            GTEST_SKIP() << "the publication ended before it could be killed";
-    }
+    ASSERT_NO_FATAL_FAILURE(changeAndKillThePublication(64));
+    if (IsSkipped())
+        return;
     ASSERT_LT(filesLabelled("after"), 64);
 
     // The user's files leave the site: none may stay at the destination.

@@ -17,6 +17,7 @@
 #include "support/SiteBuildRun.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -472,6 +473,93 @@ TEST_P(FTPServerAnswers, AServerListingAMissingFolderAsEmptyGetsTheFoldersMadeAn
     // folder is made with the mark of the publication, before any listing).
     EXPECT_TRUE(ftp.log().contains(QStringLiteral("listed the missing folder ") + arrived + QStringLiteral("/bitmaps as empty")))
         << ftp.log().toStdString();
+}
+
+namespace {
+
+// The commands the server's log shows for one file of a publication: on
+// the session that renamed it into place, those naming it or the temporary
+// name it was sent under, and the one that opened the data connection of
+// its upload (a TYPE between them, the connection's switch back to binary
+// after a listing, is not the file's). `talk` is the log of a server that
+// logs every command.
+QStringList commandsForFile(const QString& talk, const QString& name)
+{
+    static const QRegularExpression line(QStringLiteral("(\\S+:\\d+)-\\[[^\\]]*\\] command (\\S+) ?(.*)$"));
+    struct Command {
+        QString session, verb, argument;
+    };
+    QList<Command> commands;
+    for (const QString& text : talk.split(QLatin1Char('\n')))
+        if (const QRegularExpressionMatch match = line.match(text); match.hasMatch())
+            commands.append({ match.captured(1), match.captured(2).toUpper(), match.captured(3) });
+    const QString ending = QLatin1Char('/') + name;
+    QString session;
+    QString temporary;
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        if (commands[i].verb != QStringLiteral("RNTO") || !commands[i].argument.endsWith(ending))
+            continue;
+        session = commands[i].session;
+        // The temporary name (a STOR may name it by a relative path).
+        for (qsizetype j = i - 1; j >= 0 && temporary.isEmpty(); --j)
+            if (commands[j].session == session && commands[j].verb == QStringLiteral("RNFR"))
+                temporary = commands[j].argument.section(QLatin1Char('/'), -1);
+    }
+    if (temporary.isEmpty())
+        return { QStringLiteral("no rename to ") + name };
+    QStringList named;
+    QString before;
+    for (const Command& command : commands) {
+        if (command.session != session)
+            continue;
+        const bool itsOwn = command.argument.endsWith(ending) || command.argument.endsWith(QLatin1Char('/') + temporary) || command.argument == temporary;
+        if (itsOwn && command.verb == QStringLiteral("STOR") && (before == QStringLiteral("EPSV") || before == QStringLiteral("PASV")))
+            named.append(before);
+        if (itsOwn)
+            named.append(command.verb);
+        // The switch to binary after a listing is the listing's.
+        if (command.verb != QStringLiteral("TYPE"))
+            before = command.verb;
+    }
+    return named;
+}
+
+} // namespace
+
+// A file the record says is new costs five commands: its upload and the
+// opening of its data connection, the rename, and the reading of what its
+// name then holds; nothing of the name is read before, and no time is set.
+// A changed file keeps the proof by its time: its old name read, the
+// upload's time set.
+TEST_P(FTPServerAnswers, ANewFileCostsFiveCommandsAndAChangedOneKeepsItsTimeProof)
+{
+    ftp.logCommands = true;
+    if (!startRoad())
+        GTEST_SKIP() << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "10.00 EUR due 2026-12-10");
+    ASSERT_EQ(publish(false)->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+
+    writeAll(folder + QStringLiteral("/files/invoice.txt"), "12.50 EUR due 2027-01-31");
+    writeAll(folder + QStringLiteral("/files/extras.html"), "<p>the extras page</p>");
+    const qsizetype before = ftp.log().size();
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    expectTheBuiltSite({});
+    const QString talk = ftp.log().mid(before);
+
+    const QStringList added = commandsForFile(talk, QStringLiteral("extras.html"));
+    EXPECT_EQ(added, QStringList({ QStringLiteral("EPSV"), QStringLiteral("STOR"), QStringLiteral("RNFR"), QStringLiteral("RNTO"), QStringLiteral("MLST") }))
+        << talk.toStdString();
+    // The changed file: its upload's time set, and its old name read
+    // before the rename as after it.
+    const QStringList changed = commandsForFile(talk, QStringLiteral("invoice.txt"));
+    const QString shown = changed.join(QLatin1Char(' '));
+    ASSERT_TRUE(changed.contains(QStringLiteral("RNFR"))) << shown.toStdString() << talk.toStdString();
+    EXPECT_TRUE(changed.mid(0, changed.indexOf(QStringLiteral("RNFR"))).contains(QStringLiteral("MFMT"))) << shown.toStdString();
+    EXPECT_GE(changed.mid(0, changed.indexOf(QStringLiteral("RNFR"))).count(QStringLiteral("MLST")), 2) << shown.toStdString();
+    EXPECT_EQ(changed.mid(changed.indexOf(QStringLiteral("RNFR"))), QStringList({ QStringLiteral("RNFR"), QStringLiteral("RNTO"), QStringLiteral("MLST") }))
+        << shown.toStdString();
 }
 
 LQ_ON_ROAD(FTPServerAnswers, Road::FTP);

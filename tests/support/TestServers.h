@@ -334,6 +334,9 @@ public:
     QString heldUntil;
     // Whether the server can be told to read uploads slowly (limitUploads).
     bool throttled = false;
+    // Whether the log holds every command a client sends, each as a line
+    // "[<user>]@<address>:<port> command <VERB> <argument>".
+    bool logCommands = false;
 
     // The most bytes a second the server reads of each upload that starts
     // from now on (0: no bound), as pyftpdlib's ThrottledDTPHandler: a large
@@ -380,6 +383,7 @@ public:
         QDir().mkpath(root());
         lieAbout(QString(), QString());
         limitUploads(0);
+        writeAll(b + QStringLiteral("/log-commands"), logCommands ? QByteArray("1") : QByteArray());
         port = freePort();
         writeAll(b + QStringLiteral("/ftpd.py"),
             "import sys, logging\n"
@@ -585,6 +589,12 @@ public:
             "if answers == 'idle':\n"
             "    Handler.close_when_idle = close_when_idle\n"
             "    Handler.on_login = on_login_watched\n"
+            "if open(lies + '/log-commands').read() == '1':\n"
+            "    unlogged = Handler.pre_process_command\n"
+            "    def logged_command(self, line, cmd, arg):\n"
+            "        self.log(('command %s %s' % (cmd, arg or '')).rstrip())\n"
+            "        return unlogged(self, line, cmd, arg)\n"
+            "    Handler.pre_process_command = logged_command\n"
             "logging.basicConfig(level=logging.INFO, stream=sys.stderr)\n"
             "from pyftpdlib.servers import ThreadedFTPServer\n"
             "server = (ThreadedFTPServer if held or answers == 'nocase' else FTPServer)(('127.0.0.1', port), Handler)\n"

@@ -23,7 +23,12 @@
 //   - the temporary name free after the rename (asked where the time tells
 //     nothing): the upload left it;
 //   - where the time tells nothing, the digest under the file's name after
-//     the rename (where offered): the file there holds the bytes sent.
+//     the rename (where offered): the file there holds the bytes sent;
+//   - to a name the program's confirmed record holds no file at ("PUT ...
+//     NEW"), no old file is there to be told from: nothing is read before
+//     the rename (FTP), and the size under the file's name after it, or
+//     the server's digest there where offered, is the proof. An upload cut
+//     short is then found under the file's name, not before it.
 // A same-size edit on a server that keeps no time of ours, whose own time
 // for the upload equals the old file's, and that offers no digest, is
 // proven by sizes and the freed temporary name alone: a server that said

@@ -57,7 +57,11 @@ std::string FtpSession::timeText(std::time_t time) const
 // The upload, then commands sent together that set its time where the
 // server's FEAT offers MFMT, read back what arrived and what the file's
 // name holds, and take the server's digest of the upload where it offers
-// one. The file's folder was made when it was first listed.
+// one. The file's folder was made when it was first listed. To a new name
+// the upload goes alone: the old name holds nothing to tell it from, and
+// the server's own time serves a later upload's proof as well as one set
+// here (that proof compares times read back, never our clock with the
+// server's), so its arrival is proven under its name after the rename.
 Outcome FtpSession::send(std::FILE* file, long long size, const std::vector<std::string>& temporary, const std::string& filePath, std::time_t mark,
     Upload* upload)
 {
@@ -78,6 +82,10 @@ Outcome FtpSession::send(std::FILE* file, long long size, const std::vector<std:
     _dataSocket = -1;
     if (result != CURLE_OK)
         return fault(result);
+    if (_freshName) {
+        upload->readBack = false;
+        return Outcome();
+    }
     std::vector<std::string> after;
     if (_setsTimes)
         after.push_back("*MFMT " + ftpTime(mark) + " " + temporaryPath);
@@ -126,15 +134,22 @@ Outcome FtpSession::renameOver(const std::string& from, const std::string& to, c
     for (const std::string& folder : unreachable)
         commands.push_back("*MKD " + folder);
     std::vector<std::string> rename { "RNFR " + from, "RNTO " + to };
-    for (const std::string& command : readingCommands(to))
-        rename.push_back(command);
+    const bool digest = digestAfter && !_digestCommand.empty();
+    // Under a new name the server's digest proves the bytes, and so the
+    // size; without one the size alone is asked for, the time telling
+    // nothing there.
+    if (!_freshName)
+        for (const std::string& command : readingCommands(to))
+            rename.push_back(command);
+    else if (!digest)
+        rename.push_back(_listsFacts ? "*MLST " + to : "*SIZE " + to);
     if (askTemporary)
         rename.push_back("*SIZE " + from);
-    const bool digest = digestAfter && !_digestCommand.empty();
     if (digest)
         rename.push_back("*" + _digestCommand + " " + to);
+    const bool readName = !_freshName || !digest;
     const auto readAfter = [&] {
-        *held = heldIn(to);
+        *held = readName ? heldIn(to) : HeldFile();
         held->temporaryKept = askTemporary && replied(replyTo("SIZE " + from), '2');
         held->temporaryUnasked = !askTemporary;
         if (digest)

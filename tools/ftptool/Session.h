@@ -50,6 +50,10 @@ struct Upload {
     bool closeFailed = false;
     // The reply to the digest command of the upload ("" for none; FTP).
     std::string digestReply;
+    // Whether the temporary name and the file's were read back: a session
+    // sending to a new name (`Session::_freshName`) may leave both unread,
+    // the arrival then proven under the file's name after the rename.
+    bool readBack = true;
 };
 
 class Session {
@@ -163,6 +167,10 @@ protected:
     // The last rename left the file it was to replace aside, maybe as its
     // only copy: the aside name is named ("+ASIDE") and never discarded.
     bool _lastCopyAside = false;
+    // The PUT under way is to a name the program's confirmed record holds
+    // no file at ("NEW"): the old name's state and the upload's time prove
+    // nothing there, so a session may skip asking for them.
+    bool _freshName = false;
 
 private:
     // SessionFolders.cpp

@@ -215,7 +215,8 @@ std::string Session::put(const std::string& argument)
     } named { _progressItem };
     std::vector<std::string> parts;
     std::vector<std::string> temporary;
-    if (!readPut(argument, carriesLineEnds(), &parts, &temporary)
+    bool fresh = false;
+    if (!readPut(argument, carriesLineEnds(), &parts, &temporary, &fresh)
         || !std::all_of(temporary.begin(), temporary.end() - 1, [&](const std::string& part) { return reachable(part); }))
         return failure(Failure::Refused, "Refused path: " + argument);
     const std::vector<std::string> folders(parts.begin(), parts.end() - 1);
@@ -269,6 +270,11 @@ std::string Session::put(const std::string& argument)
     ArrivalProof proof(size);
     Upload upload;
     _lastPercent = -1;
+    _freshName = fresh;
+    struct Fresh {
+        bool& name;
+        ~Fresh() { name = false; }
+    } freshUntilAnswered { _freshName };
     Outcome result = send(file, size, temporary, filePath, sentAt, &upload);
     std::fclose(file);
     if (result) {
@@ -310,7 +316,7 @@ std::string Session::put(const std::string& argument)
             if (!digestMatched)
                 std::fprintf(stderr, "ftptool: %s: the server's %s answer holds no digest of the length its algorithm gives (\"%s\"); the file is proven by its size\n",
                     local.c_str(), command.c_str(), messageOf(digestReply).c_str());
-        } else if (!command.empty()) {
+        } else if (!command.empty() && upload.readBack) {
             std::fprintf(stderr, "ftptool: %s: the server offers %s and did not answer it with a digest (\"%s\"); the file is proven by its size\n", local.c_str(),
                 command.c_str(), messageOf(digestReply).c_str());
         }
@@ -318,17 +324,40 @@ std::string Session::put(const std::string& argument)
         // temporary name is asked about after the rename, and the server's
         // digest taken of the file's name.
         const bool timeTells = proof.timeTells();
-        if (!timeTells)
+        // Nothing read back (a new name): the proof is taken under the
+        // file's name after the rename, its size and the server's digest
+        // where it offers one.
+        const bool readBack = upload.readBack;
+        if (!timeTells && readBack)
             std::fprintf(stderr, "ftptool: %s: the server keeps no time that tells the upload from the file it replaces%s\n", local.c_str(),
                 digestMatched ? "; the file is proven by the server's digest under its name" : "; the file is proven by its size and its freed temporary name");
         HeldFile held;
         std::string digestAfter;
-        result = renameOver(temporaryPath, filePath, unreachable, !timeTells, asideFree ? absolutePath(aside) : std::string(), digestMatched && !timeTells,
-            &held, &digestAfter);
+        result = renameOver(temporaryPath, filePath, unreachable, !timeTells && readBack, asideFree ? absolutePath(aside) : std::string(),
+            (digestMatched && !timeTells) || (!readBack && !command.empty()), &held, &digestAfter);
         if (result) {
-            if (!digestAfter.empty() && replied(digestAfter, '2')) {
-                const std::string named = digestIn(digestAfter.substr(4), static_cast<size_t>(EVP_MD_get_size(algorithm)) * 2);
-                held.digestDiffers = !named.empty() && named != fileDigest(local, algorithm);
+            const EVP_MD* named = !digestAfter.empty() && replied(digestAfter, '2') ? digestAlgorithm(command, digestAfter.substr(4)) : nullptr;
+            const std::string digest = named ? digestIn(digestAfter.substr(4), static_cast<size_t>(EVP_MD_get_size(named)) * 2) : std::string();
+            if (!digest.empty()) {
+                held.digestDiffers = digest != fileDigest(local, named);
+                // The server's digest of the name is the upload's: a file
+                // of its bytes, and so of its size, is there.
+                if (!held.known && !held.digestDiffers) {
+                    held.known = held.exists = held.plainFile = true;
+                    held.size = size;
+                }
+            } else if (!readBack && !command.empty() && replied(digestAfter, '2')) {
+                std::fprintf(stderr, "ftptool: %s: the server offers %s and did not answer it with a digest of the file's name (\"%s\"); the file is proven by its size\n",
+                    local.c_str(), command.c_str(), messageOf(digestAfter).c_str());
+            }
+            // Under a new name, nothing was proven before the rename: other
+            // bytes there are not the upload's, whatever its size.
+            if (!readBack && held.digestDiffers) {
+                if (heldAt(temporaryPath).exists)
+                    removeTemporary(temporary);
+                else
+                    sayGone(temporary);
+                return unconfirmed(std::string(protocol::OtherDigest));
             }
             return confirmStored(parts, temporary, held, proof);
         }

@@ -21,16 +21,45 @@ ToolCommand ToolCommand::read(std::string line)
     return { line.substr(0, space), line.substr(space + 1) };
 }
 
-bool readPut(const std::string& argument, bool lineEnds, std::vector<std::string>* parts, std::vector<std::string>* temporary)
+bool readPut(const std::string& argument, bool lineEnds, std::vector<std::string>* parts, std::vector<std::string>* temporary, bool* fresh)
 {
     const size_t space = argument.find(' ');
-    if (space == std::string::npos || !splitPath(argument.substr(0, space), parts, false, lineEnds)
-        || !splitPath(argument.substr(space + 1), temporary, false, lineEnds) || !protocol::isTemporaryName(temporary->back()))
+    if (space == std::string::npos)
+        return false;
+    // An escaped path holds no space: a second one comes before the flag.
+    const size_t second = argument.find(' ', space + 1);
+    const bool isNew = second != std::string::npos;
+    if (isNew && argument.substr(second + 1) != protocol::New)
+        return false;
+    if (fresh)
+        *fresh = isNew;
+    if (!splitPath(argument.substr(0, space), parts, false, lineEnds)
+        || !splitPath(argument.substr(space + 1, isNew ? second - space - 1 : std::string::npos), temporary, false, lineEnds)
+        || !protocol::isTemporaryName(temporary->back()))
         return false;
     // The temporary file goes into the file's folder, or a folder above it.
     const size_t folders = parts->size() - 1;
     const size_t temporaryFolders = temporary->size() - 1;
     return temporaryFolders <= folders && std::equal(temporary->begin(), temporary->end() - 1, parts->begin());
+}
+
+bool readNewPaths(const std::string& argument, bool lineEnds, std::vector<std::string>* paths)
+{
+    paths->clear();
+    size_t start = 0;
+    while (true) {
+        const size_t end = argument.find(' ', start);
+        std::string path = argument.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::vector<std::string> parts;
+        if (!splitPath(path, &parts, false, lineEnds)) {
+            paths->clear();
+            return false;
+        }
+        paths->push_back(std::move(path));
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
 }
 
 bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts)

@@ -18,11 +18,15 @@ struct ToolCommand {
     static ToolCommand read(std::string line);
 };
 
-// The paths of "PUT <path> <temporary path>": the file's components and
-// its temporary file's, a name of the program's drawing in the file's
-// folder or a folder above it; false for anything else. `lineEnds`: a
-// name may hold a line end (the protocol carries one).
-bool readPut(const std::string& argument, bool lineEnds, std::vector<std::string>* parts, std::vector<std::string>* temporary);
+// The paths of "PUT <path> <temporary path> [NEW]": the file's components
+// and its temporary file's, a name of the program's drawing in the file's
+// folder or a folder above it, and whether the name is new (`fresh`, when
+// asked for); false for anything else. `lineEnds`: a name may hold a line
+// end (the protocol carries one).
+bool readPut(const std::string& argument, bool lineEnds, std::vector<std::string>* parts, std::vector<std::string>* temporary, bool* fresh = nullptr);
+// The paths of "NEW <path> [<path> ...]", each as given (escaped), one
+// space between them; false for anything else.
+bool readNewPaths(const std::string& argument, bool lineEnds, std::vector<std::string>* paths);
 // The path of "DELETE <path>" or "DISCARD <path>" (a temporary file's name
 // of the program's drawing); false for anything else.
 bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts);

@@ -102,6 +102,10 @@
 // A failed FTP command quotes the server's reply: of a reply of several
 // lines, its first line, which carries the reply's message.
 //
+// NEW names the paths the record holds no file like: a PUT of one of them
+// that follows is given to its session with the word "NEW" after its
+// paths, as the program may write it itself.
+//
 // PUT, DELETE and DISCARD may come without waiting for their answers: the
 // first connection serves the run, and while files wait up to three more
 // open (fewer when the server refuses them), each taking files as they
@@ -146,10 +150,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +180,8 @@ int main(int argc, char** argv)
     int status = 1;
     {
         Sessions sessions(chosen);
+        // The paths the program said are new (NEW), as escaped.
+        std::set<std::string> newPaths;
         std::string line;
         while (std::getline(std::cin, line)) {
             const ToolCommand command = ToolCommand::read(line);
@@ -182,15 +190,28 @@ int main(int argc, char** argv)
             if (verb == protocol::Put || verb == protocol::Delete || verb == protocol::Discard) {
                 // The path orders the file among the others; one refused is
                 // answered in its turn.
+                const std::string first = argument.substr(0, verb == protocol::Put ? argument.find(' ') : std::string::npos);
                 std::vector<std::string> path;
-                if (!splitPath(argument.substr(0, verb == protocol::Put ? argument.find(' ') : std::string::npos), &path, false, chosen.carriesLineEnds))
+                if (!splitPath(first, &path, false, chosen.carriesLineEnds))
                     path.clear();
-                sessions.add(verb, argument, std::move(path));
+                // A PUT to a path said to be new carries the word.
+                const bool said = verb == protocol::Put && newPaths.count(first) > 0
+                    && std::count(argument.begin(), argument.end(), ' ') == 1;
+                sessions.add(verb, said ? argument + " " + std::string(protocol::New) : argument, std::move(path));
                 continue;
             }
+
             // The other commands wait for every file given before them.
             sessions.drain();
-            if (verb == protocol::Host) {
+            if (verb == protocol::New) {
+                std::vector<std::string> paths;
+                if (!readNewPaths(argument, chosen.carriesLineEnds, &paths) || paths.size() > protocol::NewPathsPerLine) {
+                    reply(failure(Failure::Refused, "Refused paths: " + argument));
+                } else {
+                    newPaths.insert(paths.begin(), paths.end());
+                    reply(answered(protocol::New));
+                }
+            } else if (verb == protocol::Host) {
                 host = argument;
                 reply(answered(protocol::Host));
             } else if (verb == protocol::Username) {

@@ -29,6 +29,73 @@ TEST(ToolCommand, ALineIsItsVerbAndTheRestWhateverItsEnd)
     }
 }
 
+// "NEW" after the two paths says the record holds no file at the path; any
+// other word there, or more than the one, refuses the command.
+TEST(ToolCommand, APutToANewNameSaysSoInOneWordAfterItsPaths)
+{
+    const std::string temporary = ".lq-00112233445566ff.tmp";
+    struct Case {
+        std::string argument;
+        bool taken;
+        bool fresh;
+    };
+    const Case cases[] = {
+        { "a.html " + temporary, true, false },
+        { "a.html " + temporary + " NEW", true, true },
+        { "photos/my%20photo.jpg photos/" + temporary + " NEW", true, true },
+        { "a.html " + temporary + " new", false, false },
+        { "a.html " + temporary + " NEWS", false, false },
+        { "a.html " + temporary + " NEW NEW", false, false },
+        { "a.html " + temporary + "  NEW", false, false },
+        { "a.html " + temporary + " ", false, false },
+        { "a.html NEW", false, false },
+        { "a.html NEW " + temporary, false, false },
+        { "a.html other/" + temporary + " NEW", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::vector<std::string> parts;
+        std::vector<std::string> temporaryParts;
+        bool fresh = !c.fresh;
+        EXPECT_EQ(readPut(c.argument, false, &parts, &temporaryParts, &fresh), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(fresh, c.fresh);
+            EXPECT_EQ(temporaryParts.back(), temporary);
+        }
+    }
+}
+
+// NEW names paths below the base folder, one space between them, as
+// escaped; one path refused refuses the line.
+TEST(ToolCommand, NewPathsAreTakenAsEscapedOnlyBelowTheBaseFolder)
+{
+    struct Case {
+        std::string argument;
+        bool lineEnds;
+        bool taken;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        { "a.html", false, true, { "a.html" } },
+        { "a.html photos/my%20photo.jpg", false, true, { "a.html", "photos/my%20photo.jpg" } },
+        { "", false, false, {} },
+        { "a.html ", false, false, {} },
+        { " a.html", false, false, {} },
+        { "a.html  b.html", false, false, {} },
+        { "a.html ../b.html", false, false, {} },
+        { "a/%2E%2E/b", false, false, {} },
+        { "a//b", false, false, {} },
+        { "two%0Alines.html", false, false, {} },
+        { "two%0Alines.html", true, true, { "two%0Alines.html" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::vector<std::string> paths { "left over" };
+        EXPECT_EQ(readNewPaths(c.argument, c.lineEnds, &paths), c.taken);
+        EXPECT_EQ(paths, c.paths);
+    }
+}
+
 TEST(ToolCommand, PathsAreTakenOnlyBelowTheBaseFolderAndTemporaryNamesOnlyOfOurs)
 {
     const std::string temporary = ".lq-00112233445566ff.tmp";

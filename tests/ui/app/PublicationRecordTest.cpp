@@ -145,6 +145,14 @@ protected:
     }
     const PublishObserver::Ending* exportAndWait() { return exportThroughThePanel(*window, reports); }
     int putRequests() const { return static_cast<int>(webdav.requests().filter(QStringLiteral("PUT ")).size()); }
+    // The PUTs apache logged once its log holds at least `count` of them
+    // (it writes a request's line after the answer went, so the last one
+    // may come a moment after the run ended), or within a few seconds.
+    int putRequestsOnceLogged(int count) const
+    {
+        processEventsUntil([&] { return putRequests() >= count; }, 5000);
+        return putRequests();
+    }
 
     void deletePage(const std::shared_ptr<XmlAlbum>& page) { deletePageThroughTheWindow(*window, document, modal, page); }
     // The last page of the starter's home page.
@@ -289,7 +297,8 @@ TEST_F(PublicationRecordTest, ASiteWithTheOneRecordOfOlderReleasesSendsEveryFile
     window->menuClicked(MenuTag::Publish);
     ASSERT_TRUE(reports.waitForEnding(before, 300000)) << reports.story().toStdString();
     ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(putRequests(), puts + filesBelow(generated()).size() + 1) << webdav.requests().join(QLatin1Char('\n')).toStdString();
+    const int whole = static_cast<int>(puts + filesBelow(generated()).size() + 1);
+    EXPECT_EQ(putRequestsOnceLogged(whole), whole) << webdav.requests().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(reports.activity.join(QLatin1Char('\n')).contains(QStringLiteral("was kept by an earlier release, which left no mark there")))
         << reports.story().toStdString();
     EXPECT_EQ(readAll(served(Road::WebDAV) + QStringLiteral("/mine.html")), QByteArray("placed by the owner"));
