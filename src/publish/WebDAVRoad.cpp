@@ -22,6 +22,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ WebDAVRoad::WebDAVRoad(UploadPanel& panel)
 
 void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
 {
+    _stopping = false;
     _panel.setTesting(false, QStringLiteral("WebDAV"));
     _testAddress.clear();
     _panel.debugSetState(false);
@@ -541,6 +543,8 @@ bool WebDAVRoad::mayHandOut(const SendItem& item) const
 void WebDAVRoad::doCurlFunction()
 {
     lq::modelFrame(this, "doCurlFunction", [&] {
+        if (_stopping)
+            return;
         while (!_sendItems.isEmpty() && mayHandOut(_sendItems.first())) {
             SendItem item = _sendItems.takeFirst();
             // A folder made by this run holds nothing: what goes below it
@@ -568,6 +572,12 @@ void WebDAVRoad::doCurlFunction()
 
 void WebDAVRoad::toolOutput(const QByteArray& bytes)
 {
+    if (_stopping) {
+        countAnswers(bytes);
+        if (_inFlight.isEmpty())
+            endCancel(true);
+        return;
+    }
     _toolOutput += bytes;
     qsizetype end;
     while ((end = _toolOutput.indexOf('\n')) >= 0) {
@@ -625,26 +635,30 @@ void WebDAVRoad::toolSent(const QString& words)
 
 void WebDAVRoad::takeWaitingAnswers()
 {
+    countAnswers(takeWaitingToolOutput());
+}
+
+void WebDAVRoad::countAnswers(const QByteArray& bytes)
+{
     // The lines of an answer not read to its end are no answer yet.
-    QByteArray waiting = _toolOutput + takeWaitingToolOutput();
-    _toolOutput.clear();
-    qsizetype answering = _answering;
+    _toolOutput += bytes;
     qsizetype end;
-    while ((end = waiting.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(waiting.left(end));
-        waiting.remove(0, end + 1);
+    while ((end = _toolOutput.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(_toolOutput.left(end));
+        _toolOutput.remove(0, end + 1);
         if (line.startsWith(QLatin1String(protocol::AnswerLine))) {
-            answering = line.mid(qstrlen(protocol::AnswerLine)).trimmed().toLongLong();
+            _answering = line.mid(qstrlen(protocol::AnswerLine)).trimmed().toLongLong();
             continue;
         }
         if (!line.startsWith(QLatin1String(protocol::StatusLine)))
             continue;
-        const qsizetype at = _inFlightNumbers.indexOf(std::exchange(answering, -1));
-        if (at < 0 || line.mid(qstrlen(protocol::StatusLine)).trimmed() != QLatin1String("0"))
+        const qsizetype at = _inFlightNumbers.indexOf(std::exchange(_answering, -1));
+        if (at < 0)
             continue;
-        const SendItem item = _inFlight.at(at);
-        _inFlight.removeAt(at);
+        const SendItem item = _inFlight.takeAt(at);
         _inFlightNumbers.removeAt(at);
+        if (line.mid(qstrlen(protocol::StatusLine)).trimmed() != QLatin1String("0"))
+            continue;
         if (item.verb == Send)
             _run.arrived(item.path, item.md5);
         else if (item.verb == Remove)
@@ -657,6 +671,10 @@ void WebDAVRoad::takeWaitingAnswers()
 void WebDAVRoad::toolEnded(const lq::ProcessResult& result)
 {
     lq::modelFrame(this, "toolEnded:", [&] {
+        if (_stopping) {
+            endCancel(true);
+            return;
+        }
         // Its input closed after the last answer: the run is over already.
         if (_inFlight.isEmpty() && _sendItems.isEmpty())
             return;
@@ -738,6 +756,7 @@ void WebDAVRoad::itemFailed(const SendItem& item, const QString& why)
 
 void WebDAVRoad::test(const PublishRequest& request)
 {
+    _stopping = false;
     stopTool();
     _sendItems.clear();
     _run.forget();
@@ -823,8 +842,35 @@ void WebDAVRoad::cancel()
 {
     // Requests are still waiting only while a publication is under way.
     const bool publication = _running && !_panel.taskError();
-    if (publication)
+    if (publication && !_stopping) {
         takeWaitingAnswers();
+        if (!_inFlight.isEmpty() && writeToTool(QByteArray(protocol::StopLine) + '\n')) {
+            awaitStoppedRequests();
+            return;
+        }
+    }
+    endCancel(publication);
+}
+
+void WebDAVRoad::awaitStoppedRequests()
+{
+    _stopping = true;
+    _sendItems.clear();
+    closeToolInput();
+    _panel.setStatus(QStringLiteral("Cancelling: waiting for the server's answers to the requests under way"), QString());
+    // A server that does not answer is not waited for long.
+    constexpr int mostWait = 5000;
+    QTimer::singleShot(mostWait, this, [this, stop = ++_stops] {
+        lq::modelFrame(this, "stopWaited", [&] {
+            if (_stopping && stop == _stops)
+                endCancel(true);
+        });
+    });
+}
+
+void WebDAVRoad::endCancel(bool publication)
+{
+    _stopping = false;
     endRun();
     _testAddress.clear();
     _panel.setTaskError(true);

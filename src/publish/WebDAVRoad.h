@@ -164,6 +164,17 @@ private:
     // yet are taken, so that each file the server answered as written (or
     // removed) counts as arrived before the tool stops.
     void takeWaitingAnswers();
+    // The answers in the bytes, as Cancel counts them: a file the server
+    // answered as written (or removed) arrived; nothing else is asked.
+    void countAnswers(const QByteArray& bytes);
+    // After Cancel, the tool ends what the server cannot have taken and the
+    // road waits (a few seconds at most) for the answers to the requests
+    // the server may still act on, so that every change it made is counted;
+    // a second Cancel stops at once.
+    bool _stopping = false;
+    quint64 _stops = 0;
+    void awaitStoppedRequests();
+    void endCancel(bool publication);
     // The folders this run made (their addresses, as asked for).
     QSet<QString> _madeFolders;
     // The folders the server said in this run that it holds, or made.

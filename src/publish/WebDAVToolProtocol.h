@@ -103,6 +103,14 @@ inline constexpr const char* CutLine = "cut: ";
 inline constexpr int MostOtherBodyBytes = 64 * 1024;
 // "connections <n>": the most connections for the requests read after it.
 inline constexpr const char* ConnectionsLine = "connections ";
+// "stop": the publication was cancelled. No request starts any more, and
+// those not started are answered as failed ("failure: Refused"). A PUT
+// whose file has not wholly gone and a DELETE still asking what the path is
+// end at once, answered so too: the server keeps nothing of them. Every
+// other request under way (its bytes all gone, the server may act on it
+// whatever the tool does) goes on to its answer, so that the caller learns
+// each change the server made; the tool then ends once its input ends.
+inline constexpr const char* StopLine = "stop";
 // "status <exit status>": the request's outcome; it ends the block.
 inline constexpr const char* StatusLine = "status ";
 

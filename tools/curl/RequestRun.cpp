@@ -8,6 +8,7 @@
 #include "publish/WebDAVToolProtocol.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -131,8 +132,54 @@ void RequestRun::readInput()
             setMostConnections(seconds(line.substr(std::strlen(protocol::ConnectionsLine))));
             continue;
         }
-        _pending.push_back(RequestLine::read(line, _nextNumber++));
+        if (line == protocol::StopLine) {
+            stop();
+            continue;
+        }
+        const RequestLine request = RequestLine::read(line, _nextNumber++);
+        if (_stopped)
+            answerStopped(request);
+        else
+            _pending.push_back(request);
     }
+}
+
+void RequestRun::stop()
+{
+    _stopped = true;
+    for (const RequestLine& request : _pending)
+        answerStopped(request);
+    _pending.clear();
+    for (const auto& retry : _retries)
+        answerStopped(retry.second);
+    _retries.clear();
+    for (RequestSlot& slot : _slots) {
+        if (!slot.busy)
+            continue;
+        bool untaken = slot.step == RequestSlot::Step::AskingForFolder;
+        if (slot.source) {
+            // A PUT: the server keeps nothing of a body that did not wholly come.
+            struct stat file {};
+            curl_off_t sent = 0;
+            untaken = curl_easy_getinfo(slot.easy, CURLINFO_SIZE_UPLOAD_T, &sent) != CURLE_OK
+                || ::fstat(::fileno(slot.source), &file) != 0 || sent < static_cast<curl_off_t>(file.st_size);
+        }
+        if (!untaken)
+            continue;
+        curl_multi_remove_handle(_multi, slot.easy);
+        slot.busy = false;
+        release(slot);
+        answerStopped(slot.request);
+    }
+}
+
+void RequestRun::answerStopped(const RequestLine& request)
+{
+    RequestAnswer answer;
+    answer.failure = Failure::Refused;
+    answer.failureWords = "not made: the publication was cancelled";
+    answer.status = protocol::Failed;
+    _replies[request.number] = answer.lines();
 }
 
 void RequestRun::setMostConnections(long most)
@@ -308,7 +355,10 @@ bool RequestRun::finishRequests()
             limitConnections();
             RequestLine again = slot->request;
             again.broke = again.broke || brokeOff(result);
-            _pending.push_front(again);
+            if (_stopped)
+                answerStopped(again);
+            else
+                _pending.push_front(again);
             if (_options.verbose)
                 std::fprintf(stderr, "* connection refused; %zu connection(s) go on\n", servingSlots());
             continue;
@@ -321,6 +371,10 @@ bool RequestRun::finishRequests()
             RequestLine again = slot->request;
             again.tries += 1;
             again.broke = again.broke || brokeOff(result);
+            if (_stopped) {
+                answerStopped(again);
+                continue;
+            }
             _retries.push_back({ Clock::now() + std::chrono::milliseconds(50 << again.tries), again });
             if (_options.verbose)
                 std::fprintf(stderr, "* connection closed before a reply; %s %s goes again\n", again.verb.c_str(), again.address.c_str());
@@ -336,6 +390,10 @@ bool RequestRun::finishRequests()
             // is left as it is.
             slot->folderReading
                 = slot->folderAnswer.about(code, slot->replyHeaders.codeAndReason(), slot->request.address, slot->replyHeaders.location);
+            if (slot->folderReading.kind == PropfindAnswer::Kind::File && _stopped) {
+                answerStopped(slot->request);
+                continue;
+            }
             if (slot->folderReading.kind == PropfindAnswer::Kind::File) {
                 start(*slot, slot->request, RequestSlot::Step::Plain);
                 continue;

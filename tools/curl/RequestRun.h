@@ -38,6 +38,10 @@ private:
     void readInput();
     // The requests from now on take at most that many connections.
     void setMostConnections(long most);
+    // "stop": nothing more starts, and what the server cannot have taken
+    // ends now; every request so ended is answered as refused.
+    void stop();
+    void answerStopped(const RequestLine& request);
     // The multi handle opens no more connections than the slots that serve.
     void limitConnections();
     size_t usableSlots() const;
@@ -75,6 +79,7 @@ private:
     std::set<size_t> _written;
     std::set<size_t> _afterThoseBefore;
     bool _inputEnded = false;
+    bool _stopped = false;
     // The server answered a request that changes something.
     bool _changeAnswered = false;
 };

@@ -275,6 +275,10 @@ MyDocumentWindow::~MyDocumentWindow()
     _sender->setRetryHandler({});
     if (_sender->isRunning())
         _sender->cancel();
+    // A publication that waits for the server's last answers after Cancel
+    // stops at once: the window goes.
+    if (_sender->isRunning())
+        _sender->cancel();
     delete _sendPanel;
     _sendPanel = nullptr;
     // The publish panel's controller goes before its fields: the window hides

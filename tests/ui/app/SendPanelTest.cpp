@@ -19,6 +19,7 @@
 #include "platform/Workspace.h"
 #include "publish/DigestListing.h"
 #include "publish/PublicationMark.h"
+#include "publish/WebDAVToolProtocol.h"
 #include "publish/SendController.h"
 #include "publish/XmlD.h"
 #include "publish/XmlLocation.h"
@@ -337,8 +338,12 @@ TEST_F(SendPanelTest, EscapeStopsAPublicationAtEveryStageAndSaysWhatArrived)
         std::function<bool(const QString&, const QString&)> moment;
         // The files taken out of the site before (a publication that removes).
         int pagesDeleted;
-        // What the line says arrived.
+        // What the line says arrived: the number it gives, if any, is the
+        // files sent or removed.
         const char* line;
+        // The files answered before Escape: the line says at least these.
+        // Requests the server may still act on then are waited for, so the
+        // line may say more, and then says what the server holds.
         int sent;
         int removed;
     };
@@ -351,10 +356,10 @@ TEST_F(SendPanelTest, EscapeStopsAPublicationAtEveryStageAndSaysWhatArrived)
             "^Cancelled: nothing was sent to http://[0-9.:]+/site\\.$", 0, 0 },
         { "sending",
             [&sending](const QString&, const QString& detail) { return detail.startsWith(QStringLiteral("Sending ")) && ++sending == 4; }, 0,
-            "^Cancelled: 3 files were sent to http://[0-9.:]+/site; nothing more was sent\\.$", 3, 0 },
+            "^Cancelled: (\\d+) files were sent to http://[0-9.:]+/site; nothing more was sent\\.$", 3, 0 },
         { "removing",
             [&removing](const QString&, const QString& detail) { return detail.startsWith(QStringLiteral("Removing ")) && ++removing == 2; }, 2,
-            "^Cancelled: 1 file was removed from http://[0-9.:]+/site; nothing more was sent or removed\\.$", 0, 1 },
+            "^Cancelled: (\\d+) files? (?:was|were) removed from http://[0-9.:]+/site; nothing more was sent or removed\\.$", 0, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage);
@@ -382,7 +387,12 @@ TEST_F(SendPanelTest, EscapeStopsAPublicationAtEveryStageAndSaysWhatArrived)
         ASSERT_TRUE(escape.pressed) << reports.story().toStdString();
         EXPECT_EQ(end.outcome, PublishObserver::Outcome::Cancelled) << reports.story().toStdString();
         EXPECT_FALSE(window->sender()->isRunning());
-        EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.line)).match(end.line).hasMatch()) << end.line.toStdString();
+        const QRegularExpressionMatch said = QRegularExpression(QString::fromLatin1(c.line)).match(end.line);
+        EXPECT_TRUE(said.hasMatch()) << end.line.toStdString();
+        const int sent = c.sent > 0 ? said.captured(1).toInt() : 0;
+        const int removed = c.removed > 0 ? said.captured(1).toInt() : 0;
+        EXPECT_GE(sent, c.sent) << end.line.toStdString();
+        EXPECT_GE(removed, c.removed) << end.line.toStdString();
 
         // The panel stays with the line until Close; the Activity log has that line alone.
         EXPECT_TRUE(shown().isVisible());
@@ -391,29 +401,37 @@ TEST_F(SendPanelTest, EscapeStopsAPublicationAtEveryStageAndSaysWhatArrived)
         EXPECT_TRUE(shown().cancelButton()->isVisible());
         EXPECT_EQ(activitySince(before), QStringList { end.line });
 
-        // The server holds what the line says, and nothing more was sent.
+        // The server holds what the line says, and nothing more was sent:
+        // after the ending nothing more reaches the server.
+        const int putsAtTheEnd = puts();
+        processEventsUntil([] { return false; }, 500);
+        EXPECT_EQ(puts(), putsAtTheEnd) << "a request went after the ending";
         const QStringList now = filesBelow(served());
-        EXPECT_LE(puts() - putsBefore, c.sent + 1) << "only the transfer under way may have gone on";
-        if (c.removed == 0)
-            EXPECT_LE(now.size(), onServer.size() + c.sent + 1);
+        // The mark, and the files on the other connections stopped part way.
+        EXPECT_LE(puts() - putsBefore, sent + lq::webdavtool::MostConnections) << "only the transfers under way may have gone on";
+        const auto siteFiles = [](QStringList files) {
+            files.removeAll(PublicationMark::fileName());
+            return files;
+        };
+        EXPECT_EQ(siteFiles(now).size(), siteFiles(onServer).size() + sent - removed) << end.line.toStdString();
         QStringList gone;
         for (const QString& file : onServer) {
             if (!now.contains(file))
                 gone << file;
         }
-        EXPECT_EQ(gone.size(), c.removed) << gone.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(gone.size(), removed) << gone.join(QLatin1Char(' ')).toStdString();
         // The record claims only what the server confirmed.
         const QStringList record = claimed();
         for (const QString& file : record)
             EXPECT_TRUE(now.contains(file)) << file.toStdString();
-        if (c.sent > 0)
-            EXPECT_EQ(record.size(), claimedBefore.size() + c.sent);
-        if (c.removed > 0)
-            EXPECT_EQ(record.size(), claimedBefore.size() - c.removed);
+        if (sent > 0)
+            EXPECT_EQ(record.size(), claimedBefore.size() + sent);
+        if (removed > 0)
+            EXPECT_EQ(record.size(), claimedBefore.size() - removed);
         // The files that arrived are in the details.
         const QString details = window->sender()->debugLog();
-        EXPECT_EQ(details.count(QRegularExpression(QStringLiteral("^sent "), QRegularExpression::MultilineOption)), c.sent) << details.toStdString();
-        EXPECT_EQ(details.count(QRegularExpression(QStringLiteral("^removed "), QRegularExpression::MultilineOption)), c.removed);
+        EXPECT_EQ(details.count(QRegularExpression(QStringLiteral("^sent "), QRegularExpression::MultilineOption)), sent) << details.toStdString();
+        EXPECT_EQ(details.count(QRegularExpression(QStringLiteral("^removed "), QRegularExpression::MultilineOption)), removed);
 
         // Close puts it away; nothing is left running.
         closePanel();
