@@ -6,7 +6,8 @@
 // passes 1.5 MB a second on each connection, and to pyftpdlib (FTP)
 // reading 2 MB a second on each. At every change of the words the bar shows the share the text
 // says, a share said to be the server's never exceeds what its folder
-// holds, and the files counted as answered are there; the bar and the
+// holds, one said to be sent never exceeds it by more than the way there
+// can hold, and the files counted as answered are there; the bar and the
 // files left move while the large file goes, the small ones arriving
 // beside it. Cancel part way says, in its count and its Details, exactly
 // the files the server's folder holds.
@@ -28,6 +29,12 @@ namespace {
 const QString LargeFile = QStringLiteral("files/large/0-large.bin");
 constexpr int LargeBytes = 30 * 1024 * 1024;
 constexpr int SmallFiles = 50;
+// What the way to the server may hold that its folder does not yet: the
+// relay's receive buffer (asked for as 64 KB, which Linux doubles) and the
+// chunk it passes on at a time, or the server's own socket buffer and its
+// reads; a few hundred KB of the 30 MB, where counting the bytes handed to
+// the connection as arrived would be ahead by megabytes.
+constexpr qint64 HeldOnTheWay = 512 * 1024;
 
 // The words and the bar each time the uploader's words change, and the
 // server's folder looked at then.
@@ -184,9 +191,13 @@ TEST_P(ProgressAgainstTheServer, TheBarTellsWhatTheServerHoldsAndMovesWhileALarg
         // One figure on the bar and in the text.
         if (sample.said >= 0)
             EXPECT_EQ(sample.said, sample.bar);
-        // A share said to be the server's is no more than its folder holds.
+        // A share said to be the server's is no more than its folder holds;
+        // one said to be sent, no more than that and what the way there
+        // holds unread (the relay's small buffer, the server's socket).
         if (sample.measure == QStringLiteral("confirmed by the server") || sample.measure == QStringLiteral("received by the server"))
             EXPECT_LE(sample.bar, sample.held * 100 / samples.total) << "more than the server holds";
+        else
+            EXPECT_LE(sample.bar * samples.total / 100, sample.held + HeldOnTheWay) << "more than the server holds and the way there may";
         // The files counted as answered are there.
         EXPECT_LE(files.size() - sample.left, sample.done.size()) << "a file counted before the server holds it";
         largeNamed = largeNamed || sample.named.endsWith(LargeFile.section(QLatin1Char('/'), -1));

@@ -3,7 +3,9 @@
 // A relay on 127.0.0.1 in front of a test server that passes what a client
 // sends at no more than a number of bytes a second on each connection, as a
 // slow line between a user and the server does; the server's answers pass
-// at once. It is a small Python program of its own, so that it relays while
+// at once. Like a line, it holds little of what it was sent: its receive
+// buffer is small, so that what the client's end saw acknowledged is close
+// to what reached the server. It is a small Python program of its own, so that it relays while
 // the test's thread waits.
 #include "support/TestFiles.h"
 #include "support/TestServers.h"
@@ -51,6 +53,7 @@ def serve(client):
     pump(client, server, True); t.join()
     client.close(); server.close()
 listener = socket.socket(); listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)
 listener.bind(('127.0.0.1', port)); listener.listen(64)
 while True:
     client, _ = listener.accept()

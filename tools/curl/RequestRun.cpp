@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +95,11 @@ void RequestRun::configure(RequestSlot& slot)
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &slot);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, slot.errorText);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, &slot);
+    // The run knows its connections, to tell how far a PUT's bytes went.
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
     slot.shows = _options.verbose;
     slot.stallSeconds = _options.stallSeconds;
     if (_options.verbose) {
@@ -539,6 +546,36 @@ void RequestRun::writeReplies()
         std::fflush(stdout);
 }
 
+curl_socket_t RequestRun::openSocket(void* run, curlsocktype, curl_sockaddr* address)
+{
+    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket != CURL_SOCKET_BAD)
+        static_cast<RequestRun*>(run)->_sockets.insert(socket);
+    return socket;
+}
+
+int RequestRun::closeSocket(void* run, curl_socket_t socket)
+{
+    static_cast<RequestRun*>(run)->_sockets.erase(socket);
+    return ::close(socket);
+}
+
+curl_socket_t RequestRun::socketOnPort(long port) const
+{
+    for (const curl_socket_t socket : _sockets) {
+        sockaddr_storage address {};
+        socklen_t length = sizeof address;
+        if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            continue;
+        const long local = address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port)
+            : address.ss_family == AF_INET                ? ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port)
+                                                          : -1;
+        if (local == port)
+            return socket;
+    }
+    return CURL_SOCKET_BAD;
+}
+
 void RequestRun::tellSent()
 {
     if (!_options.asAnswered)
@@ -554,12 +591,13 @@ void RequestRun::tellSent()
         if (curl_easy_getinfo(slot.easy, CURLINFO_SIZE_UPLOAD_T, &sent) != CURLE_OK)
             continue;
         // Of the bytes handed to the connection, those still queued on it
-        // have not left this computer.
-        curl_socket_t socket = CURL_SOCKET_BAD;
+        // have not left this computer. Where its connection is not known,
+        // nothing is told: never more than left.
+        long port = 0;
         int queued = 0;
-        if (curl_easy_getinfo(slot.easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD
-            || ::ioctl(socket, SIOCOUTQ, &queued) != 0)
-            queued = 0;
+        const curl_socket_t socket = curl_easy_getinfo(slot.easy, CURLINFO_LOCAL_PORT, &port) == CURLE_OK ? socketOnPort(port) : CURL_SOCKET_BAD;
+        if (socket == CURL_SOCKET_BAD || ::ioctl(socket, SIOCOUTQ, &queued) != 0)
+            continue;
         sent = std::max<curl_off_t>(sent - queued, 0);
         if (sent <= slot.toldSent)
             continue;

@@ -61,6 +61,12 @@ private:
     // The bytes of each PUT under way handed to its connection, where they
     // grew ("--as-answered").
     void tellSent();
+    // The connections' sockets, as libcurl opens and closes them, and the
+    // one whose end here has the port.
+    static curl_socket_t openSocket(void* run, curlsocktype purpose, curl_sockaddr* address);
+    static int closeSocket(void* run, curl_socket_t socket);
+    curl_socket_t socketOnPort(long port) const;
+    std::set<curl_socket_t> _sockets;
 
     const RunOptions& _options;
     CURLM* _multi = nullptr;
