@@ -576,6 +576,8 @@ void WebDAVRoad::toolOutput(const QByteArray& bytes)
         countAnswers(bytes);
         if (_inFlight.isEmpty())
             endCancel(true);
+        else
+            showStopping();
         return;
     }
     _toolOutput += bytes;
@@ -857,7 +859,7 @@ void WebDAVRoad::awaitStoppedRequests()
     _stopping = true;
     _sendItems.clear();
     closeToolInput();
-    _panel.setStatus(QStringLiteral("Cancelling: waiting for the server's answers to the requests under way"), QString());
+    showStopping();
     // A server that does not answer is not waited for long.
     constexpr int mostWait = 5000;
     QTimer::singleShot(mostWait, this, [this, stop = ++_stops] {
@@ -866,6 +868,12 @@ void WebDAVRoad::awaitStoppedRequests()
                 endCancel(true);
         });
     });
+}
+
+void WebDAVRoad::showStopping()
+{
+    // Over the progress of the files the answers still move.
+    _panel.setStatus(QStringLiteral("Cancelling: waiting for the server's answers to the requests under way"), QString());
 }
 
 void WebDAVRoad::endCancel(bool publication)

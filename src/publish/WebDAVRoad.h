@@ -174,6 +174,7 @@ private:
     bool _stopping = false;
     quint64 _stops = 0;
     void awaitStoppedRequests();
+    void showStopping();
     void endCancel(bool publication);
     // The folders this run made (their addresses, as asked for).
     QSet<QString> _madeFolders;

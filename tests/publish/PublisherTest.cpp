@@ -313,6 +313,11 @@ TEST_F(PublisherTest, CancelEndsTheRunAsCancelled)
         120000));
     ASSERT_TRUE(reports.endings.isEmpty()) << reports.story().toStdString();
     sender.cancel();
+    // The server's answers to the requests it may still act on are waited
+    // for, a few seconds at most.
+    if (reports.endings.isEmpty())
+        EXPECT_TRUE(sender.status1().startsWith(QStringLiteral("Cancelling: "))) << sender.status1().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return !reports.endings.isEmpty(); }, 10000)) << reports.story().toStdString();
     ASSERT_EQ(reports.endings.size(), 1) << reports.story().toStdString();
     EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Cancelled);
     EXPECT_FALSE(sender.isRunning());

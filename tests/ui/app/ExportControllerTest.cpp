@@ -707,7 +707,7 @@ TEST_F(ExportControllerTest, ThePublishCommandSendsWhatChangedSinceTheLastPublic
     const QStringList run = uploaderReports.events.mid(told);
     ASSERT_FALSE(run.isEmpty());
     EXPECT_EQ(run.first(), QStringLiteral("started: Sending Files")) << uploaderReports.story().toStdString();
-    EXPECT_TRUE(run.contains(QStringLiteral("stage: 1 file(s) left | Sending news.html; 0% of 11 bytes confirmed by the server"))) << uploaderReports.story().toStdString();
+    EXPECT_TRUE(run.contains(QStringLiteral("stage: 1 file(s) left | Sending news.html; 0% of 11 bytes sent"))) << uploaderReports.story().toStdString();
     EXPECT_TRUE(run.contains(QStringLiteral("progress: 100")));
     EXPECT_EQ(uploaderReports.lastEnding()->outcome, PublishObserver::Outcome::Published);
     EXPECT_EQ(window->sendPanel()->status1()->text(), uploaderReports.lastEnding()->line);
