@@ -5,9 +5,10 @@
 // the window's thread) until "Calculating Changes" would begin: the first
 // build, one after ten of the files were imported again with new contents,
 // one with nothing changed, and one after ten changed in a new session (the
-// site opened again). Each prints its time, the status calls of the whole
-// program meanwhile (StatusCalls.h: stat, lstat, fstat, fstatat, statx) and
-// those calls per generated file.
+// site opened again, a quarter of a second after its last build). Each
+// prints its time, the status calls of the whole program meanwhile
+// (StatusCalls.h: stat, lstat, fstat, fstatat, statx) and those calls per
+// generated file.
 //
 //   lumenquill_bench_build_looks [--files n]
 //
@@ -35,9 +36,11 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -157,6 +160,12 @@ int main(int argc, char** argv)
     for (const char* step : steps) {
         const int round = std::strcmp(step, "changed") == 0 ? 1 : std::strcmp(step, "session") == 0 ? 2 : 0;
         if (std::strcmp(step, "session") == 0) {
+            // A site is opened again well after its last build, when the
+            // folders that build changed are older than a step of the file
+            // system's clock: a build within that step lists such a folder
+            // once more, since it cannot tell a later change of the folder
+            // from the one it knows.
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
             builder.reset();
             document = std::make_unique<MyDocument>();
             if (!document->readFromFile(folder)) {

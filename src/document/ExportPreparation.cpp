@@ -65,6 +65,13 @@ QStringList notReadByBuilds()
         DestinationRecords::temporariesName(DestinationRecords::Temporaries::Server), SiteLock::lockName };
 }
 
+// Whether two looks at a file found it in the same state on disk.
+bool sameState(const lq::ConfinedFolder::Status& one, const lq::ConfinedFolder::Status& other)
+{
+    return one.kind == other.kind && one.size == other.size && one.mode == other.mode && one.modifiedNanoseconds == other.modifiedNanoseconds
+        && one.changedNanoseconds == other.changedNanoseconds && one.device == other.device && one.inode == other.inode;
+}
+
 } // namespace
 
 ExportPreparation::ExportPreparation(MyDocument& document)
@@ -278,6 +285,23 @@ bool ExportPreparation::finishBuild()
     const bool onDisk = site && site->sync(QStringLiteral("homepage"), unforced, writes, &why, &placed, known);
     if (site && !onDisk)
         failBuildWith(QStringLiteral("error writing the generated site to the disk: ") + why);
+    // The files in another state than the last build's (a new inode, new
+    // times) were written by this build: the listing that follows reads
+    // them whatever their state, without a look at it first.
+    _rewritten.clear();
+    if (onDisk) {
+        QHash<QString, lq::ConfinedFolder::Status> before;
+        for (const lq::ConfinedFolder::Entry& entry : lastBuildListed.value_or(QList<lq::ConfinedFolder::Entry>()))
+            if (entry.kind == lq::ConfinedFolder::Kind::File)
+                before.insert(entry.name, entry.status);
+        for (const lq::ConfinedFolder::Entry& entry : placed) {
+            if (entry.kind != lq::ConfinedFolder::Kind::File)
+                continue;
+            const auto found = before.constFind(entry.name);
+            if (found == before.cend() || !sameState(*found, entry.status))
+                _rewritten.insert(entry.name);
+        }
+    }
     _document.queue().setBuildLedger(nullptr);
     if (!buildMayBePublished()) {
         _ledger.abandonBuild();
@@ -297,6 +321,7 @@ bool ExportPreparation::finishBuild()
 
 void ExportPreparation::abandonBuild()
 {
+    _rewritten.clear();
     _writes = {};
     _lastBuildListed.reset();
     _lookups.reset();

@@ -3,7 +3,10 @@
 #include "pipeline/BuildLedger.h"
 #include "platform/ConfinedFolder.h"
 
+#include <QSet>
 #include <QString>
+
+#include <utility>
 
 class MyDocument;
 
@@ -53,6 +56,11 @@ public:
     bool finishBuild();
     // A build that was cancelled or stopped before it ended: its outputs are not recorded.
     void abandonBuild();
+    // The files of the generated site (names below "homepage") the last
+    // build put there anew, as the walk that forced them to the disk met
+    // them: files no listing has seen yet. Handed over once, to the listing
+    // that follows (see lq::readWithCache); empty after.
+    QSet<QString> takeRewritten() { return std::exchange(_rewritten, {}); }
     // What is current in the builds of the site, and what the last build
     // made and took over from the build before it.
     BuildLedger& ledger() { return _ledger; }
@@ -91,4 +99,5 @@ private:
     std::optional<lq::ConfinedFolder::FolderLookups> _lookups;
     int _buildFailures = 0;
     QString _firstBuildFailure;
+    QSet<QString> _rewritten;
 };

@@ -238,13 +238,14 @@ void MyDocument::createXmlDAside(QObject* receiver, std::function<void(std::shar
         _listingEnds = std::make_unique<QObject>();
     const std::shared_ptr<lq::ConfinedFolder> folder = _folder;
     const QPointer<QObject> told(receiver);
-    _listing = std::thread([this, folder, told, listed = std::move(listed)] {
+    // What the last build wrote is read without a look at its state first.
+    _listing = std::thread([this, folder, told, listed = std::move(listed), rewritten = _exportPreparation.takeRewritten()] {
         // What the reading logs is logged on the window's thread.
         QStringList lines;
         std::shared_ptr<lq::DigestReading> reading;
         {
             const lq::ThreadLogSink kept([&lines](const QString& line) { lines.append(line); });
-            reading = lq::readWithCache(*folder, QStringLiteral("homepage"), *folder, generatedSiteDigests);
+            reading = lq::readWithCache(*folder, QStringLiteral("homepage"), *folder, generatedSiteDigests, rewritten);
         }
         QMetaObject::invokeMethod(
             _listingEnds.get(),

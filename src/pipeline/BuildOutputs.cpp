@@ -372,8 +372,10 @@ bool BuildOutputs::copySiteFiles(const QString& files, const QList<lq::ConfinedF
         }
         if (!_site->copyTo(source, *_site, target, error))
             return false;
-        noteMade(inputs, { target });
-        _copies.insert(entry.name, { inputs, stateText(_site->status(target)) });
+        // One look at the copy tells what it is and the state it is noted with.
+        const lq::ConfinedFolder::Status copied = _site->status(target);
+        noteMade(inputs, { target }, copied.kind == Kind::File);
+        _copies.insert(entry.name, { inputs, stateText(copied) });
     }
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
         if (!_site->setMode(folder->first, folder->second & 0777, error))

@@ -711,9 +711,7 @@ bool ConfinedFolder::copyTo(const QString& name, ConfinedFolder& target, const Q
         return false;
     const QByteArray from = native(sourceLast);
     const QByteArray to = native(targetLast);
-    struct stat status {};
-    if (statAt(source.get(), from.constData(), status) != 0)
-        return fail(error, QStringLiteral("cannot copy ") + pathOf(name) + QStringLiteral(": ") + systemReason(errno));
+    // The copy looks at the source itself, and says why it could not be copied.
     QString why;
     if (!copyEntry(source.get(), from.constData(), into.get(), to.constData(), why)) {
         return fail(error, doing + target.pathOf(targetName) + QStringLiteral(": ") + why);

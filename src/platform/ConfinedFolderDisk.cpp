@@ -85,20 +85,9 @@ std::optional<std::vector<std::pair<QByteArray, unsigned char>>> namesWithKinds(
     const int reading = ::openat(folder, ".", folderReading);
     if (reading < 0)
         return std::nullopt;
-    DIR* listing = ::fdopendir(reading);
-    if (!listing) {
-        ::close(reading);
-        return std::nullopt;
-    }
     std::vector<std::pair<QByteArray, unsigned char>> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(QByteArray(entry->d_name), entry->d_type);
-        errno = 0;
-    }
-    const int number = errno;
-    ::closedir(listing);
+    const int number = readEntries(reading, [&names](const char* name, unsigned char kind) { names.emplace_back(QByteArray(name), kind); });
+    ::close(reading);
     if (number != 0)
         return std::nullopt;
     std::sort(names.begin(), names.end());

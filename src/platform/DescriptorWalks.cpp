@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include <dirent.h>
@@ -193,31 +194,43 @@ int statAt(int folder, const char* name, struct stat& status)
 
 std::optional<QList<QByteArray>> entriesOf(int folder, int& number)
 {
-    // A descriptor of its own for the listing, which closes it.
+    // A descriptor of its own for the listing, read from its start.
     const int copy = ::openat(folder, ".", folderReading);
     if (copy < 0) {
         number = errno;
         return std::nullopt;
     }
-    DIR* listing = ::fdopendir(copy);
-    if (!listing) {
-        number = errno;
-        ::close(copy);
-        return std::nullopt;
-    }
     QList<QByteArray> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.append(QByteArray(entry->d_name));
-        errno = 0;
-    }
-    number = errno;
-    ::closedir(listing);
+    number = readEntries(copy, [&names](const char* name, unsigned char) { names.append(QByteArray(name)); });
+    ::close(copy);
     if (number != 0)
         return std::nullopt;
     std::sort(names.begin(), names.end());
     return names;
+}
+
+int readEntries(int folder, const std::function<void(const char* name, unsigned char kind)>& entry)
+{
+    // The records of getdents64: inode, offset, length, kind, then the name.
+    alignas(8) char buffer[32 * 1024];
+    for (;;) {
+        const long read = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return errno;
+        if (read == 0)
+            return 0;
+        for (long at = 0; at < read;) {
+            unsigned short length = 0;
+            std::memcpy(&length, buffer + at + offsetof(struct dirent64, d_reclen), sizeof length);
+            const unsigned char kind = static_cast<unsigned char>(buffer[at + offsetof(struct dirent64, d_type)]);
+            const char* name = buffer + at + offsetof(struct dirent64, d_name);
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+                entry(name, kind);
+            at += length;
+        }
+    }
 }
 
 bool writeAll(int descriptor, const char* data, qint64 size, int& number)

@@ -37,6 +37,13 @@ int statAt(int folder, const char* name, struct stat& status);
 // The names of the folder's entries, sorted ("." and ".." left out);
 // nothing, with errno in `number`, when it cannot be listed.
 std::optional<QList<QByteArray>> entriesOf(int folder, int& number);
+// Reads the entries of the folder open at the descriptor (read from where
+// it stands: a descriptor of its own), in the folder's order ("." and ".."
+// left out), each with the kind its entry names (DT_REG, DT_DIR, DT_LNK …;
+// DT_UNKNOWN where the file system does not say). Read straight from the
+// kernel: unlike opendir, it asks for no status of the folder, which was
+// opened as a folder. 0, or the error of the read that failed.
+int readEntries(int folder, const std::function<void(const char* name, unsigned char kind)>& entry);
 // Writes all the bytes, going on after short writes and interruptions.
 bool writeAll(int descriptor, const char* data, qint64 size, int& number);
 // Copies what is left to read of the input to the output, to the input's

@@ -3,6 +3,8 @@
 #include "model/core/ElementFiles.h"
 #include "platform/AuxiliaryTools.h"
 #include "platform/ConfinedFolder.h"
+#include "platform/DescriptorWalks.h"
+#include "platform/FileDescriptor.h"
 #include "platform/Log.h"
 #include "platform/Process.h"
 #include "platform/Strings.h"
@@ -146,6 +148,7 @@ struct ListedFile {
     bool readNow = false;  // digested by this listing
     bool steady = false;   // the same state before and after its reading
     bool gone = false;     // no plain file there any more when it was read
+    bool readAnyway = false; // written anew: read without a look at its state first
     QString failure;
 };
 
@@ -200,37 +203,45 @@ void sortByName(std::vector<T>& entries)
 
 // Lists the folder open at the descriptor (which it closes) and everything
 // below it: plain files with their states, and folders; links and other
-// kinds of entry are named among the entries that cannot be published.
-bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QString& error)
+// kinds of entry are named among the entries that cannot be published. A
+// plain file the caller knows was written anew (`rewritten`, paths below
+// the listed folder) is not asked for its state here: it is read whatever
+// its state, and its reading looks at it once, on the open descriptor.
+bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QString& error, const QSet<QString>& rewritten)
 {
-    DIR* stream = ::fdopendir(descriptor);
-    if (!stream) {
-        error = QStringLiteral("cannot read the folder ") + below + QStringLiteral(": ") + systemReason(errno);
-        ::close(descriptor);
+    const FileDescriptor folderDescriptor(descriptor);
+    const int at = folderDescriptor.get();
+    std::vector<std::pair<QByteArray, unsigned char>> names;
+    if (const int number = descriptors::readEntries(at, [&names](const char* name, unsigned char kind) { names.emplace_back(QByteArray(name), kind); });
+        number != 0) {
+        error = QStringLiteral("cannot read the folder ") + below + QStringLiteral(": ") + systemReason(number);
         return false;
     }
-    const int at = ::dirfd(stream);
     std::vector<QByteArray> subfolders;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (!entry)
-            break;
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
+    for (const auto& [bytes, kind] : names) {
+        const char* name = bytes.constData();
         // A name no road can carry as the site's other names: said, never
         // read under a name it does not have.
         if (!isUtf8(name)) {
-            folder.unread.append({ below + shownBytes(QByteArray(name)), QStringLiteral("its name is not UTF-8 text") });
+            folder.unread.append({ below + shownBytes(bytes), QStringLiteral("its name is not UTF-8 text") });
             continue;
+        }
+        if (kind == DT_REG && !rewritten.isEmpty()) {
+            const QString fileName = lq::fileNameFromUtf8(name);
+            if (rewritten.contains(below + fileName)) {
+                ListedFile file;
+                file.name = fileName;
+                file.path = below + fileName;
+                file.readAnyway = true;
+                folder.files.push_back(std::move(file));
+                continue;
+            }
         }
         struct stat status {};
         if (::fstatat(at, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT)
                 continue;
             error = QStringLiteral("cannot read ") + below + lq::fileNameFromUtf8(name) + QStringLiteral(": ") + systemReason(errno);
-            ::closedir(stream);
             return false;
         }
         if (S_ISREG(status.st_mode)) {
@@ -240,7 +251,7 @@ bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QStr
             file.state = FileState::of(status);
             folder.files.push_back(std::move(file));
         } else if (S_ISDIR(status.st_mode)) {
-            subfolders.emplace_back(name);
+            subfolders.push_back(bytes);
         } else {
             // Never followed, never opened: named, so that it is neither
             // sent nor taken for deleted.
@@ -248,11 +259,6 @@ bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QStr
                 S_ISLNK(status.st_mode) ? QStringLiteral("it is a link, which is never followed")
                                         : QStringLiteral("it is neither a file nor a folder") });
         }
-    }
-    if (errno != 0) {
-        error = QStringLiteral("cannot read the folder ") + below + QStringLiteral(": ") + systemReason(errno);
-        ::closedir(stream);
-        return false;
     }
     sortByName(folder.files);
     for (const QByteArray& name : subfolders) {
@@ -266,15 +272,11 @@ bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QStr
         const int inside = ::openat(at, QFile::encodeName(subfolder.name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (inside < 0) {
             error = QStringLiteral("cannot read the folder ") + path + QStringLiteral(": ") + systemReason(errno);
-            ::closedir(stream);
             return false;
         }
-        if (!walkFolder(inside, path, subfolder, error)) {
-            ::closedir(stream);
+        if (!walkFolder(inside, path, subfolder, error, rewritten))
             return false;
-        }
     }
-    ::closedir(stream);
     return true;
 }
 
@@ -343,7 +345,7 @@ void digestFiles(const ConfinedFolder& root, const std::vector<ListedFile*>& fil
 void collectUnknown(ListedFolder& folder, const DigestCache& cache, std::vector<ListedFile*>& unknown)
 {
     for (ListedFile& file : folder.files) {
-        file.md5 = cache.digest(file.path, file.state);
+        file.md5 = file.readAnyway ? QString() : cache.digest(file.path, file.state);
         if (file.md5.isEmpty())
             unknown.push_back(&file);
     }
@@ -443,7 +445,7 @@ struct Reading final : DigestReading {
 } // namespace
 
 std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const QString& name, ConfinedFolder& cacheFolder,
-    const QString& cacheName)
+    const QString& cacheName, const QSet<QString>& rewritten)
 {
     auto reading = std::make_shared<Reading>();
     reading->cacheFolder = &cacheFolder;
@@ -475,7 +477,7 @@ std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const Q
     ListedFolder& listed = reading->listed;
     listed.name = QFileInfo(listedRoot.path()).fileName();
     QString walkError;
-    if (!walkFolder(top, QString(), listed, walkError)) {
+    if (!walkFolder(top, QString(), listed, walkError, rewritten)) {
         reading->failure = walkError;
         return reading;
     }

@@ -3,6 +3,7 @@
 #include "model/core/DocumentBase.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -56,11 +57,16 @@ std::shared_ptr<XmlD> createXmlDWithCache(const ConfinedFolder& root, const QStr
 // thread, its log lines going to that thread's log), then, on the thread
 // that asks for the tree, the tree made of it and the digests kept in the
 // cache file. The folders must live until the tree is made.
+// `rewritten`: files (paths below the listed folder) the caller wrote anew
+// since the cache's listing, such as a build's outputs: their states are
+// not the cache's, so each is read without a look at its state first, and
+// its reading looks at it once, on the descriptor it reads (a file changed
+// or removed by then is read or left out as it is then).
 struct DigestReading {
     virtual ~DigestReading() = default;
 };
 std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const QString& name, ConfinedFolder& cacheFolder,
-    const QString& cacheName);
+    const QString& cacheName, const QSet<QString>& rewritten = {});
 std::shared_ptr<XmlD> treeOfReading(DigestReading& reading, QString* error = nullptr, ListingReport* report = nullptr);
 // The same for a folder and a cache file at paths of the program's own
 // choosing, each opened as a root of its own.

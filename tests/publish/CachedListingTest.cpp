@@ -9,6 +9,7 @@
 #include "support/TestFiles.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -315,6 +316,69 @@ TEST_F(CachedListing, LeavesOutLinksAndSpecialFiles)
                           QStringLiteral("elsewhere: it is a link, which is never followed"),
                           QStringLiteral("pipe: it is neither a file nor a folder"),
                           QStringLiteral("secret.txt: it is a link, which is never followed") }));
+}
+
+// Files the caller wrote anew (a build's outputs) are read whatever state
+// they are in, without a look at it first; whatever became of one since it
+// was written (changed, removed, swapped for a folder or a link) is listed
+// as it is when the listing comes to it, as the listing tool lists it.
+TEST_F(CachedListing, FilesWrittenAnewAreReadAndListedAsTheyAreThen)
+{
+    useBuiltHelperTools();
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> change; // what became of it since it was written
+    };
+    const std::vector<Case> cases {
+        { "untouched.html", [](const QString&) {} },
+        { "changed.html", [](const QString& path) {
+             const timespec written = modificationTime(path);
+             overwriteInPlace(path, "CHANGED");
+             setModificationTime(path, written);
+         } },
+        { "removed.html", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); } },
+        { "now a folder.html", [](const QString& path) {
+             ASSERT_TRUE(QFile::remove(path));
+             writeAll(path + QStringLiteral("/inside.txt"), "inside");
+         } },
+        { "now a link.html", [this](const QString& path) {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::link(site(QStringLiteral("kept.html")), path));
+         } },
+    };
+    writeAll(site(QStringLiteral("kept.html")), "kept");
+    for (const Case& c : cases)
+        writeAll(site(QString::fromUtf8(c.name)), "written");
+    letTimePass();
+    list();
+    ASSERT_EQ(digested(), 0) << "every file is remembered";
+
+    QSet<QString> rewritten;
+    for (const Case& c : cases) {
+        rewritten.insert(QString::fromUtf8(c.name));
+        c.change(site(QString::fromUtf8(c.name)));
+    }
+    QString why;
+    const std::shared_ptr<lq::ConfinedFolder> top = lq::ConfinedFolder::open(dir.path(), &why);
+    ASSERT_TRUE(top) << why.toStdString();
+    const std::shared_ptr<lq::DigestReading> reading
+        = lq::readWithCache(*top, QStringLiteral("homepage"), *top, QStringLiteral("homepage.digests"), rewritten);
+    lq::ListingReport report;
+    const std::shared_ptr<XmlD> tree = lq::treeOfReading(*reading, &why, &report);
+    ASSERT_TRUE(tree) << why.toStdString();
+
+    const std::shared_ptr<XmlD> byTool = lq::createXmlD(site(), &why);
+    ASSERT_TRUE(byTool) << why.toStdString();
+    EXPECT_EQ(describe(tree.get()), describe(byTool.get()));
+    EXPECT_EQ(tree->fileNamed(QStringLiteral("changed.html"))->md5(), md5("CHANGED"));
+    EXPECT_EQ(tree->fileNamed(QStringLiteral("untouched.html"))->md5(), md5("written"));
+    EXPECT_EQ(tree->fileNamed(QStringLiteral("removed.html")), nullptr);
+    EXPECT_EQ(report.files, 4) << "kept, untouched, changed and the file in the new folder";
+    EXPECT_EQ(report.digested, 3) << "the files written anew, and the one the listing had not met";
+    QStringList unread;
+    for (const FileFailure& failure : tree->listingFailures())
+        unread.append(failure.path + QStringLiteral(": ") + failure.why);
+    EXPECT_EQ(unread, QStringList { QStringLiteral("now a link.html: it is a link, which is never followed") });
 }
 
 TEST_F(CachedListing, AMissingFolderGivesNothingAndTellsWhy)

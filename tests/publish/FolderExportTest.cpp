@@ -231,6 +231,35 @@ protected:
     Publisher publisher { document, sender };
 };
 
+// The document's own build, and something the user does once it ended,
+// before the publication goes on to list the generated site.
+class BuildThenMeanwhile final : public SiteBuilder {
+public:
+    BuildThenMeanwhile(SiteBuilder& build, std::function<void()> meanwhile)
+        : _build(build)
+        , _meanwhile(std::move(meanwhile))
+    {
+    }
+    XmlLocation* destination() override { return _build.destination(); }
+    QString generatedFolder() override { return _build.generatedFolder(); }
+    void buildSite(std::function<void()> then, std::function<void(const QString& why)> failed,
+        std::function<void(const QString& line)> stepLines) override
+    {
+        _build.buildSite(
+            [this, then = std::move(then)] {
+                _meanwhile();
+                then();
+            },
+            std::move(failed), std::move(stepLines));
+    }
+    void cancelBuild() override { _build.cancelBuild(); }
+    bool isBuilding() const override { return _build.isBuilding(); }
+
+private:
+    SiteBuilder& _build;
+    std::function<void()> _meanwhile;
+};
+
 } // namespace
 
 // Site files named as temporary files are named, beside the files they
@@ -454,4 +483,55 @@ TEST_F(FolderPublication, CancelDuringTheCopyLeavesTheDestinationWholeAndRecords
     EXPECT_EQ(filesWithBytes(destination()).keys(), withMark(filesBelow(homepage())));
     EXPECT_TRUE(sameFiles(homepage(), destination()));
     EXPECT_EQ(digestsOf(document.lastXmlD(there.identity()).get()), digestsBelow(destination()));
+}
+
+// Files of the generated site that the user changes or removes once the
+// build ended, before the publication lists the site, are published as
+// they are then: those the build just wrote anew, those it took over from
+// the last build, and those of a site found up to date, which was not built
+// again. The record holds what the destination holds.
+TEST_F(FolderPublication, WhatTheUserChangesInTheBuiltSiteBeforeItIsListedIsPublishedAsItIsThen)
+{
+    struct Round {
+        const char* what;
+        QStringList rewritten; // the Files pane's files changed before it, whose copies the build writes anew
+        QStringList changed;   // generated files the user changes once the build ended
+        QStringList removed;   // and those the user removes then
+    };
+    const Round rounds[] = {
+        { "after a build", { QStringLiteral("written.txt"), QStringLiteral("written and removed.txt") },
+            { QStringLiteral("written.txt"), QStringLiteral("taken over.txt") },
+            { QStringLiteral("written and removed.txt"), QStringLiteral("taken over and removed.txt") } },
+        { "with the site up to date", {}, { QStringLiteral("untouched.txt") }, { QStringLiteral("written.txt") } },
+    };
+    for (const char* name : { "written.txt", "written and removed.txt", "taken over.txt", "taken over and removed.txt", "untouched.txt" })
+        writeSiteFile(QString::fromUtf8(name), QByteArray(name) + ", first");
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.what);
+        // The site as it is, built and published (the user's changes of
+        // the generated site made again as the site makes them).
+        ASSERT_EQ(publish().outcome, PublishObserver::Outcome::Published);
+        for (const QString& name : round.rewritten)
+            writeSiteFile(name, name.toUtf8() + ", second");
+        BuildThenMeanwhile meanwhile(builder, [&] {
+            for (const QString& name : round.changed)
+                writeAll(homepage(name), "changed by the user: " + name.toUtf8());
+            for (const QString& name : round.removed)
+                EXPECT_TRUE(QFile::remove(homepage(name))) << name.toStdString();
+        });
+        publisher.setSiteBuilder(&meanwhile);
+        const PublishObserver::Ending ending = publish();
+        publisher.setSiteBuilder(&builder);
+        ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Published) << ending.line.toStdString() << ending.detail.toStdString();
+
+        const QMap<QString, QByteArray> there = filesWithBytes(destination());
+        for (const QString& name : round.changed)
+            EXPECT_EQ(there.value(name), "changed by the user: " + name.toUtf8()) << name.toStdString();
+        for (const QString& name : round.removed)
+            EXPECT_FALSE(there.contains(name)) << name.toStdString();
+        EXPECT_TRUE(sameFiles(homepage(), destination()));
+        const std::shared_ptr<XmlD> record = document.lastXmlD(PublishDestination::of(*document.location()).identity());
+        ASSERT_TRUE(record);
+        EXPECT_EQ(digestsOf(record.get()), digestsBelow(destination()));
+    }
 }
