@@ -289,7 +289,11 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.wholeSeconds);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, put ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, put ? nullptr : verb.c_str());
-    curl_easy_setopt(curl, CURLOPT_READDATA, slot.source);
+    slot.sourceRead = 0;
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, RequestSlot::readSource);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &slot);
+    curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, RequestSlot::seekSource);
+    curl_easy_setopt(curl, CURLOPT_SEEKDATA, &slot);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(put ? size : -1));
     if (verb == protocol::Propfind)
         slot.headerList = curl_slist_append(slot.headerList, "Depth: 0");
@@ -353,6 +357,11 @@ bool RequestRun::finishRequests()
         release(*slot);
         long code = 0;
         curl_easy_getinfo(slot->easy, CURLINFO_RESPONSE_CODE, &code);
+        // libcurl sends a request again on a new connection where the kept
+        // one died under it: a PUT whose file went out in part, then found
+        // no server, went out on a connection that broke.
+        if (result == CURLE_COULDNT_CONNECT && slot->sourceRead > 0)
+            slot->request.broke = true;
         if (refusedConnection(result, code) && anotherServes(*slot)) {
             // The server takes fewer connections at once: this slot stops,
             // and its request goes to one that serves. (The slots share
@@ -362,6 +371,8 @@ bool RequestRun::finishRequests()
             limitConnections();
             RequestLine again = slot->request;
             again.broke = again.broke || brokeOff(result);
+            if (again.broke)
+                _brokeUnanswered.insert(again.number);
             if (_stopped)
                 answerStopped(again);
             else
@@ -378,6 +389,8 @@ bool RequestRun::finishRequests()
             RequestLine again = slot->request;
             again.tries += 1;
             again.broke = again.broke || brokeOff(result);
+            if (again.broke)
+                _brokeUnanswered.insert(again.number);
             if (_stopped) {
                 answerStopped(again);
                 continue;
@@ -414,7 +427,9 @@ bool RequestRun::finishRequests()
                 _changeAnswered = true;
         }
         _replies[slot->request.number] = answerOf(*slot, result, code);
-        if (result != CURLE_OK)
+        // The request whose connection broke tells why the run stops: its
+        // answer goes at once, and another that failed on its way waits.
+        if (result != CURLE_OK && !slot->request.broke && !brokeOff(result))
             _afterThoseBefore.insert(slot->request.number);
     }
     return ended;
@@ -510,12 +525,13 @@ void RequestRun::writeReplies()
 {
     bool wrote = false;
     if (_options.asAnswered) {
-        // A request that failed on its way (no connection, one broken) is
-        // answered after those before it: a server gone is told by the
-        // first request it broke off, not by one that came later and found
-        // nothing there.
+        // A request that failed on its way (no connection, a refusal) is
+        // answered after those before it, and after every request whose
+        // connection broke and that went again: a server gone is told by
+        // the first request it broke off, not by one that came later and
+        // found nothing there.
         for (auto next = _replies.begin(); next != _replies.end();) {
-            if (_afterThoseBefore.count(next->first) && next->first != _nextReply) {
+            if (_afterThoseBefore.count(next->first) && (next->first != _nextReply || !_brokeUnanswered.empty())) {
                 ++next;
                 continue;
             }
@@ -524,13 +540,15 @@ void RequestRun::writeReplies()
             std::fputs(next->second.c_str(), stdout);
             wrote = true;
             _afterThoseBefore.erase(number);
+            const bool brokeTold = _brokeUnanswered.erase(number) > 0;
             _written.insert(number);
             _replies.erase(next);
             const size_t before = _nextReply;
             while (_written.erase(_nextReply))
                 ++_nextReply;
-            // A request answered at the front may free one held for it.
-            next = _nextReply != before ? _replies.begin() : _replies.upper_bound(number);
+            // A request answered at the front, or one whose connection
+            // broke, may free one held for it.
+            next = _nextReply != before || brokeTold ? _replies.begin() : _replies.upper_bound(number);
         }
         if (wrote)
             std::fflush(stdout);

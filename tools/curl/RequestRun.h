@@ -84,6 +84,9 @@ private:
     size_t _nextReply = 0;
     std::set<size_t> _written;
     std::set<size_t> _afterThoseBefore;
+    // Requests whose connection broke on the way and that go again: until
+    // each is answered, no other failure on the way is told.
+    std::set<size_t> _brokeUnanswered;
     bool _inputEnded = false;
     bool _stopped = false;
     // The server answered a request that changes something.

@@ -10,6 +10,24 @@ bool RequestSlot::replyBegan() const
     return replyHeaders.code() != 0 || (curl_easy_getinfo(easy, CURLINFO_STARTTRANSFER_TIME_T, &firstByte) == CURLE_OK && firstByte > 0);
 }
 
+size_t RequestSlot::readSource(char* data, size_t size, size_t count, void* target)
+{
+    auto& slot = *static_cast<RequestSlot*>(target);
+    if (!slot.source)
+        return 0;
+    const size_t got = std::fread(data, 1, size * count, slot.source);
+    if (got == 0 && std::ferror(slot.source))
+        return CURL_READFUNC_ABORT;
+    slot.sourceRead += static_cast<long long>(got);
+    return got;
+}
+
+int RequestSlot::seekSource(void* target, curl_off_t offset, int origin)
+{
+    auto& slot = *static_cast<RequestSlot*>(target);
+    return slot.source && std::fseek(slot.source, static_cast<long>(offset), origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+}
+
 size_t RequestSlot::takeHeader(char* data, size_t size, size_t count, void* target)
 {
     static_cast<RequestSlot*>(target)->replyHeaders.take(std::string_view(data, size * count));

@@ -47,6 +47,9 @@ struct RequestSlot {
     PropfindAnswer folderAnswer;
     PropfindAnswer::Reading folderReading;
     char errorText[CURL_ERROR_SIZE] = {};
+    // The bytes of a PUT's file libcurl read, over every connection the
+    // request tried.
+    long long sourceRead = 0;
     // The bytes of a PUT's file told as handed to the connection, and when.
     long long toldSent = 0;
     Clock::time_point toldAt;
@@ -59,6 +62,9 @@ struct RequestSlot {
     static size_t takeListing(char* data, size_t size, size_t count, void* slot);
     static size_t takeMarkReply(char* data, size_t size, size_t count, void* slot);
     static size_t takeFolderAnswer(char* data, size_t size, size_t count, void* slot);
+    // A PUT's file, read and rewound (for a request sent again) for libcurl.
+    static size_t readSource(char* data, size_t size, size_t count, void* slot);
+    static int seekSource(void* slot, curl_off_t offset, int origin);
     // Called while a GET runs, at least once a second when nothing moves:
     // a reply that began ends within the stall bound after it was asked.
     static int watchMarkReply(void* slot, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
