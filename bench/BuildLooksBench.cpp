@@ -106,7 +106,7 @@ bool buildAndList(MyDocument& document, DocumentSiteBuilder& builder)
     bool ended = false;
     bool listed = false;
     QObject receiver;
-    builder.buildSite(
+    builder.buildSiteToList(
         [&] {
             document.createXmlDAside(&receiver, [&](std::shared_ptr<XmlD> tree) {
                 listed = tree != nullptr;

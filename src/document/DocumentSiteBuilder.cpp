@@ -55,6 +55,18 @@ QString DocumentSiteBuilder::generatedFolder()
 void DocumentSiteBuilder::buildSite(std::function<void()> then, std::function<void(const QString& why)> failed,
     std::function<void(const QString& line)> stepLines)
 {
+    build(std::move(then), std::move(failed), std::move(stepLines), false);
+}
+
+void DocumentSiteBuilder::buildSiteToList(std::function<void()> then, std::function<void(const QString& why)> failed,
+    std::function<void(const QString& line)> stepLines)
+{
+    build(std::move(then), std::move(failed), std::move(stepLines), true);
+}
+
+void DocumentSiteBuilder::build(std::function<void()> then, std::function<void(const QString& why)> failed,
+    std::function<void(const QString& line)> stepLines, bool listedAfter)
+{
     if (const auto& replacement = lq::services().siteBuilder) {
         replacement(_document, std::move(then));
         return;
@@ -65,6 +77,7 @@ void DocumentSiteBuilder::buildSite(std::function<void()> then, std::function<vo
     _building = true;
     _ready = false;
     _cancelled = false;
+    _listedAfter = listedAfter;
     _stepLines = std::move(stepLines);
     lookThenPrepare();
 }
@@ -101,9 +114,12 @@ void DocumentSiteBuilder::lookThenPrepare()
                 }
                 SiteBuildRecord::Look look;
                 look.inputs = std::move(inputs);
-                // The last build is listed as it goes aside, so that nothing
-                // written to it meanwhile is missed.
-                look.generated = SiteBuildRecord::generatedEntries(*site, &look.generatedListedAt);
+                // The last build is looked at as it goes aside, so that
+                // nothing written to it meanwhile is missed: before a
+                // listing, its files as that build left them, which the
+                // listing holds each file to.
+                look.generated = _listedAfter ? _document.exportPreparation().generatedEntries(site, &look.generatedListedAt)
+                                              : SiteBuildRecord::generatedEntries(*site, &look.generatedListedAt);
                 prepareBuild(std::move(look));
             },
             Qt::QueuedConnection);

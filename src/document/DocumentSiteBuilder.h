@@ -33,12 +33,19 @@ public:
     QString generatedFolder() override;
     void buildSite(std::function<void()> then, std::function<void(const QString& why)> failed,
         std::function<void(const QString& line)> stepLines) override;
+    void buildSiteToList(std::function<void()> then, std::function<void(const QString& why)> failed,
+        std::function<void(const QString& line)> stepLines) override;
     // Drops the build's scripts (and whatever else the queue held): every
     // caller waiting for it is told it failed.
     void cancelBuild() override;
     bool isBuilding() const override { return _building; }
 
 private:
+    // Either build; `listedAfter`: a listing that holds every file of the
+    // generated site to what the build holds it to be follows it (only the
+    // request that starts a build tells).
+    void build(std::function<void()> then, std::function<void(const QString& why)> failed,
+        std::function<void(const QString& line)> stepLines, bool listedAfter);
     // Looks at the site folder's files off the window's thread, then makes
     // the build ready with what the look found.
     void lookThenPrepare();
@@ -59,6 +66,8 @@ private:
     // The build asked for was made ready (its scripts queued, or found not needed).
     bool _ready = false;
     bool _cancelled = false;
+    // The build under way is listed right after it (buildSiteToList).
+    bool _listedAfter = false;
     std::function<void(const QString& line)> _stepLines;
     std::vector<Waiter> _waiters;
     // The look under way, the count that tells its answer from a dropped

@@ -6,7 +6,10 @@
 #include "model/site/XmlSite.h"
 #include "model/site/XmlWebItem.h"
 #include "platform/ConfinedFolder.h"
+#include "platform/DescriptorWalks.h"
+#include "platform/FileDescriptor.h"
 #include "platform/Log.h"
+#include "platform/Strings.h"
 #include "pipeline/BuildRecordSeal.h"
 #include "publish/DestinationRecords.h"
 #include "publish/PublicationMark.h"
@@ -14,6 +17,10 @@
 
 #include <QHash>
 
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -72,6 +79,40 @@ bool sameState(const lq::ConfinedFolder::Status& one, const lq::ConfinedFolder::
         && one.changedNanoseconds == other.changedNanoseconds && one.device == other.device && one.inode == other.inode;
 }
 
+// Whether the folder holds the entries of the names and kinds, and no
+// other, read from its entries alone, without a look at any of them.
+bool holdsTheSameNames(const lq::ConfinedFolder& site, const QString& folder, const QList<lq::ConfinedFolder::Entry>& entries)
+{
+    using Kind = lq::ConfinedFolder::Kind;
+    const std::shared_ptr<lq::ConfinedFolder> opened = site.folder(folder);
+    if (!opened)
+        return false;
+    const lq::FileDescriptor reading(::openat(opened->descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!reading.isValid())
+        return false;
+    QHash<QString, Kind> found;
+    bool told = true;
+    const int failed = lq::descriptors::readEntries(reading.get(), [&](const char* name, unsigned char type) {
+        Kind kind = Kind::Other;
+        switch (type) {
+        case DT_REG: kind = Kind::File; break;
+        case DT_DIR: kind = Kind::Folder; break;
+        case DT_LNK: kind = Kind::Link; break;
+        case DT_UNKNOWN: told = false; break;
+        default: break;
+        }
+        found.insert(lq::fileNameFromUtf8(name), kind);
+    });
+    if (failed != 0 || !told || found.size() != entries.size())
+        return false;
+    for (const lq::ConfinedFolder::Entry& entry : entries) {
+        const auto there = found.constFind(entry.name.mid(entry.name.lastIndexOf(QLatin1Char('/')) + 1));
+        if (there == found.cend() || *there != entry.kind)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ExportPreparation::ExportPreparation(MyDocument& document)
@@ -123,6 +164,8 @@ void ExportPreparation::beginFreshBuild(const SiteBuildRecord::Look& look)
     // one by one.
     _writes = site->watchWrites();
     _lookups.emplace(site);
+    // What the last build left is its own no more once this one changes it.
+    _built.reset();
     // The last build stops counting as current before anything of it changes.
     QString why;
     // The look at the site's files that notes what the build starts from
@@ -282,6 +325,8 @@ bool ExportPreparation::finishBuild()
         return *found;
     };
     QList<lq::ConfinedFolder::Entry> placed;
+    _built.reset();
+    const qint64 placedAt = lq::fileSystemTime();
     const bool onDisk = site && site->sync(QStringLiteral("homepage"), unforced, writes, &why, &placed, known);
     if (site && !onDisk)
         failBuildWith(QStringLiteral("error writing the generated site to the disk: ") + why);
@@ -308,6 +353,10 @@ bool ExportPreparation::finishBuild()
         return false;
     }
     if (site) {
+        // The next build of this session starts from what this one left.
+        if (onDisk)
+            if (const lq::ConfinedFolder::Status top = site->status(GeneratedSiteFolder::homepage()); top.kind == lq::ConfinedFolder::Kind::Folder)
+                _built = Built { site, placed, top, placedAt };
         const std::optional<QList<lq::ConfinedFolder::Entry>> generated
             = onDisk ? std::optional<QList<lq::ConfinedFolder::Entry>>(std::move(placed)) : std::nullopt;
         why.clear();
@@ -322,9 +371,101 @@ bool ExportPreparation::finishBuild()
 void ExportPreparation::abandonBuild()
 {
     _rewritten.clear();
+    _built.reset();
     _writes = {};
     _lastBuildListed.reset();
     _lookups.reset();
     _document.queue().setBuildLedger(nullptr);
     _ledger.abandonBuild();
+}
+
+std::optional<QList<lq::ConfinedFolder::Entry>> ExportPreparation::generatedEntries(const std::shared_ptr<lq::ConfinedFolder>& site, qint64* listedAt)
+{
+    using Kind = lq::ConfinedFolder::Kind;
+    _lookedAt = lq::fileSystemTime();
+    if (!site)
+        return std::nullopt;
+    if (!_built || _built->site.lock() != site)
+        return SiteBuildRecord::generatedEntries(*site, listedAt);
+    const Built& built = *_built;
+    // A folder in the state the build left it in, older than the build's
+    // listing by a step of the clock, holds the entries the build left:
+    // adding, removing, renaming or replacing one changes it. One changed
+    // within that step holds them when it holds their names and kinds and
+    // no other (an entry replaced under its name since is another file,
+    // with a change time of its own, which the listing that follows sees).
+    // Any other folder is listed anew.
+    const auto unchanged = [&built](const lq::ConfinedFolder::Status& then, const lq::ConfinedFolder::Status& now) {
+        return now.kind == Kind::Folder && sameState(then, now)
+            && std::max(now.modifiedNanoseconds, now.changedNanoseconds)
+            < built.listedAt - lq::fileSystemTimeSteps(now.modifiedNanoseconds, now.changedNanoseconds);
+    };
+    const lq::ConfinedFolder::Status top = site->status(GeneratedSiteFolder::homepage());
+    if (top.kind != Kind::Folder)
+        return SiteBuildRecord::generatedEntries(*site, listedAt);
+    QHash<QString, QList<lq::ConfinedFolder::Entry>> inFolders;
+    QHash<QString, lq::ConfinedFolder::Status> folders;
+    folders.insert(QString(), built.top);
+    for (const lq::ConfinedFolder::Entry& entry : built.entries) {
+        const qsizetype slash = entry.name.lastIndexOf(QLatin1Char('/'));
+        inFolders[slash < 0 ? QString() : entry.name.left(slash)].append(entry);
+        if (entry.kind == Kind::Folder)
+            folders.insert(entry.name, entry.status);
+    }
+    QList<lq::ConfinedFolder::Entry> entries;
+    entries.reserve(built.entries.size());
+    // Each folder with the state it has now; its entries as the build left
+    // them, or listed anew.
+    std::function<bool(const QString&, const lq::ConfinedFolder::Status&)> take = [&](const QString& folder,
+                                                                                       const lq::ConfinedFolder::Status& now) {
+        const auto then = folders.constFind(folder);
+        QList<lq::ConfinedFolder::Entry> inside;
+        const QString path = folder.isEmpty() ? GeneratedSiteFolder::homepage() : GeneratedSiteFolder::homepage() + QLatin1Char('/') + folder;
+        if (then != folders.cend() && (unchanged(*then, now) || (sameState(*then, now) && holdsTheSameNames(*site, path, inFolders.value(folder))))) {
+            inside = inFolders.value(folder);
+        } else {
+            const std::optional<QList<lq::ConfinedFolder::Entry>> listed = site->list(path);
+            if (!listed)
+                return false;
+            for (const lq::ConfinedFolder::Entry& entry : *listed)
+                inside.append({ folder.isEmpty() ? entry.name : folder + QLatin1Char('/') + entry.name, entry.kind, entry.status });
+        }
+        for (const lq::ConfinedFolder::Entry& entry : inside) {
+            if (entry.kind != Kind::Folder) {
+                entries.append(entry);
+                continue;
+            }
+            const lq::ConfinedFolder::Status status = site->status(GeneratedSiteFolder::homepage() + QLatin1Char('/') + entry.name);
+            if (status.kind != Kind::Folder) {
+                // Gone or replaced since: the entry as it is now.
+                if (status.exists())
+                    entries.append({ entry.name, status.kind, status });
+                continue;
+            }
+            entries.append({ entry.name, Kind::Folder, status });
+            if (!take(entry.name, status))
+                return false;
+        }
+        return true;
+    };
+    if (!take(QString(), top))
+        return SiteBuildRecord::generatedEntries(*site, listedAt);
+    if (listedAt)
+        *listedAt = built.listedAt;
+    return entries;
+}
+
+ExportPreparation::ListingChecks ExportPreparation::takeListingChecks()
+{
+    ListingChecks checks;
+    checks.rewritten = std::exchange(_rewritten, {});
+    if (!_built || _built->site.lock() != _document.siteFolder())
+        return checks;
+    lq::BuiltStates built;
+    built.lookedAt = _lookedAt;
+    for (const lq::ConfinedFolder::Entry& entry : _built->entries)
+        if (entry.kind == lq::ConfinedFolder::Kind::File && !checks.rewritten.contains(entry.name))
+            built.files.insert(entry.name, entry.status);
+    checks.built = std::move(built);
+    return checks;
 }

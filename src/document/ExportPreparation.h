@@ -2,10 +2,13 @@
 
 #include "pipeline/BuildLedger.h"
 #include "platform/ConfinedFolder.h"
+#include "publish/DigestListing.h"
 
 #include <QSet>
 #include <QString>
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 class MyDocument;
@@ -61,6 +64,30 @@ public:
     // them: files no listing has seen yet. Handed over once, to the listing
     // that follows (see lq::readWithCache); empty after.
     QSet<QString> takeRewritten() { return std::exchange(_rewritten, {}); }
+    // The entries of "homepage" at any depth, for the look a build begins
+    // with (SiteBuildRecord::Look::generated; *listedAt: the time on the
+    // file system's clock before the oldest of them was listed). After a
+    // build of this session they are taken from what that build left
+    // there, its files unlooked at: only the folders are looked at, and a
+    // folder changed since that build (an entry added, removed, renamed or
+    // replaced), or changed within a step of the clock before it was
+    // listed, is listed anew. A file changed in place since shows in the
+    // listing that follows (takeListingChecks). Otherwise the whole of
+    // "homepage" is listed.
+    std::optional<QList<lq::ConfinedFolder::Entry>> generatedEntries(const std::shared_ptr<lq::ConfinedFolder>& site, qint64* listedAt);
+    // What the listing that follows a build (or a site found up to date) is
+    // handed, once: the files the build put there anew (takeRewritten), and
+    // the states of the others as the build holds them, with the time it
+    // looked (lq::BuiltStates), when they were not all looked at.
+    struct ListingChecks {
+        QSet<QString> rewritten;
+        std::optional<lq::BuiltStates> built;
+    };
+    ListingChecks takeListingChecks();
+    // The listing found files of the generated site changed before the
+    // build began, by someone else: nothing of what the build holds of it
+    // is trusted any more, so the next build looks at every file.
+    void distrustGeneratedSite() { _built.reset(); }
     // What is current in the builds of the site, and what the last build
     // made and took over from the build before it.
     BuildLedger& ledger() { return _ledger; }
@@ -100,4 +127,16 @@ private:
     int _buildFailures = 0;
     QString _firstBuildFailure;
     QSet<QString> _rewritten;
+    // What the last build left in "homepage" of the site folder, as the
+    // walk that forced it to the disk listed it (with "homepage" itself),
+    // and when (before that walk).
+    struct Built {
+        std::weak_ptr<lq::ConfinedFolder> site;
+        QList<lq::ConfinedFolder::Entry> entries;
+        lq::ConfinedFolder::Status top;
+        qint64 listedAt = 0;
+    };
+    std::optional<Built> _built;
+    // When the look a build began with was taken.
+    qint64 _lookedAt = 0;
 };

@@ -238,20 +238,33 @@ void MyDocument::createXmlDAside(QObject* receiver, std::function<void(std::shar
         _listingEnds = std::make_unique<QObject>();
     const std::shared_ptr<lq::ConfinedFolder> folder = _folder;
     const QPointer<QObject> told(receiver);
-    // What the last build wrote is read without a look at its state first.
-    _listing = std::thread([this, folder, told, listed = std::move(listed), rewritten = _exportPreparation.takeRewritten()] {
+    // What the last build wrote is read without a look at its state first;
+    // the other files are held to the states the build holds them in.
+    _generatedSiteChanged = false;
+    _listing = std::thread([this, folder, told, listed = std::move(listed), checks = _exportPreparation.takeListingChecks()] {
         // What the reading logs is logged on the window's thread.
         QStringList lines;
         std::shared_ptr<lq::DigestReading> reading;
         {
             const lq::ThreadLogSink kept([&lines](const QString& line) { lines.append(line); });
-            reading = lq::readWithCache(*folder, QStringLiteral("homepage"), *folder, generatedSiteDigests, rewritten);
+            reading = lq::readWithCache(*folder, QStringLiteral("homepage"), *folder, generatedSiteDigests, checks.rewritten, checks.built);
         }
         QMetaObject::invokeMethod(
             _listingEnds.get(),
             [this, folder, told, listed, reading, lines] {
                 for (const QString& line : lines)
                     lq::log(line);
+                if (const QStringList changed = lq::changedBeforeBuild(*reading); !changed.isEmpty()) {
+                    // The build took them for its own, and would have made
+                    // others: the next one looks at every file, and makes them again.
+                    lq::log(QStringLiteral("Files of the generated site were changed by another program before the build, so it is built again: ")
+                        + changed.mid(0, 5).join(QStringLiteral(", ")) + (changed.size() > 5 ? QStringLiteral(", …") : QString()));
+                    _exportPreparation.distrustGeneratedSite();
+                    _generatedSiteChanged = true;
+                    if (told)
+                        listed(nullptr);
+                    return;
+                }
                 QString why;
                 std::shared_ptr<XmlD> tree = lq::treeOfReading(*reading, &why);
                 if (!tree && !why.isEmpty())

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 class LayoutControllerBase;
 class XmlAlbum;
@@ -91,6 +92,7 @@ public:
     // The reading on a thread of its own (one listing at a time: a second
     // waits for the first's thread to end); the tree is made on the event loop.
     void createXmlDAside(QObject* receiver, std::function<void(std::shared_ptr<XmlD>)> listed) override;
+    bool takeGeneratedSiteChanged() override { return std::exchange(_generatedSiteChanged, false); }
     QList<FileDigest> fileDigests(const QString& folder) override;
     // The record of the destination, read and written by the site's records
     // (DestinationRecords) through the document's gateway.
@@ -308,6 +310,8 @@ private:
     // handed to on the event loop.
     std::thread _listing;
     std::unique_ptr<QObject> _listingEnds;
+    // The last listing aside found files of the generated site changed behind the build.
+    bool _generatedSiteChanged = false;
 
     int _changeCount = 0;
     int _suppressedChanges = 0;

@@ -201,14 +201,41 @@ void sortByName(std::vector<T>& entries)
         entries.push_back(std::move(entry));
 }
 
+// What a walk is told of the files and what it finds changed behind the build's back.
+struct WalkChecks {
+    const QSet<QString>& rewritten;
+    const std::optional<BuiltStates>& built;
+    QStringList changed;
+};
+
+// Whether the file found in the state was changed, before the build began,
+// from the state the build holds it to be in.
+bool changedBeforeBuild(const QString& path, const FileState& state, const std::optional<BuiltStates>& built)
+{
+    if (!built)
+        return false;
+    const auto held = built->files.constFind(path);
+    if (held == built->files.cend())
+        return false;
+    if (held->kind == ConfinedFolder::Kind::File && held->size == state.size && held->modifiedNanoseconds == state.modified
+        && held->changedNanoseconds == state.changed && static_cast<quint64>(held->inode) == state.inode
+        && static_cast<quint64>(held->device) == state.device)
+        return false;
+    return state.changed < built->lookedAt - fileSystemTimeSteps(state.modified, state.changed);
+}
+
 // Lists the folder open at the descriptor (which it closes) and everything
 // below it: plain files with their states, and folders; links and other
 // kinds of entry are named among the entries that cannot be published. A
 // plain file the caller knows was written anew (`rewritten`, paths below
 // the listed folder) is not asked for its state here: it is read whatever
 // its state, and its reading looks at it once, on the open descriptor.
-bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QString& error, const QSet<QString>& rewritten)
+// A file (or a link or other entry) in place of one the build holds in
+// another state, changed before the build began, is named among the
+// changed ones (`checks.changed`).
+bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QString& error, WalkChecks& checks)
 {
+    const QSet<QString>& rewritten = checks.rewritten;
     const FileDescriptor folderDescriptor(descriptor);
     const int at = folderDescriptor.get();
     std::vector<std::pair<QByteArray, unsigned char>> names;
@@ -249,10 +276,18 @@ bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QStr
             file.name = lq::fileNameFromUtf8(name);
             file.path = below + file.name;
             file.state = FileState::of(status);
+            if (changedBeforeBuild(file.path, file.state, checks.built))
+                checks.changed.append(file.path);
             folder.files.push_back(std::move(file));
         } else if (S_ISDIR(status.st_mode)) {
             subfolders.push_back(bytes);
         } else {
+            // In place of a file the build holds as its own since before it
+            // began: the build makes that file again.
+            const QString path = below + lq::fileNameFromUtf8(name);
+            if (const FileState state = FileState::of(status); checks.built && checks.built->files.contains(path)
+                && state.changed < checks.built->lookedAt - fileSystemTimeSteps(state.modified, state.changed))
+                checks.changed.append(path);
             // Never followed, never opened: named, so that it is neither
             // sent nor taken for deleted.
             folder.unread.append({ below + lq::fileNameFromUtf8(name),
@@ -274,7 +309,7 @@ bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QStr
             error = QStringLiteral("cannot read the folder ") + path + QStringLiteral(": ") + systemReason(errno);
             return false;
         }
-        if (!walkFolder(inside, path, subfolder, error, rewritten))
+        if (!walkFolder(inside, path, subfolder, error, checks))
             return false;
     }
     return true;
@@ -440,12 +475,14 @@ struct Reading final : DigestReading {
     ListedFolder listed;
     // Why nothing can be listed ("" while all is well).
     QString failure;
+    // The files changed before the build began (BuiltStates).
+    QStringList changed;
 };
 
 } // namespace
 
 std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const QString& name, ConfinedFolder& cacheFolder,
-    const QString& cacheName, const QSet<QString>& rewritten)
+    const QString& cacheName, const QSet<QString>& rewritten, const std::optional<BuiltStates>& built)
 {
     auto reading = std::make_shared<Reading>();
     reading->cacheFolder = &cacheFolder;
@@ -477,8 +514,14 @@ std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const Q
     ListedFolder& listed = reading->listed;
     listed.name = QFileInfo(listedRoot.path()).fileName();
     QString walkError;
-    if (!walkFolder(top, QString(), listed, walkError, rewritten)) {
+    WalkChecks checks { rewritten, built, {} };
+    if (!walkFolder(top, QString(), listed, walkError, checks)) {
         reading->failure = walkError;
+        return reading;
+    }
+    // Nothing of a folder the build is to make again is read.
+    if (!checks.changed.isEmpty()) {
+        reading->changed = std::move(checks.changed);
         return reading;
     }
     std::vector<ListedFile*> unknown;
@@ -489,9 +532,16 @@ std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const Q
     return reading;
 }
 
+QStringList changedBeforeBuild(const DigestReading& reading)
+{
+    return static_cast<const Reading&>(reading).changed;
+}
+
 std::shared_ptr<XmlD> treeOfReading(DigestReading& read, QString* error, ListingReport* report)
 {
     Reading& reading = static_cast<Reading&>(read);
+    if (!reading.changed.isEmpty() && reading.failure.isEmpty())
+        reading.failure = QStringLiteral("files of the generated site were changed before the build began, such as ") + reading.changed.constFirst();
     if (!reading.failure.isEmpty()) {
         log(QStringLiteral("MyDocument createXmlD: ") + reading.failure);
         if (error && error->isEmpty())

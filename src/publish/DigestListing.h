@@ -1,19 +1,20 @@
 #pragma once
 
 #include "model/core/DocumentBase.h"
+#include "platform/ConfinedFolder.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class XmlD;
 
 namespace lq {
-
-class ConfinedFolder;
 
 // The digest tree of the folder at the name below the root ("homepage"; ""
 // for the root itself) and all its subfolders, listed with the "xmldir"
@@ -62,11 +63,26 @@ std::shared_ptr<XmlD> createXmlDWithCache(const ConfinedFolder& root, const QStr
 // not the cache's, so each is read without a look at its state first, and
 // its reading looks at it once, on the descriptor it reads (a file changed
 // or removed by then is read or left out as it is then).
+// `built`: the states a build holds the files of the listed folder to be
+// in (paths below it), not having looked at them since it last wrote or
+// listed them, and when the build began (`lookedAt`, on the file system's
+// clock). A file found in another state whose change time is older than
+// that beginning by more than the file system's time steps was changed
+// before the build began, by someone else: the build took it for its own
+// and would have written another one. It is named among the reading's
+// changed files (changedBeforeBuild), and the reading is for the caller to
+// drop. A file changed since the build began is listed as it is then.
+struct BuiltStates {
+    QHash<QString, ConfinedFolder::Status> files;
+    qint64 lookedAt = 0;
+};
 struct DigestReading {
     virtual ~DigestReading() = default;
 };
 std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const QString& name, ConfinedFolder& cacheFolder,
-    const QString& cacheName, const QSet<QString>& rewritten = {});
+    const QString& cacheName, const QSet<QString>& rewritten = {}, const std::optional<BuiltStates>& built = std::nullopt);
+// The files the reading found changed before the build began (see BuiltStates), by their paths below the listed folder.
+QStringList changedBeforeBuild(const DigestReading& reading);
 std::shared_ptr<XmlD> treeOfReading(DigestReading& reading, QString* error = nullptr, ListingReport* report = nullptr);
 // The same for a folder and a cache file at paths of the program's own
 // choosing, each opened as a root of its own.

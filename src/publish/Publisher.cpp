@@ -112,11 +112,16 @@ void Publisher::buildThenSend(const PublishRequest& request)
     // The transfer tool loads while the site builds.
     if (UploadRoad* road = _uploader.roadFor(request.road))
         road->prepareToSend(request);
-    _builder->buildSite(
-        [this, request, build] {
+    buildThenList(request, build, 0);
+}
+
+void Publisher::buildThenList(const PublishRequest& request, quint64 build, int rebuilds)
+{
+    _builder->buildSiteToList(
+        [this, request, build, rebuilds] {
             if (build != _builds || !_uploader.isBuilding())
                 return;
-            listThenSend(request, build);
+            listThenSend(request, build, rebuilds);
         },
         [this, build](const QString& why) {
             if (build != _builds || !_uploader.isBuilding())
@@ -136,14 +141,21 @@ void Publisher::testConnection(const PublishRequest& request)
     _uploader.test(request);
 }
 
-void Publisher::listThenSend(const PublishRequest& request, quint64 build)
+void Publisher::listThenSend(const PublishRequest& request, quint64 build, int rebuilds)
 {
     // The run stays in its build, and says so, while the generated site is
     // listed off the window's thread: Cancel meanwhile drops the listing
     // too. The road tells "Calculating Changes" once it compares.
-    _document.createXmlDAside(&_uploader, [this, request, build](std::shared_ptr<XmlD> current) {
+    _document.createXmlDAside(&_uploader, [this, request, build, rebuilds](std::shared_ptr<XmlD> current) {
         if (build != _builds || !_uploader.isBuilding())
             return;
+        // Files of the site someone else changed before the build began,
+        // which the build took for its own, are made again before anything
+        // is sent; that build looks at every file, so once is enough.
+        if (_document.takeGeneratedSiteChanged() && _builder && rebuilds < 2) {
+            buildThenList(request, build, rebuilds + 1);
+            return;
+        }
         _uploader.buildEnded();
         send(request, std::move(current));
     });

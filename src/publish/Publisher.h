@@ -43,9 +43,13 @@ public:
 private:
     // Builds the site, then sends the request; a failed build goes to the observer.
     void buildThenSend(const PublishRequest& request);
+    // The build of the run, then its listing (`rebuilds`: how many times the
+    // site was built again because the listing found files of it changed
+    // by someone else before the build began).
+    void buildThenList(const PublishRequest& request, quint64 build, int rebuilds);
     // Once the build ended: the generated site listed off the window's
     // thread, then the request sent.
-    void listThenSend(const PublishRequest& request, quint64 build);
+    void listThenSend(const PublishRequest& request, quint64 build, int rebuilds);
     // Sends the generated folder as listed (nothing: it could not be).
     void send(const PublishRequest& request, std::shared_ptr<XmlD> current);
     // The change set towards the current generated tree, against the record

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class XmlLocation;
 
@@ -23,6 +24,17 @@ public:
     // failures stay in the Activity log.
     virtual void buildSite(std::function<void()> then, std::function<void(const QString& why)> failed,
         std::function<void(const QString& line)> stepLines) = 0;
+    // The same for a build whose generated folder is listed right after it,
+    // before anything of it is sent (a publication): the build may take
+    // what its last build left there as still there without a look at each
+    // file, since that listing holds every file to it
+    // (DocumentBase::createXmlDAside, takeGeneratedSiteChanged). By
+    // default, a build like any other.
+    virtual void buildSiteToList(std::function<void()> then, std::function<void(const QString& why)> failed,
+        std::function<void(const QString& line)> stepLines)
+    {
+        buildSite(std::move(then), std::move(failed), std::move(stepLines));
+    }
     // Stops the build under way: nothing of it runs any more, and `failed`
     // is told of it. Nothing when none runs.
     virtual void cancelBuild() = 0;

@@ -24,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -533,5 +536,67 @@ TEST_F(FolderPublication, WhatTheUserChangesInTheBuiltSiteBeforeItIsListedIsPubl
         const std::shared_ptr<XmlD> record = document.lastXmlD(PublishDestination::of(*document.location()).identity());
         ASSERT_TRUE(record);
         EXPECT_EQ(digestsOf(record.get()), digestsBelow(destination()));
+    }
+}
+
+// A file of the generated site the user changes in place, removes or
+// replaces by a link between two publications, which the next build would
+// keep as the last one left it, is made again before anything is sent:
+// the destination holds what the build makes, with the site's own files
+// changed meanwhile or the site otherwise up to date. The build does not
+// look at every file it keeps, only at the folders, so the site is first
+// published twice, the folder of the file staying as the first build left
+// it, and changed past a step of the file system's clock.
+TEST_F(FolderPublication, WhatTheUserChangesInTheBuiltSiteBetweenBuildsIsMadeAgain)
+{
+    const OutsideTree outside(work.filePath(QStringLiteral("outside")));
+    struct Change {
+        const char* what;
+        std::function<void(const QString& path)> make;
+    };
+    const Change changes[] = {
+        { "changed in place", [](const QString& path) { writeAll(path, "changed by the user"); } },
+        { "removed", [](const QString& path) { EXPECT_TRUE(QFile::remove(path)); } },
+        { "replaced by a link",
+            [&](const QString& path) {
+                EXPECT_TRUE(QFile::remove(path));
+                EXPECT_TRUE(QFile::link(outside.filePath(QStringLiteral("image1.jpg")), path));
+            } },
+    };
+    int round = 0;
+    for (const Change& change : changes) {
+        for (const bool filesChanged : { true, false }) {
+            SCOPED_TRACE(std::string(change.what) + (filesChanged ? ", a file of the site changed" : ", the site up to date"));
+            ++round;
+            const QByteArray kept = "kept, round " + QByteArray::number(round);
+            writeSiteFile(QStringLiteral("kept/kept.txt"), kept);
+            writeSiteFile(QStringLiteral("other/other.txt"), "other, round " + QByteArray::number(round));
+            ASSERT_EQ(publish().outcome, PublishObserver::Outcome::Published);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            writeSiteFile(QStringLiteral("other/other.txt"), "other again, round " + QByteArray::number(round));
+            ASSERT_EQ(publish().outcome, PublishObserver::Outcome::Published);
+            ASSERT_EQ(readAll(destination() + QStringLiteral("/kept/kept.txt")), kept);
+            const QByteArray page = readAll(homepage(QStringLiteral("index.html")));
+            ASSERT_FALSE(page.isEmpty());
+
+            change.make(homepage(QStringLiteral("kept/kept.txt")));
+            // A page the build keeps, changed in place too.
+            writeAll(homepage(QStringLiteral("index.html")), "the user's page");
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            if (filesChanged)
+                writeSiteFile(QStringLiteral("other/other.txt"), "other at last, round " + QByteArray::number(round));
+            const PublishObserver::Ending ending = publish();
+            ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Published) << ending.line.toStdString() << ending.detail.toStdString();
+
+            const QMap<QString, QByteArray> there = filesWithBytes(destination());
+            EXPECT_EQ(there.value(QStringLiteral("kept/kept.txt")), kept);
+            EXPECT_EQ(there.value(QStringLiteral("index.html")), page);
+            EXPECT_FALSE(QFileInfo(destination() + QStringLiteral("/kept/kept.txt")).isSymLink());
+            EXPECT_TRUE(sameFiles(homepage(), destination()));
+            EXPECT_TRUE(outside.isUnchanged());
+            const std::shared_ptr<XmlD> record = document.lastXmlD(PublishDestination::of(*document.location()).identity());
+            ASSERT_TRUE(record);
+            EXPECT_EQ(digestsOf(record.get()), digestsBelow(destination()));
+        }
     }
 }

@@ -170,6 +170,12 @@ public:
         (void)receiver;
         listed(createXmlD(QString()));
     }
+    // Whether the last listing aside found files of the generated site that
+    // someone else changed before the build it follows began, which that
+    // build took for its own: it then listed nothing, and the site is to be
+    // built again (looking at every file) and listed anew before anything
+    // of it is sent. Told once: false after.
+    virtual bool takeGeneratedSiteChanged() { return false; }
     // The files right inside the folder (a path ending with "/") with their
     // digests, in listing order; nothing when it cannot be listed. A
     // document without a folder answers nothing.
