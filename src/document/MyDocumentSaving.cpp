@@ -165,8 +165,10 @@ bool MyDocument::save(const QString& folderPath, const QString& comment, const T
         QString snapshotWhy;
         DocumentSnapshots snapshots(*this);
         const QByteArray versioned = textsDigest(texts[0], texts[1]);
+        // Saved files that hold the texts have their digest (the first save
+        // of an unedited site after an open).
         if (versionIsSaved)
-            _versionedTexts = textsDigest(saved[0], saved[1]);
+            _versionedTexts = saved[0] == texts[0] && saved[1] == texts[1] ? versioned : textsDigest(saved[0], saved[1]);
         // What a build fills in by itself on a site nobody edited since its
         // version makes no version of its own.
         const bool edited = isDocumentEdited() || !_savedHasVersion || folder != fileName();
