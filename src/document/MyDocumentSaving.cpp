@@ -40,6 +40,14 @@ QByteArray savedText(const lq::ConfinedFolder& site, const QString& name)
     return site.readFile(name, lq::inputLimits().documentTextBytes).value_or(QByteArray());
 }
 
+// Forces the saved file onto the disk where it is, when it is a plain file
+// only its owner may read or write (as the save writes one).
+bool forcedWhereItStands(const lq::ConfinedFolder& site, const QString& name)
+{
+    const lq::ConfinedFolder::Status status = site.status(name);
+    return status.kind == lq::ConfinedFolder::Kind::File && (status.mode & 077) == 0 && site.sync(name);
+}
+
 } // namespace
 
 // --- Save ----------------------------------------------------------------------------
@@ -132,20 +140,35 @@ bool MyDocument::save(const QString& folderPath, const QString& comment, const T
             texts.append((tree == _site.get() ? siteText() : tree->createXml()).toUtf8());
         // Where this document forced its files onto the disk before, a file
         // that would be written with the bytes it holds is left as it is.
+        // Elsewhere (the session's first save of a site opened from the
+        // disk) such a file is forced onto the disk where it stands, when it
+        // is kept to its owner as a written one is: written again, it would
+        // hold the same bytes, only later.
         const bool keepsUnchanged = folder == _durablySavedFolder;
         const bool versionIsSaved = _versionIsSavedFiles && folder == fileName();
         QList<QByteArray> saved;
         for (qsizetype i = 0; i < trees.size(); ++i)
-            saved.append(keepsUnchanged || (versionIsSaved && i < 2) ? savedText(site, lq::documentfolder::documentFiles[i]) : QByteArray());
+            saved.append(savedText(site, lq::documentfolder::documentFiles[i]));
         QList<qsizetype> changed;
-        for (qsizetype i = 0; i < trees.size(); ++i)
-            if (!keepsUnchanged || saved[i] != texts[i])
+        bool forcedInPlace = false;
+        for (qsizetype i = 0; i < trees.size(); ++i) {
+            const QString& name = lq::documentfolder::documentFiles[i];
+            if (saved[i] != texts[i])
                 changed.append(i);
+            else if (!keepsUnchanged && !forcedWhereItStands(site, name))
+                changed.append(i);
+            else
+                forcedInPlace = forcedInPlace || !keepsUnchanged;
+        }
+        if (forcedInPlace)
+            site.syncFolder();
         QString snapshotWhy;
         DocumentSnapshots snapshots(*this);
         const QByteArray versioned = textsDigest(texts[0], texts[1]);
+        // Saved files that hold the texts have their digest (the first save
+        // of an unedited site after an open).
         if (versionIsSaved)
-            _versionedTexts = textsDigest(saved[0], saved[1]);
+            _versionedTexts = saved[0] == texts[0] && saved[1] == texts[1] ? versioned : textsDigest(saved[0], saved[1]);
         // What a build fills in by itself on a site nobody edited since its
         // version makes no version of its own.
         const bool edited = isDocumentEdited() || !_savedHasVersion || folder != fileName();

@@ -256,7 +256,7 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
         // A few images wait for a core at most, so that the pictures of a
         // large site are never all held (or decoded) at once.
         QMutexLocker locked(&_lock);
-        while (_pending >= 2 * _pool.maxThreadCount())
+        while (_pending >= aheadLimit())
             _written.wait(&_lock);
         ++_pending;
     }
@@ -414,6 +414,18 @@ QString BuildOutputs::placeOf(const QString& name) const
 {
     const QString below = belowGenerated(name);
     return !below.isEmpty() && _kept.contains(below) ? _lastBuild + QLatin1Char('/') + below : name;
+}
+
+bool BuildOutputs::hasRoomAside(int images) const
+{
+    QMutexLocker locked(&_lock);
+    return _pending + images <= aheadLimit();
+}
+
+bool BuildOutputs::isWritingAside() const
+{
+    QMutexLocker locked(&_lock);
+    return _pending > 0;
 }
 
 QStringList BuildOutputs::finishWrites()

@@ -142,6 +142,14 @@ public:
     // `done` runs on that core once the image is written, or could not be.
     bool makeImageAside(const QByteArray& inputs, const QStringList& names, std::function<QImage()> make, double jpegFactor,
                         std::function<void()> done);
+    // Whether that many more images may be handed to the cores now without
+    // the caller waiting for room: the queue ends its slice when they may
+    // not, so that the window's thread never waits for the cores.
+    bool hasRoomAside(int images = imagesOfAStep) const;
+    // The most images a step hands to the cores (a thumbnail and an icon).
+    static constexpr int imagesOfAStep = 2;
+    // Whether images handed to the cores are still being made or written.
+    bool isWritingAside() const;
     // Waits until every image written aside is on the disk; the lines of
     // those that could not be written (each fails the build).
     QStringList finishWrites();
@@ -175,6 +183,10 @@ private:
     // one walk.
     QHash<QString, QByteArray> statesBelow(const QString& folder) const;
     static QHash<QString, QByteArray> statesOf(const QList<lq::ConfinedFolder::Entry>& entries);
+    // How many images may wait for a core or be written at once: a few per
+    // core, so that the pictures of a large site are never all held (or
+    // decoded) at once.
+    int aheadLimit() const { return 2 * _pool.maxThreadCount(); }
     // A single line of the record: the inputs, the state and the name.
     static QByteArray line(const QByteArray& inputs, const Output& output);
 
@@ -202,7 +214,7 @@ private:
     QHash<QString, Copy> _copies;
     QSet<QString> _supportFiles;
     // The images being written aside, and the failures of those written.
-    QMutex _lock;
+    mutable QMutex _lock;
     QWaitCondition _written;
     int _pending = 0;
     QStringList _writeFailures;

@@ -1,5 +1,6 @@
 #include "pipeline/ProcessorQueue.h"
 
+#include "pipeline/BuildLedger.h"
 #include "pipeline/XmlProcessor.h"
 #include "pipeline/XmlRun.h"
 #include "platform/DelayedCall.h"
@@ -80,9 +81,14 @@ void ProcessorQueue::queue(const std::shared_ptr<XmlProcessor>& processor, bool 
     arm();
 }
 
-void ProcessorQueue::arm()
+void ProcessorQueue::arm(double seconds)
 {
-    lq::performAfter(this, sliceKey, rearmSeconds, [this] { processor(); });
+    lq::performAfter(this, sliceKey, seconds, [this] { processor(); });
+}
+
+bool ProcessorQueue::coresAreFull() const
+{
+    return _ledger && !_ledger->outputs().hasRoomAside();
 }
 
 void ProcessorQueue::stopProcessor()
@@ -146,6 +152,7 @@ void ProcessorQueue::processor()
         const qint64 slice = static_cast<qint64>(sliceSeconds * 1000);
         bool refresh = false;
         bool timeRanOut = false;
+        bool coresFull = false;
         // The longest step of this slice so far: a step that would, by it,
         // end past the slice's time waits for the next slice.
         qint64 longestStep = 0;
@@ -166,6 +173,12 @@ void ProcessorQueue::processor()
                 } catch (...) {
                     lq::log(QStringLiteral("+non fatal error updating status bar"));
                 }
+                break;
+            }
+            // A step would wait for the cores to take its images: the slice
+            // ends, and the window turns while they work.
+            if (coresAreFull()) {
+                coresFull = true;
                 break;
             }
             const std::shared_ptr<XmlProcessor> head = _processors.first();
@@ -211,13 +224,19 @@ void ProcessorQueue::processor()
                 lq::log(QStringLiteral("+non fatal error updating editor"));
             }
         }
-        if (timeRanOut) {
+        if (coresFull) {
+            arm(coresSeconds);
+        } else if (timeRanOut) {
             arm();
         } else if (_processors.isEmpty()) {
             // What waits for the queue (a build's end, with the site forced
             // to the disk, which may take most of a slice) gets a slice of
             // its own after steps that ran in this one.
-            if (!_waiters.isEmpty() && stepsRan)
+            // The build's images still on the cores are waited for here, a
+            // slice at a time, rather than by whoever waits for the queue.
+            if (!_waiters.isEmpty() && _ledger && _ledger->outputs().isWritingAside())
+                arm(coresSeconds);
+            else if (!_waiters.isEmpty() && stepsRan)
                 arm();
             else
                 tellIdle(true);

@@ -19,10 +19,14 @@ class XmlProcessor;
 // the next slice, so that a slice of long steps (photos coming in) keeps to
 // its time with the window's refresh after it. Then the next slice is armed a
 // tenth of a second later on the event loop, so that the user's events are
-// handled in between. A slice that finds no step left goes idle and tells
-// whoever waits for the queue (whenIdle); after steps ran in it, they are
-// told in a slice of their own. The next queued script starts it
-// again.
+// handled in between. In a build, a slice also ends before a step when the
+// cores already hold as many of the build's images as they take ahead
+// (BuildOutputs::hasRoomAside): the window's thread never waits for them,
+// and the next slice comes a hundredth of a second later. A slice that
+// finds no step left goes idle and tells whoever waits for the queue
+// (whenIdle); after steps ran in it, they are told in a slice of their own,
+// and in a build only once its images are written (looked at every
+// hundredth of a second). The next queued script starts it again.
 //
 // Each step's status line goes to the Activity log before it runs; a step
 // that fails is logged there and counted, and the next one runs. The status line and the
@@ -31,6 +35,7 @@ class ProcessorQueue {
 public:
     static constexpr double sliceSeconds = 0.5;
     static constexpr double rearmSeconds = 0.1;
+    static constexpr double coresSeconds = 0.01;
 
     explicit ProcessorQueue(DocumentBase* document);
     ~ProcessorQueue();
@@ -108,7 +113,9 @@ public:
 
 private:
     void queue(const std::shared_ptr<XmlProcessor>& processor, bool next);
-    void arm();
+    void arm(double seconds = rearmSeconds);
+    // Whether the build's images already fill the cores.
+    bool coresAreFull() const;
     void noteFailure(const QString& what);
     void hideStatus();
     void showHeadStatus();

@@ -314,6 +314,45 @@ TEST_F(MyDocumentTest, ASaveWritesOnlyTheFilesWhoseBytesChange)
         EXPECT_EQ(after.value(name), saved.value(name)) << name.toStdString();
 }
 
+// The first save after the site is opened in a new run writes only the
+// files whose bytes change too: a file that holds what the save would
+// write, kept to its owner, stays the very file it was (forced onto the
+// disk where it stands); one that others may read is written again, kept to
+// its owner. What the save writes is what the document holds.
+TEST_F(MyDocumentTest, TheFirstSaveOfAnOpenedSiteKeepsTheFilesItWouldNotChange)
+{
+    {
+        MyDocument made;
+        ASSERT_TRUE(made.newDocumentFromArchive(folder, archive)) << made.lastError().toStdString();
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("/rss.xmlbase"),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QMap<QString, QByteArray> bytes = [&] {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : fourSiteFiles)
+            files.insert(name, readAll(folder + QLatin1Char('/') + name));
+        return files;
+    }();
+    const QMap<QString, QPair<qint64, qint64>> opened = writeTimes(folder);
+
+    MyDocument reopened;
+    ASSERT_TRUE(reopened.readFromFile(folder)) << reopened.lastError().toStdString();
+    reopened.site()->setDisableImageWell(0);
+    ASSERT_TRUE(reopened.saveForPublication()) << reopened.lastError().toStdString();
+    EXPECT_FALSE(reopened.isDocumentEdited());
+    const QMap<QString, QPair<qint64, qint64>> saved = writeTimes(folder);
+    for (const QString& name : fourSiteFiles) {
+        SCOPED_TRACE(name.toStdString());
+        const bool rewritten = name == QStringLiteral("site.xmlbase") || name == QStringLiteral("rss.xmlbase");
+        EXPECT_EQ(saved.value(name) != opened.value(name), rewritten);
+        EXPECT_EQ(QFileInfo(folder + QLatin1Char('/') + name).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        if (name != QStringLiteral("site.xmlbase"))
+            EXPECT_EQ(readAll(folder + QLatin1Char('/') + name), bytes.value(name));
+    }
+    EXPECT_TRUE(readAll(folder + QStringLiteral("/site.xmlbase")).contains("disableImageWell=\"0\""));
+    EXPECT_EQ(QDir(folder).entryList({ QStringLiteral(".lqtmp-*") }, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
 TEST_F(MyDocumentTest, ASaveOntoAReadOnlyFolderAnswersNo)
 {
     makeNew();

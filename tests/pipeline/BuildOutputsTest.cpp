@@ -53,6 +53,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 
 
 #include <functional>
@@ -599,6 +600,56 @@ TEST_F(BuildOutputsTest, AfterTheFirstBuildAChangedPageIsTheOnlyPageWrittenAgain
         EXPECT_NE(bytes.value(change.page->fileName()), before.value(change.page->fileName()));
         EXPECT_EQ(wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
     }
+}
+
+// While the cores hold as many of a build's images as they take ahead, the
+// queue ends its slice instead of waiting for them, and the event loop
+// turns: an edit made then (a page's text, a photo's alternative text, after
+// the save an export makes) is neither lost nor taken as built. The build
+// ends with the thumbnails the steps write in turn, the document is still
+// to be saved, and the next build gives what a whole build of the edited
+// site makes.
+TEST_F(BuildOutputsTest, AnEditMadeWhileTheCoresHoldTheBuildsImagesIsBuiltNext)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    // More photos than the cores take ahead, each large enough to keep a core a while.
+    const int more = 2 * QThread::idealThreadCount() + 6;
+    for (int i = 0; i < more; ++i) {
+        const QString source = work.filePath(QStringLiteral("more%1.jpg").arg(i));
+        writeAll(source, jpegBytes(1600, 1200, QColor::fromHsv((i * 23) % 360, 180, 200), 85));
+        photos.push_back(album->importPhotoIndexCaption(source, -1, QStringLiteral("More %1").arg(i)));
+        ASSERT_NE(photos.back(), nullptr);
+    }
+    buildUntilSettled(document);
+    reshapeThumbnails();
+    ASSERT_TRUE(document.saveForPublication()) << document.lastError().toStdString();
+    ASSERT_FALSE(document.isDocumentEdited());
+
+    const QString words = QStringLiteral("Words typed while the site was built");
+    SiteBuildRun run(document);
+    bool edited = false;
+    const BuildOutputs& outputs = document.exportPreparation().outputs();
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            if (!edited && outputs.isBuilding() && !outputs.hasRoomAside()) {
+                notes->setContent(words);
+                photos.front()->setAltText(words);
+                edited = true;
+            }
+            return run.ended;
+        },
+        600000));
+    ASSERT_TRUE(edited) << "the event loop never turned while the cores held the build's images";
+    ASSERT_TRUE(run.published) << run.why.toStdString();
+    EXPECT_FALSE(outputs.isWritingAside());
+    EXPECT_TRUE(document.isDocumentEdited()) << "the edit made during the build is no longer to be saved";
+    EXPECT_FALSE(document.exportPreparation().siteIsUpToDate()) << "the edit is taken as built";
+
+    buildAsPublished(document);
+    const QMap<QString, QByteArray> bytes = generated();
+    EXPECT_TRUE(bytes.value(notes->fileName()).contains(words.toUtf8()));
+    EXPECT_EQ(wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
+    expectTheThumbnailsTheStepsWriteInTurn();
 }
 
 // A build killed midway leaves nothing a later build takes as current: the
