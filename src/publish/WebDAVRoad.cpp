@@ -649,7 +649,10 @@ void WebDAVRoad::countAnswers(const QByteArray& bytes)
         const QString line = QString::fromUtf8(_toolOutput.left(end));
         _toolOutput.remove(0, end + 1);
         if (line.startsWith(QLatin1String(protocol::AnswerLine))) {
-            _answering = line.mid(qstrlen(protocol::AnswerLine)).trimmed().toLongLong();
+            bool number = false;
+            _answering = line.mid(qstrlen(protocol::AnswerLine)).trimmed().toLongLong(&number);
+            if (!number)
+                _answering = -1;
             continue;
         }
         if (!line.startsWith(QLatin1String(protocol::StatusLine)))
@@ -659,7 +662,9 @@ void WebDAVRoad::countAnswers(const QByteArray& bytes)
             continue;
         const SendItem item = _inFlight.takeAt(at);
         _inFlightNumbers.removeAt(at);
-        if (line.mid(qstrlen(protocol::StatusLine)).trimmed() != QLatin1String("0"))
+        bool known = false;
+        const int status = line.mid(qstrlen(protocol::StatusLine)).trimmed().toInt(&known);
+        if (!known || !madeAsAsked(item.verb, status))
             continue;
         if (item.verb == Send)
             _run.arrived(item.path, item.md5);
@@ -852,6 +857,11 @@ void WebDAVRoad::cancel()
         }
     }
     endCancel(publication);
+}
+
+bool WebDAVRoad::madeAsAsked(RoadStep::Verb verb, int status)
+{
+    return status == protocol::Success || (status == protocol::NotFound && verb == Remove);
 }
 
 void WebDAVRoad::awaitStoppedRequests()

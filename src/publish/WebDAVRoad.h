@@ -167,6 +167,9 @@ private:
     // The answers in the bytes, as Cancel counts them: a file the server
     // answered as written (or removed) arrived; nothing else is asked.
     void countAnswers(const QByteArray& bytes);
+    // Whether the server's answer (the tool's status) leaves the file as the
+    // request asked: written, or removed (one already gone counts).
+    static bool madeAsAsked(RoadStep::Verb verb, int status);
     // After Cancel, the tool ends what the server cannot have taken and the
     // road waits (a few seconds at most) for the answers to the requests
     // the server may still act on, so that every change it made is counted;

@@ -200,7 +200,7 @@ void WebDAVRoad::taskCompleted(int status)
             return;
         }
         // A file already gone counts as removed.
-        const bool done = status == 0 || cancelpressed || (status == 155 && function == Remove);
+        const bool done = madeAsAsked(function, status) || cancelpressed;
         if (!done && status == 155 && function == Verify) {
             const QString parent = parentAddress(item.address);
             if (parent.isEmpty()) {
