@@ -67,7 +67,7 @@ private:
 QStringList notReadByBuilds()
 {
     return { GeneratedSiteFolder::homepage(), GeneratedSiteFolder::lastBuild(), GeneratedSiteFolder::newBuild(),
-        QStringLiteral("revert"), MyDocument::generatedSiteDigests, DestinationRecords::recordsFolder(),
+        QStringLiteral("revert"), MyDocument::generatedSiteDigests, BuiltSiteStates::fileName(), DestinationRecords::recordsFolder(),
         DestinationRecords::earlierRecordName(), DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export),
         DestinationRecords::temporariesName(DestinationRecords::Temporaries::Server), SiteLock::lockName };
 }
@@ -117,7 +117,8 @@ bool holdsTheSameNames(const lq::ConfinedFolder& site, const QString& folder, co
 
 ExportPreparation::ExportPreparation(MyDocument& document)
     : _document(document)
-    , _ledger(document, notReadByBuilds(), std::make_shared<UserBuildRecordSeal>())
+    , _seal(std::make_shared<UserBuildRecordSeal>())
+    , _ledger(document, notReadByBuilds(), _seal)
 {
 }
 
@@ -356,12 +357,14 @@ bool ExportPreparation::finishBuild()
         // The next build of this session starts from what this one left.
         if (onDisk)
             if (const lq::ConfinedFolder::Status top = site->status(GeneratedSiteFolder::homepage()); top.kind == lq::ConfinedFolder::Kind::Folder)
-                _built = Built { site, placed, top, placedAt };
+                _built = Built { site, BuiltSiteStates { placed, top, placedAt } };
         const std::optional<QList<lq::ConfinedFolder::Entry>> generated
             = onDisk ? std::optional<QList<lq::ConfinedFolder::Entry>>(std::move(placed)) : std::nullopt;
         why.clear();
         if (!_ledger.finishBuild(generated, &why))
             lq::log(QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ") + why);
+        else if (_built && !_built->states.store(*site, *_seal, &why))
+            lq::log(QStringLiteral("What the build left was not kept for the next session, whose first build looks at every file: ") + why);
     } else {
         _ledger.abandonBuild();
     }
@@ -385,9 +388,16 @@ std::optional<QList<lq::ConfinedFolder::Entry>> ExportPreparation::generatedEntr
     _lookedAt = lq::fileSystemTime();
     if (!site)
         return std::nullopt;
+    // A new session starts from what the last build kept.
+    if (_statesReadFrom.lock() != site) {
+        _statesReadFrom = site;
+        if (!_built || _built->site.lock() != site)
+            if (std::optional<BuiltSiteStates> kept = BuiltSiteStates::read(*site, *_seal))
+                _built = Built { site, std::move(*kept) };
+    }
     if (!_built || _built->site.lock() != site)
         return SiteBuildRecord::generatedEntries(*site, listedAt);
-    const Built& built = *_built;
+    const BuiltSiteStates& built = _built->states;
     // A folder in the state the build left it in, older than the build's
     // listing by a step of the clock, holds the entries the build left:
     // adding, removing, renaming or replacing one changes it. One changed
@@ -463,7 +473,7 @@ ExportPreparation::ListingChecks ExportPreparation::takeListingChecks()
         return checks;
     lq::BuiltStates built;
     built.lookedAt = _lookedAt;
-    for (const lq::ConfinedFolder::Entry& entry : _built->entries)
+    for (const lq::ConfinedFolder::Entry& entry : _built->states.entries)
         if (entry.kind == lq::ConfinedFolder::Kind::File && !checks.rewritten.contains(entry.name))
             built.files.insert(entry.name, entry.status);
     checks.built = std::move(built);

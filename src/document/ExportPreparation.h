@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/BuiltSiteStates.h"
 #include "pipeline/BuildLedger.h"
 #include "platform/ConfinedFolder.h"
 #include "publish/DigestListing.h"
@@ -72,8 +73,9 @@ public:
     // folder changed since that build (an entry added, removed, renamed or
     // replaced), or changed within a step of the clock before it was
     // listed, is listed anew. A file changed in place since shows in the
-    // listing that follows (takeListingChecks). Otherwise the whole of
-    // "homepage" is listed.
+    // listing that follows (takeListingChecks). A new session's first
+    // build starts so from what the last build kept (BuiltSiteStates).
+    // Otherwise the whole of "homepage" is listed.
     std::optional<QList<lq::ConfinedFolder::Entry>> generatedEntries(const std::shared_ptr<lq::ConfinedFolder>& site, qint64* listedAt);
     // What the listing that follows a build (or a site found up to date) is
     // handed, once: the files the build put there anew (takeRewritten), and
@@ -110,6 +112,7 @@ private:
     }
 
     MyDocument& _document;
+    std::shared_ptr<const BuildRecordSeal> _seal;
     BuildLedger _ledger;
     // The user's files as the walk that began the build listed them, for their copy.
     std::optional<QList<lq::ConfinedFolder::Entry>> _userFiles;
@@ -132,11 +135,11 @@ private:
     // and when (before that walk).
     struct Built {
         std::weak_ptr<lq::ConfinedFolder> site;
-        QList<lq::ConfinedFolder::Entry> entries;
-        lq::ConfinedFolder::Status top;
-        qint64 listedAt = 0;
+        BuiltSiteStates states;
     };
     std::optional<Built> _built;
+    // The site folder whose kept states were read, once a session.
+    std::weak_ptr<lq::ConfinedFolder> _statesReadFrom;
     // When the look a build began with was taken.
     qint64 _lookedAt = 0;
 };

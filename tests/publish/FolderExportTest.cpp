@@ -13,6 +13,7 @@
 #include "support/OutsideTree.h"
 #include "support/Printers.h"
 #include "support/PublishSite.h"
+#include "support/LogCapture.h"
 #include "support/RecordingPublishObserver.h"
 #include "support/StarterSite.h"
 
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -214,24 +216,49 @@ protected:
     // A file among the user's own files of the site, which the build publishes.
     void writeSiteFile(const QString& path, const QByteArray& bytes) { writeAll(folder + QStringLiteral("/files/") + path, bytes); }
 
+    // What publishes a document: the window's parts that run a publication.
+    struct Publishing {
+        explicit Publishing(MyDocument& document)
+            : document(document)
+        {
+            publisher.setSiteBuilder(&builder);
+            publisher.addObserver(&reports);
+        }
+        MyDocument& document;
+        RecordingPublishObserver reports;
+        SendController sender { &document };
+        DocumentSiteBuilder builder { document };
+        Publisher publisher { document, sender };
+    };
+    // The site opened again, as the next run of the program opens it.
+    struct NextSession {
+        explicit NextSession(const QString& folder) { EXPECT_TRUE(document.readFromFile(folder)) << document.lastError().toStdString(); }
+        MyDocument document;
+        Publishing publishing { document };
+    };
+
     // Publishes the changes; answers how the run ended.
-    PublishObserver::Ending publish()
-    {
-        XmlLocation& where = *document.location();
-        where.setServerType(XmlLocation::LocalFolder);
-        where.setExportFolder(QUrl::fromLocalFile(destination()).toString());
-        const qsizetype endings = reports.endings.size();
-        publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
-        EXPECT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
-        const PublishObserver::Ending ending = reports.endings.value(reports.endings.size() - 1);
-        sender.cancel();
-        return ending;
-    }
+    PublishObserver::Ending publish() { return publishWith(document, publisher, reports, sender); }
+    PublishObserver::Ending publish(Publishing& with) { return publishWith(with.document, with.publisher, with.reports, with.sender); }
 
     RecordingPublishObserver reports;
     SendController sender { &document };
     DocumentSiteBuilder builder { document };
     Publisher publisher { document, sender };
+
+private:
+    PublishObserver::Ending publishWith(MyDocument& on, Publisher& by, RecordingPublishObserver& told, SendController& sending)
+    {
+        XmlLocation& where = *on.location();
+        where.setServerType(XmlLocation::LocalFolder);
+        where.setExportFolder(QUrl::fromLocalFile(destination()).toString());
+        const qsizetype endings = told.endings.size();
+        by.publish(PublishRequest::fromLocation(where, homepage(), true));
+        EXPECT_TRUE(told.waitForEnding(endings)) << told.story().toStdString();
+        const PublishObserver::Ending ending = told.endings.value(told.endings.size() - 1);
+        sending.cancel();
+        return ending;
+    }
 };
 
 // The document's own build, and something the user does once it ended,
@@ -543,12 +570,14 @@ TEST_F(FolderPublication, WhatTheUserChangesInTheBuiltSiteBeforeItIsListedIsPubl
 // replaces by a link between two publications, which the next build would
 // keep as the last one left it, is made again before anything is sent:
 // the destination holds what the build makes, with the site's own files
-// changed meanwhile or the site otherwise up to date. The build does not
-// look at every file it keeps, only at the folders, so the site is first
-// published twice, the folder of the file staying as the first build left
-// it, and changed past a step of the file system's clock.
+// changed meanwhile or the site otherwise up to date, in the same session
+// or the next (the site closed meanwhile, and opened again). The build
+// does not look at every file it keeps, only at the folders, so the site
+// is first published twice, the folder of the file staying as the first
+// build left it, and changed past a step of the file system's clock.
 TEST_F(FolderPublication, WhatTheUserChangesInTheBuiltSiteBetweenBuildsIsMadeAgain)
 {
+    const LogCapture log;
     const OutsideTree outside(work.filePath(QStringLiteral("outside")));
     struct Change {
         const char* what;
@@ -565,8 +594,9 @@ TEST_F(FolderPublication, WhatTheUserChangesInTheBuiltSiteBetweenBuildsIsMadeAga
     };
     int round = 0;
     for (const Change& change : changes) {
-        for (const bool filesChanged : { true, false }) {
-            SCOPED_TRACE(std::string(change.what) + (filesChanged ? ", a file of the site changed" : ", the site up to date"));
+        for (const auto& [filesChanged, nextSession] : { std::pair(true, false), std::pair(false, false), std::pair(true, true), std::pair(false, true) }) {
+            SCOPED_TRACE(std::string(change.what) + (filesChanged ? ", a file of the site changed" : ", the site up to date")
+                + (nextSession ? ", in the next session" : ""));
             ++round;
             const QByteArray kept = "kept, round " + QByteArray::number(round);
             writeSiteFile(QStringLiteral("kept/kept.txt"), kept);
@@ -585,8 +615,19 @@ TEST_F(FolderPublication, WhatTheUserChangesInTheBuiltSiteBetweenBuildsIsMadeAga
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             if (filesChanged)
                 writeSiteFile(QStringLiteral("other/other.txt"), "other at last, round " + QByteArray::number(round));
-            const PublishObserver::Ending ending = publish();
+            const qsizetype logged = log.lines.size();
+            std::optional<NextSession> next;
+            if (nextSession)
+                next.emplace(folder);
+            const PublishObserver::Ending ending = next ? publish(next->publishing) : publish();
             ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Published) << ending.line.toStdString() << ending.detail.toStdString();
+            // A file changed in place where nothing else changed: the build
+            // took it for the one it left, looking only at its folder, in
+            // the next session too, and the listing caught it.
+            const bool caught = std::any_of(log.lines.cbegin() + logged, log.lines.cend(), [](const QString& line) {
+                return line.startsWith(QStringLiteral("Files of the generated site were changed by another program before the build"));
+            });
+            EXPECT_EQ(caught, std::string(change.what) == "changed in place");
 
             const QMap<QString, QByteArray> there = filesWithBytes(destination());
             EXPECT_EQ(there.value(QStringLiteral("kept/kept.txt")), kept);
@@ -594,7 +635,8 @@ TEST_F(FolderPublication, WhatTheUserChangesInTheBuiltSiteBetweenBuildsIsMadeAga
             EXPECT_FALSE(QFileInfo(destination() + QStringLiteral("/kept/kept.txt")).isSymLink());
             EXPECT_TRUE(sameFiles(homepage(), destination()));
             EXPECT_TRUE(outside.isUnchanged());
-            const std::shared_ptr<XmlD> record = document.lastXmlD(PublishDestination::of(*document.location()).identity());
+            MyDocument& published = next ? next->document : document;
+            const std::shared_ptr<XmlD> record = published.lastXmlD(PublishDestination::of(*published.location()).identity());
             ASSERT_TRUE(record);
             EXPECT_EQ(digestsOf(record.get()), digestsBelow(destination()));
         }

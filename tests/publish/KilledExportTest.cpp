@@ -35,7 +35,7 @@ namespace {
 
 // Every file below the folder (hidden ones too) with its bytes; links are
 // no files, and the publications' mark is none of the site's.
-QMap<QString, QByteArray> filesIn(const QString& folder)
+QMap<QString, QByteArray> filesAndBytesIn(const QString& folder)
 {
     QMap<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -78,11 +78,11 @@ protected:
         ASSERT_TRUE(changes.bom);
         ASSERT_EQ(lq::exportChangesToFolder(&document, changes, base + QStringLiteral("/homepage"), published, document.publishDestination()),
             QString());
-        before = filesIn(published);
+        before = filesAndBytesIn(published);
         // Then every file changes, and the site is built anew.
         writeUserFiles("after");
         build(document);
-        after = filesIn(base + QStringLiteral("/homepage"));
+        after = filesAndBytesIn(base + QStringLiteral("/homepage"));
         ASSERT_EQ(before.keys(), after.keys());
     }
 
@@ -155,7 +155,7 @@ TEST_F(KilledExportTest, AKilledExportLeavesEachFileOldOrNewAndTheNextOneLeavesN
 {
     const auto [site, folder] = freshCopies();
     const qint64 took = exportToTheEnd(site, folder) * 11 / 10;
-    ASSERT_EQ(filesIn(folder), after);
+    ASSERT_EQ(filesAndBytesIn(folder), after);
 
     int tried = 0;
     int finishedFirst = 0;
@@ -178,7 +178,7 @@ TEST_F(KilledExportTest, AKilledExportLeavesEachFileOldOrNewAndTheNextOneLeavesN
         }
         // Each file is the old one or the new one; a file still beside its
         // place is no file of the site.
-        const QMap<QString, QByteArray> found = filesIn(folder);
+        const QMap<QString, QByteArray> found = filesAndBytesIn(folder);
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
             if (it.key().endsWith(QStringLiteral(".lqpart"))) {
                 ++leftOver;
@@ -194,7 +194,7 @@ TEST_F(KilledExportTest, AKilledExportLeavesEachFileOldOrNewAndTheNextOneLeavesN
             EXPECT_TRUE(found.contains(name)) << name.toStdString() << " went missing";
         // The next export finishes the work and takes away what was left.
         exportAgain(site, folder);
-        EXPECT_EQ(filesIn(folder), after) << folder.toStdString();
+        EXPECT_EQ(filesAndBytesIn(folder), after) << folder.toStdString();
         lq::removeItem(site);
         lq::removeItem(folder);
     }

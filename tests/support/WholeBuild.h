@@ -4,6 +4,7 @@
 // what earlier builds made with: the site saved, copied with its files'
 // times into a fresh folder without any generated site or record of a
 // build, opened there and built as a publication builds it.
+#include "document/BuiltSiteStates.h"
 #include "document/GeneratedSiteFolder.h"
 #include "document/MyDocument.h"
 #include "pipeline/BuildLedger.h"
@@ -46,7 +47,7 @@ inline QMap<QString, QByteArray> wholeBuildOf(MyDocument& on, const QString& fol
     EXPECT_EQ(QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), folder, fresh }), 0);
     QStringList records = BuildLedger::recordNames();
     records << GeneratedSiteFolder::homepage() << GeneratedSiteFolder::lastBuild() << GeneratedSiteFolder::newBuild()
-            << MyDocument::generatedSiteDigests;
+            << MyDocument::generatedSiteDigests << BuiltSiteStates::fileName();
     for (const QString& record : records) {
         const QString path = fresh + QLatin1Char('/') + record;
         if (!QFile::remove(path))
