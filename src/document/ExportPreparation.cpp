@@ -6,8 +6,6 @@
 #include "model/site/XmlSite.h"
 #include "model/site/XmlWebItem.h"
 #include "platform/ConfinedFolder.h"
-#include "platform/DescriptorWalks.h"
-#include "platform/FileDescriptor.h"
 #include "platform/Log.h"
 #include "platform/Strings.h"
 #include "pipeline/BuildRecordSeal.h"
@@ -17,8 +15,6 @@
 
 #include <QHash>
 
-#include <dirent.h>
-#include <fcntl.h>
 
 #include <functional>
 #include <mutex>
@@ -77,40 +73,6 @@ bool sameState(const lq::ConfinedFolder::Status& one, const lq::ConfinedFolder::
 {
     return one.kind == other.kind && one.size == other.size && one.mode == other.mode && one.modifiedNanoseconds == other.modifiedNanoseconds
         && one.changedNanoseconds == other.changedNanoseconds && one.device == other.device && one.inode == other.inode;
-}
-
-// Whether the folder holds the entries of the names and kinds, and no
-// other, read from its entries alone, without a look at any of them.
-bool holdsTheSameNames(const lq::ConfinedFolder& site, const QString& folder, const QList<lq::ConfinedFolder::Entry>& entries)
-{
-    using Kind = lq::ConfinedFolder::Kind;
-    const std::shared_ptr<lq::ConfinedFolder> opened = site.folder(folder);
-    if (!opened)
-        return false;
-    const lq::FileDescriptor reading(::openat(opened->descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!reading.isValid())
-        return false;
-    QHash<QString, Kind> found;
-    bool told = true;
-    const int failed = lq::descriptors::readEntries(reading.get(), [&](const char* name, unsigned char type) {
-        Kind kind = Kind::Other;
-        switch (type) {
-        case DT_REG: kind = Kind::File; break;
-        case DT_DIR: kind = Kind::Folder; break;
-        case DT_LNK: kind = Kind::Link; break;
-        case DT_UNKNOWN: told = false; break;
-        default: break;
-        }
-        found.insert(lq::fileNameFromUtf8(name), kind);
-    });
-    if (failed != 0 || !told || found.size() != entries.size())
-        return false;
-    for (const lq::ConfinedFolder::Entry& entry : entries) {
-        const auto there = found.constFind(entry.name.mid(entry.name.lastIndexOf(QLatin1Char('/')) + 1));
-        if (there == found.cend() || *there != entry.kind)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -431,7 +393,7 @@ std::optional<QList<lq::ConfinedFolder::Entry>> ExportPreparation::generatedEntr
         const auto then = folders.constFind(folder);
         QList<lq::ConfinedFolder::Entry> inside;
         const QString path = folder.isEmpty() ? GeneratedSiteFolder::homepage() : GeneratedSiteFolder::homepage() + QLatin1Char('/') + folder;
-        if (then != folders.cend() && (unchanged(*then, now) || (sameState(*then, now) && holdsTheSameNames(*site, path, inFolders.value(folder))))) {
+        if (then != folders.cend() && (unchanged(*then, now) || (sameState(*then, now) && GeneratedSiteFolder::holdsTheSameNames(*site, path, inFolders.value(folder))))) {
             inside = inFolders.value(folder);
         } else {
             const std::optional<QList<lq::ConfinedFolder::Entry>> listed = site->list(path);

@@ -1,8 +1,10 @@
 #include "document/GeneratedSiteFolder.h"
 
 #include "platform/ConfinedFolder.h"
+#include "platform/DescriptorWalks.h"
 #include "platform/FileDescriptor.h"
 #include "platform/Log.h"
+#include "platform/Strings.h"
 
 #include <QHash>
 #include <QMap>
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -152,20 +156,31 @@ ListedFolders foldersOf(const std::optional<QList<lq::ConfinedFolder::Entry>>& l
 
 // The entries of the last build's folder (`below`: its name below the
 // generated site, "" for the top), as listed when it still is in the state
-// it was listed in; otherwise read now.
+// it was listed in; otherwise read now. A folder changed in the same step
+// of the clock as the listing may have changed again since without showing
+// it: it holds the entries listed when it still holds their names and
+// kinds, and no other. Either way an entry may have been changed in place
+// since (its state is looked at again where it counts).
 std::optional<QMap<QString, lq::ConfinedFolder::Status>> lastEntriesIn(const lq::ConfinedFolder& site, const QString& folder,
     const QString& below, const ListedFolders& listed)
 {
     const auto state = listed.states.constFind(below);
     if (!below.isEmpty() && state != listed.states.cend()) {
-        // A folder changed in the same step of the clock as the listing
-        // may have changed again since without showing it.
         const lq::ConfinedFolder::Status now = site.status(folder);
         const qint64 latest = std::max(now.modifiedNanoseconds, now.changedNanoseconds);
         if (now.kind == Kind::Folder && now.modifiedNanoseconds == state->modifiedNanoseconds
             && now.changedNanoseconds == state->changedNanoseconds && now.inode == state->inode && now.device == state->device
-            && now.mode == state->mode && latest < listed.listedAt - lq::fileSystemTimeSteps(now.modifiedNanoseconds, now.changedNanoseconds))
-            return listed.entries.value(below);
+            && now.mode == state->mode) {
+            const QMap<QString, lq::ConfinedFolder::Status> entries = listed.entries.value(below);
+            if (latest < listed.listedAt - lq::fileSystemTimeSteps(now.modifiedNanoseconds, now.changedNanoseconds))
+                return entries;
+            QList<lq::ConfinedFolder::Entry> named;
+            named.reserve(entries.size());
+            for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
+                named.append({ entry.key(), entry->kind, *entry });
+            if (GeneratedSiteFolder::holdsTheSameNames(site, folder, named))
+                return entries;
+        }
     }
     return entriesIn(site, folder);
 }
@@ -178,13 +193,14 @@ bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& la
     const std::function<bool(const QString&)>& kept, const ListedFolders& listed)
 {
     const std::optional<QMap<QString, lq::ConfinedFolder::Status>> freshEntries = entriesIn(site, fresh);
-    const std::optional<QMap<QString, lq::ConfinedFolder::Status>> lastEntries
+    const std::optional<QMap<QString, lq::ConfinedFolder::Status>> lastFolder
         = lastEntriesIn(site, last, prefix.isEmpty() ? QString() : prefix.chopped(1), listed);
-    if (!freshEntries || !lastEntries) {
+    if (!freshEntries || !lastFolder) {
         if (error)
             *error = QStringLiteral("cannot read the folder ") + site.pathOf(freshEntries ? last : fresh);
         return false;
     }
+    const QMap<QString, lq::ConfinedFolder::Status>& lastEntries = *lastFolder;
     for (auto entry = freshEntries->cbegin(); entry != freshEntries->cend(); ++entry) {
         const QString& name = entry.key();
         const QString newName = below(fresh, name);
@@ -192,7 +208,9 @@ bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& la
         const lq::ConfinedFolder::Status& newEntry = entry.value();
         if (!newEntry.exists())
             continue;
-        const lq::ConfinedFolder::Status oldEntry = lastEntries->value(name);
+        // What the new build puts in place of an old entry is compared
+        // with that entry as it is now, not as it was listed.
+        const lq::ConfinedFolder::Status oldEntry = lastEntries.contains(name) ? site.status(oldName) : lq::ConfinedFolder::Status();
         if (newEntry.kind == Kind::Folder && oldEntry.kind == Kind::Folder) {
             if (newEntry.mode != oldEntry.mode && !site.setMode(oldName, newEntry.mode, error))
                 return false;
@@ -209,7 +227,7 @@ bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& la
         if (!site.rename(newName, oldName, lq::ConfinedFolder::Replace::Always, error))
             return false;
     }
-    for (auto entry = lastEntries->cbegin(); entry != lastEntries->cend(); ++entry)
+    for (auto entry = lastEntries.cbegin(); entry != lastEntries.cend(); ++entry)
         if (!freshEntries->contains(entry.key()) && !(kept && kept(prefix + entry.key())) && !site.remove(below(last, entry.key()), error))
             return false;
     return true;
@@ -220,6 +238,37 @@ bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& la
 GeneratedSiteFolder::GeneratedSiteFolder(lq::ConfinedFolder& site)
     : _site(site)
 {
+}
+
+bool GeneratedSiteFolder::holdsTheSameNames(const lq::ConfinedFolder& site, const QString& folder, const QList<lq::ConfinedFolder::Entry>& entries)
+{
+    const std::shared_ptr<lq::ConfinedFolder> opened = site.folder(folder);
+    if (!opened)
+        return false;
+    const lq::FileDescriptor reading(::openat(opened->descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!reading.isValid())
+        return false;
+    QHash<QString, Kind> found;
+    bool told = true;
+    const int failed = lq::descriptors::readEntries(reading.get(), [&](const char* name, unsigned char type) {
+        Kind kind = Kind::Other;
+        switch (type) {
+        case DT_REG: kind = Kind::File; break;
+        case DT_DIR: kind = Kind::Folder; break;
+        case DT_LNK: kind = Kind::Link; break;
+        case DT_UNKNOWN: told = false; break;
+        default: break;
+        }
+        found.insert(lq::fileNameFromUtf8(name), kind);
+    });
+    if (failed != 0 || !told || found.size() != entries.size())
+        return false;
+    for (const lq::ConfinedFolder::Entry& entry : entries) {
+        const auto there = found.constFind(entry.name.mid(entry.name.lastIndexOf(QLatin1Char('/')) + 1));
+        if (there == found.cend() || *there != entry.kind)
+            return false;
+    }
+    return true;
 }
 
 QString GeneratedSiteFolder::homepage()

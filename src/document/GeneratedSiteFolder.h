@@ -50,9 +50,17 @@ public:
     // disk is still the one listed, and whose times were older than that
     // moment by more than a step of the clock, holds the entries listed and
     // is not listed again (the top folder, which the move aside changed,
-    // always is).
+    // always is). One changed within that step holds them when it holds
+    // their names and kinds and no other (holdsTheSameNames); the entries
+    // the new build puts there are then looked at before they are compared.
     bool settle(QString* error = nullptr, const std::function<bool(const QString&)>& kept = {},
         const std::optional<QList<lq::ConfinedFolder::Entry>>& lastListed = std::nullopt, qint64 listedAt = 0);
+
+    // Whether the folder (a name below the site folder) holds entries of
+    // the names and kinds (only what follows the last "/" of each name
+    // counts) and no other, read from its entries alone, without a look at
+    // any of them. A folder whose entries do not tell their kinds does not.
+    static bool holdsTheSameNames(const lq::ConfinedFolder& site, const QString& folder, const QList<lq::ConfinedFolder::Entry>& entries);
 
     // The names below the site folder.
     static QString homepage();

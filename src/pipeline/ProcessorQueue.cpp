@@ -234,10 +234,8 @@ void ProcessorQueue::processor()
             // its own after steps that ran in this one.
             // The build's images still on the cores are waited for here, a
             // slice at a time, rather than by whoever waits for the queue.
-            if (!_waiters.isEmpty() && _ledger && _ledger->outputs().isWritingAside())
+            if (!_waiters.isEmpty() && ((_ledger && _ledger->outputs().isWritingAside()) || stepsRan))
                 arm(coresSeconds);
-            else if (!_waiters.isEmpty() && stepsRan)
-                arm();
             else
                 tellIdle(true);
         }

@@ -25,6 +25,8 @@ class XmlProcessor;
 // and the next slice comes a hundredth of a second later. A slice that
 // finds no step left goes idle and tells whoever waits for the queue
 // (whenIdle); after steps ran in it, they are told in a slice of their own,
+// a hundredth of a second later (the window's events are handled in
+// between; the queue is idle, so nothing is gained by waiting longer),
 // and in a build only once its images are written (looked at every
 // hundredth of a second). The next queued script starts it again.
 //

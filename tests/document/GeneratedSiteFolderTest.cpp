@@ -160,8 +160,10 @@ TEST_F(GeneratedSiteFolderTest, HoldsExactlyTheNewBuildAndKeepsTheFilesThatDidNo
 // Put in place with the last build's folders taken from the listing made as
 // it went aside, the folder still holds exactly the new build, whatever
 // another program did to the last build's folders since: a folder changed
-// since, or changed in the same step of the clock as the listing, is
-// listed again.
+// since is listed again, and so is one changed in the same step of the
+// clock as the listing that no longer holds the names listed; a file or
+// folder changed in place, which its folder does not show, is compared as
+// it is.
 TEST_F(GeneratedSiteFolderTest, HoldsExactlyTheNewBuildWithTheLastBuildsFoldersAsListed)
 {
     struct Case {
@@ -184,10 +186,13 @@ TEST_F(GeneratedSiteFolderTest, HoldsExactlyTheNewBuildWithTheLastBuildsFoldersA
         ASSERT_TRUE(folder->setAside(nullptr, &listed));
         ASSERT_TRUE(listed);
 
-        // Another program meanwhile: a file added below the last build, one removed.
+        // Another program meanwhile: a file added below the last build, one
+        // removed, the permissions of a file and of a folder changed.
         writeAll(lastBuild() + QStringLiteral("/pictures/stray.jpg"), "stray");
         writeAll(lastBuild() + QStringLiteral("/deep/er/stray.txt"), "stray");
         ASSERT_TRUE(QFile::remove(lastBuild() + QStringLiteral("/pictures/old.jpg")));
+        ASSERT_EQ(::chmod(QFile::encodeName(lastBuild() + QStringLiteral("/quiet/q.txt")).constData(), 0600), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(lastBuild() + QStringLiteral("/deep/er")).constData(), 0700), 0);
 
         writeAll(home(QStringLiteral("same.html")), "same");
         writeAll(home(QStringLiteral("pictures/keep.jpg")), QByteArray(3000, 'k'));
