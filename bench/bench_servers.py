@@ -292,6 +292,40 @@ class Vsftpd(Server):
         return slowest
 
 
+class Proftpd(Server):
+    """ProFTPD with the bench's local account (checked against the system's
+    own password file, no PAM); its transfer log holds whole seconds only,
+    so it keeps no time per file. Debian's ProFTPD and vsftpd packages
+    conflict, so it runs from its package unpacked by bench/build.sh
+    (`program`)."""
+    name = 'proftpd'
+    scheme = 'ftp'
+    folder = 'ftp'
+
+    def __init__(self, base, account, program):
+        super().__init__(base, account.user, account.password)
+        self.owner = account.user
+        self.program = program
+
+    def start(self):
+        os.makedirs(self.root(), exist_ok=True)
+        shutil.chown(self.root(), self.user)
+        conf = os.path.join(self.base, 'proftpd.conf')
+        with open(conf, 'w') as f:
+            f.write('\n'.join([
+                'ServerName "bench"', 'ServerType standalone', 'DefaultServer on', 'UseIPv6 off',
+                'DefaultAddress 127.0.0.1', 'SocketBindTight on', 'Port %d' % self.port,
+                'PidFile %s' % os.path.join(self.base, 'proftpd.pid'),
+                'ScoreboardFile %s' % os.path.join(self.base, 'proftpd.scoreboard'),
+                'DelayTable %s' % os.path.join(self.base, 'proftpd.delay'), 'ControlsEngine off',
+                'User nobody', 'Group nogroup', 'Umask 022', 'AllowOverwrite on', 'DefaultRoot %s' % self.root(),
+                'RequireValidShell off', 'AuthPAM off', 'AuthOrder mod_auth_unix.c', 'UseReverseDNS off', 'WtmpLog off',
+                'MaxInstances 200', 'TransferLog none', 'SystemLog %s' % os.path.join(self.base, 'proftpd.log')]) + '\n')
+        self.process = subprocess.Popen([self.program, '--nodaemon', '-c', conf],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(self.port)
+
+
 class Sshd(Server):
     """OpenSSH's sshd with the bench's local account, SFTP only; it keeps
     no time per file."""

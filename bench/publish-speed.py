@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """A whole publication against the tools a user would pick instead, in one run.
 
-Starts the servers on 127.0.0.1 (apache2 WebDAV, pyftpdlib, vsftpd with the
-bench's local account, OpenSSH's sshd for SFTP), then for each site and
+Starts the servers on 127.0.0.1 (apache2 WebDAV, pyftpdlib, vsftpd and
+ProFTPD with the bench's local account, OpenSSH's sshd for SFTP), then for each site and
 server publishes through the program's own road (bench/PublishSpeedBench.cpp:
 the Publish command from beginning to end, the save and the build
 included) four times: the first publication, one after 10 files changed,
@@ -40,16 +40,16 @@ benches are built, the export against copying its output (`cp -r` + `sync`)
 and opening a site against xmllint's throughput.
 
     bench/build.sh
-    bench/publish-speed.py [build/bench] [--sites i,ii,iii] [--servers webdav,pyftpdlib,vsftpd,sshd] [--no-extras]
+    bench/publish-speed.py [build/bench] [--sites i,ii,iii] [--servers webdav,pyftpdlib,vsftpd,proftpd,sshd] [--no-extras]
 
-Needs root (vsftpd and sshd log in with the local account "lqbench" that
+Needs root (vsftpd, ProFTPD and sshd log in with the local account "lqbench" that
 bench/build.sh makes; each run gives it a password of its own and locks it
 again at the end).
 """
 import argparse, filecmp, os, re, shutil, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_servers import Apache, LocalAccount, PyFtpdlib, Sshd, Vsftpd  # noqa: E402
+from bench_servers import Apache, LocalAccount, Proftpd, PyFtpdlib, Sshd, Vsftpd  # noqa: E402
 
 STEPS = ('first', 'changed', 'unchanged', 'session')
 STEP_TITLES = {'first': 'first publication', 'changed': '10 files changed', 'unchanged': 'nothing changed',
@@ -390,17 +390,20 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('build', nargs='?', default='build/bench')
     parser.add_argument('--sites', default='i,ii,iii')
-    parser.add_argument('--servers', default='webdav,pyftpdlib,vsftpd,sshd')
+    parser.add_argument('--servers', default='webdav,pyftpdlib,vsftpd,proftpd,sshd')
     parser.add_argument('--no-extras', action='store_true')
     options = parser.parse_args()
     bench = os.path.abspath(os.path.join(options.build, 'bench', 'lumenquill_bench_publish'))
     if not os.path.exists(bench):
         sys.exit('%s is missing: run bench/build.sh first' % bench)
     wanted = options.servers.split(',')
+    proftpd = os.path.abspath(os.path.join(options.build, 'proftpd', 'usr', 'sbin', 'proftpd'))
+    if 'proftpd' in wanted and not os.path.exists(proftpd):
+        sys.exit('%s is missing: run bench/build.sh first' % proftpd)
     rows = []
     top = tempfile.mkdtemp(prefix='lq-publish-speed-')
     os.chmod(top, 0o755)
-    account = LocalAccount(top) if 'vsftpd' in wanted or 'sshd' in wanted else None
+    account = LocalAccount(top) if {'vsftpd', 'proftpd', 'sshd'} & set(wanted) else None
     started = time.monotonic()
     try:
         originals = os.path.join(top, 'originals')
@@ -412,6 +415,7 @@ def main():
                 server = {'webdav': lambda: Apache(base, WEB_USER, WEB_PASSWORD),
                           'pyftpdlib': lambda: PyFtpdlib(base, WEB_USER, WEB_PASSWORD),
                           'vsftpd': lambda: Vsftpd(base, account),
+                          'proftpd': lambda: Proftpd(base, account, proftpd),
                           'sshd': lambda: Sshd(base, account)}[kind]()
                 if account:
                     subprocess.run(['usermod', '-d', server.root(), account.user], check=True)
