@@ -144,6 +144,7 @@ void BuildOutputs::abandon()
     _next.clear();
     _kept.clear();
     _writers.clear();
+    _changedInputs.clear();
     _copies.clear();
     _supportFiles.clear();
 }
@@ -222,6 +223,29 @@ void BuildOutputs::noteMade(const QByteArray& inputs, const QStringList& names, 
     }
     noteWriter(inputs, claimed);
     _next[inputs] = std::move(made);
+}
+
+void BuildOutputs::noteInputsChangedByStep(const QByteArray& inputs, std::function<std::optional<QByteArray>()> inputsAfter)
+{
+    if (_site && inputsAfter)
+        _changedInputs.emplace_back(inputs, std::move(inputsAfter));
+}
+
+void BuildOutputs::noteInputsAsChanged()
+{
+    for (auto& [inputs, inputsAfter] : std::exchange(_changedInputs, {})) {
+        const auto noted = _next.constFind(inputs);
+        if (noted == _next.cend())
+            continue;
+        const std::optional<QByteArray> after = inputsAfter();
+        if (!after || *after == inputs || _next.contains(*after))
+            continue;
+        std::vector<Output> outputs = _next.take(inputs);
+        for (const Output& output : outputs)
+            if (_writers.value(output.name) == inputs)
+                _writers.insert(output.name, *after);
+        _next.insert(*after, std::move(outputs));
+    }
 }
 
 void BuildOutputs::noteWriter(const QByteArray& inputs, const std::vector<Output>& outputs)
@@ -450,6 +474,7 @@ bool BuildOutputs::record(const std::optional<QList<lq::ConfinedFolder::Entry>>&
 {
     if (!_site)
         return true;
+    noteInputsAsChanged();
     QByteArray text = recordHeading;
     const QHash<QString, QByteArray> placed = statesOf(listed.value_or(QList<lq::ConfinedFolder::Entry>()));
     for (auto it = _next.cbegin(); it != _next.cend(); ++it) {

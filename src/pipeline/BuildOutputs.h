@@ -127,6 +127,13 @@ public:
     // "homepage" are not outputs) from the inputs.
     // With `written`, the step has just written each of them whole as a file.
     void noteMade(const QByteArray& inputs, const QStringList& names, bool written = false);
+    // The outputs noted as made from the inputs were made by a step that
+    // changed those inputs as it made them (a photo's own thumbnail drawn
+    // anew in the shape the page asks for): no later build finds them as
+    // they were. Once the build's images are written (as the build is
+    // recorded), the outputs are noted under the inputs as `inputsAfter`
+    // then answers them, which a later build finds while nothing changes.
+    void noteInputsChangedByStep(const QByteArray& inputs, std::function<std::optional<QByteArray>()> inputsAfter);
     // In a build: encodes the image (a PNG, or a JPEG at the factor, by the
     // name's extension) and writes it whole to the name below the site
     // folder on another core, as lq::saveImageInRootFolder would, and notes
@@ -176,6 +183,8 @@ private:
     };
     // The step of the inputs wrote the outputs (their states not known yet).
     void noteWriter(const QByteArray& inputs, const std::vector<Output>& outputs);
+    // Notes the outputs of inputs their steps changed under the inputs as they are now (noteInputsChangedByStep).
+    void noteInputsAsChanged();
     // Keeps the last build's outputs of the inputs as this build's.
     void keep(const QByteArray& inputs, const std::vector<Output>& outputs);
     // The state of every entry below the folder (a name below the site
@@ -203,6 +212,8 @@ private:
     QHash<QString, QByteArray> _kept;
     // The inputs of the step that last wrote each output.
     QHash<QString, QByteArray> _writers;
+    // Inputs the steps making their outputs changed, with what answers them afterwards.
+    std::vector<std::pair<QByteArray, std::function<std::optional<QByteArray>()>>> _changedInputs;
     QStringList _made;
     QStringList _takenOver;
     // The copies of the site's files this build made (with their state as

@@ -60,9 +60,9 @@ bool XmlCreateWebImage::run()
             outputs.append(photo->publishedName(QStringLiteral("image"), QStringLiteral("jpg")));
         if (thumbnail)
             outputs.append(photo->publishedName(QStringLiteral("thumb"), frame ? QStringLiteral("png") : QStringLiteral("jpg")));
-        const std::optional<QByteArray> inputs = photoInputs(*photo,
-            lq::sizeToString(_thumbSize) + QLatin1Char(' ') + QString::number(_fullSize) + QLatin1Char(' ') + _frame
-                + QLatin1Char(' ') + lq::rectToString(_frameRect) + QLatin1Char(' ') + lq::rectToString(_thumbRect));
+        const QString parameters = lq::sizeToString(_thumbSize) + QLatin1Char(' ') + QString::number(_fullSize) + QLatin1Char(' ')
+            + _frame + QLatin1Char(' ') + lq::rectToString(_frameRect) + QLatin1Char(' ') + lq::rectToString(_thumbRect);
+        const std::optional<QByteArray> inputs = photoInputs(*photo, parameters);
         // The images the last build made from the same inputs are taken
         // over, unless making them would change the photo or its internal
         // images (a thumbnail of another shape, a representative picture's)
@@ -86,13 +86,16 @@ bool XmlCreateWebImage::run()
         if (inputs && !frame && thumbnail && XmlPhotoRep::cast(photo) && representativeAside(*photo)
             && makeRepresentativeAside(*photo, *inputs, outputs))
             return false;
+        // The photo's own thumbnail takes the new shape: what the next build
+        // finds of the photo is what these images are made from then.
         if (inputs && !frame && thumbnail && !XmlPhotoRep::cast(photo) && !changesNothing) {
             photo->createWebImageFullSizeFrameFrameRectThumbRect(lq::Size(), _fullSize != 0, nullptr, _frameRect, _thumbRect);
-            if (makeThumbnailAside(*photo, *inputs, outputs))
-                return false;
-            photo->resizeThumbnail(lq::sizeToString(_thumbSize));
-            photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, false, nullptr, _frameRect, _thumbRect);
-            noteOutputs(inputs, outputs);
+            if (!makeThumbnailAside(*photo, *inputs, outputs)) {
+                photo->resizeThumbnail(lq::sizeToString(_thumbSize));
+                photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, false, nullptr, _frameRect, _thumbRect);
+                noteOutputs(inputs, outputs);
+            }
+            noteInputsChanged(inputs, *photo, parameters);
             return false;
         }
         photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, _fullSize != 0, frame, _frameRect, _thumbRect);

@@ -44,9 +44,10 @@ QString XmlPhotoStep::statusMessage()
     });
 }
 
-std::optional<QByteArray> XmlPhotoStep::photoInputs(XmlPhoto& photo, const QString& parameters)
+namespace {
+
+std::optional<QByteArray> inputsOf(BuildOutputs* outputs, const QString& step, XmlPhoto& photo, const QString& parameters)
 {
-    BuildOutputs* outputs = buildOutputs();
     if (!outputs || !outputs->isBuilding())
         return std::nullopt;
     const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(photo);
@@ -54,7 +55,7 @@ std::optional<QByteArray> XmlPhotoStep::photoInputs(XmlPhoto& photo, const QStri
         return std::nullopt;
     // A thumbnail still being written is part of the state on disk the inputs name.
     photo.settleThumbnail();
-    BuildOutputs::Inputs inputs = outputs->inputs(elementName());
+    BuildOutputs::Inputs inputs = outputs->inputs(step);
     inputs.add(parameters).add(QByteArray(typeid(photo).name()));
     inputs.add(photo.parent() ? QByteArray(typeid(*photo.parent()).name()) : QByteArray());
     inputs.add(photo.picturesXml()).add(static_cast<qint64>(photo.imageSeqNumber())).add(static_cast<qint64>(photo.showObjects()));
@@ -65,6 +66,25 @@ std::optional<QByteArray> XmlPhotoStep::photoInputs(XmlPhoto& photo, const QStri
     XmlSite* site = document ? document->site() : nullptr;
     inputs.add(static_cast<qint64>(site ? site->disableImageWell() : 0));
     return inputs.addPhotoFiles(*folder, photo).result();
+}
+
+} // namespace
+
+std::optional<QByteArray> XmlPhotoStep::photoInputs(XmlPhoto& photo, const QString& parameters)
+{
+    return inputsOf(buildOutputs(), elementName(), photo, parameters);
+}
+
+void XmlPhotoStep::noteInputsChanged(const std::optional<QByteArray>& inputs, XmlPhoto& photo, const QString& parameters)
+{
+    BuildOutputs* outputs = buildOutputs();
+    if (!inputs || !outputs)
+        return;
+    // The step is gone by then; its photo is found by its UUID, if it is still there.
+    outputs->noteInputsChangedByStep(*inputs, [outputs, step = elementName(), uuid = photo.UUID(), parameters] {
+        XmlPhoto* photo = lq::registered<XmlPhoto>(uuid);
+        return photo ? inputsOf(outputs, step, *photo, parameters) : std::nullopt;
+    });
 }
 
 bool XmlPhotoStep::takeOverOutputs(const std::optional<QByteArray>& inputs)

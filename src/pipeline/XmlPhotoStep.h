@@ -40,6 +40,12 @@ protected:
     bool takeOverOutputs(const std::optional<QByteArray>& inputs);
     // Notes the outputs made from the inputs, in a build of the site.
     void noteOutputs(const std::optional<QByteArray>& inputs, const QStringList& names);
+    // The outputs noted from the inputs (photoInputs with those parameters)
+    // were made by drawing the photo's own images anew (a thumbnail of the
+    // shape the page asks for): they are noted under the photo's inputs as
+    // they are once the build's images are written, which the next build
+    // finds (BuildOutputs::noteInputsChangedByStep).
+    void noteInputsChanged(const std::optional<QByteArray>& inputs, XmlPhoto& photo, const QString& parameters);
 
     QString _photo = QStringLiteral("");
 };

@@ -430,6 +430,30 @@ protected:
 
 } // namespace
 
+// The first build draws the album page's thumbnails in the page's shape,
+// and the photos' own thumbnails with them: the build after it, for a
+// change of nothing they show, takes them over instead of making them all
+// again, and the site is what a whole build makes.
+TEST_F(BuildOutputsTest, TheBuildAfterTheFirstTakesOverTheThumbnailsItShaped)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    buildAsPublished(document);
+    for (const std::shared_ptr<XmlPhoto>& photo : photos)
+        ASSERT_TRUE(made(document).contains(pictureOf(*photo, "thumb"))) << pictureOf(*photo, "thumb").toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return document.queue().isIdle(); }));
+
+    writeAll(folder + QStringLiteral("/files/a.txt"), "my own file, changed\n");
+    buildAsPublished(document);
+    const QSet<QString> again = made(document);
+    EXPECT_TRUE(again.contains(QStringLiteral("a.txt")));
+    for (const std::shared_ptr<XmlPhoto>& photo : photos) {
+        EXPECT_FALSE(again.contains(pictureOf(*photo, "thumb"))) << pictureOf(*photo, "thumb").toStdString() << " was made again";
+        EXPECT_TRUE(document.exportPreparation().outputs().takenOver().contains(pictureOf(*photo, "thumb")));
+    }
+    const QMap<QString, QByteArray> bytes = generated();
+    EXPECT_EQ(wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
+}
+
 // Each change makes again only what it changes; what a build takes over is
 // the file it was, and the generated site is what a whole build makes.
 TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
