@@ -22,7 +22,6 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -581,14 +580,10 @@ void WebDAVRoad::toolOutput(const QByteArray& bytes)
         return;
     }
     _toolOutput += bytes;
-    qsizetype end;
-    while ((end = _toolOutput.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(_toolOutput.left(end));
-        _toolOutput.remove(0, end + 1);
-        if (line.startsWith(QLatin1String(protocol::AnswerLine))) {
-            bool number = false;
-            _answering = line.mid(qstrlen(protocol::AnswerLine)).trimmed().toLongLong(&number);
-            if (!number || !_inFlightNumbers.contains(_answering)) {
+    QString line;
+    while (nextToolLine(&line)) {
+        if (answerLine(line, &_answering)) {
+            if (!_inFlightNumbers.contains(_answering)) {
                 stopWithError(QStringLiteral("The upload tool \"curl\" stopped unexpectedly"), lq::retryHeadline());
                 return;
             }
@@ -616,6 +611,28 @@ void WebDAVRoad::toolOutput(const QByteArray& bytes)
     }
 }
 
+bool WebDAVRoad::nextToolLine(QString* line)
+{
+    // A line not read to its end waits for the rest.
+    const qsizetype end = _toolOutput.indexOf('\n');
+    if (end < 0)
+        return false;
+    *line = QString::fromUtf8(_toolOutput.left(end));
+    _toolOutput.remove(0, end + 1);
+    return true;
+}
+
+bool WebDAVRoad::answerLine(const QString& line, qsizetype* number)
+{
+    if (!line.startsWith(QLatin1String(protocol::AnswerLine)))
+        return false;
+    bool read = false;
+    *number = line.mid(qstrlen(protocol::AnswerLine)).trimmed().toLongLong(&read);
+    if (!read)
+        *number = -1;
+    return true;
+}
+
 WebDAVRoad::SendItem WebDAVRoad::takeAnswered()
 {
     const qsizetype at = std::max<qsizetype>(_inFlightNumbers.indexOf(std::exchange(_answering, -1)), 0);
@@ -633,46 +650,6 @@ void WebDAVRoad::toolSent(const QString& words)
         return;
     // Handed to the connection is not held by the server: the text says "sent".
     fileMoved(_inFlight.at(at).path, bytes, SendProgress::Measure::Sent);
-}
-
-void WebDAVRoad::takeWaitingAnswers()
-{
-    countAnswers(takeWaitingToolOutput());
-}
-
-void WebDAVRoad::countAnswers(const QByteArray& bytes)
-{
-    // The lines of an answer not read to its end are no answer yet.
-    _toolOutput += bytes;
-    qsizetype end;
-    while ((end = _toolOutput.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(_toolOutput.left(end));
-        _toolOutput.remove(0, end + 1);
-        if (line.startsWith(QLatin1String(protocol::AnswerLine))) {
-            bool number = false;
-            _answering = line.mid(qstrlen(protocol::AnswerLine)).trimmed().toLongLong(&number);
-            if (!number)
-                _answering = -1;
-            continue;
-        }
-        if (!line.startsWith(QLatin1String(protocol::StatusLine)))
-            continue;
-        const qsizetype at = _inFlightNumbers.indexOf(std::exchange(_answering, -1));
-        if (at < 0)
-            continue;
-        const SendItem item = _inFlight.takeAt(at);
-        _inFlightNumbers.removeAt(at);
-        bool known = false;
-        const int status = line.mid(qstrlen(protocol::StatusLine)).trimmed().toInt(&known);
-        if (!known || !madeAsAsked(item.verb, status))
-            continue;
-        if (item.verb == Send)
-            _run.arrived(item.path, item.md5);
-        else if (item.verb == Remove)
-            _run.removed(item.path);
-        if (item.verb == Send || item.verb == Remove)
-            fileAnswered(item.path, item.verb == Remove, true);
-    }
 }
 
 void WebDAVRoad::toolEnded(const lq::ProcessResult& result)
@@ -845,59 +822,7 @@ void WebDAVRoad::testCompleted(const QString& address, int status)
     });
 }
 
-void WebDAVRoad::cancel()
-{
-    // Requests are still waiting only while a publication is under way.
-    const bool publication = _running && !_panel.taskError();
-    if (publication && !_stopping) {
-        takeWaitingAnswers();
-        if (!_inFlight.isEmpty() && writeToTool(QByteArray(protocol::StopLine) + '\n')) {
-            awaitStoppedRequests();
-            return;
-        }
-    }
-    endCancel(publication);
-}
-
 bool WebDAVRoad::madeAsAsked(RoadStep::Verb verb, int status)
 {
     return status == protocol::Success || (status == protocol::NotFound && verb == Remove);
-}
-
-void WebDAVRoad::awaitStoppedRequests()
-{
-    _stopping = true;
-    _sendItems.clear();
-    closeToolInput();
-    showStopping();
-    // A server that does not answer is not waited for long.
-    constexpr int mostWait = 5000;
-    QTimer::singleShot(mostWait, this, [this, stop = ++_stops] {
-        lq::modelFrame(this, "stopWaited", [&] {
-            if (_stopping && stop == _stops)
-                endCancel(true);
-        });
-    });
-}
-
-void WebDAVRoad::showStopping()
-{
-    // Over the progress of the files the answers still move.
-    _panel.setStatus(QStringLiteral("Cancelling: waiting for the server's answers to the requests under way"), QString());
-}
-
-void WebDAVRoad::endCancel(bool publication)
-{
-    _stopping = false;
-    endRun();
-    _testAddress.clear();
-    _panel.setTaskError(true);
-    cancelpressed = true;
-    _sendItems.clear();
-    _inFlight.clear();
-    _inFlightNumbers.clear();
-    stopTool();
-    _run.storeConfirmed();
-    _panel.setSending(false);
-    endCancelled(publication, _destination);
 }

@@ -84,6 +84,11 @@ private:
     // Hands the tool what may go now; ends the run when all was answered.
     void doCurlFunction();
     void toolOutput(const QByteArray& bytes);
+    // Takes the next whole line the tool wrote; false while none is whole.
+    bool nextToolLine(QString* line);
+    // Whether the line is an "answer <n>" line, and the request it names
+    // (-1 when no number can be read).
+    static bool answerLine(const QString& line, qsizetype* number);
     void toolEnded(const lq::ProcessResult& result);
     // The one request of a connection test: PROPFIND of the address.
     QStringList testArguments(const QString& location, int digest) const;
