@@ -736,7 +736,9 @@ TEST_F(PublisherTest, AMarkReadWhileTheSiteWasBuiltServesOnlyTheRunItWasReadFor)
 
         where.setLocation(c.firstAddress);
         where.setPassword(c.firstPassword);
-        const qsizetype since = webdav.requests().size();
+        // apache logs a request once it answered it: the last run's are all
+        // in the log before the count of this run's begins.
+        const qsizetype since = webdav.requestsOnceLogged().size();
         const qsizetype told = reports.activity.size();
         builder.hold = true;
         publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
@@ -914,7 +916,7 @@ TEST_F(PublisherTest, AMarkChangedAfterTheReadWhileTheSiteWasBuiltStopsTheRunBef
     const QString markFile = landing + QStringLiteral("/.lq-publication");
     QByteArray otherMark = readAll(markFile);
     ASSERT_FALSE(otherMark.isEmpty());
-    const qsizetype since = webdav.requests().size();
+    const qsizetype since = webdav.requestsOnceLogged().size();
     const qsizetype endings = reports.endings.size();
     builder.hold = true;
     publisher.publish(PublishRequest::fromLocation(where, homepage(), true));
