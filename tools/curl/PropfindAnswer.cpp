@@ -6,9 +6,13 @@ namespace curltool {
 
 namespace {
 
+// A character of an XML name: ASCII letters, digits, "-", "_", "." and
+// every byte of a character beyond ASCII (UTF-8), which names and their
+// namespace prefixes may hold in any script.
 bool nameCharacter(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'
+        || static_cast<unsigned char>(c) >= 0x80;
 }
 
 // Where the next tag of the local name begins (its "<"), from the offset on:

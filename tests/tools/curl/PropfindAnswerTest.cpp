@@ -25,6 +25,8 @@ TEST(PropfindAnswer, OnlyACollectionInTheResourceTypeIsAFolder)
         { "an empty type written open and closed", "<d:resourcetype></d:resourcetype><d:displayname>collection</d:displayname>", false },
         { "a collection named outside the type", "<d:resourcetype></d:resourcetype><x:note><d:collection/></x:note>", false },
         { "a name that only begins so", "<d:resourcetype><d:collectionish/></d:resourcetype>", false },
+        { "a prefix beyond ASCII", "<d:resourcetype><\u00e9:collection xmlns:\u00e9=\"DAV:\"/></d:resourcetype>", true },
+        { "a name beyond ASCII that only begins so", "<d:resourcetype><d:collection\u00e9/></d:resourcetype>", false },
         { "a type never closed", "<d:resourcetype><d:collection/>", false },
         { "no answer", "", false },
     };
@@ -75,6 +77,16 @@ TEST(PropfindAnswer, OnlyOneDescriptionOfThePathAskedAboutAsAFileLetsTheDeleteGo
     } cases[] = {
         { "apache's file", 207, "207 Multi-Status", file, Kind::File },
         { "apache's folder", 207, "207 Multi-Status", describing("/site/gone.txt/", true), Kind::Folder },
+        { "a folder's collection under a prefix beyond ASCII", 207, "207 Multi-Status",
+            "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/site/gone.txt/</D:href><D:propstat><D:prop><D:resourcetype>"
+            "<\u00e9:collection xmlns:\u00e9=\"DAV:\"/></D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"
+            "</D:multistatus>",
+            Kind::Folder },
+        { "every element under a prefix beyond ASCII", 207, "207 Multi-Status",
+            "<\u03b4:multistatus xmlns:\u03b4=\"DAV:\"><\u03b4:response><\u03b4:href>/site/gone.txt</\u03b4:href><\u03b4:propstat><\u03b4:prop>"
+            "<\u03b4:resourcetype/></\u03b4:prop><\u03b4:status>HTTP/1.1 200 OK</\u03b4:status></\u03b4:propstat></\u03b4:response>"
+            "</\u03b4:multistatus>",
+            Kind::File },
         { "the whole address as the href", 207, "207 Multi-Status", describing("http://127.0.0.1:8080/site/gone.txt", false), Kind::File },
         { "the host spelled in capitals", 207, "207 Multi-Status", describing("HTTP://127.0.0.1:8080/site/gone.txt", false), Kind::File },
         { "escapes read on both sides", 207, "207 Multi-Status", describing("/site/caf%C3%A9%20x.txt", false), Kind::File,
