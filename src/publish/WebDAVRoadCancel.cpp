@@ -4,6 +4,7 @@
 #include "publish/WebDAVRoad.h"
 
 #include "platform/ExceptionFrame.h"
+#include "publish/WebDAVRoadRequests.h"
 #include "publish/WebDAVToolProtocol.h"
 
 #include <QTimer>

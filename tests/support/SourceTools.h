@@ -13,11 +13,15 @@
 // under the system's interpreter where there is one, as the test servers do,
 // rather than through whatever "python3" comes first on the path (a version
 // manager's shim there costs a second of every run).
-inline lq::ProcessResult runSourceTool(const QString& name, const QString& root)
+inline lq::ProcessResult runSourceTool(const QString& name, const QStringList& arguments)
 {
     const QString script = QStringLiteral(LQ_SOURCE_DIR "/tools/") + name;
     const QString python = systemPython();
     if (python.isEmpty())
-        return lq::runProcess(script, { root });
-    return lq::runProcess(python, { script, root });
+        return lq::runProcess(script, arguments);
+    return lq::runProcess(python, QStringList { script } + arguments);
+}
+inline lq::ProcessResult runSourceTool(const QString& name, const QString& root)
+{
+    return runSourceTool(name, QStringList { root });
 }
