@@ -237,7 +237,10 @@ constexpr FailureAnswer readFailure(std::string_view rest)
 // temporary name), "not closed" (the server failed to close the file),
 // "other file" (the name holds a file of the same size that is not the one
 // sent), "digest" (the server's digest of the file is not the sent file's),
-// "taken" (the temporary name was already on the server: nothing was sent).
+// "taken" (the temporary name was already on the server: nothing was sent),
+// "unshown" (a new name holds a file of the upload's size, which may be the
+// one it held before the run: the server would not show the upload's
+// temporary name free).
 inline constexpr std::string_view HeldElsewhere = "elsewhere ";
 inline constexpr std::string_view HeldNone = "none";
 inline constexpr std::string_view HeldBytes = " bytes";
@@ -246,6 +249,7 @@ inline constexpr std::string_view NotClosed = "not closed";
 inline constexpr std::string_view OtherFile = "other file";
 inline constexpr std::string_view OtherDigest = "digest";
 inline constexpr std::string_view TemporaryTaken = "taken";
+inline constexpr std::string_view RenameUnshown = "unshown";
 
 // A temporary file's name: ".lq-", sixteen lowercase hexadecimal digits,
 // ".tmp". The program draws them; the tool uses no other.

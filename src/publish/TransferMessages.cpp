@@ -455,7 +455,8 @@ QString unconfirmedSendMessage(const QString& file, const QString& what)
     }
     for (const auto& [found, key] : { std::pair { QStringLiteral("not closed"), QStringLiteral("TransferNotClosed") },
              std::pair { QStringLiteral("other file"), QStringLiteral("TransferHeldOtherFile") }, std::pair { QStringLiteral("digest"), QStringLiteral("TransferOtherDigest") },
-             std::pair { QStringLiteral("taken"), QStringLiteral("TransferTemporaryTaken") } })
+             std::pair { QStringLiteral("taken"), QStringLiteral("TransferTemporaryTaken") },
+             std::pair { QStringLiteral("unshown"), QStringLiteral("TransferRenameUnshown") } })
         if (found == what)
             return filledText(key, { { QStringLiteral("file"), shown } });
     const QString temporary = QStringLiteral("temporary ");

@@ -16,6 +16,7 @@
 #include "support/DestinationRoads.h"
 #include "support/SiteBuildRun.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QThread>
@@ -560,6 +561,106 @@ TEST_P(FTPServerAnswers, ANewFileCostsFiveCommandsAndAChangedOneKeepsItsTimeProo
     EXPECT_GE(changed.mid(0, changed.indexOf(QStringLiteral("RNFR"))).count(QStringLiteral("MLST")), 2) << shown.toStdString();
     EXPECT_EQ(changed.mid(changed.indexOf(QStringLiteral("RNFR"))), QStringList({ QStringLiteral("RNFR"), QStringLiteral("RNTO"), QStringLiteral("MLST") }))
         << shown.toStdString();
+}
+
+// A page new to the record, at a name where the owner put a file of its
+// size by hand, to a server that answers the rename as done and keeps the
+// upload under its temporary name: the owner's file is not taken for the
+// page. The run names it, the record holds no digest of the page for the
+// owner's bytes, the upload's temporary file is gone, and the next run,
+// told the truth, sends the page.
+TEST_P(FTPServerAnswers, ANewNameHoldingAnOwnersFileOfItsSizeIsProvenOnlyByItsFreedTemporaryName)
+{
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    const QString page = QStringLiteral("latest.html");
+    const QByteArray owners = QByteArray("<p>latest.html: the owner's own news, put there by hand</p>").leftJustified(96, ' ');
+    const QByteArray sites = QByteArray("<p>latest.html: the site's page of the same size</p>").leftJustified(96, ' ');
+    ASSERT_EQ(owners.size(), 96);
+    ASSERT_EQ(sites.size(), 96);
+    const QString sitesDigest = QString::fromLatin1(QCryptographicHash::hash(sites, QCryptographicHash::Md5).toHex());
+    placeOnTheServer(page, owners);
+    writeAll(folder + QStringLiteral("/files/") + page, sites);
+    lieAbout(page, QStringLiteral("kept"));
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed) << ending->detail.toStdString();
+    ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+    EXPECT_EQ(ending->failures.first().path, page);
+    EXPECT_EQ(ending->failures.first().why,
+        QStringLiteral("The server said it stored \"latest.html\" but still holds the file it had under its name, not the file sent; it is sent again at "
+                       "the next publication."));
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + page), owners);
+    std::shared_ptr<XmlD> stored = document.lastXmlD();
+    ASSERT_TRUE(stored);
+    const XmlF* held = stored->fileAt(page);
+    EXPECT_TRUE(!held || held->md5() != sitesDigest) << "the record holds the page's digest for the owner's bytes";
+    // The upload's temporary file went, and with it its line on record.
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+    EXPECT_EQ(leftoverRecord(), QString());
+
+    lieAbout(QString(), QString());
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + page), sites);
+    stored = document.lastXmlD();
+    ASSERT_TRUE(stored);
+    held = stored->fileAt(page);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->md5(), sitesDigest);
+    EXPECT_EQ(leftoverRecord(), QString());
+}
+
+// The server drops a file's rename while the owner puts a file of their
+// own beside it, named like it, of its size (it appears as the upload
+// ends): that file is never taken for the upload, so no publication
+// removes it, whether the names differ in case alone or in a character
+// servers replace.
+TEST_P(FTPServerAnswers, AnOwnersLikeNamedFileThatAppearsWhileAFileGoesIsNeverTakenForIt)
+{
+    if (!startLyingRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const struct {
+        QString sent;
+        QString owners;
+    } cases[] = {
+        { QStringLiteral("kept.html"), QStringLiteral("Kept.html") },
+        { QStringLiteral("my notes.txt"), QStringLiteral("my_notes.txt") },
+    };
+    const auto sitesBytes = [](const QString& name) { return "<p>" + name.toUtf8() + ": the site's</p>" + QByteArray(300, 's'); };
+    const auto ownersBytes = [&](const QString& name) { return QByteArray("<p>" + name.toUtf8() + ": mine</p>").leftJustified(sitesBytes(name).size(), 'o'); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent.toStdString());
+        ASSERT_EQ(sitesBytes(c.sent).size(), ownersBytes(c.sent).size());
+        writeAll(folder + QStringLiteral("/files/") + c.sent, sitesBytes(c.sent));
+        lieAbout(c.sent, QStringLiteral("appears"));
+        ftp.appearBeside(c.owners, ownersBytes(c.sent));
+        const PublishObserver::Ending* ending = publish(true);
+        ASSERT_TRUE(ending) << reports.story().toStdString();
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed) << ending->detail.toStdString();
+        ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
+        EXPECT_EQ(ending->failures.first().path, c.sent);
+        EXPECT_EQ(ending->failures.first().why,
+            QStringLiteral("The server said it stored \"") + c.sent + QStringLiteral("\" but holds none; it is sent again at the next publication."));
+        EXPECT_FALSE(document.lastXmlD()->filePaths().contains(c.owners));
+        EXPECT_EQ(readAll(served() + QLatin1Char('/') + c.owners), ownersBytes(c.sent));
+    }
+    // Told the truth again, the server takes the site's files beside the
+    // owner's, which stay.
+    lieAbout(QString(), QString());
+    const PublishObserver::Ending* ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(readAll(served() + QLatin1Char('/') + c.sent), sitesBytes(c.sent)) << c.sent.toStdString();
+        EXPECT_EQ(readAll(served() + QLatin1Char('/') + c.owners), ownersBytes(c.sent)) << c.owners.toStdString();
+    }
+    EXPECT_EQ(leftoverRecord(), QString());
 }
 
 LQ_ON_ROAD(FTPServerAnswers, Road::FTP);

@@ -361,12 +361,21 @@ public:
     // do; "nooverwrite" refuses with 550 a STOR or a rename onto a name
     // that holds a file (a link among them), as proftpd's "AllowOverwrite
     // off" does; "refuseonto" refuses with 550 every rename onto the name
-    // told, as proftpd's PathDenyFilter does for the names it denies; ""
-    // tells the truth again. Read at every command.
+    // told, as proftpd's PathDenyFilter does for the names it denies;
+    // "appears" answers the rename as done and drops the file, while the
+    // file told by appearBeside appears beside it as the upload of a file
+    // holding the name in its bytes ends (an owner's own file, put there
+    // meanwhile); "" tells the truth again. Read at every command.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
         writeAll(base.path() + QStringLiteral("/lie"), lie.toUtf8());
+    }
+    // The file that appears under the lie "appears": its name, beside the
+    // upload, and its bytes.
+    void appearBeside(const QString& name, const QByteArray& bytes) const
+    {
+        writeAll(base.path() + QStringLiteral("/appears"), name.toUtf8() + '\n' + bytes);
     }
 
     QString root() const { return base.path() + QStringLiteral("/ftp"); }
@@ -488,6 +497,9 @@ public:
             "            data = open(file, 'rb').read()\n"
             "            if name.encode() in data:\n"
             "                open(file, 'wb').write(data[:-1] + (b'x' if data[-1:] != b'x' else b'y'))\n"
+            "        if lie == 'appears' and name.encode() in open(file, 'rb').read():\n"
+            "            other, data = open(lies + '/appears', 'rb').read().split(b'\\n', 1)\n"
+            "            open(os.path.join(os.path.dirname(file), other.decode()), 'wb').write(data)\n"
             "        return FTPHandler.on_file_received(self, file)\n"
             "    def ftp_USER(self, line):\n"
             "        if answers == '421 cleartext':\n"
@@ -551,7 +563,7 @@ public:
             "                self._rnfr = None\n"
             "                self.respond('250 Renaming ok.')\n"
             "                return\n"
-            "            if lie == 'nothing':\n"
+            "            if lie in ('nothing', 'appears'):\n"
             "                os.remove(self._rnfr)\n"
             "                self._rnfr = None\n"
             "                self.respond('250 Renaming ok.')\n"

@@ -33,6 +33,10 @@ ArrivalProof::Verdict ArrivalProof::afterRename(const HeldFile& named) const
         return Verdict::NotRenamed;
     if (named.size >= 0 && named.size != _size)
         return Verdict::OtherSize;
+    // A file the name may have held before the run is told from the upload
+    // only by the upload's leaving its temporary name.
+    if (_newName && _mayHaveBeenHeld && !named.temporaryGone)
+        return Verdict::Unproven;
     return Verdict::Arrived;
 }
 

@@ -25,10 +25,15 @@
 //   - where the time tells nothing, the digest under the file's name after
 //     the rename (where offered): the file there holds the bytes sent;
 //   - to a name the program's confirmed record holds no file at ("PUT ...
-//     NEW"), no old file is there to be told from: nothing is read before
-//     the rename (FTP), and the size under the file's name after it, or
-//     the server's digest there where offered, is the proof. An upload cut
-//     short is then found under the file's name, not before it.
+//     NEW"), nothing is read before the rename (FTP), and the size under
+//     the file's name after it, or the server's digest there where
+//     offered, is the proof, with what shows the file there is not one
+//     the name held before the run: the folder's listing, read in the run
+//     before the upload, without the name, or else the temporary name
+//     asked about with the rename and found free (a server that answers
+//     the rename as done and keeps the upload aside would otherwise have a
+//     file of the owner's of that size taken for it). An upload cut short
+//     is then found under the file's name, not before it.
 // A same-size edit on a server that keeps no time of ours, whose own time
 // for the upload equals the old file's, and that offers no digest, is
 // proven by sizes and the freed temporary name alone: a server that said
@@ -49,6 +54,8 @@ struct HeldFile {
     bool temporaryKept = false;
     // After a rename: the temporary name was not asked about.
     bool temporaryUnasked = false;
+    // After a rename: the server said the temporary name holds no file.
+    bool temporaryGone = false;
     // After a rename: the server's digest of the file's name is not the
     // upload's.
     bool digestDiffers = false;
@@ -72,6 +79,16 @@ public:
     const HeldFile& temporary() const { return _temporary; }
     const HeldFile& old() const { return _old; }
 
+    // An upload to a name the confirmed record holds no file at, nothing
+    // read back before its rename; `mayHaveBeenHeld` says whether the name
+    // may have held a file before the run: the folder's listing, read in
+    // the run before the upload, held it, or none was read whole.
+    void setNewName(bool mayHaveBeenHeld)
+    {
+        _newName = true;
+        _mayHaveBeenHeld = mayHaveBeenHeld;
+    }
+
     // Why the upload is not taken as arrived at its temporary name, in the
     // words of the protocol's "unconfirmed" answers ("none", "temporary <n>
     // bytes"); "" when the server holds its size there, or tells nothing.
@@ -84,15 +101,19 @@ public:
     // What the file's name holds after the rename, against the upload:
     // the upload, as far as the proofs go; another file than the upload
     // (the temporary name still holds it, or the file bears another time
-    // or digest: the rename was not done); a file of another size; or
-    // nothing the server would tell.
-    enum class Verdict { Arrived, NotRenamed, OtherSize, Untold };
+    // or digest: the rename was not done); a file of another size; nothing
+    // the server would tell; or, under a new name that may have held a
+    // file before the run, a file of the upload's size while nothing
+    // showed the temporary name free: it may be the file that was there.
+    enum class Verdict { Arrived, NotRenamed, OtherSize, Untold, Unproven };
     Verdict afterRename(const HeldFile& named) const;
 
 private:
     long long _size;
     HeldFile _temporary;
     HeldFile _old;
+    bool _newName = false;
+    bool _mayHaveBeenHeld = false;
 };
 
 } // namespace ftptool

@@ -475,6 +475,7 @@ Outcome FtpSession::list(const std::vector<std::string>& folder, std::vector<std
     curl_easy_setopt(_curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(_curl, CURLOPT_WRITEDATA, &listing);
     const CURLcode result = perform();
+    _listedSinceUpload = true;
     if (listing.tooLong) {
         *passed = "is longer than " + std::to_string(listingNames) + " names or " + std::to_string(listingBytes) + " bytes";
         return Outcome::failed(Failure::ListingUnbounded, *passed);

@@ -108,6 +108,8 @@ private:
     bool _setsTimes = false;
     // A further session logs in: it stops once the logins are dropped.
     bool _loggingIn = false;
+    // A listing (in ASCII mode) came after the last upload (in binary).
+    bool _listedSinceUpload = false;
 };
 
 } // namespace ftptool

@@ -80,6 +80,7 @@ Outcome FtpSession::send(std::FILE* file, long long size, const std::vector<std:
     _dataClosed = false;
     CURLcode result = perform();
     _dataSocket = -1;
+    _listedSinceUpload = false;
     if (result != CURLE_OK)
         return fault(result);
     if (_freshName) {
@@ -131,6 +132,10 @@ Outcome FtpSession::renameOver(const std::string& from, const std::string& to, c
     const std::string& aside, bool digestAfter, HeldFile* held, std::string* digestReply)
 {
     std::vector<std::string> commands;
+    // A listing since the upload left the connection in ASCII mode, in
+    // which servers refuse SIZE: binary again for the rename's reads.
+    if (_listedSinceUpload)
+        commands.push_back("*TYPE I");
     for (const std::string& folder : unreachable)
         commands.push_back("*MKD " + folder);
     std::vector<std::string> rename { "RNFR " + from, "RNTO " + to };
@@ -151,6 +156,7 @@ Outcome FtpSession::renameOver(const std::string& from, const std::string& to, c
     const auto readAfter = [&] {
         *held = readName ? heldIn(to) : HeldFile();
         held->temporaryKept = askTemporary && replied(replyTo("SIZE " + from), '2');
+        held->temporaryGone = askTemporary && replied(replyTo("SIZE " + from), '5');
         held->temporaryUnasked = !askTemporary;
         if (digest)
             *digestReply = replyTo(_digestCommand + " " + to);

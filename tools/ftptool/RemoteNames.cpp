@@ -81,6 +81,15 @@ std::string escapedPath(const std::vector<std::string>& parts)
 // case, or where the one sent has a character servers replace (a control
 // character, a space, a byte of a character beyond ASCII, or a mark some
 // file systems refuse).
+namespace {
+
+bool replacedByServers(unsigned char c)
+{
+    return c < 0x20 || c >= 0x7F || (c != 0 && std::strchr(" \"*:<>?\\|", c));
+}
+
+} // namespace
+
 bool likeName(const std::string& sent, const std::string& held)
 {
     if (held == sent || held.size() != sent.size())
@@ -90,11 +99,16 @@ bool likeName(const std::string& sent, const std::string& held)
         const auto b = static_cast<unsigned char>(held[i]);
         if (a == b || (a < 0x80 && b < 0x80 && std::tolower(a) == std::tolower(b)))
             continue;
-        if (a < 0x20 || a >= 0x7F || (a != 0 && std::strchr(" \"*:<>?\\|", a)))
+        if (replacedByServers(a))
             continue;
         return false;
     }
     return true;
+}
+
+bool mayBeStoredOtherwise(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) { return replacedByServers(static_cast<unsigned char>(c)); });
 }
 
 // It holds a control character, a byte beyond ASCII (an encoding the

@@ -23,5 +23,8 @@ std::string escapedPath(const std::vector<std::string>& parts);
 bool likeName(const std::string& sent, const std::string& held);
 // Whether servers may store a name otherwise than it was sent.
 bool mayBeChanged(const std::string& name);
+// Whether a server may store the name as another one like it (likeName)
+// otherwise than in letter case: it holds a character servers replace.
+bool mayBeStoredOtherwise(const std::string& name);
 
 } // namespace ftptool

@@ -191,11 +191,12 @@ private:
     // Whether the server says it holds nothing under the path, asked on its own.
     bool freeName(const std::vector<std::string>& parts);
     void removeTemporary(const std::vector<std::string>& temporary);
-    std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof);
+    std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof,
+        const std::vector<std::string>* namesBefore);
     // Whether a name the server shows beside the file's, after the upload,
-    // is where the server stored it: a name its folder's listing did not
-    // hold before the upload, whose size (and the server's digest, where
-    // it offers one) is the upload's (`local`, of `size` bytes).
+    // holds it: a name its folder's listing did not hold before the run's
+    // first upload into it, whose size (and the server's digest, where it
+    // offers one) is the upload's (`local`, of `size` bytes).
     bool storedUnder(const std::vector<std::string>& other, const std::string& local, long long size);
 
     int _lastPercent = -1;

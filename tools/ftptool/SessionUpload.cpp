@@ -92,8 +92,12 @@ void Session::removeTemporary(const std::vector<std::string>& temporary)
 // proofs hold (see ArrivalProof) and a name servers may change is in its
 // folder's listing as sent. Anything else is found out from more requests,
 // which only an unconfirmed file costs. The temporary file, if the server
-// kept it, is removed; "+GONE" says when it is gone.
-std::string Session::confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof)
+// kept it, is removed; "+GONE" says when it is gone, and only once the
+// server showed it: a temporary name nothing showed free stays on the
+// program's record. `namesBefore` are the names the folder held just
+// before the rename, where they were read.
+std::string Session::confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof,
+    const std::vector<std::string>* namesBefore)
 {
     const bool reached = std::all_of(parts.begin(), parts.end(), [&](const std::string& part) { return reachable(part); });
     // A server that would not tell among the rename's requests (an FTP
@@ -103,22 +107,40 @@ std::string Session::confirmStored(const std::vector<std::string>& parts, const 
         if (read.known) {
             const bool kept = held.temporaryKept;
             const bool unasked = held.temporaryUnasked;
+            const bool gone = held.temporaryGone;
             held = read;
             held.time.clear();
             held.temporaryKept = kept;
             held.temporaryUnasked = unasked;
+            held.temporaryGone = gone;
         }
     }
     const long long size = proof.sent();
-    const ArrivalProof::Verdict verdict = proof.afterRename(held);
+    ArrivalProof::Verdict verdict = proof.afterRename(held);
+    // A file of the upload's size under a new name that may have held one
+    // before: only the temporary name, asked about on its own where the
+    // rename's requests did not tell, says whether the upload left it.
+    if (verdict == ArrivalProof::Verdict::Unproven) {
+        const HeldFile left = heldAt(absolutePath(temporary));
+        held.temporaryKept = left.exists;
+        held.temporaryGone = left.known && !left.exists;
+        held.temporaryUnasked = false;
+        verdict = proof.afterRename(held);
+        if (verdict == ArrivalProof::Verdict::Unproven)
+            return unconfirmed(std::string(protocol::RenameUnshown));
+    }
     // The old file, kept where the new one should be: the rename was not done.
     if (verdict == ArrivalProof::Verdict::NotRenamed) {
-        // The temporary name was not asked about with the rename: it is now.
-        if (held.temporaryUnasked)
-            held.temporaryKept = heldAt(absolutePath(temporary)).exists;
+        // The temporary name, where the rename's requests did not tell of
+        // it, is asked about now.
+        if (held.temporaryUnasked || (!held.temporaryKept && !held.temporaryGone)) {
+            const HeldFile left = heldAt(absolutePath(temporary));
+            held.temporaryKept = left.exists;
+            held.temporaryGone = left.known && !left.exists;
+        }
         if (held.temporaryKept)
             removeTemporary(temporary);
-        else
+        else if (held.temporaryGone)
             sayGone(temporary);
         return held.size == size ? unconfirmed(std::string(protocol::OtherFile)) : unconfirmed(std::to_string(held.size) + std::string(protocol::HeldBytes));
     }
@@ -161,21 +183,32 @@ std::string Session::confirmStored(const std::vector<std::string>& parts, const 
     }
     // Where the listing cannot tell, the program keeps the temporary name
     // and discards it at its next publication.
-    if (listable && std::vector<std::string>(temporary.begin(), temporary.end() - 1) == folder
-        && (!holds(temporary.back()) || removeFile(absolutePath(temporary))))
+    const bool besideTheFile = std::vector<std::string>(temporary.begin(), temporary.end() - 1) == folder;
+    const bool temporaryLeft = !listable || !besideTheFile || holds(temporary.back());
+    if (listable && besideTheFile && (!holds(temporary.back()) || removeFile(absolutePath(temporary))))
         sayGone(temporary);
-    // A name like the file's is the server's spelling of it only when it
-    // is new since the upload began and holds the upload; a name that was
-    // there before is someone's own file, however like the file's it is.
+    // A name like the file's is the server's spelling of it only when
+    // nothing else explains it: the upload left its temporary name, the
+    // name was in neither the folder's listing read before the run's first
+    // upload into it nor the one read just before the rename, the site
+    // holds no file of that name, it holds the upload (its size, and the
+    // server's digest where it offers one), and no other name does. A name
+    // that was there before, or came while the upload went, is someone's
+    // own file, however like the file's it is.
     std::string local;
     for (const std::string& part : parts)
         local += (local.empty() ? "" : "/") + part;
-    for (const std::string& item : names) {
-        std::vector<std::string> other = folder;
-        other.push_back(item);
-        if (likeName(name, item) && !heldHere(other) && storedUnder(other, local, size))
-            return unconfirmed(std::string(protocol::HeldElsewhere) + escaped(item));
-    }
+    std::vector<std::string> stored;
+    if (!temporaryLeft && namesBefore)
+        for (const std::string& item : names) {
+            std::vector<std::string> other = folder;
+            other.push_back(item);
+            if (likeName(name, item) && std::find(namesBefore->begin(), namesBefore->end(), item) == namesBefore->end() && !heldHere(other)
+                && storedUnder(other, local, size))
+                stored.push_back(item);
+        }
+    if (stored.size() == 1)
+        return unconfirmed(std::string(protocol::HeldElsewhere) + escaped(stored.front()));
     if (held.exists && held.size != size)
         return unconfirmed(std::to_string(held.size) + std::string(protocol::HeldBytes));
     return unconfirmed(std::string(protocol::HeldNone));
@@ -326,14 +359,34 @@ std::string Session::put(const std::string& argument)
         const bool timeTells = proof.timeTells();
         // Nothing read back (a new name): the proof is taken under the
         // file's name after the rename, its size and the server's digest
-        // where it offers one.
+        // where it offers one; and where the folder's listing, read in the
+        // run before the upload, held the name or none was read whole, the
+        // temporary name is asked about with the rename: a file there may
+        // be one the name held before.
         const bool readBack = upload.readBack;
+        bool askTemporary = !timeTells && readBack;
+        if (!readBack) {
+            const bool mayHaveBeenHeld = FolderNames::before(folders, parts.back()) != FolderNames::Before::Absent;
+            proof.setNewName(mayHaveBeenHeld);
+            askTemporary = mayHaveBeenHeld;
+        }
         if (!timeTells && readBack)
             std::fprintf(stderr, "ftptool: %s: the server keeps no time that tells the upload from the file it replaces%s\n", local.c_str(),
                 digestMatched ? "; the file is proven by the server's digest under its name" : "; the file is proven by its size and its freed temporary name");
+        // A name a server may store as another like it: the folder's names
+        // just before the rename, so that a like name shown after it is
+        // taken for the upload only if it was not there then.
+        std::vector<std::string> namesBefore;
+        bool namesBeforeRead = false;
+        if (mayBeStoredOtherwise(parts.back()) && std::all_of(folders.begin(), folders.end(), [&](const std::string& part) { return reachable(part); })) {
+            std::vector<std::string> whole = baseParts;
+            whole.insert(whole.end(), folders.begin(), folders.end());
+            std::string unread;
+            namesBeforeRead = listNames(whole, &namesBefore, &unread);
+        }
         HeldFile held;
         std::string digestAfter;
-        result = renameOver(temporaryPath, filePath, unreachable, !timeTells && readBack, asideFree ? absolutePath(aside) : std::string(),
+        result = renameOver(temporaryPath, filePath, unreachable, askTemporary, asideFree ? absolutePath(aside) : std::string(),
             (digestMatched && !timeTells) || (!readBack && !command.empty()), &held, &digestAfter);
         if (result) {
             const EVP_MD* named = !digestAfter.empty() && replied(digestAfter, '2') ? digestAlgorithm(command, digestAfter.substr(4)) : nullptr;
@@ -359,7 +412,7 @@ std::string Session::put(const std::string& argument)
                     sayGone(temporary);
                 return unconfirmed(std::string(protocol::OtherDigest));
             }
-            return confirmStored(parts, temporary, held, proof);
+            return confirmStored(parts, temporary, held, proof, namesBeforeRead ? &namesBefore : nullptr);
         }
         if (result.failure == Failure::Other && result.words.empty())
             result.words = "The rename into place failed";

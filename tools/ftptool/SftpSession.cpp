@@ -421,8 +421,11 @@ Outcome SftpSession::renameOver(const std::string& from, const std::string& to, 
     // where the time tells nothing, whether the temporary name is free.
     *held = heldOf(read);
     held->temporaryUnasked = !askTemporary;
-    if (askTemporary)
-        held->temporaryKept = heldAt(from).exists;
+    if (askTemporary) {
+        const HeldFile left = heldAt(from);
+        held->temporaryKept = left.exists;
+        held->temporaryGone = left.known && !left.exists;
+    }
     return Outcome();
 }
 

@@ -117,3 +117,36 @@ TEST(ArrivalProof, AfterTheRenameTheNameMustHoldTheUploadNotTheOldFileKept)
         EXPECT_EQ(proof.afterRename(c.named), c.verdict);
     }
 }
+
+TEST(ArrivalProof, UnderANewNameAFileOfTheUploadsSizeIsItOnlyWhereItCannotBeOneThatWasThere)
+{
+    auto after = [](HeldFile file, bool kept, bool gone) {
+        file.temporaryKept = kept;
+        file.temporaryGone = gone;
+        file.temporaryUnasked = !kept && !gone;
+        return file;
+    };
+    using Verdict = ArrivalProof::Verdict;
+    const struct {
+        const char* what;
+        bool mayHaveBeenHeld;   // the folder's listing before the upload held the name, or was not read
+        HeldFile named;         // the file's name after the rename
+        Verdict verdict;
+    } cases[] = {
+        { "not listed before, the upload's size", false, after(held(300), false, false), Verdict::Arrived },
+        { "not listed before, the upload still at its temporary name", false, after(held(300), true, false), Verdict::NotRenamed },
+        { "listed before, the temporary name free", true, after(held(300), false, true), Verdict::Arrived },
+        { "listed before, the upload still at its temporary name", true, after(held(300), true, false), Verdict::NotRenamed },
+        { "listed before, the temporary name untold", true, after(held(300), false, false), Verdict::Unproven },
+        { "listed before, a size the server does not tell and the temporary name untold", true, after(held(-1), false, false), Verdict::Unproven },
+        { "listed before, another size", true, after(held(96), false, false), Verdict::OtherSize },
+        { "listed before, nothing there", true, after(absent(), false, true), Verdict::Untold },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Nothing read back before the rename.
+        ArrivalProof proof(300);
+        proof.setNewName(c.mayHaveBeenHeld);
+        EXPECT_EQ(proof.afterRename(c.named), c.verdict);
+    }
+}
