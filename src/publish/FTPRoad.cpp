@@ -127,8 +127,9 @@ QString FTPRoad::lineOf(const RoadStep& step)
     case Verb::Test:
     case Verb::Quit: return command(verb);
     case Verb::ReadMark:
-    case Verb::Remove:
-    case Verb::Discard: return command(verb, step.address);
+    case Verb::Remove: return command(verb, step.address);
+    // A temporary file another destination's record names ("value").
+    case Verb::Discard: return command(verb, step.value.isEmpty() ? step.address : step.address + QLatin1Char(' ') + word(lq::ftptool::Listed));
     case Verb::SetMark: return command(verb, step.address + QLatin1Char(' ') + step.value + QLatin1Char(' ') + step.temporary);
     case Verb::Send: return command(verb, step.address + QLatin1Char(' ') + step.temporary);
     case Verb::PutBack: return command(verb, step.temporary + QLatin1Char(' ') + step.address);
@@ -317,6 +318,22 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
         // Its DISCARD goes only once the copy went back.
         if (keptCopies.contains(aside))
             _putBackDiscards.insert(aside, path);
+    }
+    discardLeftoversElsewhere();
+}
+
+void FTPRoad::discardLeftoversElsewhere()
+{
+    QList<RoadStep>& commands = tasksToDo.last().commands;
+    const QStringList own = _leftovers.at(place());
+    QSet<QString> queued;
+    for (const auto& [destination, path] : _leftovers.elsewhere(place())) {
+        const QByteArray bytes = path.toUtf8();
+        if (!lq::ftptool::isTemporaryPath(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) || own.contains(path)
+            || _siteNames.contains(LeftoverTemporaries::plainPath(path)) || queued.contains(path))
+            continue;
+        queued.insert(path);
+        commands.append({ .verb = Verb::Discard, .address = path, .value = destination });
     }
 }
 

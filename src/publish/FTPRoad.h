@@ -97,6 +97,12 @@ private:
     // destination; a name the site's trees hold is the site's file by now,
     // and leaves the record instead.
     void ftpAddLeftovers(const QList<const XmlD*>& trees);
+    // Queues the removal of the temporary files runs through another
+    // address of the server left in the destination's folder
+    // (LeftoverTemporaries::elsewhere), each only where the folder's
+    // listing here shows it ("LISTED"): their lines leave the record only
+    // once removed.
+    void discardLeftoversElsewhere();
     // The text the record of temporary names keeps the destination under.
     QString place() const;
     // Where the record says an earlier run left the old mark aside: copies

@@ -90,7 +90,8 @@ void FTPRoad::finishItem()
     const RoadStep item = _openItems.take(_answeredItem);
     _answeredItem.clear();
     if (item.verb == Verb::Discard) {
-        _leftovers.remove(place(), item.address);
+        // A file another destination's record named leaves that record.
+        _leftovers.remove(item.value.isEmpty() ? place() : item.value, item.address);
         return;
     }
     // A PUT the server confirmed is recorded as sent, a DELETE as removed.

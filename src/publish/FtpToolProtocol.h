@@ -63,7 +63,14 @@ inline constexpr std::string_view Put = "PUT";
 inline constexpr std::string_view New = "NEW";
 inline constexpr std::size_t NewPathsPerLine = 64;
 inline constexpr std::string_view Delete = "DELETE";
+// "DISCARD <path> [LISTED]": removes a temporary file of the program's
+// naming, and the name an old file was moved aside to for it. With
+// "LISTED" (a file a run through another address of the server left, which
+// may reach another server) the file goes only where its folder's listing
+// shows it, and its aside name never: "+OK DISCARD" once removed, "-ERR
+// Missing" where the listing does not show it.
 inline constexpr std::string_view Discard = "DISCARD";
+inline constexpr std::string_view Listed = "LISTED";
 inline constexpr std::string_view Test = "TEST";
 inline constexpr std::string_view Quit = "QUIT";
 // "MARK <path>": reads the publication mark at the path (URL-escaped, below

@@ -2,6 +2,7 @@
 
 #include "platform/ConfinedFolder.h"
 #include "publish/DestinationRecords.h"
+#include "publish/PublishDestination.h"
 
 namespace {
 
@@ -87,6 +88,18 @@ QStringList LeftoverTemporaries::at(const QString& destination) const
         if (where == destination && !path.contains(QLatin1Char(' ')))
             paths.append(path);
     return paths;
+}
+
+QList<std::pair<QString, QString>> LeftoverTemporaries::elsewhere(const QString& destination) const
+{
+    QList<std::pair<QString, QString>> left;
+    const QString folder = PublishDestination::named(destination).withoutServer();
+    if (folder.isEmpty())
+        return left;
+    for (const auto& [where, path] : _entries)
+        if (where != destination && !path.contains(QLatin1Char(' ')) && PublishDestination::named(where).withoutServer() == folder)
+            left.append({ where, path });
+    return left;
 }
 
 QList<std::pair<QString, QString>> LeftoverTemporaries::keptAside(const QString& destination) const

@@ -35,6 +35,13 @@ public:
     void read(const std::shared_ptr<lq::ConfinedFolder>& site);
     // The temporary files left at the destination, in the order they were made.
     QStringList at(const QString& destination) const;
+    // The temporary files left in the destination's folder by runs through
+    // another address of its server (another port, or the host spelled
+    // otherwise: PublishDestination::withoutServer), each with the
+    // destination whose record names it. That address may reach this
+    // server or another: such a file is the run's to remove only where the
+    // folder's listing here shows it.
+    QList<std::pair<QString, QString>> elsewhere(const QString& destination) const;
     // `file`: the address of the file the temporary name is for ("" when
     // none, or not known).
     void add(const QString& destination, const QString& path, const QString& file = QString());

@@ -23,6 +23,12 @@ public:
     // server type's number and without the account's user.
     QString shown() const;
     bool isEmpty() const { return _identity.isEmpty(); }
+    // An FTP or SFTP destination's text with its server's address (host
+    // and port) taken out: the kind of server, the account and the folder,
+    // the same for the folder reached through any address, which may be
+    // this server reached another way or another server. "" for a
+    // destination of another kind.
+    QString withoutServer() const;
     friend bool operator==(const PublishDestination&, const PublishDestination&) = default;
 
 private:

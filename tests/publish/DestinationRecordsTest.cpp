@@ -7,6 +7,8 @@
 #include "publish/DestinationRecords.h"
 #include "publish/LeftoverTemporaries.h"
 #include "publish/PublicationMark.h"
+#include "publish/PublishAddress.h"
+#include "publish/PublishDestination.h"
 #include "publish/RecordSeal.h"
 #include "publish/XmlD.h"
 #include "support/OtherHome.h"
@@ -266,6 +268,55 @@ TEST_F(DestinationRecordsTest, ATemporaryNameKeepsTheFileItWasForAndOlderRecords
     read.read(folder);
     EXPECT_EQ(read.at(place), (QStringList{ mark, older }));
     EXPECT_EQ(read.fileOf(place, page), QString());
+}
+
+// A temporary file a run left in a folder is found by a run to the same
+// account's same folder through another address of its server (another
+// port, the host spelled otherwise), with the destination whose record
+// names it; never by a run to another folder, account or kind of server.
+TEST_F(DestinationRecordsTest, ATemporaryFileLeftIsFoundThroughAnotherAddressOfTheSameFolder)
+{
+    const auto sftpAt = [](const QString& user, const QString& server, const QString& folder) {
+        return QStringLiteral("5|") + PublishAddress::ftpPlace(true, user, server, folder);
+    };
+    const QString here = sftpAt(QStringLiteral("tester"), QStringLiteral("127.0.0.1"), QStringLiteral("site"));
+    const QString left = QStringLiteral("blog/.lq-0123456789abcdef.tmp");
+    const struct {
+        const char* what;
+        QString destination;
+        bool found;
+    } cases[] = {
+        { "another port", sftpAt(QStringLiteral("tester"), QStringLiteral("127.0.0.1:2222"), QStringLiteral("site")), true },
+        { "the host spelled otherwise", sftpAt(QStringLiteral("tester"), QStringLiteral("LocalHost:22"), QStringLiteral("site")), true },
+        { "another folder", sftpAt(QStringLiteral("tester"), QStringLiteral("127.0.0.1:2222"), QStringLiteral("site2")), false },
+        { "the folder below the server's root", sftpAt(QStringLiteral("tester"), QStringLiteral("127.0.0.1:2222"), QStringLiteral("/site")), false },
+        { "another account", sftpAt(QStringLiteral("visitor"), QStringLiteral("127.0.0.1:2222"), QStringLiteral("site")), false },
+        { "FTP to the folder", QStringLiteral("3|") + PublishAddress::ftpPlace(false, QStringLiteral("tester"), QStringLiteral("127.0.0.1"), QStringLiteral("site")),
+            false },
+        { "a WebDAV folder", QStringLiteral("1|") + PublishAddress::webDAVPlace(QStringLiteral("http://127.0.0.1:2222/site"), QStringLiteral("tester")), false },
+        { "the destination itself", here, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LeftoverTemporaries kept;
+        kept.read(folder);
+        kept.add(c.destination, left, QStringLiteral("blog/index.html"));
+        // A copy kept aside is put back by a run through its own address.
+        kept.keepAside(c.destination, QStringLiteral("blog/.lq-0123456789abcdef.old"), QStringLiteral("blog/index.html"));
+        QString why;
+        ASSERT_TRUE(kept.write(&why)) << why.toStdString();
+        LeftoverTemporaries read;
+        read.read(folder);
+        const QList<std::pair<QString, QString>> found = read.elsewhere(here);
+        QList<std::pair<QString, QString>> expected;
+        if (c.found)
+            expected.append({ c.destination, left });
+        EXPECT_EQ(found, expected);
+        // Removed there, it leaves the record of the destination that named it.
+        read.remove(c.destination, left);
+        read.forgetAside(c.destination, QStringLiteral("blog/.lq-0123456789abcdef.old"));
+        ASSERT_TRUE(read.write(&why)) << why.toStdString();
+    }
 }
 
 // A key file that others may read or write, or that is no plain file of

@@ -182,6 +182,9 @@ private:
     // bound holds every name, and `why` says so.
     bool nameTaken(const std::vector<std::string>& folder, const std::string& name, std::string* why);
     bool holdsNone(const std::vector<std::string>& parts);
+    // "DISCARD <path> LISTED": the temporary file removed only where its
+    // folder's listing shows it.
+    std::string discardListed(const std::vector<std::string>& parts);
 
     // SessionUpload.cpp
     void sayGone(const std::vector<std::string>& temporary);

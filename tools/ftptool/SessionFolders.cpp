@@ -104,12 +104,15 @@ bool Session::holdsNone(const std::vector<std::string>& parts)
 std::string Session::remove(const std::string& argument, const std::string& verb)
 {
     std::vector<std::string> parts;
-    if (!readRemoval(argument, verb == protocol::Discard, carriesLineEnds(), &parts))
+    bool listed = false;
+    if (!readRemoval(argument, verb == protocol::Discard, carriesLineEnds(), &parts, &listed))
         return failure(Failure::Refused, "Refused path: " + argument);
     if (!_connected)
         return failure(Failure::NotConnected, "Not connected");
     if (const Outcome serving = ready(); !serving)
         return answerOf(serving);
+    if (listed)
+        return discardListed(parts);
     if (verb == protocol::Discard) {
         std::vector<std::string> aside = parts;
         aside.back() = protocol::asideName(parts.back());
@@ -123,6 +126,30 @@ std::string Session::remove(const std::string& argument, const std::string& verb
     if (isFolder(absolutePath(parts)))
         return failure(Failure::IsFolder, "The path is a folder on the server");
     return holdsNone(parts) ? answered(verb) : answerOf(removed);
+}
+
+// A temporary file a run through another address of the server left:
+// that address may reach another server, so the file goes only where the
+// folder's listing here shows it; the name an old file was moved aside to
+// for it stays (a copy there may be a file's last; a run through that
+// address puts it back).
+std::string Session::discardListed(const std::vector<std::string>& parts)
+{
+    const std::vector<std::string> folder(parts.begin(), parts.end() - 1);
+    if (!std::all_of(folder.begin(), folder.end(), [&](const std::string& part) { return reachable(part); }))
+        return failure(Failure::Refused, "Refused path: " + escapedPath(parts));
+    std::vector<std::string> whole = baseParts;
+    whole.insert(whole.end(), folder.begin(), folder.end());
+    std::vector<std::string> names;
+    std::string why;
+    if (!listNames(whole, &names, &why))
+        return why;
+    if (std::find(names.begin(), names.end(), parts.back()) == names.end())
+        return failure(Failure::Missing, "The folder's listing here does not show the temporary file");
+    const Outcome removed = removeFile(absolutePath(parts));
+    if (removed)
+        return answered(protocol::Discard);
+    return holdsNone(parts) ? answered(protocol::Discard) : answerOf(removed);
 }
 
 } // namespace ftptool

@@ -121,7 +121,7 @@ void Sessions::takeWork(Session& session, bool first)
         } else if (std::optional<ItemQueue::Item> item = _items.takeReady()) {
             lock.unlock();
             const std::string answer = item->verb == protocol::Put ? session.put(item->argument) : session.remove(item->argument, item->verb);
-            const std::string key = item->verb == protocol::Put ? item->argument.substr(0, item->argument.find(' ')) : item->argument;
+            const std::string key = item->argument.substr(0, item->argument.find(' '));
             replyLines({ std::string(protocol::Item) + " " + item->verb + " " + key, answer });
             lock.lock();
             _items.finish(item->number, answer.rfind(protocol::Ok, 0) == 0);

@@ -62,10 +62,17 @@ bool readNewPaths(const std::string& argument, bool lineEnds, std::vector<std::s
     }
 }
 
-bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts)
+bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts, bool* listed)
 {
+    // An escaped path holds no space: one comes only before the word.
+    const size_t space = argument.find(' ');
+    const bool isListed = space != std::string::npos;
+    if (isListed && (!discard || argument.substr(space + 1) != protocol::Listed))
+        return false;
+    if (listed)
+        *listed = isListed;
     // A temporary file is one of the names the program draws, and no other.
-    return splitPath(argument, parts, false, lineEnds) && (!discard || protocol::isTemporaryName(parts->back()));
+    return splitPath(argument.substr(0, space), parts, false, lineEnds) && (!discard || protocol::isTemporaryName(parts->back()));
 }
 
 bool readMarkPath(const std::string& argument, std::vector<std::string>* parts)

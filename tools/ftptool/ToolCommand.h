@@ -27,9 +27,10 @@ bool readPut(const std::string& argument, bool lineEnds, std::vector<std::string
 // The paths of "NEW <path> [<path> ...]", each as given (escaped), one
 // space between them; false for anything else.
 bool readNewPaths(const std::string& argument, bool lineEnds, std::vector<std::string>* paths);
-// The path of "DELETE <path>" or "DISCARD <path>" (a temporary file's name
-// of the program's drawing); false for anything else.
-bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts);
+// The path of "DELETE <path>" or "DISCARD <path> [LISTED]" (a temporary
+// file's name of the program's drawing; `listed` says whether "LISTED"
+// follows); false for anything else.
+bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts, bool* listed = nullptr);
 // The path of "MARK <path>", whose last name is the mark's.
 bool readMarkPath(const std::string& argument, std::vector<std::string>* parts);
 // The path, the id and the temporary path of "SETMARK <path> <id>

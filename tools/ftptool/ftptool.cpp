@@ -190,7 +190,7 @@ int main(int argc, char** argv)
             if (verb == protocol::Put || verb == protocol::Delete || verb == protocol::Discard) {
                 // The path orders the file among the others; one refused is
                 // answered in its turn.
-                const std::string first = argument.substr(0, verb == protocol::Put ? argument.find(' ') : std::string::npos);
+                const std::string first = argument.substr(0, argument.find(' '));
                 std::vector<std::string> path;
                 if (!splitPath(first, &path, false, chosen.carriesLineEnds))
                     path.clear();
