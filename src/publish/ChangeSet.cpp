@@ -2,7 +2,9 @@
 
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
+#include "publish/XmlF.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -56,7 +58,7 @@ bool ChangeSet::confirm(const PublicationMark::Reading& reading, const QString& 
     return false;
 }
 
-std::shared_ptr<XmlD> ChangeSet::recordBeforeChanges() const
+std::shared_ptr<XmlD> ChangeSet::recordBeforeChanges(const QString& localFolder) const
 {
     std::shared_ptr<XmlD> record = lastPublished ? copied(lastPublished.get()) : nullptr;
     if (!record)
@@ -64,12 +66,27 @@ std::shared_ptr<XmlD> ChangeSet::recordBeforeChanges() const
     // A file about to be replaced may hold the old bytes, the new ones or
     // neither while the run goes on: it stays on record, its content
     // unknown, so that a later run sends it again or, once the site drops
-    // it, removes it. A file the record never held is not ours to claim
-    // until it arrives.
+    // it, removes it. A file the record never held may be someone else's
+    // until the run's bytes are shown there: it is held on their proof, so
+    // that once the site drops it a later run removes it where the
+    // destination shows those bytes, and leaves any other file there.
     if (bom && bom->addFiles())
         bom->addFiles()->forEachEntry([&](const DigestEntry& entry) {
-            if (entry.file)
-                record->markContentUnknown(entry.path);
+            if (!entry.file)
+                return;
+            const QFileInfo local(localFolder + QLatin1Char('/') + entry.path);
+            const qint64 size = !localFolder.isEmpty() && local.isFile() ? local.size() : -1;
+            record->holdOnProof(entry.path, entry.file->md5(), size);
+        });
+    // A file about to be removed may be gone before the record says so: it
+    // stays on record, held as the site's, its content unknown, so that a
+    // later run removes it, or sends it again should the site have it again.
+    if (bom && bom->removeFiles())
+        bom->removeFiles()->forEachEntry([&](const DigestEntry& entry) {
+            if (!entry.file)
+                return;
+            if (XmlF* held = record->fileAt(entry.path); held && !held->heldOnProof())
+                held->setMd5(XmlF::unknownContent());
         });
     return record;
 }

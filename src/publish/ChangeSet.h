@@ -38,12 +38,17 @@ struct ChangeSet {
     // there was a record, *why tells the user why it was not used.
     bool confirm(const PublicationMark::Reading& reading, const QString& destination, QString* why);
     // The record a run stores before its first change: the last record
-    // with every file the run is about to replace held with its content
-    // unknown (the files it is about to remove stay as they are). True of
-    // the destination before the run's changes and at every moment while
-    // they are made: it claims no content the run may change, and forgets
-    // no file the destination may still hold.
-    std::shared_ptr<XmlD> recordBeforeChanges() const;
+    // with every file the run is about to send held with its content
+    // unknown: one the record held as the site's whatever it holds, one it
+    // did not hold on proof of the bytes the run sends (their digest, and
+    // their size as the generated folder `localFolder` holds them), so that
+    // it is the site's only where the destination shows those bytes. The
+    // files it is about to remove stay, their content unknown too (one
+    // held on proof as it is). True of the
+    // destination before the run's changes and at every moment while they
+    // are made: it claims no content the run may change, and forgets no
+    // file the run may leave there.
+    std::shared_ptr<XmlD> recordBeforeChanges(const QString& localFolder = QString()) const;
 
     // A folder below the destination that the change set sends into or
     // removes from: its path and the same as URL-escaped segments.

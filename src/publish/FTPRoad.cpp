@@ -126,10 +126,11 @@ QString FTPRoad::lineOf(const RoadStep& step)
     case Verb::Connect:
     case Verb::Test:
     case Verb::Quit: return command(verb);
-    case Verb::ReadMark:
-    case Verb::Remove: return command(verb, step.address);
+    case Verb::ReadMark: return command(verb, step.address);
     // A temporary file another destination's record names ("value").
     case Verb::Discard: return command(verb, step.value.isEmpty() ? step.address : step.address + QLatin1Char(' ') + word(lq::ftptool::Listed));
+    // A file held on proof goes only where the server shows the bytes of one of its proofs.
+    case Verb::Remove: return command(verb, step.proof.isEmpty() ? step.address : step.address + QLatin1Char(' ') + step.proof);
     case Verb::SetMark: return command(verb, step.address + QLatin1Char(' ') + step.value + QLatin1Char(' ') + step.temporary);
     case Verb::Send: return command(verb, step.address + QLatin1Char(' ') + step.temporary);
     case Verb::PutBack: return command(verb, step.temporary + QLatin1Char(' ') + step.address);
@@ -221,12 +222,12 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals, qsizetype newNamesAt)
             return;
         // A name the road cannot carry is left out, and said; the rest goes on.
         if (const QString refusal = refusalOf(entry); !refusal.isEmpty()) {
-            fileFailed(entry.path, refusal);
+            _run.failed(entry.path, removals, refusal);
             return;
         }
         if (removals) {
-            commands.append({ .verb = Verb::Remove, .address = entry.address, .path = entry.path, .md5 = entry.file->md5() });
-            countToRemove(entry.path);
+            commands.append({ .verb = Verb::Remove, .address = entry.address, .path = entry.path, .md5 = entry.file->md5(),
+                .proof = lq::proofText(entry.file->proofs()) });
         } else {
             // The file's content on record is unknown once its transfer
             // starts, and takes its digest once the tool confirmed it.
@@ -234,7 +235,6 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals, qsizetype newNamesAt)
             _leftovers.add(place(), temporary, entry.address);
             _unsentTemporaries.insert(temporary);
             commands.append({ .verb = Verb::Send, .address = entry.address, .path = entry.path, .md5 = entry.file->md5(), .temporary = temporary });
-            countToSend(entry.path, _localFolder + QLatin1Char('/') + entry.path);
             if (recorded && !heldLike.contains(entry.path.normalized(QString::NormalizationForm_KC).toCaseFolded()))
                 newNames.append(entry.address);
         }
@@ -363,10 +363,6 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         _panel.setProgress(0, true);
         _panel.setRetryVisible(false);
         _panel.setPanelVisible(true);
-        // The SFTP tool counts the bytes of a file under way the server
-        // said it wrote; over FTP nothing tells what the server holds
-        // before the file's end: its bytes under way count as sent.
-        resetCounters(location && location->ftpType() != 0 ? SendProgress::Measure::Confirmed : SendProgress::Measure::Sent);
         _heldBefore.clear();
         _keptAsideNow.clear();
         _foldersAsked.clear();
@@ -401,13 +397,12 @@ void FTPRoad::send(const PublishRequest& request, const ChangeSet& changes)
         _leftovers.read(_panel.document() ? _panel.document()->siteFolder() : nullptr);
         if (!_leftovers.refusal().isEmpty())
             _panel.activity(_leftovers.refusal());
-        reportListingFailures(changes.current.get());
         _report.begin(changes.bom, pathName);
         _putBackRefused.clear();
         // The trees of the site as the run began: no temporary name takes one of their names.
         _recordedTree = changes.lastPublished;
         // The run's steps: the destination's mark first, what it shows decides what goes.
-        _run.begin(*this, changes, runRecords(recordDestination().shown()));
+        _run.begin(*this, changes, runRecords(recordDestination().shown(), pathName));
         _panel.setStatus(QStringLiteral("Connecting...."), QString());
         ftpLaunchTask();
     });
@@ -491,36 +486,27 @@ PublicationRun::Road::Preparation FTPRoad::prepareChanges()
 {
     const std::shared_ptr<XmlD> recorded = std::exchange(_recordedTree, nullptr);
     const ChangeSet& changes = _run.changes();
-    XmlBom* bom = changes.bom;
-    // What the server held before, as the last publication left it.
-    const QStringList before = changes.lastPublished ? changes.lastPublished->filePaths() : QStringList();
-    _heldBefore = QSet<QString>(before.cbegin(), before.cend());
     QList<RoadStep>& commands = tasksToDo.first().commands;
     const qsizetype waiting = commands.size();
     ftpAddLeftovers({ changes.current.get(), recorded.get() });
-    if (bom && bom->removeFiles())
-        ftpAddFiles(bom->removeFiles(), true, waiting);
-    if (bom && bom->addFiles())
-        ftpAddFiles(bom->addFiles(), false, waiting);
     // Nothing to send or remove, no temporary file to take away: the mark
     // was all.
-    if (commands.size() == waiting)
+    if (changes.isEmpty() && commands.size() == waiting)
         return Preparation::Nothing;
     // No change goes before the destination shows the run's new mark,
     // written to a temporary name of ours first, on the record like any.
     _markTemporary = newTemporaryPath(PublicationMark::fileName(), markPath());
     _leftovers.add(place(), _markTemporary, markPath());
     _markAt = waiting;
-    commands.append(valueStep(Verb::Quit));
-    _openItemsAtOnce = sendTotal + removeTotal < filesForSeveral ? 1 : 4 * lq::ftptool::MostConnections;
-    // The temporary names are on disk before a byte is sent: a tool
+    // The temporary names are on disk before anything is written: a tool
     // stopped at any moment leaves nothing the program does not know of.
     if (QString unwritten; !_leftovers.write(&unwritten)) {
         _unsentTemporaries.clear();
-        _run.forget();
         tasksToDo.clear();
         stopTool();
-        ftpFail(QStringLiteral("The record of temporary files on the server could not be written, so nothing was sent: ") + unwritten);
+        _run.end({ .how = PublicationRun::How::Stopped,
+            .message = QStringLiteral("The record of temporary files on the server could not be written, so nothing was sent: ") + unwritten,
+            .retryHelps = false });
         return Preparation::Failed;
     }
     return Preparation::Ready;
@@ -531,16 +517,37 @@ void FTPRoad::writeMark(const QString& id)
     tasksToDo.first().commands.insert(_markAt, { .verb = Verb::SetMark, .address = markPath(), .temporary = _markTemporary, .value = id });
 }
 
-void FTPRoad::applyChanges()
+void FTPRoad::applyChanges(const ChangeSet& changes)
 {
-    // The changes were queued behind the mark's write: they go on as the
-    // tool answers.
+    // What the server held before, as the last publication left it.
+    const QStringList before = changes.lastPublished ? changes.lastPublished->filePaths() : QStringList();
+    _heldBefore = QSet<QString>(before.cbegin(), before.cend());
+    // The changes go after what the tool is still to do before them (the
+    // temporary files earlier runs left), the names new to the
+    // destination first.
+    QList<RoadStep>& commands = tasksToDo.first().commands;
+    const qsizetype newNamesAt = 0;
+    XmlBom* bom = changes.bom;
+    if (bom && bom->removeFiles())
+        ftpAddFiles(bom->removeFiles(), true, newNamesAt);
+    if (bom && bom->addFiles())
+        ftpAddFiles(bom->addFiles(), false, newNamesAt);
+    commands.append(valueStep(Verb::Quit));
+    _openItemsAtOnce = sendTotal() + removeTotal() < filesForSeveral ? 1 : 4 * lq::ftptool::MostConnections;
+    // The temporary names are on disk before a byte is sent.
+    if (QString unwritten; !_leftovers.write(&unwritten)) {
+        _unsentTemporaries.clear();
+        tasksToDo.clear();
+        stopTool();
+        _run.end({ .how = PublicationRun::How::Stopped,
+            .message = QStringLiteral("The record of temporary files on the server could not be written, so nothing was sent: ") + unwritten,
+            .retryHelps = false });
+    }
 }
 
 void FTPRoad::endUnchanged()
 {
-    // The tool ends at once.
-    _run.forget();
+    // The tool ends at once; the run ends with it.
     tasksToDo.first().commands.append(valueStep(Verb::Quit));
 }
 
@@ -647,27 +654,9 @@ void FTPRoad::ftpEndRoad()
     }
     if (!ftpSend2)
         return;
-    ftpSend2 = false;
-    const bool failed = _panel.taskError();
-    const bool someFailed = !failures().isEmpty();
-    keepLeftovers();
-    if (failed || someFailed)
-        _run.storeConfirmed();
-    else
-        _run.storeWhole();
-    if (!failed && !someFailed) {
-        _panel.showResult(_report, recordDestination().shown(), QString());
-        return;
-    }
-    if (!failed) {
-        // The rest went through; Retry sends what is missing.
-        _panel.setRetryVisible(true);
-        showFileFailures(lq::retryHeadline(), recordDestination().shown());
-        return;
-    }
-    _panel.setPanelVisible(false);
-    _panel.setSending(false);
-    _panel.finished();
+    // Every command was answered: the run went through, its failed files
+    // aside.
+    _run.end({});
 }
 
 void FTPRoad::ftpDoCommand()
@@ -703,15 +692,15 @@ void FTPRoad::ftpDoCommand()
 
 void FTPRoad::openItem(const RoadStep& step)
 {
+    // The transfer may start now: its temporary name may be made.
     if (step.verb == Verb::Send) {
-        // The transfer may start now, so the file's content on record is
-        // unknown until the tool confirms it.
         _unsentTemporaries.remove(step.temporary);
-        _run.underWay(step.path);
+        _sizes.insert(itemKey(step), QFileInfo(_localFolder + QLatin1Char('/') + step.path).size());
+        _bytesGone.remove(itemKey(step));
     }
     _openItems.insert(itemKey(step), step);
     if (step.verb != Verb::Discard)
-        fileStarted(step.path, step.verb == Verb::Remove);
+        _run.underWay(step.path, step.verb == Verb::Remove);
 }
 
 void FTPRoad::askAboutHostKey(const HostKey& key)
@@ -741,53 +730,82 @@ void FTPRoad::askAboutHostKey(const HostKey& key)
 void FTPRoad::ftpProcessError(const QString& message, bool retryHelps, const QString& retryHeadline)
 {
     lq::modelFrame(this, "ftp_processError:", [&] {
-        _panel.debug(QStringLiteral("Error: ") + message);
-        if (!ftpTest) {
-            _run.storeConfirmed();
-            keepLeftovers();
-        }
         tasksToDo.clear();
-        // A failed test is over; a failed publication shows what arrived.
-        if (ftpTest)
-            _panel.setProgress(_panel.progress(), false);
-        else
-            showArrived();
-        if (!ftpTest)
-            _panel.setRetryVisible(retryHelps);
-        const QString headline = ftpTest ? QStringLiteral("Test Failed")
-            : !retryHelps                ? QStringLiteral("The publication stopped")
-            : retryHeadline.isEmpty()    ? lq::retryHeadline()
-                                         : retryHeadline;
-        showFailure(headline, message);
+        if (!ftpTest) {
+            // The run stops: what the server confirmed is on record.
+            _run.end({ .how = PublicationRun::How::Stopped, .message = message, .retryHelps = retryHelps, .retryHeadline = retryHeadline });
+            return;
+        }
+        // A failed test is over.
+        _panel.debug(QStringLiteral("Error: ") + message);
+        _panel.setProgress(_panel.progress(), false);
+        showFailure(QStringLiteral("Test Failed"), message);
     });
 }
 
 void FTPRoad::ftpFail(const QString& message)
 {
+    // A run under way ends with it, having changed nothing.
+    if (_run.isRunning()) {
+        tasksToDo.clear();
+        _run.end({ .how = PublicationRun::How::Stopped, .message = message, .retryHelps = false });
+        return;
+    }
     _panel.debug(QStringLiteral("Error: ") + message);
     _panel.setProgress(0, true);
     _panel.setRetryVisible(false);
     showFailure(ftpTest ? QStringLiteral("Test Failed") : QStringLiteral("The publication stopped"), message);
 }
 
-void FTPRoad::cancel()
+SendProgress::Measure FTPRoad::progressMeasure() const
+{
+    // The SFTP tool counts the bytes of a file under way the server said
+    // it wrote; over FTP nothing tells what the server holds before the
+    // file's end: its bytes under way count as sent.
+    return _sftp ? SendProgress::Measure::Confirmed : SendProgress::Measure::Sent;
+}
+
+void FTPRoad::runStopped()
+{
+    // The temporary names of files whose transfer never began leave the
+    // record; the others stay for the next publication to take away.
+    keepLeftovers();
+    tasksToDo.clear();
+    ftpSend2 = false;
+    stopTool();
+}
+
+void FTPRoad::stopStarting()
+{
+    // A question about a host key answered from now on is dropped.
+    ++_runs;
+    // Nothing more goes to the tool, and the tool begins none of the files
+    // it was given and has not begun: each is answered as not made.
+    if (!tasksToDo.isEmpty())
+        tasksToDo.first().commands.clear();
+    if (!_openItems.isEmpty())
+        writeToTool(command(lq::ftptool::Stop).toUtf8() + '\n');
+    // What the tool wrote already is read: each file it answered is told.
+    if (const QByteArray waiting = takeWaitingToolOutput(); !waiting.isEmpty())
+        ftpHandleReturnedData(waiting);
+}
+
+int FTPRoad::answersAwaited() const
+{
+    // A file still on its way to its temporary name is not waited for: the
+    // server can have done nothing under the file's name yet, and the
+    // temporary name is on record. Every other command may have been done.
+    int awaited = 0;
+    for (auto item = _openItems.cbegin(); item != _openItems.cend(); ++item)
+        if (item->verb != Verb::Send || _bytesGone.value(item.key(), 0) >= _sizes.value(item.key(), 0))
+            ++awaited;
+    return awaited;
+}
+
+void FTPRoad::closed()
 {
     ++_runs;
-    // Commands are still waiting only while a publication is under way.
-    const bool publication = ftpSend2 && !ftpTest && !tasksToDo.isEmpty() && !_panel.taskError();
-    _panel.setTaskError(true);
-    cancelpressed = true;
-    _panel.setSending(false);
-    if (ftpSend2) {
-        if (!ftpTest) {
-            _run.storeConfirmed();
-            keepLeftovers();
-        }
-        _run.forget();
-        _panel.debug(QStringLiteral("Task Canceled"));
-        tasksToDo.clear();
-        ftpSend2 = false;
-    }
-    stopTool();
-    endCancelled(publication, recordDestination().shown());
+    _panel.debug(QStringLiteral("Task Canceled"));
+    tasksToDo.clear();
+    ftpSend2 = false;
 }

@@ -43,7 +43,6 @@ public:
     void test(const PublishRequest& request) override;
     // The tool of the request's protocol starts while the site is built.
     void prepareToSend(const PublishRequest& request) override;
-    void cancel() override;
 
     static QString ftpStripVornSlashes(const QString& folder);
 
@@ -120,13 +119,25 @@ private:
     // Reads the folders' marks before anything else the tool does.
     void readFolderMarks(const QList<ChangeSet::Folder>& folders) override;
     void changesSettled(const ChangeSet& changes, bool recounted) override;
-    // Queues the removal of temporary files left, the removals and the
-    // sends, and records their temporary names and the new mark's.
+    // Queues the removal of temporary files left, and records the new
+    // mark's temporary name.
     Preparation prepareChanges() override;
-    // The new mark's SETMARK goes before the changes queued.
+    // The new mark's SETMARK goes before the rest.
     void writeMark(const QString& id) override;
-    void applyChanges() override;
+    // Queues the removals and the sends, and records their temporary names.
+    void applyChanges(const ChangeSet& changes) override;
     void endUnchanged() override;
+
+    // --- The run's end and Cancel (UploadRoad) -------------------------------------
+    SendProgress::Measure progressMeasure() const override;
+    void runStopped() override;
+    // The commands not written are dropped, the tool told to begin no more
+    // files ("STOP"), and what it wrote already read.
+    void stopStarting() override;
+    // The files given to the tool and not answered yet, but those still on
+    // their way to their temporary names.
+    int answersAwaited() const override;
+    void closed() override;
     // Writes the record of temporary files left on the server; the names of
     // files whose transfer never started leave it first.
     void keepLeftovers();
@@ -183,6 +194,10 @@ private:
     // The commands on files given to the tool and not answered yet, by
     // "<verb> <path as given>" (itemKey).
     QHash<QString, RoadStep> _openItems;
+    // The files given to the tool to send: their sizes, and the bytes the
+    // tool said went (+STAT), by itemKey.
+    QHash<QString, qint64> _sizes;
+    QHash<QString, qint64> _bytesGone;
     // How many commands on files go to the tool ahead of their answers:
     // one for a few files, which keeps the record and the panel at the very
     // file under way; enough to keep each of its connections busy for many.

@@ -60,6 +60,8 @@ void FTPRoad::ftpProcessLine(const QString& line)
         } else if (verb == word(lq::ftptool::Ok)) {
             if (!_answeredItem.isEmpty())
                 finishItem();
+            else if (cancelling())
+                _awaitingSession = false;
             else
                 ftpSessionAnswered(rest);
             ftpDoCommand();
@@ -75,6 +77,8 @@ void FTPRoad::ftpProcessLine(const QString& line)
                 _awaitingSession = false;
             ftpProcessFailure(rest);
         }
+        if (cancelling() && (verb == word(lq::ftptool::Ok) || verb == word(lq::ftptool::Err)))
+            answerCameWhileCancelling();
     });
 }
 
@@ -99,7 +103,6 @@ void FTPRoad::finishItem()
         _run.arrived(item.path, item.md5);
     else if (item.verb == Verb::Remove)
         _run.removed(item.path);
-    fileAnswered(item.path, item.verb == Verb::Remove, true);
 }
 
 void FTPRoad::takeKeptAside(const QString& line)
@@ -125,6 +128,7 @@ void FTPRoad::takeTransferProgress(const QString& line)
     const auto open = _openItems.constFind(words[2] + QLatin1Char(' ') + words[3]);
     if (open == _openItems.constEnd() || open->verb != Verb::Send)
         return;
+    _bytesGone.insert(open.key(), bytes);
     const SendProgress::Measure measure = words[1] == word(lq::ftptool::StatConfirmed) ? SendProgress::Measure::Confirmed
         : words[1] == word(lq::ftptool::StatReceived)                                  ? SendProgress::Measure::Received
                                                                                        : SendProgress::Measure::Sent;
@@ -162,6 +166,21 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         const lq::ftptool::FailureAnswer read = lq::ftptool::readFailure(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
         const lq::ftptool::Failure failure = read.failure;
         const QString words = QString::fromUtf8(read.words.data(), static_cast<qsizetype>(read.words.size()));
+        // Cancel waits only for what the server did: a file that failed, or
+        // that the tool dropped unbegun, stays on record as it was.
+        if (cancelling()) {
+            if (!_answeredItem.isEmpty())
+                _openItems.remove(std::exchange(_answeredItem, QString()));
+            return;
+        }
+        // A file held on proof that the server holds other bytes at is
+        // left there, as someone else's may be.
+        if (_pending.verb == Verb::Remove && failure == lq::ftptool::Failure::NotOurs) {
+            _openItems.remove(std::exchange(_answeredItem, QString()));
+            _run.notOurs(_pending.path);
+            ftpDoCommand();
+            return;
+        }
         // A server met for the first time: its key is trusted only when the user says so.
         if (_sftp && _pending.verb == Verb::Connect && failure == lq::ftptool::Failure::NewHostKey) {
             if (const HostKey key = HostKey::fromToolWords(words, _host); !key.isEmpty()) {
@@ -246,7 +265,7 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
                 return;
             }
             _panel.debug(QStringLiteral("Error: ") + message.text);
-            fileFailed(file, kept);
+            _run.failed(file, false, kept);
             ftpDoCommand();
             return;
         }
@@ -266,8 +285,7 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         // This file only: its record is not made, and the next command goes.
         _openItems.remove(_answeredItem);
         _answeredItem.clear();
-        fileAnswered(_pending.path, remove, false);
-        fileFailed(_pending.path, message.text);
+        _run.failed(_pending.path, remove, message.text);
         ftpDoCommand();
     });
 }

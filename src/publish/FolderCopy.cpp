@@ -4,7 +4,13 @@
 #include "platform/Log.h"
 #include "publish/XmlD.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
 
 #include <utility>
 
@@ -38,6 +44,7 @@ void FolderCopy::Outcome::add(const Outcome& part)
     copied += part.copied;
     removed += part.removed;
     foldersLeft += part.foldersLeft;
+    notOurs += part.notOurs;
     failures += part.failures;
     logLines += part.logLines;
 }
@@ -138,18 +145,56 @@ void FolderCopy::makeFolder(const Step& step, Outcome& outcome)
 void FolderCopy::removeFile(const Step& step, Outcome& outcome)
 {
     // A file's link is removed as the file would be.
-    const lq::ConfinedFolder::Kind kind = _destination->status(step.path).kind;
+    const lq::ConfinedFolder::Status there = _destination->status(step.path);
+    const lq::ConfinedFolder::Kind kind = there.kind;
     if (kind == lq::ConfinedFolder::Kind::Folder) {
         outcome.foldersLeft.append(step.path);
         return;
     }
+    // Gone already: that is what the removal was for.
+    if (kind == lq::ConfinedFolder::Kind::Missing) {
+        outcome.removed.append(step.path);
+        return;
+    }
     if (kind != lq::ConfinedFolder::Kind::File && kind != lq::ConfinedFolder::Kind::Link)
         return;
+    // What a stopped run may have put there is the site's only where it
+    // holds the bytes the run sent; anything else there may be someone's own.
+    if (!step.proofs.isEmpty() && !(kind == lq::ConfinedFolder::Kind::File && holdsOneOf(step.path, there.size, step.proofs))) {
+        lq::log(QStringLiteral("Left ") + _destination->pathOf(step.path)
+            + QStringLiteral(": it is not the file a publication of the site put there"));
+        outcome.notOurs.append(step.path);
+        return;
+    }
     QString why;
     if (_destination->remove(step.path, &why))
         outcome.removed.append(step.path);
     else
         lq::log(why);
+}
+
+bool FolderCopy::holdsOneOf(const QString& path, qint64 size, const FileProofs& proofs) const
+{
+    if (std::none_of(proofs.cbegin(), proofs.cend(), [&](const FileProof& proof) { return proof.size < 0 || proof.size == size; }))
+        return false;
+    QString why;
+    const lq::FileDescriptor file = _destination->openForReading(path, &why);
+    if (!file.isValid())
+        return false;
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t read = ::read(file.get(), block.data(), static_cast<size_t>(block.size()));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        digest.addData(QByteArrayView(block.constData(), read));
+    }
+    const QString md5 = QString::fromLatin1(digest.result().toHex());
+    return std::any_of(proofs.cbegin(), proofs.cend(), [&](const FileProof& proof) { return proof.md5 == md5; });
 }
 
 void FolderCopy::skipBelow(const QString& folder, const std::function<void(const Step&)>& passed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "publish/FileFailure.h"
+#include "publish/FileProof.h"
 
 #include <QList>
 #include <QString>
@@ -44,6 +45,7 @@ public:
         QString path;      // below both folders, names joined with "/"
         QString temporary; // for a file: its temporary name beside its place
         QString why;       // for a refused name: why (for a removal, the folder that holds it)
+        FileProofs proofs; // for a removal of a file held on proof: what shows it the site's
     };
 
     // What a part of the work did.
@@ -51,6 +53,7 @@ public:
         QStringList copied;     // the files that arrived, in order
         QStringList removed;    // the files taken away
         QStringList foldersLeft; // removals that found a folder, left as it is
+        QStringList notOurs;    // removals held on proof that found another file, left as it is
         FileFailures failures;  // the files that did not arrive, with why
         QStringList logLines;   // what the work logged, for the window's thread to log
 
@@ -79,6 +82,8 @@ private:
     void copyAddition(const Step& step, Outcome& outcome);
     void makeFolder(const Step& step, Outcome& outcome);
     void removeFile(const Step& step, Outcome& outcome);
+    // Whether the file (of that size) holds the bytes of one of the proofs.
+    bool holdsOneOf(const QString& path, qint64 size, const FileProofs& proofs) const;
     // Passes over the steps below the folder of the step just done.
     void skipBelow(const QString& folder, const std::function<void(const Step&)>& passed);
 

@@ -20,8 +20,9 @@ class FolderSteps;
 // it did: every file that could be copied was, and the others are named
 // with why. Once every file is there, the exported index.html opens in the
 // browser (an alert says why when it cannot). Cancel stops the copy after
-// the part under way: the record holds what arrived, and the line says so.
-// A folder has no connection to test.
+// the part under way (however long it takes: it is bounded by its files
+// and time): the record holds what arrived, and the line says so. A folder
+// has no connection to test.
 class FolderRoad final : public UploadRoad {
 public:
     explicit FolderRoad(UploadPanel& panel);
@@ -33,14 +34,14 @@ public:
     void send(const PublishRequest& request, const ChangeSet& changes) override;
     bool canTest() const override { return false; }
     void test(const PublishRequest& request) override;
-    // While the copy runs: it stops after the part under way, and the run
-    // ends cancelled. After a copy that failed (Close): the panel goes.
-    void cancel() override;
 
     // How much one part of the copy does at most, so that Cancel and the
-    // progress never wait long for it.
+    // progress never wait long for it; the first parts do less (one step,
+    // then twice as many each part: partSize), so that the bar moves and
+    // Cancel stops the copy from its first files on.
     static constexpr int filesPerPart = 64;
     static constexpr int millisecondsPerPart = 100;
+    static int partSize(int part);
 
 private:
     class Steps;
@@ -51,14 +52,26 @@ private:
     void copyNextPart();
     // A part's outcome, back on the event loop.
     void partCopied(quint64 run, FolderCopy::Outcome part);
-    // Stores the record and tells how the run ended.
-    void finish(bool stopped);
-    void finishCancelled();
-    void finishWithFailures(const QString& error);
     void joinPart();
 
+    // --- The run's end and Cancel (UploadRoad) -------------------------------------
+    void runStopped() override;
+    void published() override;
+    QString resultAddress() const override;
+    // Cancel stops the copy after the part under way, however long it takes;
+    // a part not begun does not begin.
+    void stopStarting() override { }
+    int answersAwaited() const override { return _part.joinable() ? 1 : 0; }
+    int cancelWaitMilliseconds() const override { return 0; }
+
     std::unique_ptr<Copying> _copying;
+    // The copy of the run that ended last.
+    std::unique_ptr<Copying> _ended;
     std::thread _part;
     // Counts the runs, so that a part of an ended run is told from the current one.
     quint64 _runs = 0;
+    // The parts of the copy handed out so far.
+    int _parts = 0;
+    // The folder the last run went to, for its result.
+    QString _folder;
 };

@@ -6,6 +6,7 @@
 #include "publish/DestinationRecords.h"
 #include "publish/FolderExport.h"
 #include "publish/PublicationMark.h"
+#include "publish/TransferMessages.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
 
@@ -57,8 +58,8 @@ FolderCopy* FolderSteps::copy() const
 void FolderSteps::stop(const QString& error)
 {
     log(error);
-    _run.forget();
     stopped(error);
+    _run.end({ .how = PublicationRun::How::Stopped, .message = error, .retryHelps = false });
 }
 
 void FolderSteps::readMark()
@@ -128,37 +129,40 @@ void FolderSteps::writeMark(const QString& id)
     }
     // The folders themselves failed: the record stored before stays.
     if (const QString refused = _export->begin(); !refused.isEmpty()) {
-        _run.forget();
-        stopped(refused);
+        stop(refused);
         return;
     }
+    _outcome = FolderCopy::Outcome();
     _run.markShown();
+}
+
+void FolderSteps::endUnchanged()
+{
+    _run.end({});
 }
 
 void FolderSteps::takeOutcome(const FolderCopy::Outcome& part)
 {
+    _outcome.add(part);
     for (const QString& path : part.copied)
         _run.arrived(path, _export->digestOf(path));
     for (const QString& path : part.removed)
         _run.removed(path);
     // A file the copy failed to replace may hold anything now; one it never
-    // reached holds what it held.
+    // reached holds what it held: the record says so of both already.
     for (const FileFailure& failure : part.failures)
-        _run.underWay(failure.path);
+        _run.failed(failure.path, false, copyFailureMessage(failure));
+    // A folder where a dropped file was is the user's: it stays, and is said.
+    for (const QString& path : part.foldersLeft)
+        _run.failed(path, true, folderNotRemovedMessage(path));
+    for (const QString& path : part.notOurs)
+        _run.notOurs(path);
 }
 
-QString FolderSteps::finish(const FolderCopy::Outcome& outcome, bool stopped)
+void FolderSteps::endCopy()
 {
-    const QString error = _export->end(outcome);
-    // Everything went through: the folder holds the site as built.
-    // Otherwise the record claims only what arrived, and keeps every file
-    // the folder may still hold.
-    const bool whole = !stopped && _export->failures().isEmpty() && outcome.foldersLeft.isEmpty();
-    if (whole)
-        _run.storeWhole();
-    else
-        _run.storeConfirmed();
-    return error;
+    if (_export && _export->copy())
+        _export->end(_outcome);
 }
 
 namespace {
@@ -172,14 +176,20 @@ public:
 protected:
     void changesSettled(const ChangeSet&, bool) override { }
     void stopped(const QString& why) override { error = why; }
-    void endUnchanged() override { _run.forget(); }
-    void applyChanges() override
+    void applyChanges(const ChangeSet&) override
     {
         const FolderCopy::Outcome outcome = copy()->runAll();
         for (const QString& line : outcome.logLines)
             log(line);
         takeOutcome(outcome);
-        error = finish(outcome, false);
+        endCopy();
+        if (!exporting()->failures().isEmpty()) {
+            QStringList failed;
+            for (const FileFailure& failure : exporting()->failures())
+                failed.append(failure.path);
+            error = QStringLiteral("Could not copy: ") + failed.join(QStringLiteral(", "));
+        }
+        _run.end({});
     }
 };
 
@@ -194,6 +204,7 @@ QString exportChangesToFolder(DocumentBase* document, ChangeSet& changes, const 
     records.document = document;
     records.destination = identity;
     records.shown = destination;
+    records.localFolder = source;
     records.activity = [](const QString& line) { log(line); };
     run.begin(steps, changes, records);
     changes = run.changes();

@@ -34,20 +34,24 @@ public:
     FolderCopy* copy() const;
     const QString& destination() const { return _destination; }
 
+    // What a part of the copy did goes to the run: each file that arrived,
+    // was removed, failed, or was left as not the site's.
+    void takeOutcome(const FolderCopy::Outcome& part);
+    // The copy ended (all of it, or up to where it stopped): the temporary
+    // names still there stay on record. Once; nothing when there was none.
+    void endCopy();
+
 protected:
     void readMark() override;
     void readFolderMarks(const QList<ChangeSet::Folder>& folders) override;
     Preparation prepareChanges() override;
     void writeMark(const QString& id) override;
+    // Nothing to change: the run ends with the folder as it was.
+    void endUnchanged() override;
 
-    // The run stopped before any change, for the reason given (logged
-    // already): the owner tells it.
-    virtual void stopped(const QString& error) = 0;
-    // What a part of the copy did goes to the run's record.
-    void takeOutcome(const FolderCopy::Outcome& part);
-    // The copy ended (all of it, or up to where it was stopped): the run's
-    // record is stored. Answers "" or the error text of the copy's end.
-    QString finish(const FolderCopy::Outcome& outcome, bool stopped);
+    // The run stopped for the reason given (logged already), before its
+    // copy; the run is ended next.
+    virtual void stopped(const QString& error) { (void)error; }
 
     PublicationRun& _run;
 
@@ -60,6 +64,8 @@ private:
     PublishDestination _identity;
     std::shared_ptr<ConfinedFolder> _folder;
     std::unique_ptr<FolderExport> _export;
+    // What the copy did so far.
+    FolderCopy::Outcome _outcome;
 };
 
 // A whole publication into the folder at once, the folder road's steps

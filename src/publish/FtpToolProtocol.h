@@ -62,6 +62,12 @@ inline constexpr std::string_view Put = "PUT";
 // program gives them before the files, at most `NewPathsPerLine` a line.
 inline constexpr std::string_view New = "NEW";
 inline constexpr std::size_t NewPathsPerLine = 64;
+// "DELETE <path> [<proofs>]": removes the file. With proofs ("<md5>:<size>"
+// each, "," between them, as the program's record holds a file a stopped
+// run may have put there) only where the file there holds the bytes of one
+// of them (its size, then its MD5 digest: the server's where it offers
+// one, else of the bytes read back); another file there stays, answered
+// "-ERR NotOurs 0 <what it holds>". A file already gone counts as removed.
 inline constexpr std::string_view Delete = "DELETE";
 // "DISCARD <path> [LISTED]": removes a temporary file of the program's
 // naming, and the name an old file was moved aside to for it. With
@@ -86,6 +92,11 @@ inline constexpr std::string_view Mark = "MARK";
 // them) and reads the mark back; "+OK SETMARK" only when the read shows
 // exactly that id. "+GONE <temporary path>" says the temporary name is free.
 inline constexpr std::string_view SetMark = "SETMARK";
+// "STOP": the publication was cancelled. The commands on files given and
+// not begun yet are answered at once, each as not made ("-ERR Refused 0 not
+// made: the publication was cancelled" after its "+ITEM"); those under way
+// go on to their answers. STOP itself has no answer.
+inline constexpr std::string_view Stop = "STOP";
 // "PUTBACK <copy> <path>": a file the tool kept aside ("+ASIDE") goes back
 // under its name, unless the name holds a file again: the copy is then
 // removed. "+OK PUTBACK" once the copy is no longer there.
@@ -180,13 +191,15 @@ enum class Failure {
     ListingUnbounded,   // a folder's listing passed a bound: the words say which
     CertificateRefused, // https: the server's certificate is not one this computer trusts
     SecureConnectionFailed, // https: no secure connection could be made
+    NotOurs,            // DELETE with proofs: the path holds a file that is
+                        // not the one the proofs name; it stays
     Other,              // anything else: the words tell
 };
 
 inline constexpr std::string_view FailureNames[] = { "Refused", "UnknownCommand", "NotConnected", "ServerNotFound", "NoConnection", "TimedOut",
     "ConnectionLost", "LoginRefused", "HostKeyChanged", "NewHostKey", "RsaOnly", "KnownHostsUnusable", "WrongVersion", "AccessDenied", "ServerRefused",
     "DiskFull", "StoppedPartWay", "Missing", "Unreadable", "IsFolder", "Undescribed", "NameRefused", "Unconfirmed", "ListingUnbounded",
-    "CertificateRefused", "SecureConnectionFailed", "Other" };
+    "CertificateRefused", "SecureConnectionFailed", "NotOurs", "Other" };
 static_assert(std::size(FailureNames) == static_cast<std::size_t>(Failure::Other) + 1);
 
 constexpr std::string_view failureName(Failure failure)

@@ -31,6 +31,7 @@ QSet<QString> pathsOf(const FileFailures& failed)
 void PublicationReport::begin(XmlBom* bom, const QString& localFolder)
 {
     _clock.start();
+    _left.clear();
     count(bom, localFolder);
 }
 
@@ -83,9 +84,12 @@ QString PublicationReport::sentence(const QString& destination, int files, qint6
 
 QString PublicationReport::line(const QString& destination) const
 {
-    if (_files == 0 && _removals == 0)
-        return QStringLiteral("Nothing changed since the last publication");
-    return sentence(destination, _files, _bytes, _removals);
+    const int removals = _removals - static_cast<int>(_left.size());
+    const QString left = _left.isEmpty() ? QString() : QStringLiteral(". ") + lq::leftThereSummary(_left);
+    if (_files == 0 && removals == 0)
+        return (_left.isEmpty() ? QStringLiteral("Nothing changed since the last publication") : QStringLiteral("Nothing was removed from ") + destination)
+            + left;
+    return sentence(destination, _files, _bytes, removals) + left;
 }
 
 QString PublicationReport::line(const QString& destination, const FileFailures& failed) const
@@ -97,7 +101,7 @@ QString PublicationReport::line(const QString& destination, const FileFailures& 
     int removals = 0;
     qint64 bytes = 0;
     for (const Change& change : _changes) {
-        if (failedPaths.contains(change.path))
+        if (failedPaths.contains(change.path) || (change.removal && _left.contains(change.path)))
             continue;
         if (change.removal) {
             ++removals;
@@ -108,7 +112,8 @@ QString PublicationReport::line(const QString& destination, const FileFailures& 
     }
     const QString arrived = files == 0 && removals == 0 ? QStringLiteral("Nothing was published to ") + destination
                                                         : sentence(destination, files, bytes, removals);
-    return arrived + QStringLiteral(". ") + lq::failureSummary(failed);
+    const QString left = _left.isEmpty() ? QString() : QLatin1Char(' ') + lq::leftThereSummary(_left);
+    return arrived + QStringLiteral(". ") + lq::failureSummary(failed) + left;
 }
 
 QString PublicationReport::fileLine(const Change& change)
@@ -123,7 +128,9 @@ QStringList PublicationReport::fileLines(const FileFailures& failed) const
     const QSet<QString> failedPaths = pathsOf(failed);
     QStringList lines;
     for (const Change& change : _changes) {
-        if (!failedPaths.contains(change.path))
+        if (change.removal && _left.contains(change.path))
+            lines.append(QStringLiteral("left ") + change.path);
+        else if (!failedPaths.contains(change.path))
             lines.append(fileLine(change));
     }
     return lines;

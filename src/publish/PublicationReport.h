@@ -21,6 +21,9 @@ public:
     void begin(XmlBom* bom, const QString& localFolder);
     // Counts another change set for the publication under way (the clock goes on).
     void count(XmlBom* bom, const QString& localFolder);
+    // Removals that found another file than the one the site sent there,
+    // left there: they are not counted as removed, and the line says so.
+    void setLeft(const QStringList& paths) { _left = paths; }
     // The line of a publication where every file arrived.
     QString line(const QString& destination) const;
     // The line of one where the failed files did not arrive (or were not
@@ -57,4 +60,5 @@ private:
     int _removals = 0;
     qint64 _bytes = 0;
     QList<Change> _changes;
+    QStringList _left;
 };

@@ -2,13 +2,26 @@
 
 #include "model/core/DocumentBase.h"
 #include "publish/DestinationRecords.h"
+#include "publish/TransferMessages.h"
+#include "publish/XmlBom.h"
 #include "publish/XmlD.h"
+#include "publish/XmlF.h"
+
+#include <QFileInfo>
+
+PublicationRun::PublicationRun()
+{
+    _storeTimer.setSingleShot(true);
+    _storeTimer.callOnTimeout([this] { storeWaiting(); });
+}
 
 void PublicationRun::begin(Road& road, const ChangeSet& changes, const Records& records, const QString& id)
 {
     forget();
     _sent.clear();
     _removed.clear();
+    _failures.clear();
+    _left.clear();
     _road = &road;
     _records = records;
     _changes = changes.kept();
@@ -18,6 +31,8 @@ void PublicationRun::begin(Road& road, const ChangeSet& changes, const Records& 
     _newMark = PublicationMark::isId(id) ? id : PublicationMark::newId();
     _storedMark.clear();
     _markWritten = false;
+    _recordBeforeStored = false;
+    _applied = false;
     road.readMark();
 }
 
@@ -27,7 +42,10 @@ void PublicationRun::forget()
     // the next run begins.
     _road = nullptr;
     _record.reset();
+    _stored.reset();
     _recordChanged = false;
+    _unstored = 0;
+    _storeTimer.stop();
 }
 
 void PublicationRun::markRead(const PublicationMark::Reading& reading)
@@ -42,14 +60,15 @@ void PublicationRun::markRead(const PublicationMark::Reading& reading)
     if (!why.isEmpty() && _records.activity)
         _records.activity(why);
     _recounted = !_confirmed;
-    // The record of what the destination confirms begins as the last one,
-    // a copy of its own: the change set's tree stays what the run began from.
-    _record = _changes.lastPublished ? std::dynamic_pointer_cast<XmlD>(_changes.lastPublished->copyWithZone()) : nullptr;
-    if (!_record)
-        _record = XmlD::create();
+    _record.reset();
     _recordChanged = false;
     _sent.clear();
     _removed.clear();
+    _left.clear();
+    // A file of the site the listing could not read is not sent, and says why.
+    if (_changes.current)
+        for (const FileFailure& unread : _changes.current->listingFailures())
+            failed(unread.path, false, lq::unreadFileMessage(unread));
     // Before any change, the marks of the folders the run sends into or
     // removes from: another publication's folder is left alone.
     const QList<ChangeSet::Folder> folders = _changes.isEmpty() ? QList<ChangeSet::Folder>() : _changes.changedFolders();
@@ -86,8 +105,17 @@ void PublicationRun::folderMarksRead(const QHash<QString, PublicationMark::Readi
     }
     // True of the destination under the old mark and under the new one:
     // whatever the run changes, this record claims no content of it and
-    // forgets none of the files.
-    store(_changes.recordBeforeChanges().get(), PublicationMark::ids(_newMark, _storedMark));
+    // forgets none of the files. The changes the destination confirms are
+    // made to it from here on.
+    _stored = _changes.recordBeforeChanges(_records.localFolder);
+    store(_stored.get(), PublicationMark::ids(_newMark, _storedMark));
+    _recordBeforeStored = true;
+    // The record of what the destination holds as the run goes: the last
+    // one, each file marked as its change starts.
+    _record = _changes.lastPublished ? std::dynamic_pointer_cast<XmlD>(_changes.lastPublished->copyWithZone()) : nullptr;
+    if (!_record)
+        _record = XmlD::create();
+    _recordChanged = false;
     road.writeMark(_newMark);
 }
 
@@ -101,45 +129,133 @@ void PublicationRun::markShown()
     _recordChanged = true;
     if (_records.debug)
         _records.debug(PublicationMark::fileName() + QStringLiteral(" shows the run's id ") + _newMark + QStringLiteral(": the changes begin"));
-    _road->applyChanges();
+    _applied = true;
+    if (_records.teller)
+        _records.teller->changesBegin(_changes);
+    _road->applyChanges(_changes);
 }
 
-void PublicationRun::underWay(const QString& path)
+void PublicationRun::underWay(const QString& path, bool removal)
 {
-    if (_record && _record->markContentUnknown(path))
+    if (!_road)
+        return;
+    // From now on the destination may hold the file's old bytes, its new
+    // ones or neither (the record stored before the changes says so already).
+    if (_record) {
+        const XmlF* sent = !removal && _changes.bom && _changes.bom->addFiles() ? _changes.bom->addFiles()->fileAt(path) : nullptr;
+        if (sent) {
+            const QFileInfo local(_records.localFolder + QLatin1Char('/') + path);
+            _record->holdOnProof(path, sent->md5(), !_records.localFolder.isEmpty() && local.isFile() ? local.size() : -1);
+        } else if (XmlF* held = _record->fileAt(path); held && !held->heldOnProof()) {
+            held->setMd5(XmlF::unknownContent());
+        }
         _recordChanged = true;
+    }
+    if (_records.teller)
+        _records.teller->fileStarted(path, removal);
 }
 
 void PublicationRun::arrived(const QString& path, const QString& md5)
 {
-    if (!_record)
+    if (!_road || !_record)
         return;
     _record->addFileMd5(path, md5);
+    if (_stored)
+        _stored->addFileMd5(path, md5);
     _recordChanged = true;
     _sent.insert(path);
+    if (_records.teller)
+        _records.teller->fileAnswered(path, false, true);
+    storeSoon();
 }
 
 void PublicationRun::removed(const QString& path)
 {
-    if (!_record)
+    if (!_road || !_record)
         return;
     _record->removeFileMd5(path, QString());
+    if (_stored)
+        _stored->removeFileMd5(path, QString());
     _recordChanged = true;
     _removed.insert(path);
+    if (_records.teller)
+        _records.teller->fileAnswered(path, true, true);
+    storeSoon();
 }
 
-void PublicationRun::storeWhole()
+void PublicationRun::failed(const QString& path, bool removal, const QString& why)
 {
-    if (_road && _changes.current)
+    if (!_road)
+        return;
+    const FileFailure failure { path, why };
+    _failures.append(failure);
+    if (_records.teller) {
+        _records.teller->fileAnswered(path, removal, false);
+        _records.teller->fileFailed(failure);
+    }
+}
+
+void PublicationRun::notOurs(const QString& path)
+{
+    if (!_road || !_record)
+        return;
+    _record->removeFileMd5(path, QString());
+    if (_stored)
+        _stored->removeFileMd5(path, QString());
+    _recordChanged = true;
+    _left.append(path);
+    if (_records.activity)
+        _records.activity(lq::leftThereLine(path, _records.shown));
+    if (_records.teller)
+        _records.teller->fileAnswered(path, true, true);
+    storeSoon();
+}
+
+void PublicationRun::storeSoon()
+{
+    // Only once the destination shows the run's id does a record hold it alone.
+    if (!_markWritten)
+        return;
+    if (_unstored++ == 0)
+        _sinceStored.start();
+    if (_unstored >= filesPerStore || _sinceStored.elapsed() >= millisecondsPerStore) {
+        storeWaiting();
+        return;
+    }
+    if (!_storeTimer.isActive())
+        _storeTimer.start(millisecondsPerStore);
+}
+
+void PublicationRun::storeWaiting()
+{
+    _storeTimer.stop();
+    if (!_road || !_stored || _unstored == 0)
+        return;
+    _unstored = 0;
+    // Every file whose change may have begun since, or may begin before
+    // the next record, is held as the record before the changes held it.
+    store(_stored.get(), _storedMark);
+}
+
+void PublicationRun::end(End end)
+{
+    if (!_road)
+        return;
+    _storeTimer.stop();
+    end.changesBegun = _recordBeforeStored;
+    // Everything went through: the destination holds the site as built.
+    // Otherwise the record claims only what arrived, and keeps every file
+    // the destination may still hold. A run that ended before its record
+    // of the new id changed nothing, and stores nothing.
+    end.whole = _recordBeforeStored && end.how == How::Through && _failures.isEmpty();
+    if (end.whole && _changes.current)
         store(_changes.current.get(), _storedMark);
-    forget();
-}
-
-void PublicationRun::storeConfirmed()
-{
-    if (_road && _record && _recordChanged)
+    else if (_recordBeforeStored && _record && _recordChanged)
         store(_record.get(), _storedMark);
+    Teller* teller = _records.teller;
     forget();
+    if (teller)
+        teller->runEnded(end);
 }
 
 void PublicationRun::store(XmlD* tree, const QString& marks)

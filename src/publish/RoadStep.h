@@ -62,6 +62,9 @@ struct RoadStep {
     QString path;
     // The digest the file is recorded with once it arrived.
     QString md5;
+    // A removal of a file held on proof: what shows the file there the
+    // site's (lq::proofText), without which it is left.
+    QString proof;
     // The name of ours the file goes to first; a put-back's copy.
     QString temporary;
     // A command's value (a host, a user, the mark's id, a move's target).

@@ -211,6 +211,7 @@ Kind kindOfToolFailure(ftptool::Failure failure, const TransferOutcome& outcome)
     case Failure::Undescribed:
     case Failure::Unconfirmed:
     case Failure::ListingUnbounded:
+    case Failure::NotOurs:
     case Failure::Other: return Kind::Failed;
     }
     return Kind::Failed;
@@ -479,6 +480,24 @@ QString folderNotRemovedMessage(const QString& file)
 QString undescribedNotRemovedMessage(const QString& file, const QString& why)
 {
     return filledText(QStringLiteral("TransferUndescribedNotRemoved"), { { QStringLiteral("file"), XmlD::shownName(file) }, { QStringLiteral("why"), cleanWords(why, 0) } });
+}
+
+QString leftThereLine(const QString& file, const QString& destination)
+{
+    return filledText(QStringLiteral("TransferLeftThere"), { { QStringLiteral("file"), XmlD::shownName(file) }, { QStringLiteral("destination"), destination } });
+}
+
+QString leftThereSummary(const QStringList& files)
+{
+    if (files.isEmpty())
+        return QString();
+    QStringList shown;
+    for (const QString& file : files)
+        shown.append(XmlD::shownName(file));
+    if (files.size() == 1)
+        return filledText(QStringLiteral("TransferLeftOne"), { { QStringLiteral("files"), shown.first() } });
+    return filledText(QStringLiteral("TransferLeftMany"),
+        { { QStringLiteral("count"), QString::number(files.size()) }, { QStringLiteral("files"), shown.join(QStringLiteral(", ")) } });
 }
 
 QString keptAsideMessage(const QString& file, const QString& copy)

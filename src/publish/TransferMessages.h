@@ -94,6 +94,11 @@ QString folderNotRemovedMessage(const QString& file);
 // A removal of a path the server would not describe (`why`, the tool's
 // words): it is left as it is.
 QString undescribedNotRemovedMessage(const QString& file, const QString& why);
+// A file held on proof that the destination showed was not the one sent
+// (it may be someone else's): the Activity line that says it was left.
+QString leftThereLine(const QString& file, const QString& destination);
+// The words a run's line adds for the files left so.
+QString leftThereSummary(const QStringList& files);
 // A file moved aside on the server that the server would not put back
 // under its name: where its copy is kept.
 QString keptAsideMessage(const QString& file, const QString& copy);

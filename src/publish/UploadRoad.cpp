@@ -6,9 +6,11 @@
 #include "publish/TransferMessages.h"
 #include "publish/XmlBom.h"
 #include "publish/XmlD.h"
+#include "publish/XmlF.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <utility>
 
@@ -124,23 +126,28 @@ void UploadRoad::retry()
     _panel.retry();
 }
 
-void UploadRoad::resetCounters(SendProgress::Measure measure)
+void UploadRoad::changesBegin(const ChangeSet& changes)
 {
-    removeTotal = sendTotal = 0;
-    _progress.begin(measure);
-    _failures.clear();
-}
-
-void UploadRoad::countToSend(const QString& path, const QString& localFile)
-{
-    ++sendTotal;
-    _progress.addFile(path, QFileInfo(localFile).size());
-}
-
-void UploadRoad::countToRemove(const QString& path)
-{
-    ++removeTotal;
-    _progress.addRemoval(path);
+    // Every file of the change set is counted, those a road then refuses
+    // (a name it cannot carry) as failed once it says so.
+    _sendTotal = _removeTotal = 0;
+    _progress.begin(progressMeasure());
+    XmlBom* bom = changes.bom;
+    if (bom && bom->removeFiles())
+        bom->removeFiles()->forEachEntry([&](const DigestEntry& entry) {
+            if (!entry.file)
+                return;
+            ++_removeTotal;
+            _progress.addRemoval(entry.path);
+        });
+    if (bom && bom->addFiles())
+        bom->addFiles()->forEachEntry([&](const DigestEntry& entry) {
+            if (!entry.file)
+                return;
+            ++_sendTotal;
+            _progress.addFile(entry.path, QFileInfo(_localFolder + QLatin1Char('/') + entry.path).size());
+        });
+    showProgress();
 }
 
 void UploadRoad::fileStarted(const QString& path, bool removal)
@@ -161,12 +168,21 @@ void UploadRoad::fileAnswered(const QString& path, bool removal, bool arrived)
     showProgress();
 }
 
+void UploadRoad::fileFailed(const FileFailure& failure)
+{
+    _panel.fileFailed(failure);
+}
+
 void UploadRoad::showProgress()
 {
     // One figure on the bar and in the text; the panel is told only what changed.
     const int percent = _progress.percent();
     if (percent != _panel.progress() || _panel.progressIndeterminate())
         _panel.setProgress(percent, false);
+    // While Cancel waits for the last answers the text says so; the bar
+    // still follows them.
+    if (_cancelling)
+        return;
     const QString stage = _progress.stage();
     const QString detail = _progress.detail();
     if (stage != _panel.status1() || detail != _panel.status2())
@@ -178,56 +194,18 @@ void UploadRoad::showArrived()
     _panel.setProgress(_progress.arrivedPercent(), false);
 }
 
-void UploadRoad::showCopied(XmlBom* bom, const QString& localFolder, const FileFailures& failed)
-{
-    resetCounters();
-    QSet<QString> failedPaths;
-    for (const FileFailure& failure : failed)
-        failedPaths.insert(failure.path);
-    QList<std::pair<QString, bool>> files;
-    for (const auto& [tree, removal] : { std::pair { bom ? bom->removeFiles() : nullptr, true }, std::pair { bom ? bom->addFiles() : nullptr, false } }) {
-        if (!tree)
-            continue;
-        tree->forEachEntry([&](const DigestEntry& entry) {
-            if (!entry.file)
-                return;
-            if (removal)
-                countToRemove(entry.path);
-            else
-                countToSend(entry.path, localFolder + QLatin1Char('/') + entry.path);
-            files.append({ entry.path, removal });
-        });
-    }
-    for (const auto& [path, removal] : std::as_const(files))
-        _progress.answered(path, removal, !failedPaths.contains(path));
-    showArrived();
-}
-
-void UploadRoad::fileFailed(const QString& path, const QString& why)
-{
-    const FileFailure failure { path, why };
-    _failures.append(failure);
-    _panel.fileFailed(failure);
-}
-
-void UploadRoad::reportListingFailures(const XmlD* current)
-{
-    if (!current)
-        return;
-    for (const FileFailure& unread : current->listingFailures())
-        fileFailed(unread.path, lq::unreadFileMessage(unread));
-}
-
 void UploadRoad::showFileFailures(const QString& headline, const QString& destination)
 {
     // The files that went, in the details; one line for the whole run, in
     // the Activity log and on the panel: what arrived, and what did not.
-    for (const QString& file : _report.fileLines(_failures))
+    const FileFailures& failures = _run.failures();
+    for (const QString& file : _report.fileLines(failures))
         _panel.debug(file);
-    const QString line = _report.line(destination, _failures);
+    const QString line = _report.line(destination, failures);
     _panel.activity(line);
     _panel.setSending(false);
     _panel.setTaskError(true);
+    _panel.setPanelVisible(true);
     showArrived();
     _panel.setStatus(headline, line);
     _panel.finished();
@@ -236,32 +214,146 @@ void UploadRoad::showFileFailures(const QString& headline, const QString& destin
 void UploadRoad::showFailure(const QString& headline, const QString& message)
 {
     _panel.setTaskError(true);
+    _panel.setPanelVisible(true);
     _panel.activity(message);
     _panel.setStatus(headline, message);
     _panel.setSending(false);
     _panel.finished();
 }
 
-PublicationRun::Records UploadRoad::runRecords(const QString& shown) const
+PublicationRun::Records UploadRoad::runRecords(const QString& shown, const QString& localFolder)
 {
+    _shown = shown;
+    _localFolder = localFolder;
+    _cancelling = false;
+    ++_stops;
     PublicationRun::Records records;
     records.document = _panel.document();
     records.destination = _recordDestination;
     records.shown = shown;
+    records.localFolder = localFolder;
     records.activity = [&panel = _panel](const QString& line) { panel.activity(line); };
     records.debug = [&panel = _panel](const QString& line) { panel.debug(line); };
+    records.teller = this;
     return records;
 }
 
-void UploadRoad::endCancelled(bool publication, const QString& destination)
+void UploadRoad::runEnded(const PublicationRun::End& end)
 {
-    if (!publication) {
-        _panel.setPanelVisible(false);
-        _panel.finished();
+    _cancelling = false;
+    ++_stops;
+    runStopped();
+    _report.setLeft(_run.leftThere());
+    switch (end.how) {
+    case PublicationRun::How::Cancelled:
+        _panel.setTaskError(true);
+        cancelpressed = true;
+        _panel.setSending(false);
+        showCancelled(_shown);
+        return;
+    case PublicationRun::How::Stopped: {
+        _panel.debug(QStringLiteral("Error: ") + end.message);
+        if (end.changesBegun)
+            showArrived();
+        else
+            _panel.setProgress(0, true);
+        // Retry publishes the changes again: what arrived is in the record.
+        _panel.setRetryVisible(end.retryHelps);
+        const QString headline = !end.retryHelps ? QStringLiteral("The publication stopped")
+            : end.retryHeadline.isEmpty()        ? lq::retryHeadline()
+                                                 : end.retryHeadline;
+        showFailure(headline, end.message);
         return;
     }
+    case PublicationRun::How::Through:
+        break;
+    }
+    if (_run.failures().isEmpty()) {
+        published();
+        _panel.showResult(_report, _shown, resultAddress());
+        return;
+    }
+    // The rest went through; Retry sends what is missing.
+    _panel.setRetryVisible(true);
+    showFileFailures(lq::retryHeadline(), _shown);
+}
+
+void UploadRoad::showCancelled(const QString& destination)
+{
     showArrived();
     for (const QString& file : _report.arrivedFileLines(_run.sent(), _run.removedPaths()))
         _panel.debug(file);
     _panel.showCancelled(_report.cancelledLine(destination, _run.sent(), _run.removedPaths()));
+}
+
+void UploadRoad::cancel()
+{
+    if (!_run.isRunning()) {
+        // A test, or a run that ended: the road stops and the panel goes.
+        _cancelling = false;
+        ++_stops;
+        _panel.setTaskError(true);
+        cancelpressed = true;
+        _panel.setSending(false);
+        stopTool();
+        closed();
+        _panel.setPanelVisible(false);
+        _panel.finished();
+        return;
+    }
+    // A second Cancel, or the window closing, stops at once.
+    if (_cancelling) {
+        endCancelling();
+        return;
+    }
+    _cancelling = true;
+    cancelpressed = true;
+    stopStarting();
+    if (!_run.isRunning())
+        return;
+    if (answersAwaited() == 0) {
+        endCancellingSoon();
+        return;
+    }
+    showStopping();
+    // A server that does not answer is not waited for long.
+    if (const int most = cancelWaitMilliseconds(); most > 0)
+        QTimer::singleShot(most, this, [this, stop = ++_stops] {
+            if (_cancelling && stop == _stops)
+                endCancelling();
+        });
+}
+
+void UploadRoad::showStopping()
+{
+    // Over the progress of the files the answers still move.
+    _panel.setStatus(QStringLiteral("Cancelling: waiting for the server's answers to the requests under way"), QString());
+}
+
+void UploadRoad::answerCameWhileCancelling()
+{
+    if (!_cancelling)
+        return;
+    if (answersAwaited() == 0)
+        endCancellingSoon();
+    else
+        showStopping();
+}
+
+void UploadRoad::endCancellingSoon()
+{
+    // Once the answer or the press being handled was taken in whole (a
+    // Cancel may come from within the telling of a file's answer).
+    later([this, stop = _stops] {
+        if (_cancelling && stop == _stops)
+            endCancelling();
+    });
+}
+
+void UploadRoad::endCancelling()
+{
+    _cancelling = false;
+    ++_stops;
+    stopTool();
+    _run.end({ .how = PublicationRun::How::Cancelled });
 }

@@ -82,9 +82,11 @@ public:
 // One way of publishing a change set (WebDAV, FTP and SFTP, a folder): every
 // road takes the same request and tells the uploader's panel, and through it
 // the publication's observers (PublishObserver), how its run goes. The base
-// keeps what every road shares: the running tool, the progress counters and
-// the trees to store as the last published one.
-class UploadRoad : public QObject {
+// keeps what every road shares: the running tool, the publication's one run
+// (PublicationRun), which it is told by (the progress of the files, their
+// failures, the end, each once), the one way a run's end is shown, and the
+// one Cancel of every road.
+class UploadRoad : public QObject, private PublicationRun::Teller {
 public:
     explicit UploadRoad(UploadPanel& panel);
     ~UploadRoad() override;
@@ -95,8 +97,15 @@ public:
     virtual bool canTest() const { return true; }
     // Tests the request's connection (when canTest).
     virtual void test(const PublishRequest& request) = 0;
-    // The Cancel (or Close) button while this road runs.
-    virtual void cancel() = 0;
+    // The Cancel (or Close) button while this road runs. A publication
+    // under way stops the one way on every road: the answers the tool
+    // already wrote are read, nothing more starts, and the road waits a
+    // while at most (`cancelWaitMilliseconds`) for the answers to the
+    // requests under way, each told as it comes; the run then ends
+    // cancelled, its record keeping what may still arrive. A second Cancel
+    // ends it at once. Anything else (a test, a run that had ended) stops
+    // and the panel goes.
+    void cancel();
     // The Retry button after a publication of this road stopped: the tool
     // stops and the changes are listed and published again.
     void retry();
@@ -143,25 +152,15 @@ protected:
     void later(std::function<void()> step);
 
     // --- The progress of the files (SendProgress) --------------------------------
-    // A new run's counters, its bytes of files under way counted as the
-    // measure says; also forgets the failed files of an earlier run.
-    void resetCounters(SendProgress::Measure measure = SendProgress::Measure::Confirmed);
-    // The run will send the file of the path (its bytes those of the local
-    // file), or remove the one there.
-    void countToSend(const QString& path, const QString& localFile);
-    void countToRemove(const QString& path);
-    // The file's request went to the tool: the panel may name it.
-    void fileStarted(const QString& path, bool removal);
+    // How the bytes of a file under way count on this road (and the request's kind of server).
+    virtual SendProgress::Measure progressMeasure() const { return SendProgress::Measure::Confirmed; }
     // The tool moved that many bytes of the file under way.
     void fileMoved(const QString& path, qint64 bytes, SendProgress::Measure measure);
-    // The server answered the file's request: it arrived (or was removed)
-    // or failed; one file fewer is left.
-    void fileAnswered(const QString& path, bool removal, bool arrived);
     // The run stopped: the bar stands at the share of what arrived.
     void showArrived();
-    // A copy made in one step: every file of the change set was answered,
-    // those that failed as not arrived; the bar shows the share that arrived.
-    void showCopied(XmlBom* bom, const QString& localFolder, const FileFailures& failed);
+    // The files the run sends and removes (counted once its changes begin).
+    int sendTotal() const { return _sendTotal; }
+    int removeTotal() const { return _removeTotal; }
 
     // The failure pattern every road shows: the message in the Activity log
     // and the second status line, the run stopped, the panel open.
@@ -170,43 +169,74 @@ protected:
     // --- The publication's run ----------------------------------------------------
     // Every road's publication goes through the one run of its steps
     // (PublicationRun): the road gives the steps' own work, the run keeps
-    // their order and the record of what the destination holds.
+    // their order and the record of what the destination holds, and is told
+    // each answer and the end, once.
     PublicationRun _run;
     // Where the run's records go and what it tells: the uploader's
-    // document, the record's destination, the panel's Activity log and the
-    // tools' talk.
-    PublicationRun::Records runRecords(const QString& shown) const;
+    // document, the record's destination, the generated folder sent, the
+    // panel's Activity log and the tools' talk, and this road.
+    PublicationRun::Records runRecords(const QString& shown, const QString& localFolder);
 
-    // One file of the run did not arrive or was not removed: the panel is
-    // told, and the stored tree will be the record of what arrived.
-    void fileFailed(const QString& path, const QString& why);
-    // The files the listing of the generated folder could not take.
-    void reportListingFailures(const XmlD* current);
-    // The files of this run that failed.
-    const FileFailures& failures() const { return _failures; }
-    // "The publication stopped" (or with Retry) once the run went through the
-    // rest: one line says what arrived at the destination and which files
-    // failed, with the first reasons; the run is over.
-    void showFileFailures(const QString& headline, const QString& destination);
+    // --- The end of a run, shown one way ------------------------------------------
+    // The road's own work once its run ended (before it is shown): the tool's
+    // input closed, its files put away.
+    virtual void runStopped() { }
+    // The run went through: what the road does then (the site opened).
+    virtual void published() { }
+    // Where "Open in browser" goes after a run that went through ("" for none).
+    virtual QString resultAddress() const { return QString(); }
 
-    // Cancel ends the run: a publication under way says what arrived at the
-    // destination before it (the files in the details) and stays on the
-    // panel; anything else (a test, a run that had ended) is put away.
-    void endCancelled(bool publication, const QString& destination);
+    // --- Cancel ------------------------------------------------------------------------
+    // Whether a publication is under way, which Cancel stops.
+    bool cancelling() const { return _cancelling; }
+    // Cancel came: the answers the tool already wrote are read (each told
+    // to the run), and nothing more starts.
+    virtual void stopStarting() = 0;
+    // How many answers to requests under way Cancel still waits for.
+    virtual int answersAwaited() const = 0;
+    // How long Cancel waits for them at most (0: until they came).
+    virtual int cancelWaitMilliseconds() const { return 5000; }
+    // An answer came while Cancel waits: the run ends once the last came.
+    void answerCameWhileCancelling();
+    // Cancel ends the run now (the wait is over, or a second Cancel), or
+    // once the event loop took what it is handling.
+    void endCancelling();
+    void endCancellingSoon();
+    // A test, or a run already ended, was closed: the road forgets it.
+    virtual void closed() { }
 
     UploadPanel& _panel;
     // What the publication sends, for the line that ends it.
     PublicationReport _report;
-    int removeTotal = 0;
-    int sendTotal = 0;
     bool cancelpressed = false;
     // Shows the progress of the files on the panel, where it changed.
     void showProgress();
 
 private:
+    // --- What the run tells (PublicationRun::Teller) -------------------------------
+    void changesBegin(const ChangeSet& changes) override;
+    void fileStarted(const QString& path, bool removal) override;
+    void fileAnswered(const QString& path, bool removal, bool arrived) override;
+    void fileFailed(const FileFailure& failure) override;
+    void runEnded(const PublicationRun::End& end) override;
+    // "The publication stopped" (or with Retry) once the run went through the
+    // rest: one line says what arrived at the destination and which files
+    // failed, with the first reasons; the run is over.
+    void showFileFailures(const QString& headline, const QString& destination);
+    // Cancel ended a publication under way: its line says what arrived at
+    // the destination before it (the files in the details) and stays on the panel.
+    void showCancelled(const QString& destination);
+    void showStopping();
+
     SendProgress _progress;
+    int _sendTotal = 0;
+    int _removeTotal = 0;
     PublishDestination _recordDestination;
-    FileFailures _failures;
+    // The destination as the run's lines name it, and the generated folder.
+    QString _shown;
+    QString _localFolder;
+    bool _cancelling = false;
+    quint64 _stops = 0;
     std::unique_ptr<lq::ChildProcess> task;
     ToolStartedAhead _ahead;
     bool _toolTakenOver = false;

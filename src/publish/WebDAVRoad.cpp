@@ -37,7 +37,6 @@ WebDAVRoad::WebDAVRoad(UploadPanel& panel)
 
 void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
 {
-    _stopping = false;
     _panel.setTesting(false, QStringLiteral("WebDAV"));
     _testAddress.clear();
     _panel.debugSetState(false);
@@ -52,9 +51,6 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _sendItems.clear();
     _madeFolders.clear();
     _presentFolders.clear();
-    // The bytes of a file under way are those its connection's far end
-    // acknowledged, which the server may not hold yet: the text says "sent".
-    resetCounters(SendProgress::Measure::Sent);
     _run.forget();
     endRun();
     _baseAddress = request.baseURL;
@@ -76,7 +72,7 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     // run hands it as many requests at once as the files it sends need.
     const int everyFile = changes.current ? changes.current->fileCount() : 0;
     _runConnections = connectionsFor(std::max(everyFile, changes.bom && changes.bom->addFiles() ? changes.bom->addFiles()->fileCount() : 0));
-    _run.begin(*this, changes, runRecords(_destination));
+    _run.begin(*this, changes, runRecords(_destination, _localFolder));
 }
 
 void WebDAVRoad::readMark()
@@ -164,8 +160,6 @@ PublicationRun::Road::Preparation WebDAVRoad::prepareChanges()
     const PublicationMark::Reading reading = _run.markReading();
     const bool confirmed = _run.confirmed();
     const ChangeSet& changes = _run.changes();
-    XmlBom* bom = changes.bom;
-    reportListingFailures(changes.current.get());
     // Nothing to send or remove: the mark was the run's one request.
     if (changes.isEmpty())
         return Preparation::Nothing;
@@ -206,6 +200,14 @@ PublicationRun::Road::Preparation WebDAVRoad::prepareChanges()
         }
         _sendItems.append({ .verb = RemoveLeftover, .address = _baseAddress + QLatin1Char('/') + path, .path = path, .status = QStringLiteral("Verifying location") });
     }
+    return Preparation::Ready;
+}
+
+void WebDAVRoad::applyChanges(const ChangeSet& changes)
+{
+    // The changes go behind the temporary names earlier runs left, as the
+    // tool answers.
+    XmlBom* bom = changes.bom;
     if (bom && bom->removeFiles())
         addRemoveItems(bom->removeFiles(), _baseAddress);
     if (bom && bom->addFiles())
@@ -213,20 +215,12 @@ PublicationRun::Road::Preparation WebDAVRoad::prepareChanges()
     // One request at a time keeps the record and the panel at the very
     // request under way; with several connections each has a few waiting,
     // so that none waits for the program to read an answer.
-    const int connections = connectionsFor(sendTotal + removeTotal);
+    const int connections = connectionsFor(sendTotal() + removeTotal());
     _window = connections == 1 ? 1 : 4 * connections;
-    return Preparation::Ready;
-}
-
-void WebDAVRoad::applyChanges()
-{
-    // The changes were queued behind the mark's write: they go on as the
-    // tool answers.
 }
 
 void WebDAVRoad::endUnchanged()
 {
-    _run.forget();
     closeToolInput();
     endWebDAV();
 }
@@ -382,6 +376,9 @@ QByteArray WebDAVRoad::requestLine(const SendItem& item)
         line += ' ' + QUrl::toPercentEncoding(item.local, "/");
     else if (item.verb == MoveMark)
         line += ' ' + escaped(PublishAddress::withoutCredentials(item.value));
+    // A file held on proof goes only where the server shows the bytes of one of its proofs.
+    else if (item.verb == Remove && !item.proof.isEmpty())
+        line += ' ' + item.proof.toLatin1();
     return line + '\n';
 }
 
@@ -399,7 +396,7 @@ QString WebDAVRoad::passPhraseRefusal(const QString& passPhrase)
     return lq::lineValueRefusal(QStringLiteral("The user name or password"), passPhrase);
 }
 
-bool WebDAVRoad::refusedPath(const DigestEntry& entry)
+bool WebDAVRoad::refusedPath(const DigestEntry& entry, bool removal)
 {
     if (XmlD::isSafePath(entry.path))
         return false;
@@ -408,18 +405,17 @@ bool WebDAVRoad::refusedPath(const DigestEntry& entry)
     if (!XmlD::isSafeName(entry.name))
         lq::log(line);
     if (entry.file)
-        fileFailed(entry.path, line);
+        _run.failed(entry.path, removal, line);
     return true;
 }
 
 void WebDAVRoad::addRemoveItems(XmlD* tree, const QString& location)
 {
     tree->forEachEntry([&](const DigestEntry& entry) {
-        if (!entry.file || refusedPath(entry))
+        if (!entry.file || refusedPath(entry, true))
             return;
         _sendItems.append({ .verb = Remove, .address = location + QLatin1Char('/') + entry.address, .path = entry.path, .md5 = entry.file->md5(),
-            .status = QStringLiteral("Removing ") + entry.name });
-        countToRemove(entry.path);
+            .proof = lq::proofText(entry.file->proofs()), .status = QStringLiteral("Removing ") + entry.name });
     });
 }
 
@@ -438,7 +434,7 @@ void WebDAVRoad::addSendItems(XmlD* tree, const XmlD* lastPublished, const QStri
     QList<DigestEntry> entries;
     QSet<QString> receiving;
     tree->forEachEntry([&](const DigestEntry& entry) {
-        if (refusedPath(entry))
+        if (refusedPath(entry, false))
             return;
         entries.append(entry);
         if (entry.file)
@@ -456,33 +452,29 @@ void WebDAVRoad::addSendItems(XmlD* tree, const XmlD* lastPublished, const QStri
         }
         files.append({ .verb = Send, .address = address, .path = entry.path, .md5 = entry.file->md5(), .local = local + QLatin1Char('/') + entry.path,
             .status = QStringLiteral("Sending ") + entry.name });
-        countToSend(entry.path, local + QLatin1Char('/') + entry.path);
     }
     _sendItems.append(files);
 }
 
 void WebDAVRoad::endWebDAV()
 {
+    // Every request was answered: the run went through, its failed files
+    // aside (the record then claims only what the server confirmed).
     endRun();
-    // Requests that failed without stopping the upload: the record claims
-    // only what the server confirmed.
-    const bool failed = !failures().isEmpty();
-    if (failed)
-        _run.storeConfirmed();
-    else
-        _run.storeWhole();
-    if (!failed) {
-        if (!_openURL.isEmpty() && MyApplication::shared().autoLaunchBrowser())
-            lq::openURL(QUrl(_openURL));
-        // The site's address: the home page of a .Mac account, else the
-        // WebDAV folder, which the server also shows on the web.
-        _panel.showResult(_report, _destination, _openURL.isEmpty() ? _destination + QLatin1Char('/') : _openURL);
-        return;
-    }
-    // Shown until Cancel: the user must see that not everything arrived, and
-    // what; Retry sends it.
-    _panel.setRetryVisible(true);
-    showFileFailures(lq::retryHeadline(), _destination);
+    _run.end({});
+}
+
+void WebDAVRoad::published()
+{
+    if (!_openURL.isEmpty() && MyApplication::shared().autoLaunchBrowser())
+        lq::openURL(QUrl(_openURL));
+}
+
+QString WebDAVRoad::resultAddress() const
+{
+    // The site's address: the home page of a .Mac account, else the
+    // WebDAV folder, which the server also shows on the web.
+    return _openURL.isEmpty() ? _destination + QLatin1Char('/') : _openURL;
 }
 
 QStringList WebDAVRoad::testArguments(const QString& location, int digest) const
@@ -510,11 +502,8 @@ void WebDAVRoad::stopWithError(const QString& message, const QString& retryHeadl
     _inFlight.clear();
     _inFlightNumbers.clear();
     stopTool();
-    _run.storeConfirmed();
-    showArrived();
     // Retry publishes the changes again: what arrived is in the record.
-    _panel.setRetryVisible(!retryHeadline.isEmpty());
-    showFailure(retryHeadline.isEmpty() ? QStringLiteral("The publication stopped") : retryHeadline, message);
+    _run.end({ .how = PublicationRun::How::Stopped, .message = message, .retryHelps = !retryHeadline.isEmpty(), .retryHeadline = retryHeadline });
 }
 
 bool WebDAVRoad::mayHandOut(const SendItem& item) const
@@ -542,7 +531,7 @@ bool WebDAVRoad::mayHandOut(const SendItem& item) const
 void WebDAVRoad::doCurlFunction()
 {
     lq::modelFrame(this, "doCurlFunction", [&] {
-        if (_stopping)
+        if (cancelling())
             return;
         while (!_sendItems.isEmpty() && mayHandOut(_sendItems.first())) {
             SendItem item = _sendItems.takeFirst();
@@ -555,11 +544,9 @@ void WebDAVRoad::doCurlFunction()
                 continue;
             _inFlight.append(item);
             _inFlightNumbers.append(_requestsWritten++);
-            if (item.verb == Send)
-                _run.underWay(item.path);
             writeToTool(line);
             if (item.verb == Remove || item.verb == Send)
-                fileStarted(item.path, item.verb == Remove);
+                _run.underWay(item.path, item.verb == Remove);
         }
         if (_sendItems.isEmpty() && _inFlight.isEmpty()) {
             // Every request was answered: the tool ends with its input.
@@ -571,12 +558,9 @@ void WebDAVRoad::doCurlFunction()
 
 void WebDAVRoad::toolOutput(const QByteArray& bytes)
 {
-    if (_stopping) {
+    if (cancelling()) {
         countAnswers(bytes);
-        if (_inFlight.isEmpty())
-            endCancel(true);
-        else
-            showStopping();
+        answerCameWhileCancelling();
         return;
     }
     _toolOutput += bytes;
@@ -655,8 +639,8 @@ void WebDAVRoad::toolSent(const QString& words)
 void WebDAVRoad::toolEnded(const lq::ProcessResult& result)
 {
     lq::modelFrame(this, "toolEnded:", [&] {
-        if (_stopping) {
-            endCancel(true);
+        if (cancelling()) {
+            endCancelling();
             return;
         }
         // Its input closed after the last answer: the run is over already.
@@ -718,7 +702,7 @@ void WebDAVRoad::webDAVError(const SendItem& item, int status)
 void WebDAVRoad::itemFailed(const SendItem& item, const QString& why)
 {
     if (item.verb == Send || item.verb == Remove) {
-        fileFailed(item.path, why);
+        _run.failed(item.path, item.verb == Remove, why);
         return;
     }
     // A folder that cannot be made or reached: nothing below it is tried,
@@ -730,17 +714,14 @@ void WebDAVRoad::itemFailed(const SendItem& item, const QString& why)
             ++i;
             continue;
         }
-        if (later.verb == Send)
-            fileFailed(later.path, why);
         if (later.verb == Send || later.verb == Remove)
-            fileAnswered(later.path, later.verb == Remove, false);
+            _run.failed(later.path, later.verb == Remove, why);
         _sendItems.removeAt(i);
     }
 }
 
 void WebDAVRoad::test(const PublishRequest& request)
 {
-    _stopping = false;
     stopTool();
     _sendItems.clear();
     _run.forget();

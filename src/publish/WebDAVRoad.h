@@ -54,7 +54,6 @@ public:
     // Tests the address and account: PROPFIND of the folder, or of the
     // folders above it while it is missing (the first publication makes it).
     void test(const PublishRequest& request) override;
-    void cancel() override;
 
 private:
     // The "user:password" as the fields give it, less the line breaks a
@@ -64,7 +63,7 @@ private:
     static QString passPhraseRefusal(const QString& passPhrase);
     // Whether the entry's path holds a name that is not safe; such an entry
     // is never sent or removed and counts as failed.
-    bool refusedPath(const DigestEntry& entry);
+    bool refusedPath(const DigestEntry& entry, bool removal);
     void addRemoveItems(XmlD* tree, const QString& location);
     void addSendItems(XmlD* tree, const XmlD* lastPublished, const QString& location, const QString& local);
     // How many connections a run of that many files opens.
@@ -124,15 +123,30 @@ private:
     // Each folder's mark is read alone.
     void readFolderMarks(const QList<ChangeSet::Folder>& folders) override;
     void changesSettled(const ChangeSet& changes, bool recounted) override;
-    // The mark's file, the record of temporary names, and the requests of
-    // the changes (the folder verified first, the temporary names earlier
-    // runs left, the removals, the sends).
+    // The mark's file, the record of temporary names, and the requests
+    // before the changes (the folder verified first, the temporary names
+    // earlier runs left).
     Preparation prepareChanges() override;
     // The requests that write the run's new id to the mark, in turn, go
-    // before the changes.
+    // before the rest.
     void writeMark(const QString& id) override;
-    void applyChanges() override;
+    // The requests of the changes: the removals, the folders, the sends.
+    void applyChanges(const ChangeSet& changes) override;
     void endUnchanged() override;
+
+    // --- The run's end and Cancel (UploadRoad) -------------------------------------
+    // The bytes of a file under way are those its connection's far end
+    // acknowledged, which the server may not hold yet: the text says "sent".
+    SendProgress::Measure progressMeasure() const override { return SendProgress::Measure::Sent; }
+    void runStopped() override;
+    void published() override;
+    QString resultAddress() const override;
+    // The answers the tool wrote are counted, nothing more goes to it, and
+    // it is told "stop": it ends what the server cannot have taken.
+    void stopStarting() override;
+    // The requests under way the server may still act on.
+    int answersAwaited() const override;
+    void closed() override;
     // A step of the mark's write by way of its temporary name was answered.
     void markAsideAnswered(const SendItem& item, int status);
     // The temporary names of ours left at the destination: where the record
@@ -175,15 +189,6 @@ private:
     // Whether the server's answer (the tool's status) leaves the file as the
     // request asked: written, or removed (one already gone counts).
     static bool madeAsAsked(RoadStep::Verb verb, int status);
-    // After Cancel, the tool ends what the server cannot have taken and the
-    // road waits (a few seconds at most) for the answers to the requests
-    // the server may still act on, so that every change it made is counted;
-    // a second Cancel stops at once.
-    bool _stopping = false;
-    quint64 _stops = 0;
-    void awaitStoppedRequests();
-    void showStopping();
-    void endCancel(bool publication);
     // The folders this run made (their addresses, as asked for).
     QSet<QString> _madeFolders;
     // The folders the server said in this run that it holds, or made.

@@ -199,8 +199,15 @@ void WebDAVRoad::taskCompleted(int status)
                 doCurlFunction();
             return;
         }
+        // A file held on proof that the server holds other bytes at is
+        // left there, as someone else's may be.
+        if (function == Remove && status != 0 && readToolReport(_toolReport, status).failure == lq::ftptool::Failure::NotOurs) {
+            _run.notOurs(item.path);
+            doCurlFunction();
+            return;
+        }
         // A file already gone counts as removed.
-        const bool done = madeAsAsked(function, status) || cancelpressed;
+        const bool done = madeAsAsked(function, status);
         if (!done && status == 155 && function == Verify) {
             const QString parent = parentAddress(item.address);
             if (parent.isEmpty()) {
@@ -242,8 +249,6 @@ void WebDAVRoad::taskCompleted(int status)
         } else if (function == Verify && status == 0) {
             _presentFolders.insert(folderKey(item.address));
         }
-        if (function == Remove || function == Send)
-            fileAnswered(item.path, function == Remove, done);
         doCurlFunction();
     });
 }

@@ -1,13 +1,13 @@
 // How a Cancel ends a WebDAV publication: the answers the tool wrote are
-// counted, nothing more starts, and the road waits a few seconds at most
-// for the answers to the requests the server may still act on.
+// counted, the tool is told to start nothing more, and the road waits a few
+// seconds at most for the answers to the requests the server may still act
+// on (UploadRoad::cancel).
 #include "publish/WebDAVRoad.h"
+#include "publish/WebDAVRoadRequests.h"
 
 #include "platform/ExceptionFrame.h"
 #include "publish/WebDAVRoadRequests.h"
 #include "publish/WebDAVToolProtocol.h"
-
-#include <QTimer>
 
 #include <utility>
 
@@ -41,59 +41,41 @@ void WebDAVRoad::countAnswers(const QByteArray& bytes)
             _run.arrived(item.path, item.md5);
         else if (item.verb == Remove)
             _run.removed(item.path);
-        if (item.verb == Send || item.verb == Remove)
-            fileAnswered(item.path, item.verb == Remove, true);
     }
 }
 
-void WebDAVRoad::cancel()
+void WebDAVRoad::stopStarting()
 {
-    // Requests are still waiting only while a publication is under way.
-    const bool publication = _running && !_panel.taskError();
-    if (publication && !_stopping) {
-        takeWaitingAnswers();
-        if (!_inFlight.isEmpty() && writeToTool(QByteArray(protocol::StopLine) + '\n')) {
-            awaitStoppedRequests();
-            return;
-        }
-    }
-    endCancel(publication);
-}
-
-void WebDAVRoad::awaitStoppedRequests()
-{
-    _stopping = true;
+    // What the tool answered already counts; nothing more goes to it, and
+    // it starts nothing more of what it was given.
+    takeWaitingAnswers();
     _sendItems.clear();
+    if (!_inFlight.isEmpty() && !writeToTool(QByteArray(protocol::StopLine) + '\n')) {
+        _inFlight.clear();
+        _inFlightNumbers.clear();
+    }
     closeToolInput();
-    showStopping();
-    // A server that does not answer is not waited for long.
-    constexpr int mostWait = 5000;
-    QTimer::singleShot(mostWait, this, [this, stop = ++_stops] {
-        lq::modelFrame(this, "stopWaited", [&] {
-            if (_stopping && stop == _stops)
-                endCancel(true);
-        });
-    });
 }
 
-void WebDAVRoad::showStopping()
+int WebDAVRoad::answersAwaited() const
 {
-    // Over the progress of the files the answers still move.
-    _panel.setStatus(QStringLiteral("Cancelling: waiting for the server's answers to the requests under way"), QString());
+    return static_cast<int>(_inFlight.size());
 }
 
-void WebDAVRoad::endCancel(bool publication)
+void WebDAVRoad::runStopped()
 {
-    _stopping = false;
     endRun();
-    _testAddress.clear();
-    _panel.setTaskError(true);
-    cancelpressed = true;
     _sendItems.clear();
     _inFlight.clear();
     _inFlightNumbers.clear();
     stopTool();
-    _run.storeConfirmed();
-    _panel.setSending(false);
-    endCancelled(publication, _destination);
+}
+
+void WebDAVRoad::closed()
+{
+    endRun();
+    _testAddress.clear();
+    _sendItems.clear();
+    _inFlight.clear();
+    _inFlightNumbers.clear();
 }

@@ -10,7 +10,7 @@
 // [-v]". The first line of input is "user:password"; every further line is
 // one request:
 //
-//   <verb> <whole seconds> <address>[ <local file> | <destination address>]
+//   <verb> <whole seconds> <address>[ <local file> | <destination address> | <proofs>]
 //
 // the verb one of the eight below, the whole time the request may take (0:
 // no bound), the address fully URL-escaped and, for PUT and PUTNEW, the
@@ -43,7 +43,13 @@
 // DELETE that found nothing (status NotFound) without one; and a path the
 // server will not describe (a refusal, an answer of another kind, one too
 // long to be about one path or about another path) is left as it is,
-// answered with the failure "Undescribed" and the words that say why.
+// answered with the failure "Undescribed" and the words that say why. A
+// DELETE may carry proofs ("<md5>:<size>", "," between them, as the
+// program's record holds a file a stopped run may have put there): the file
+// the server describes is then read back (a GET, no further than the
+// largest proof) and goes only where its bytes are those of one of them;
+// another file stays, answered with the failure "NotOurs", and one the
+// read finds gone is answered as a DELETE that found nothing.
 //
 // With "--as-answered" the tool writes each answer as soon as the request
 // ends, whatever the order: its block begins with "answer <n>", n the

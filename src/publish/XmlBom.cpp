@@ -25,6 +25,9 @@ std::shared_ptr<XmlF> copyOfFile(const XmlF* file)
     auto copy = XmlF::create();
     copy->setName(file->name());
     copy->setMd5(file->md5());
+    // A file held on proof is removed only where the destination shows one.
+    for (const FileProof& proof : file->proofs())
+        copy->addProof(proof);
     return copy;
 }
 
@@ -479,7 +482,7 @@ void XmlBom::removalSteps(XmlD* tree, const QString& relative, QList<FolderCopy:
         if (!XmlD::isSafeName(child->name())) {
             steps.append({ Kind::RefuseRemove, path, QString(), relative });
         } else if (file) {
-            steps.append({ Kind::Remove, path, QString(), QString() });
+            steps.append({ Kind::Remove, path, QString(), QString(), static_cast<const XmlF*>(child.get())->proofs() });
         } else {
             steps.append({ Kind::RemoveFolder, path, QString(), QString() });
             removalSteps(static_cast<XmlD*>(child.get()), path, steps);

@@ -75,6 +75,23 @@ bool XmlD::markContentUnknown(const QString& path)
     return file != nullptr;
 }
 
+void XmlD::holdOnProof(const QString& path, const QString& md5, qint64 size)
+{
+    XmlF* file = fileAt(path);
+    if (file && !file->heldOnProof()) {
+        file->setMd5(XmlF::unknownContent());
+        return;
+    }
+    if (!file) {
+        addFileMd5(path, XmlF::unknownContent());
+        file = fileAt(path);
+    }
+    if (file) {
+        file->setMd5(XmlF::unknownContent());
+        file->addProof({ md5, size });
+    }
+}
+
 int XmlD::fileCount() const
 {
     int count = 0;
@@ -332,6 +349,7 @@ void XmlD::addFileMd5(const QString& path, const QString& md5)
                 continue;
             if (XmlF* file = XmlF::cast(child.get())) {
                 file->setMd5(md5);
+                file->clearProofs();
                 return;
             }
             if (XmlD* folder = XmlD::cast(child.get()); folder && !rest.isEmpty())
@@ -382,6 +400,7 @@ void XmlD::addFilesMd5(const QList<std::pair<QString, QString>>& files)
                 if (XmlBase* child = names.value(first)) {
                     if (XmlF* file = XmlF::cast(child)) {
                         file->setMd5(md5);
+                        file->clearProofs();
                         break;
                     }
                     XmlD* folder = XmlD::cast(child);

@@ -60,7 +60,8 @@ public:
 
     // Enters the file at the slash-separated path (relative to this folder)
     // with its digest, making the folders on the way; a file already there
-    // only takes the new digest. Nothing happens for an empty path.
+    // only takes the new digest (and is no longer held on proof). Nothing
+    // happens for an empty path.
     void addFileMd5(const QString& path, const QString& md5);
     // The same for each path and digest in turn, with each folder's names
     // looked up once: a tree of thousands of files is made without
@@ -82,6 +83,11 @@ public:
     // The file at the path, when the tree holds it, is held with content
     // nobody knows (XmlF::unknownContent); answers whether it was there.
     bool markContentUnknown(const QString& path);
+    // A run may put the bytes of the proof at the path: a file the tree
+    // holds is held with its content unknown (one held on proof takes this
+    // proof too); a file it does not hold is entered on this proof alone
+    // (XmlF::heldOnProof), making the folders on the way.
+    void holdOnProof(const QString& path, const QString& md5, qint64 size);
     // The number of file nodes in this folder and all its subfolders.
     int fileCount() const;
     // The slash-separated paths of every file node below this folder, in tree order.

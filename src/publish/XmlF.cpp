@@ -24,13 +24,26 @@ QString XmlF::elementName() const
     return QStringLiteral("QZF");
 }
 
+void XmlF::addProof(const FileProof& proof)
+{
+    _proofs.removeAll(proof);
+    _proofs.append(proof);
+    while (_proofs.size() > mostProofs)
+        _proofs.removeFirst();
+}
+
 void XmlF::setAttributeTo(const QString& key, const QString& value)
 {
     lq::modelFrame(this, "setAttribute:to:", [&] {
-        if (key == QStringLiteral("md5"))
+        if (key == QStringLiteral("md5")) {
             setMd5(value);
-        else
+        } else if (key == QStringLiteral("proof")) {
+            _proofs = lq::proofsFrom(value);
+            if (_proofs.size() > mostProofs)
+                _proofs = _proofs.mid(_proofs.size() - mostProofs);
+        } else {
             XmlD::setAttributeTo(key, value);
+        }
     });
 }
 
@@ -41,5 +54,7 @@ void XmlF::appendAttributes(QString& xml)
         // Digests are hexadecimal text; escaped all the same, since a tree
         // file may have been written by anyone.
         xml += QStringLiteral(" md5=\"") + lq::escape(_md5) + QLatin1Char('"');
+        if (!_proofs.isEmpty())
+            xml += QStringLiteral(" proof=\"") + lq::proofText(_proofs) + QLatin1Char('"');
     });
 }

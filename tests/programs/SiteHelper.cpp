@@ -50,6 +50,7 @@
 #include "platform/Workspace.h"
 #include "templates/XmlStyleSheet.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -155,6 +156,11 @@ int main(int argc, char** argv)
         say(QStringLiteral("ready"));
         waitForInput();
         publisher.publish(PublishRequest::fromLocation(where, document.fileName() + QStringLiteral("/homepage"), true));
+        // The copy goes on a part at a time on a thread of its own: "done"
+        // only once it ended.
+        QEventLoop loop;
+        while (sender.isRunning())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
         say(sender.taskError() ? QStringLiteral("failed: ") + sender.status2() : QStringLiteral("done"));
         return sender.taskError() ? 1 : 0;
     }

@@ -6,6 +6,10 @@
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,21 +78,73 @@ TEST(ChangeSet, TheFoldersAskedAreThoseWithAChangeAndThoseAboveThem)
 }
 
 // The record stored before the first change keeps every file the
-// destination holds: one about to be replaced with its content unknown,
-// one about to be removed as it is, and claims no file the run adds.
+// destination holds: one about to be replaced or removed with its content
+// unknown; a file the run adds is held on proof of the bytes it sends
+// (their digest and size), never as the site's.
 TEST(ChangeSet, TheRecordBeforeTheChangesForgetsNoFileAndClaimsNoNewContent)
 {
     const auto last = digestTree({ { "kept.html", "a" }, { "changed.html", "b" }, { "dropped.html", "c" } });
-    const auto current = digestTree({ { "kept.html", "a" }, { "changed.html", "B" }, { "new.html", "d" } });
-    const std::shared_ptr<XmlD> record = changesFrom(last, current).recordBeforeChanges();
+    const auto current = digestTree({ { "kept.html", "a" }, { "changed.html", "B" }, { "new.html", "d" }, { "notes/new.txt", "e" } });
+    const QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    ASSERT_TRUE(QDir(local.path()).mkpath(QStringLiteral("notes")));
+    for (const auto& [name, bytes] : { std::pair { "new.html", QByteArray("the new page") }, std::pair { "notes/new.txt", QByteArray("notes") } }) {
+        QFile file(local.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const std::shared_ptr<XmlD> record = changesFrom(last, current).recordBeforeChanges(local.path());
     ASSERT_TRUE(record);
     QStringList held;
     record->forEachEntry([&](const DigestEntry& entry) {
         if (entry.file)
-            held.append(entry.path + QLatin1Char('=') + entry.file->md5());
+            held.append(entry.path + QLatin1Char('=') + entry.file->md5() + QLatin1Char(' ') + lq::proofText(entry.file->proofs()));
     });
-    EXPECT_EQ(held, QStringList({ QStringLiteral("kept.html=a"), QStringLiteral("changed.html=") + XmlF::unknownContent(),
-                        QStringLiteral("dropped.html=c") }));
+    const QString unknown = XmlF::unknownContent();
+    EXPECT_EQ(held, QStringList({ QStringLiteral("kept.html=a "), QStringLiteral("changed.html=") + unknown + QLatin1Char(' '),
+                        QStringLiteral("dropped.html=") + unknown + QLatin1Char(' '), QStringLiteral("new.html=") + unknown + QStringLiteral(" d:12"),
+                        QStringLiteral("notes/new.txt=") + unknown + QStringLiteral(" e:5") }));
     // The last record itself is left as it was.
     EXPECT_EQ(last->fileAt(QStringLiteral("changed.html"))->md5(), QStringLiteral("b"));
+}
+
+// A file held on proof keeps its proofs through the record's text, takes
+// the proof of each run that may send it again, and is the site's once it
+// arrived; the removals of a change set carry its proofs.
+TEST(ChangeSet, AFileHeldOnProofKeepsItsProofsUntilItArrives)
+{
+    const QString first = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString second = QStringLiteral("fedcba9876543210fedcba9876543210");
+    auto record = XmlD::create();
+    record->addFileMd5(QStringLiteral("kept.html"), first);
+    record->holdOnProof(QStringLiteral("pages/new.html"), first, 40);
+    record->holdOnProof(QStringLiteral("pages/new.html"), second, 41);
+    // A file the record holds as the site's is not put on proof.
+    record->holdOnProof(QStringLiteral("kept.html"), second, 41);
+    const std::shared_ptr<XmlD> read = std::dynamic_pointer_cast<XmlD>(XmlBase::createWithXmlRootDir(record->createXml(), QString()));
+    ASSERT_TRUE(read);
+    const XmlF* held = read->fileAt(QStringLiteral("pages/new.html"));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->contentUnknown());
+    EXPECT_EQ(held->proofs(), FileProofs({ { first, 40 }, { second, 41 } }));
+    ASSERT_TRUE(read->fileAt(QStringLiteral("kept.html")));
+    EXPECT_FALSE(read->fileAt(QStringLiteral("kept.html"))->heldOnProof());
+    EXPECT_TRUE(read->fileAt(QStringLiteral("kept.html"))->contentUnknown());
+
+    // Dropped by the site: its removal carries the proofs.
+    const auto current = digestTree({ { "kept.html", "a" } });
+    const ChangeSet changes = changesFrom(read, current);
+    const XmlF* removal = changes.bom->removeFiles()->fileAt(QStringLiteral("pages/new.html"));
+    ASSERT_TRUE(removal);
+    EXPECT_EQ(removal->proofs(), held->proofs());
+
+    // Arrived: the site's, with its digest.
+    record->addFileMd5(QStringLiteral("pages/new.html"), second);
+    EXPECT_FALSE(record->fileAt(QStringLiteral("pages/new.html"))->heldOnProof());
+    EXPECT_EQ(record->fileAt(QStringLiteral("pages/new.html"))->md5(), second);
+
+    // A text of proofs that is not of their shape proves nothing.
+    for (const char* text : { "xyz:12", "0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef:", "0123456789ABCDEF0123456789ABCDEF:3",
+             "0123456789abcdef0123456789abcdef:-2" })
+        EXPECT_TRUE(lq::proofsFrom(QString::fromUtf8(text)).isEmpty()) << text;
 }

@@ -13,6 +13,7 @@
 #include "support/OutsideTree.h"
 #include "support/Printers.h"
 #include "support/PublishSite.h"
+#include "support/HeldFiles.h"
 #include "support/LogCapture.h"
 #include "support/RecordingPublishObserver.h"
 #include "support/StarterSite.h"
@@ -86,7 +87,12 @@ TEST_F(FolderExport, FailuresAreReportedAndNotStored)
     QDir().mkpath(destination() + QStringLiteral("/about.html/inside"));
     const QString error = exportOnce();
     EXPECT_TRUE(error.contains(QStringLiteral("about.html"))) << error.toStdString();
-    EXPECT_EQ(site.document.lastXmlD()->filePaths(), QStringList({ QStringLiteral("index.html") }));
+    // Only what arrived is held as the site's: the file that failed is held
+    // on proof of the bytes the run meant to put there, which the
+    // destination does not show.
+    EXPECT_EQ(heldWithDigests(*site.document.lastXmlD()), QStringList({ QStringLiteral("index.html") }));
+    ASSERT_TRUE(site.document.lastXmlD()->fileAt(QStringLiteral("about.html")));
+    EXPECT_TRUE(site.document.lastXmlD()->fileAt(QStringLiteral("about.html"))->heldOnProof());
 
     // A destination that is a file: nothing is stored.
     QDir(destination()).removeRecursively();
@@ -133,8 +139,9 @@ TEST_F(FolderExport, FilesNamedLikeTemporaryOnesStayAndNoCopyGoesThroughALink)
         QStringList({ PublicationMark::fileName(), QStringLiteral("about.html"), QStringLiteral("about.html.lqpart"), QStringLiteral("image1.jpg"),
             QStringLiteral("index.html"), QStringLiteral("index.html.lqpart"), QStringLiteral("notes.txt"), QStringLiteral("old"),
             QStringLiteral("pictures") }));
-    // The picture that did not arrive is left out of the stored tree: the next export tries again.
-    EXPECT_FALSE(site.document.lastXmlD()->filePaths().contains(QStringLiteral("pictures/image2.jpg")));
+    // The picture that did not arrive is not held as the site's (on proof
+    // only): the next export tries again.
+    EXPECT_FALSE(heldWithDigests(*site.document.lastXmlD()).contains(QStringLiteral("pictures/image2.jpg")));
 }
 
 TEST(FolderExportDestination, HomeFolderAndExportFolder)

@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <QElapsedTimer>
@@ -28,12 +29,13 @@ namespace {
 // own, which the fixture's document does not hold open, and is killed.
 class KilledPublications : public DestinationRoadTest {
 protected:
-    // The user's own files, enough of them that a publication takes a while.
-    void writeUserFiles(const QByteArray& label, int count = 16)
+    // The user's own files, enough of them that a publication takes a while
+    // (named "<name><nn>.bin").
+    void writeUserFiles(const QByteArray& label, int count = 16, int bytes = 3 * 1024 * 1024, const QString& name = QStringLiteral("file"))
     {
         for (int i = 0; i < count; ++i)
-            writeAll(killedSite() + QStringLiteral("/files/data/file%1.bin").arg(i, 2, 10, QLatin1Char('0')),
-                label + QByteArray(3 * 1024 * 1024, char('a' + i % 26)) + QByteArray::number(i));
+            writeAll(killedSite() + QStringLiteral("/files/data/%1%2.bin").arg(name).arg(i, 2, 10, QLatin1Char('0')),
+                label + QByteArray(bytes, char('a' + i % 26)) + QByteArray::number(i));
     }
 
     QString killedSite() const { return work.filePath(QStringLiteral("Killed.lqxl")); }
@@ -56,13 +58,14 @@ protected:
         return ending ? ending->outcome : PublishObserver::Outcome::Failed;
     }
 
-    // Every one of the `count` user files changes and the site is built; a
-    // second program publishes it to the destination and is killed once a
-    // new file arrived, before its record is stored (the case is skipped
-    // when the publication ended first).
-    void changeAndKillThePublication(int count)
+    // Every one of the `count` user files changes (or, with a name, is made
+    // anew of that many bytes) and the site is built; a second program
+    // publishes it to the destination and is killed once a new file
+    // arrived, before its record is stored (the case is skipped when the
+    // publication ended first).
+    void changeAndKillThePublication(int count, int bytes = 3 * 1024 * 1024, const QString& name = QStringLiteral("file"))
     {
-        writeUserFiles("after", count);
+        writeUserFiles("after", count, bytes, name);
         {
             MyDocument site;
             ASSERT_TRUE(site.readFromFile(killedSite())) << site.lastError().toStdString();
@@ -166,6 +169,34 @@ TEST_P(KilledPublications, FilesAKilledPublicationWasReplacingLeaveOnceTheSiteDr
     ASSERT_TRUE(QDir(killedSite() + QStringLiteral("/files/data")).removeRecursively());
     EXPECT_EQ(buildAndPublish(), PublishObserver::Outcome::Published);
     EXPECT_EQ(filesLabelled("before") + filesLabelled("after"), 0);
+    EXPECT_EQ(filesBelow(destination), withMark(filesBelow(killedSite() + QStringLiteral("/homepage"))));
+}
+
+// A second program publishing 64 new files is killed during the copy, once
+// the first arrived; the user then drops them from the site. The record the
+// killed run stored before its first change holds each new file on proof
+// of the bytes it sent, so the next publication removes every one that
+// arrived.
+TEST_P(KilledPublications, NewFilesAKilledPublicationCopiedLeaveOnceTheSiteDropsThem)
+{
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    {
+        MyDocument site;
+        ASSERT_TRUE(site.newDocument(killedSite())) << site.lastError().toStdString();
+    }
+    const QString destination = served();
+    ASSERT_EQ(buildAndPublish(), PublishObserver::Outcome::Published);
+
+    ASSERT_NO_FATAL_FAILURE(changeAndKillThePublication(64, 256 * 1024, QStringLiteral("new")));
+    if (IsSkipped())
+        return;
+    ASSERT_GT(filesLabelled("after"), 0);
+    ASSERT_LT(filesLabelled("after"), 64);
+
+    ASSERT_TRUE(QDir(killedSite() + QStringLiteral("/files/data")).removeRecursively());
+    EXPECT_EQ(buildAndPublish(), PublishObserver::Outcome::Published);
+    EXPECT_EQ(filesLabelled("after"), 0);
     EXPECT_EQ(filesBelow(destination), withMark(filesBelow(killedSite() + QStringLiteral("/homepage"))));
 }
 
@@ -311,4 +342,193 @@ TEST_P(KilledAfterTheMark, APageBeingReplacedThenDroppedLeavesTheDestination)
     EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
 }
 
+namespace {
+
+// Takes the state a kill leaves once the destination answered every file
+// of the run, before the run's last record is stored.
+struct KillOnceEveryFileWasAnswered : PublishObserver {
+    std::function<void()> kill;
+    void stageChanged(const QString& stage, const QString&) override
+    {
+        if (kill && stage == QStringLiteral("0 file(s) left"))
+            std::exchange(kill, {})();
+    }
+};
+
+} // namespace
+
+// Three new pages are sent and the run is killed once the destination
+// answered them, before its last record; the site then drops them. The
+// record on disk holds each page (on proof of the bytes sent, or as
+// arrived), so the next publication removes them.
+TEST_P(KilledAfterTheMark, NewPagesSentBeforeTheLastRecordLeaveOnceTheSiteDropsThem)
+{
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    const QStringList pages { QStringLiteral("new1.html"), QStringLiteral("new2.html"), QStringLiteral("new3.html") };
+    for (const QString& page : pages)
+        writeAll(folder + QStringLiteral("/files/") + page, "the page " + page.toUtf8());
+    KilledState killed;
+    KillOnceEveryFileWasAnswered watch;
+    watch.kill = [&] { killed.take(folder, served()); };
+    publisher.addObserver(&watch);
+    ending = publish(true);
+    publisher.removeObserver(&watch);
+    ASSERT_TRUE(ending);
+    ASSERT_TRUE(killed.taken) << reports.story().toStdString();
+    killed.putBack(folder, served());
+    ownedByTheServer(served());
+    for (const QString& page : pages)
+        ASSERT_EQ(readAll(served() + QLatin1Char('/') + page), "the page " + page.toUtf8()) << page.toStdString();
+
+    for (const QString& page : pages)
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + page));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    for (const QString& page : pages)
+        EXPECT_FALSE(QFile::exists(served() + QLatin1Char('/') + page)) << page.toStdString();
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+}
+
+// A run that sends new pages is killed once the destination's mark shows
+// its new id; two of the pages arrived then, and at the third's name the
+// owner put a file of their own of the same size. The site drops the
+// pages: the next publication removes the two the run sent, leaves the
+// owner's file as it is and says so.
+TEST_P(KilledAfterTheMark, AnOwnersFileAtTheNameOfANewPageIsLeftAndSaid)
+{
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    const QStringList pages { QStringLiteral("new1.html"), QStringLiteral("new2.html"), QStringLiteral("new3.html") };
+    for (const QString& page : pages)
+        writeAll(folder + QStringLiteral("/files/") + page, "the page " + page.toUtf8());
+    KilledState killed;
+    KillOnceTheMarkShowsTheNewId watch;
+    watch.kill = [&] { killed.take(folder, served()); };
+    publisher.addObserver(&watch);
+    ending = publish(true);
+    publisher.removeObserver(&watch);
+    ASSERT_TRUE(ending);
+    ASSERT_TRUE(killed.taken) << reports.events.join(QLatin1Char('\n')).toStdString();
+    killed.putBack(folder, served());
+    // What the killed run sent, and the owner's own file.
+    writeAll(served() + QStringLiteral("/new1.html"), "the page new1.html");
+    writeAll(served() + QStringLiteral("/new2.html"), "the page new2.html");
+    const QByteArray owners = "the owner's new3.x";
+    ASSERT_EQ(owners.size(), QByteArray("the page new3.html").size());
+    writeAll(served() + QStringLiteral("/new3.html"), owners);
+    ownedByTheServer(served());
+
+    for (const QString& page : pages)
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + page));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_FALSE(QFile::exists(served() + QStringLiteral("/new1.html")));
+    EXPECT_FALSE(QFile::exists(served() + QStringLiteral("/new2.html")));
+    EXPECT_EQ(readAll(served() + QStringLiteral("/new3.html")), owners);
+    EXPECT_TRUE(ending->line.contains(QStringLiteral("new3.html"))) << ending->line.toStdString();
+    EXPECT_TRUE(std::any_of(reports.activity.cbegin(), reports.activity.cend(),
+        [](const QString& line) { return line.startsWith(QStringLiteral("\"new3.html\" was left at ")); }))
+        << reports.activity.join(QLatin1Char('\n')).toStdString();
+    // The next run leaves it for good, and says nothing of it.
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published);
+    EXPECT_TRUE(ending->line.contains(QStringLiteral("Nothing changed"))) << ending->line.toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/new3.html")), owners);
+}
+
 LQ_ON_EVERY_ROAD(KilledAfterTheMark);
+
+namespace {
+
+// Takes the state a kill leaves right after the tool answered its command
+// of the count given (from 1, counted from the answer to the read of the
+// mark on), before the program took that answer in; counts them meanwhile.
+struct KillAfterAnAnswer : PublishObserver {
+    int at = 0;
+    int seen = 0;
+    bool counting = false;
+    std::function<void()> kill;
+    void toolLine(const QString& line) override
+    {
+        if (!line.startsWith(QStringLiteral("+OK ")) && !line.startsWith(QStringLiteral("-ERR ")))
+            return;
+        counting = counting || line.startsWith(QStringLiteral("+OK MARK"));
+        if (counting && ++seen == at && kill)
+            std::exchange(kill, {})();
+    }
+};
+
+class KilledAfterEachCommand : public KilledAfterTheMark {
+};
+LQ_SUITE_NEEDS(KilledAfterEachCommand, Can::FTPTool);
+
+} // namespace
+
+// A run that sends a new page and a changed one is killed right after each
+// command the tool answered, in turn, on a plain server and on one that
+// never overwrites a file; the site then drops both pages. Whatever the
+// moment, the next publication removes them and leaves nothing of the
+// killed run behind.
+TEST_P(KilledAfterEachCommand, AKillAfterAnyCommandThenADropLeavesTheSiteExactly)
+{
+    sftp.relayed = true;
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    for (const bool overwrites : { true, false }) {
+        SCOPED_TRACE(overwrites ? "a plain server" : "a server that never overwrites");
+        lieAbout(QString(), overwrites ? QString() : QStringLiteral("nooverwrite"));
+        writeAll(folder + QStringLiteral("/files/changed.html"), "a page, first version");
+        QFile::remove(folder + QStringLiteral("/files/new.html"));
+        const PublishObserver::Ending* ending = publish(true);
+        ASSERT_TRUE(ending);
+        ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        KilledState published;
+        published.take(folder, served());
+
+        // The tool's answers in a run of the two pages, counted once.
+        int answers = 0;
+        for (int at = 1; at == 1 || at <= answers; ++at) {
+            SCOPED_TRACE("killed after answer " + std::to_string(at));
+            published.putBack(folder, served());
+            ownedByTheServer(served());
+            writeAll(folder + QStringLiteral("/files/changed.html"), "a page, second version");
+            writeAll(folder + QStringLiteral("/files/new.html"), "a new page");
+            KilledState killed;
+            KillAfterAnAnswer watch;
+            watch.at = at;
+            watch.kill = [&] { killed.take(folder, served()); };
+            publisher.addObserver(&watch);
+            ending = publish(true);
+            publisher.removeObserver(&watch);
+            ASSERT_TRUE(ending);
+            ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+            if (at == 1)
+                answers = watch.seen;
+            ASSERT_TRUE(killed.taken) << sender.debugLog().toStdString();
+            killed.putBack(folder, served());
+            ownedByTheServer(served());
+
+            ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/changed.html")));
+            ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/new.html")));
+            ending = publish(true);
+            ASSERT_TRUE(ending);
+            EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << sender.debugLog().toStdString();
+            EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage()))) << sender.debugLog().toStdString();
+        }
+        EXPECT_GE(answers, 4);
+    }
+}
+
+LQ_ON_EVERY_ROAD(KilledAfterEachCommand);

@@ -10,6 +10,7 @@
 
 #include "support/ChildProcesses.h"
 #include "support/DestinationRoads.h"
+#include "support/HeldFiles.h"
 #include "support/SiteBuildRun.h"
 
 #include <QCryptographicHash>
@@ -283,7 +284,7 @@ TEST_P(CancelledRuns, CancelAmidRemovalsOrSendsSaysWhatArrivedAndNothingMoreGoes
             written.append(old.arg(i));
         }
         publishWhole();
-        const qsizetype claimedBefore = document.lastXmlD()->filePaths().size();
+        const qsizetype claimedBefore = heldWithDigests(*document.lastXmlD()).size();
         for (int i = 0; i < 5; ++i) {
             QFile::remove(folder + QStringLiteral("/files/") + old.arg(i));
             writeFile(fresh.arg(i), QByteArray("new page ") + QByteArray::number(i));
@@ -328,7 +329,11 @@ TEST_P(CancelledRuns, CancelAmidRemovalsOrSendsSaysWhatArrivedAndNothingMoreGoes
         EXPECT_EQ(sent, saidSent) << line.toStdString();
         EXPECT_GE(removed, saidRemoved) << line.toStdString();
         EXPECT_LE(removed, saidRemoved + (saidSent == 0 ? 1 : 0)) << line.toStdString();
-        // The record claims what the server holds, and at most that removal besides.
+        // The record claims only bytes the server holds: the files it did
+        // not touch, and what arrived (a removal or a send under way when
+        // Cancel came is on it, its content unknown). It forgets no file
+        // the server holds, and holds every page the run did not confirm
+        // removed, and at most the new pages whose send began besides.
         std::shared_ptr<XmlD> stored = document.lastXmlD();
         ASSERT_TRUE(stored);
         const QStringList record = stored->filePaths();
@@ -336,16 +341,23 @@ TEST_P(CancelledRuns, CancelAmidRemovalsOrSendsSaysWhatArrivedAndNothingMoreGoes
             for (const QString& file : { old.arg(i), fresh.arg(i) })
                 EXPECT_TRUE(!now.contains(file) || record.contains(file)) << file.toStdString();
         }
-        EXPECT_EQ(record.size(), claimedBefore - saidRemoved + saidSent);
+        const QStringList claimed = heldWithDigests(*stored);
+        for (const QString& path : claimed)
+            EXPECT_EQ(QCryptographicHash::hash(readAll(served() + QLatin1Char('/') + path), QCryptographicHash::Md5).toHex(),
+                stored->fileAt(path)->md5().toLatin1())
+                << path.toStdString();
+        EXPECT_GE(claimed.size(), claimedBefore - 5 + saidSent);
+        EXPECT_GE(record.size(), claimedBefore - saidRemoved + saidSent);
+        EXPECT_LE(record.size(), claimedBefore - saidRemoved + 5);
         sender.cancel();
         EXPECT_FALSE(sender.panelVisible());
     }
 }
 
-// The tool killed while it sends a large file: the record holds what
-// arrived before (the files sent ahead of it), never the file under way,
-// and the file's own name on the server never got its bytes; the panel
-// offers Retry.
+// The tool killed while it sends a large file: the record holds as the
+// site's what arrived before (the files sent ahead of it), never the file
+// under way (held on proof of its bytes only), and the file's own name on
+// the server never got its bytes; the panel offers Retry.
 TEST_P(PartialRecords, AKilledToolStoresThePartialTree)
 {
     if (!startRoadWithItsFolder())
@@ -373,10 +385,13 @@ TEST_P(PartialRecords, AKilledToolStoresThePartialTree)
     EXPECT_TRUE(sender.taskError());
     EXPECT_EQ(sender.status1(), QStringLiteral("The publication stopped; Retry sends what did not arrive"));
     // What the record claims is on the server whole, the files sent before
-    // the large one among it, and the large one not.
+    // the large one among it, and the large one not (it is held on proof of
+    // the bytes the run was sending, as is the file after it).
     std::shared_ptr<XmlD> stored = document.lastXmlD();
     ASSERT_TRUE(stored);
-    const QStringList claimed = stored->filePaths();
+    const QStringList claimed = heldWithDigests(*stored);
+    ASSERT_TRUE(stored->fileAt(QStringLiteral("c.bin")));
+    EXPECT_TRUE(stored->fileAt(QStringLiteral("c.bin"))->heldOnProof());
     EXPECT_TRUE(claimed.contains(QStringLiteral("a.html")) && claimed.contains(QStringLiteral("b.html"))) << claimed.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(claimed.contains(QStringLiteral("c.bin")));
     for (const QString& path : claimed)

@@ -10,6 +10,7 @@
 #include "publish/XmlD.h"
 
 #include "support/DestinationRoads.h"
+#include "support/HeldFiles.h"
 #include "support/SiteBuildRun.h"
 
 #include <QRegularExpression>
@@ -139,9 +140,13 @@ TEST_P(RefusingServers, AFolderTheAccountCannotWriteFailsItsFilesOnlyAndSaysWhy)
     EXPECT_FALSE(QFileInfo::exists(serverFolder + QStringLiteral("/locked/page.html")));
     std::shared_ptr<XmlD> stored = document.lastXmlD();
     ASSERT_TRUE(stored);
-    QStringList recorded = stored->filePaths();
+    QStringList recorded = heldWithDigests(*stored);
     recorded.sort();
     EXPECT_EQ(recorded, others);
+    // The refused page stays on it only on proof of the bytes sent.
+    ASSERT_TRUE(stored->fileAt(QStringLiteral("locked/page.html")));
+    EXPECT_TRUE(stored->fileAt(QStringLiteral("locked/page.html"))->heldOnProof());
+    EXPECT_EQ(stored->filePaths().size(), others.size() + 1);
 }
 
 // A server that refuses one file, with words of its own: the file is named
@@ -198,7 +203,9 @@ TEST_P(RefusingServers, ANameTheServerRefusesIsToldAsThatNameRefusedNotItsFolder
     EXPECT_FALSE(says.contains(QStringLiteral("folder is not writable"))) << says.toStdString();
     EXPECT_EQ(filesBelow(served()), withMark(refusedWithout(filesBelow(homepage()), { page })));
     EXPECT_EQ(leftoverRecord(), QString());
-    EXPECT_FALSE(document.lastXmlD()->filePaths().contains(page));
+    EXPECT_FALSE(heldWithDigests(*document.lastXmlD()).contains(page));
+    ASSERT_TRUE(document.lastXmlD()->fileAt(page));
+    EXPECT_TRUE(document.lastXmlD()->fileAt(page)->heldOnProof());
 }
 
 // A server that never renames over a file (FTP's 550 to a rename onto a
@@ -232,9 +239,11 @@ TEST_P(RefusingServers, ARefusedFileStoresThePartialTreeAndRetrySendsTheRest)
     EXPECT_TRUE(sender.retryVisible());
     const QStringList others = refusedWithout(filesBelow(homepage()), { QStringLiteral("d.html") });
     ASSERT_TRUE(document.lastXmlD());
-    QStringList stored = document.lastXmlD()->filePaths();
+    QStringList stored = heldWithDigests(*document.lastXmlD());
     stored.sort();
     EXPECT_EQ(stored, others);
+    ASSERT_TRUE(document.lastXmlD()->fileAt(QStringLiteral("d.html")));
+    EXPECT_TRUE(document.lastXmlD()->fileAt(QStringLiteral("d.html"))->heldOnProof());
     EXPECT_EQ(readAll(served() + QStringLiteral("/e.html")), QByteArray("page e.html"));
 
     QDir(blocker).removeRecursively();

@@ -14,6 +14,7 @@
 #include "publish/XmlF.h"
 
 #include "support/DestinationRoads.h"
+#include "support/HeldFiles.h"
 #include "support/SiteBuildRun.h"
 
 #include <QCryptographicHash>
@@ -99,14 +100,16 @@ protected:
         EXPECT_EQ(ending->failures.first().path, Lied);
         EXPECT_EQ(ending->failures.first().why, says);
         EXPECT_TRUE(ending->detail.contains(says)) << ending->detail.toStdString();
-        // The record does not claim it (a name the server stored it under
-        // instead is on the record, for the next publication to remove);
-        // everything else arrived.
+        // The record does not claim it: it holds it only on proof of the
+        // bytes sent (a name the server stored it under instead is on the
+        // record, for the next publication to remove); everything else arrived.
         std::shared_ptr<XmlD> stored = document.lastXmlD();
         ASSERT_TRUE(stored);
-        EXPECT_FALSE(stored->filePaths().contains(Lied));
+        EXPECT_FALSE(heldWithDigests(*stored).contains(Lied));
+        ASSERT_TRUE(stored->fileAt(Lied));
+        EXPECT_TRUE(stored->fileAt(Lied)->heldOnProof());
         const bool storedElsewhere = lie == QStringLiteral("elsewhere");
-        EXPECT_EQ(stored->filePaths().size(), filesBelow(homepage()).size() - 1 + (storedElsewhere ? 1 : 0));
+        EXPECT_EQ(stored->filePaths().size(), filesBelow(homepage()).size() + (storedElsewhere ? 1 : 0));
         for (const QString& path : answeredWithout(filesBelow(homepage()), { Lied }))
             EXPECT_EQ(readAll(served() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
 
@@ -399,7 +402,9 @@ TEST_P(FTPServerAnswers, AServerThatStoresATabAsAnUnderscoreIsANamedFailureAndIt
     ASSERT_EQ(ending->failures.size(), 1) << ending->detail.toStdString();
     EXPECT_EQ(ending->failures.first().path, name);
     EXPECT_TRUE(ending->failures.first().why.contains(QStringLiteral("under another name, \"tab_x.txt\""))) << ending->failures.first().why.toStdString();
-    EXPECT_FALSE(document.lastXmlD()->filePaths().contains(name));
+    EXPECT_FALSE(heldWithDigests(*document.lastXmlD()).contains(name));
+    ASSERT_TRUE(document.lastXmlD()->fileAt(name));
+    EXPECT_TRUE(document.lastXmlD()->fileAt(name)->heldOnProof());
 
     lieAbout(QString(), QString());
     ending = publish(true);

@@ -12,6 +12,7 @@
 
 #include "support/CountingProxy.h"
 #include "support/DestinationRoads.h"
+#include "support/HeldFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,7 +40,8 @@ protected:
     }
 
     // The server holds the built site byte for byte, but for the files
-    // named, and the record claims exactly what it holds.
+    // named, and the record claims exactly what it holds (a file named that
+    // the run was to send new stays on it only on proof of its bytes).
     void expectTheBuiltSiteWithout(const QStringList& missing)
     {
         QStringList expected = filesBelow(homepage());
@@ -50,9 +52,13 @@ protected:
             EXPECT_EQ(readAll(served() + QLatin1Char('/') + path), readAll(homepage(path))) << path.toStdString();
         std::shared_ptr<XmlD> stored = document.lastXmlD();
         ASSERT_TRUE(stored);
-        QStringList claimed = stored->filePaths();
+        QStringList claimed = heldWithDigests(*stored);
         claimed.sort();
         EXPECT_EQ(claimed, expected);
+        for (const QString& path : missing)
+            if (const XmlF* held = stored->fileAt(path))
+                EXPECT_TRUE(held->contentUnknown()) << path.toStdString();
+        EXPECT_EQ(stored->filePaths().size(), expected.size() + missing.size());
     }
 
     // The tool started by hand on the road's server through the relay, in

@@ -6,9 +6,11 @@
 #include "platform/ConfinedFolder.h"
 #include "publish/DestinationRecords.h"
 #include "publish/XmlD.h"
+#include "publish/XmlF.h"
 
 #include "support/AnsweringRelay.h"
 #include "support/DestinationRoads.h"
+#include "support/EventLoop.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -162,6 +164,51 @@ TEST_P(WebDAVServerAnswers, AMarkMoveAnsweredButNotMadeKeepsItsTemporaryNameOnTh
     EXPECT_EQ(readAll(served() + QStringLiteral("/prices.html")), "<p>12.50 EUR</p>");
     EXPECT_EQ(temporariesOnTheServer(), QStringList());
     EXPECT_EQ(leftoverRecord(), QString());
+}
+
+// Cancel while the server holds back its answer to a new page's PUT, which
+// it stored: the road waits a few seconds for the answer, then ends the run
+// cancelled. The page the server may hold stays on the record, on proof of
+// the bytes sent, so that once the site drops it the next publication
+// removes it.
+TEST_P(WebDAVServerAnswers, CancelWhileTheAnswerToANewPageIsHeldBackKeepsThePageOnRecord)
+{
+    if (!startRelayed())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    const QString page = QStringLiteral("held.html");
+    writeAll(folder + QStringLiteral("/files/") + page, "a new page whose answer is held back");
+    relay.set(QStringLiteral("held"), QStringLiteral("/site/") + page);
+    sender.cancel();
+    const qsizetype before = reports.endings.size();
+    publisher.publish(PublishRequest::fromLocation(*document.location(), folder + QStringLiteral("/homepage"), true));
+    ASSERT_TRUE(processEventsUntil([&] { return relay.said().contains(QStringLiteral("held PUT /site/") + page) || reports.endings.size() > before; }, 120000))
+        << relay.said().toStdString();
+    ASSERT_EQ(reports.endings.size(), before) << reports.story().toStdString();
+    // The server holds the page; its answer has not come.
+    ASSERT_EQ(readAll(served() + QLatin1Char('/') + page), "a new page whose answer is held back");
+    sender.cancel();
+    ASSERT_TRUE(reports.waitForEnding(before, 60000)) << reports.story().toStdString();
+    EXPECT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Cancelled) << reports.story().toStdString();
+    const std::shared_ptr<XmlD> stored = document.lastXmlD();
+    ASSERT_TRUE(stored);
+    const XmlF* held = stored->fileAt(page);
+    ASSERT_TRUE(held) << "the record forgot the page the server may hold";
+    EXPECT_TRUE(held->heldOnProof());
+    sender.cancel();
+
+    // The site drops the page: the next publication removes it, and
+    // nothing else is left behind.
+    relay.set(QStringLiteral("pass"), QString());
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + page));
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(served() + QLatin1Char('/') + page));
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
 }
 
 LQ_ON_ROAD(WebDAVServerAnswers, Road::WebDAV);

@@ -6,6 +6,7 @@
 #include "support/ChildProcesses.h"
 #include "support/CountingProxy.h"
 #include "support/EventLoop.h"
+#include "support/HeldFiles.h"
 #include "support/Printers.h"
 #include "support/PublishSite.h"
 #include "support/TestServers.h"
@@ -445,9 +446,12 @@ TEST_F(WebDAVUpload, UnreadableFileIsNotClaimedAsSent)
     EXPECT_TRUE(site.document.activity.last().endsWith(QStringLiteral("\"secret.html\" could not be read on this computer: No such file or directory.")))
         << site.document.activity.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/site/index.html")), QByteArray("home"));
+    // Held as the site's: only what arrived (the file that could not be
+    // read is held on proof of the bytes the run meant to send, which the
+    // server does not show).
     std::shared_ptr<XmlD> stored = site.document.lastXmlD();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->filePaths(), QStringList({ QStringLiteral("index.html") }));
+    EXPECT_EQ(heldWithDigests(*stored), QStringList({ QStringLiteral("index.html") }));
     EXPECT_EQ(controller.status1(), QStringLiteral("The publication stopped; Retry sends what did not arrive"));
     EXPECT_TRUE(controller.retryVisible());
 }
@@ -572,7 +576,7 @@ TEST_F(WebDAVUpload, OneFileRefusedAmidManyIsNamedAndTheRestArrive)
     ASSERT_TRUE(stored);
     QStringList expected = filesBelow(site.homepage());
     expected.removeAll(blocked);
-    QStringList claimed = stored->filePaths();
+    QStringList claimed = heldWithDigests(*stored);
     claimed.sort();
     expected.sort();
     EXPECT_EQ(claimed, expected);
@@ -607,12 +611,17 @@ TEST_F(WebDAVUpload, CancelAmidManyFilesStopsTheRunAndClaimsOnlyWhatArrived)
     EXPECT_LT(there.size(), 200);
     std::shared_ptr<XmlD> stored = site.document.lastXmlD();
     ASSERT_TRUE(stored);
-    EXPECT_FALSE(stored->filePaths().isEmpty());
-    for (const QString& file : stored->filePaths())
+    const QStringList claimed = heldWithDigests(*stored);
+    EXPECT_FALSE(claimed.isEmpty());
+    for (const QString& file : claimed)
         EXPECT_EQ(readAll(serverSite() + QLatin1Char('/') + file), readAll(site.homepage() + QLatin1Char('/') + file)) << file.toStdString();
+    // A file the server holds is on the record (one whose answer had not
+    // come on proof of its bytes).
+    for (const QString& file : filesBelow(serverSite()))
+        EXPECT_TRUE(file == PublicationMark::fileName() || stored->fileAt(file)) << file.toStdString();
     const QRegularExpressionMatch said = QRegularExpression(QStringLiteral("^Cancelled: (\\d+) files were sent to ")).match(controller.status1());
     ASSERT_TRUE(said.hasMatch()) << controller.status1().toStdString();
-    EXPECT_EQ(said.captured(1).toInt(), stored->filePaths().size());
+    EXPECT_EQ(said.captured(1).toInt(), claimed.size());
     controller.cancel();
     EXPECT_EQ(filesBelow(serverSite()), there);
 }

@@ -16,8 +16,10 @@
 // "403", "401", "405", "500" (a refusal of that code, a page of words), "200"
 // (a description of the path as a file, under a 200), "long" (the same
 // under a 207, over 64 KB long), "other" (a 207 describing another path as
-// a file); "moved" answers every MOVE with 201 and moves nothing; "pass"
-// lets the server answer.
+// a file); "moved" answers every MOVE with 201 and moves nothing; "held"
+// gives a PUT of the path to the server, notes "held PUT <path>" once the
+// server answered it, and holds that answer back for a minute; "pass" lets
+// the server answer.
 class AnsweringRelay {
 public:
     QTemporaryDir base;
@@ -29,7 +31,7 @@ public:
     {
         const QString script = base.path() + QStringLiteral("/relay.py");
         writeAll(script, R"PY(
-import http.client, http.server, socketserver, sys, threading
+import http.client, http.server, socketserver, sys, threading, time
 target, port, control, log = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4]
 lock = threading.Lock()
 
@@ -85,7 +87,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             note('answered ' + mode)
             self.answer(201, [('Content-Type', 'text/html')], b'<html><body>Created</body></html>')
             return
-        if mode not in ('pass', 'moved') and self.command == 'PROPFIND' and self.path == watched and self.headers.get('Depth') == '0':
+        if mode not in ('pass', 'moved', 'held') and self.command == 'PROPFIND' and self.path == watched and self.headers.get('Depth') == '0':
             note('answered ' + mode)
             self.garbled(mode)
             return
@@ -98,6 +100,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         server.request(self.command, self.path, body=body, headers=headers)
         reply = server.getresponse()
         data = reply.read()
+        if mode == 'held' and self.command == 'PUT' and self.path == watched:
+            note('held PUT ' + self.path)
+            time.sleep(60)
         self.send_response_only(reply.status, reply.reason)
         for key, value in reply.getheaders():
             if key.lower() not in ('transfer-encoding', 'connection', 'keep-alive', 'content-length'):

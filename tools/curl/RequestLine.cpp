@@ -69,8 +69,13 @@ RequestLine RequestLine::read(const std::string& line, size_t number)
         request.local = unescaped(fields[3]);
     if (move && fields.size() == 4)
         request.destination = fields[3];
+    // A DELETE may carry proofs: digits, hexadecimal digits, ":", "," and "-".
+    const bool proven = request.verb == protocol::Delete && fields.size() == 4 && !fields[3].empty()
+        && fields[3].find_first_not_of("0123456789abcdef:,-") == std::string::npos;
+    if (proven)
+        request.proofs = fields[3];
     const bool fourth = put || move;
-    request.valid = whole >= 0 && !request.address.empty() && (fourth ? fields.size() == 4 && !fields[3].empty() : fields.size() == 3)
+    request.valid = whole >= 0 && !request.address.empty() && (fourth ? fields.size() == 4 && !fields[3].empty() : (fields.size() == 3 || proven))
         && (fourth || request.verb == protocol::Propfind || request.verb == protocol::MakeCollection || request.verb == protocol::Delete
             || request.verb == protocol::Get);
     return request;

@@ -36,6 +36,49 @@ bool brokeOff(CURLcode result)
     return result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR;
 }
 
+// The most bytes a DELETE reads back to prove a file the one sent.
+constexpr long long MostReadBack = 64LL * 1024 * 1024;
+
+// The proofs of a DELETE ("<md5>:<size>", "," between them), each as the
+// digest and the size; a size of -1 is not known.
+std::vector<std::pair<std::string, long long>> proofsOf(const std::string& text)
+{
+    std::vector<std::pair<std::string, long long>> proofs;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string part = text.substr(start, end - start);
+        const size_t colon = part.find(':');
+        if (colon != std::string::npos && colon > 0) {
+            const std::string size = part.substr(colon + 1);
+            const bool known = !size.empty() && size.size() <= 18 && size.find_first_not_of("0123456789") == std::string::npos;
+            proofs.push_back({ part.substr(0, colon), known ? std::stoll(size) : -1 });
+        }
+        start = end + 1;
+    }
+    return proofs;
+}
+
+// The most bytes a read-back of a file held on these proofs takes.
+long long readBackMost(const std::string& text)
+{
+    long long most = 0;
+    for (const auto& [md5, size] : proofsOf(text))
+        most = size < 0 ? MostReadBack : std::max(most, std::min(size, MostReadBack));
+    return most;
+}
+
+// Whether the bytes read back (their digest and count) are those of one of the proofs.
+bool provenBy(const std::string& text, const std::string& md5, long long bytes)
+{
+    for (const auto& [digest, size] : proofsOf(text))
+        if (digest == md5 && (size < 0 || size == bytes))
+            return true;
+    return false;
+}
+
 } // namespace
 
 RequestRun::RequestRun(const RunOptions& options)
@@ -57,6 +100,7 @@ RequestRun::~RequestRun()
         if (slot.busy)
             curl_multi_remove_handle(_multi, slot.easy);
         release(slot);
+        EVP_MD_CTX_free(slot.readBack);
         curl_easy_cleanup(slot.easy);
     }
     curl_multi_cleanup(_multi);
@@ -163,7 +207,7 @@ void RequestRun::stop()
     for (RequestSlot& slot : _slots) {
         if (!slot.busy)
             continue;
-        bool untaken = slot.step == RequestSlot::Step::AskingForFolder;
+        bool untaken = slot.step == RequestSlot::Step::AskingForFolder || slot.step == RequestSlot::Step::ReadingBack;
         if (slot.source) {
             // A PUT: the server keeps nothing of a body that did not wholly come.
             struct stat file {};
@@ -267,9 +311,12 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
         }
         std::rewind(slot.source);
     }
-    // A DELETE asks first whether the path is a folder: a PROPFIND of it alone.
+    // A DELETE asks first whether the path is a folder: a PROPFIND of it
+    // alone; a file held on proof is read back before it goes.
     const bool asking = step == RequestSlot::Step::AskingForFolder;
+    const bool readingBack = step == RequestSlot::Step::ReadingBack;
     const std::string verb = asking            ? std::string(protocol::Propfind)
+        : readingBack                           ? std::string(protocol::Get)
         : put                                   ? std::string(protocol::Put)
         : request.verb == protocol::MoveNew     ? std::string(protocol::Move)
                                                 : request.verb;
@@ -281,6 +328,16 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     slot.mark = MarkReply();
     slot.folderAnswer = PropfindAnswer();
     slot.folderReading = PropfindAnswer::Reading();
+    if (slot.readBack)
+        EVP_MD_CTX_free(slot.readBack);
+    slot.readBack = nullptr;
+    slot.readBackBytes = 0;
+    slot.readBackMost = 0;
+    if (readingBack) {
+        slot.readBack = EVP_MD_CTX_new();
+        EVP_DigestInit_ex(slot.readBack, EVP_md5(), nullptr);
+        slot.readBackMost = readBackMost(request.proofs);
+    }
     slot.asked = Clock::now();
     slot.errorText[0] = '\0';
     slot.toldSent = 0;
@@ -312,6 +369,9 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     if (asking) {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeFolderAnswer);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
+    } else if (readingBack) {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeReadBack);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
     } else if (verb == protocol::Propfind) {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeListing);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
@@ -324,7 +384,7 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     } else {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
     }
-    const bool get = verb == protocol::Get;
+    const bool get = verb == protocol::Get && !readingBack;
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, get ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, get ? RequestSlot::watchMarkReply : nullptr);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, get ? &slot : nullptr);
@@ -415,7 +475,19 @@ bool RequestRun::finishRequests()
                 continue;
             }
             if (slot->folderReading.kind == PropfindAnswer::Kind::File) {
-                start(*slot, slot->request, RequestSlot::Step::Plain);
+                start(*slot, slot->request, slot->request.proofs.empty() ? RequestSlot::Step::Plain : RequestSlot::Step::ReadingBack);
+                continue;
+            }
+        }
+        if (slot->step == RequestSlot::Step::ReadingBack) {
+            // The bytes there are those sent: the DELETE goes.
+            const bool whole = result == CURLE_OK && code >= 200 && code < 300;
+            const std::string digest = slot->readBackDigest();
+            if (whole && provenBy(slot->request.proofs, digest, slot->readBackBytes)) {
+                if (_stopped)
+                    answerStopped(slot->request);
+                else
+                    start(*slot, slot->request, RequestSlot::Step::Plain);
                 continue;
             }
         }
@@ -478,7 +550,7 @@ std::string RequestRun::answerOf(const RequestSlot& slot, CURLcode result, long 
     RequestAnswer answer;
     const bool asking = slot.step == RequestSlot::Step::AskingForFolder;
     // The question's reply is not the DELETE's: only its answer is told.
-    answer.replied = !slot.replyHeaders.statusLine.empty() && !(asking && result == CURLE_OK);
+    answer.replied = !slot.replyHeaders.statusLine.empty() && !(asking && result == CURLE_OK) && slot.step != RequestSlot::Step::ReadingBack;
     answer.reply = slot.replyHeaders.codeAndReason();
     answer.unauthorized = code == 401;
     answer.schemes = slot.replyHeaders.schemes;
@@ -489,6 +561,15 @@ std::string RequestRun::answerOf(const RequestSlot& slot, CURLcode result, long 
         answer.cut = slot.mark.cut();
         const long status = slot.replyHeaders.code();
         answer.status = status == 0 ? protocol::Success : statusOfReply(status, slot.request.verb);
+    } else if (slot.step == RequestSlot::Step::ReadingBack && code == 404) {
+        answer.status = statusOfReply(404, slot.request.verb);
+    } else if (slot.step == RequestSlot::Step::ReadingBack && code >= 200 && code < 300 && (result == CURLE_OK || result == CURLE_WRITE_ERROR)) {
+        // Another file than the one sent: it stays.
+        answer.failure = Failure::NotOurs;
+        answer.failureWords = result == CURLE_WRITE_ERROR
+            ? "the server holds a file there larger than the one sent"
+            : "the server holds another file there (" + std::to_string(slot.readBackBytes) + " bytes), not the one sent";
+        answer.status = protocol::Failed;
     } else if (result != CURLE_OK) {
         const bool passed = slot.request.verb == protocol::Propfind && slot.listing.passed();
         // A request that went out on a connection that broke, and whose

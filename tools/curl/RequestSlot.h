@@ -8,9 +8,11 @@
 #include "curl/RequestLine.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace curltool {
 
@@ -20,8 +22,9 @@ namespace curltool {
 struct RequestSlot {
     using Clock = std::chrono::steady_clock;
 
-    // The step of a DELETE: it asks first whether the path is a folder.
-    enum class Step { Plain, AskingForFolder };
+    // The steps of a DELETE: it asks first whether the path is a folder,
+    // and for a file held on proof reads its bytes back.
+    enum class Step { Plain, AskingForFolder, ReadingBack };
 
     CURL* easy = nullptr;
     bool busy = false;
@@ -46,6 +49,11 @@ struct RequestSlot {
     // what it told once read.
     PropfindAnswer folderAnswer;
     PropfindAnswer::Reading folderReading;
+    // A DELETE's read-back: the digest of the bytes so far, how many came,
+    // and the most that may (past them the file is not the one sent).
+    EVP_MD_CTX* readBack = nullptr;
+    long long readBackBytes = 0;
+    long long readBackMost = 0;
     char errorText[CURL_ERROR_SIZE] = {};
     // The bytes of a PUT's file libcurl read, over every connection the
     // request tried.
@@ -62,6 +70,9 @@ struct RequestSlot {
     static size_t takeListing(char* data, size_t size, size_t count, void* slot);
     static size_t takeMarkReply(char* data, size_t size, size_t count, void* slot);
     static size_t takeFolderAnswer(char* data, size_t size, size_t count, void* slot);
+    static size_t takeReadBack(char* data, size_t size, size_t count, void* slot);
+    // The read-back's digest in lowercase hexadecimal, once it ended.
+    std::string readBackDigest();
     // A PUT's file, read and rewound (for a request sent again) for libcurl.
     static size_t readSource(char* data, size_t size, size_t count, void* slot);
     static int seekSource(void* slot, curl_off_t offset, int origin);

@@ -138,6 +138,20 @@ void ItemQueue::finish(unsigned long number, bool arrived)
     _items.erase(item);
 }
 
+std::vector<ItemQueue::Item> ItemQueue::takeWaiting()
+{
+    std::vector<Item> taken;
+    for (auto item = _items.begin(); item != _items.end();) {
+        if (item->started) {
+            ++item;
+            continue;
+        }
+        taken.push_back(*item);
+        item = _items.erase(item);
+    }
+    return taken;
+}
+
 size_t ItemQueue::waiting() const
 {
     return static_cast<size_t>(std::count_if(_items.begin(), _items.end(), [](const Item& item) { return !item.started; }));

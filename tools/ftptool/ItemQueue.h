@@ -54,6 +54,9 @@ public:
     bool empty() const { return _items.empty(); }
     // Items given and not yet started.
     size_t waiting() const;
+    // Takes every item not yet started out of the queue (the run was
+    // cancelled), in the order given.
+    std::vector<Item> takeWaiting();
 
 private:
     static std::u16string withoutDottedI(std::u16string folded);

@@ -16,6 +16,7 @@
 // test of the base folder and removals; SessionMark.cpp the mark.
 
 #include "ArrivalProof.h"
+#include "ToolCommand.h"
 #include "publish/FtpToolProtocol.h"
 
 #include <cstdio>
@@ -185,6 +186,12 @@ private:
     // "DISCARD <path> LISTED": the temporary file removed only where its
     // folder's listing shows it.
     std::string discardListed(const std::vector<std::string>& parts);
+    // Whether the file at the path holds the bytes of one of the proofs
+    // (see DELETE): "" when it does, else what it holds; a read that failed
+    // is answered in `failed`.
+    std::string notTheOneSent(const std::vector<std::string>& parts, const std::vector<RemovalProof>& proofs, Outcome* failed);
+    // The most bytes read back to prove a file the one sent.
+    static constexpr size_t BytesReadForProof = 64u * 1024 * 1024;
 
     // SessionUpload.cpp
     void sayGone(const std::vector<std::string>& temporary);

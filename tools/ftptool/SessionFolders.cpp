@@ -9,6 +9,8 @@
 #include "ToolOutput.h"
 #include "ToolSettings.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 
 namespace ftptool {
@@ -97,15 +99,69 @@ bool Session::holdsNone(const std::vector<std::string>& parts)
     return held.known && !held.exists;
 }
 
+namespace {
+
+// The MD5 digest of the bytes, in lowercase hexadecimal.
+std::string md5Of(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr))
+        return std::string();
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text.push_back(hex[digest[i] >> 4]);
+        text.push_back(hex[digest[i] & 15]);
+    }
+    return text;
+}
+
+} // namespace
+
+// Whether the file at the path holds the bytes of one of the proofs: its
+// size first, then the digest of its bytes read back. "" when it does, else
+// what it holds; a read that failed answers its failure in `failed`.
+std::string Session::notTheOneSent(const std::vector<std::string>& parts, const std::vector<RemovalProof>& proofs, Outcome* failed)
+{
+    const HeldFile held = heldAt(absolutePath(parts));
+    long long most = -1;
+    bool sizeUnknown = false;
+    for (const RemovalProof& proof : proofs) {
+        sizeUnknown = sizeUnknown || proof.size < 0;
+        most = std::max(most, proof.size);
+    }
+    if (held.known && held.exists && held.size >= 0 && !sizeUnknown
+        && std::none_of(proofs.begin(), proofs.end(), [&](const RemovalProof& proof) { return proof.size == held.size; }))
+        return "a file of " + std::to_string(held.size) + " bytes";
+    // Read back no further than the largest proof (and one byte more).
+    const size_t bound = sizeUnknown ? BytesReadForProof : static_cast<size_t>(std::min<long long>(most, BytesReadForProof)) + 1;
+    std::string bytes;
+    bool exists = false;
+    if (const Outcome read = readSmall(absolutePath(parts), bound, &bytes, &exists); !read) {
+        *failed = read;
+        return "unread";
+    }
+    if (!exists)
+        return std::string();
+    const std::string md5 = md5Of(bytes);
+    for (const RemovalProof& proof : proofs)
+        if (proof.md5 == md5 && (proof.size < 0 || proof.size == static_cast<long long>(bytes.size())))
+            return std::string();
+    return bytes.size() >= BytesReadForProof ? "a file too large to read back" : "another file of " + std::to_string(bytes.size()) + " bytes";
+}
+
 // Removes the file (DELETE) or a temporary file of an earlier session
 // (DISCARD): that name only, and for a temporary file the name the file
 // it was to replace was moved aside to. A file already gone counts as
-// removed, so that a retry after a partial run can finish.
+// removed, so that a retry after a partial run can finish. A file held on
+// proof goes only where it holds the bytes of one of the proofs.
 std::string Session::remove(const std::string& argument, const std::string& verb)
 {
     std::vector<std::string> parts;
     bool listed = false;
-    if (!readRemoval(argument, verb == protocol::Discard, carriesLineEnds(), &parts, &listed))
+    std::vector<RemovalProof> proofs;
+    if (!readRemoval(argument, verb == protocol::Discard, carriesLineEnds(), &parts, &listed, &proofs))
         return failure(Failure::Refused, "Refused path: " + argument);
     if (!_connected)
         return failure(Failure::NotConnected, "Not connected");
@@ -113,6 +169,18 @@ std::string Session::remove(const std::string& argument, const std::string& verb
         return answerOf(serving);
     if (listed)
         return discardListed(parts);
+    if (!proofs.empty()) {
+        if (holdsNone(parts))
+            return answered(verb);
+        if (isFolder(absolutePath(parts)))
+            return failure(Failure::IsFolder, "The path is a folder on the server");
+        Outcome unread;
+        const std::string other = notTheOneSent(parts, proofs, &unread);
+        if (!unread)
+            return answerOf(unread);
+        if (!other.empty())
+            return failure(Failure::NotOurs, "The server holds " + other + " there, not the one sent");
+    }
     if (verb == protocol::Discard) {
         std::vector<std::string> aside = parts;
         aside.back() = protocol::asideName(parts.back());

@@ -77,6 +77,20 @@ void Sessions::drain()
     _changed.wait(lock, [&] { return _items.empty(); });
 }
 
+std::string Sessions::itemKey(const std::string& verb, const std::string& argument)
+{
+    return verb + " " + argument.substr(0, argument.find(' '));
+}
+
+void Sessions::stopWaiting()
+{
+    const std::lock_guard<std::mutex> lock(_lock);
+    for (const ItemQueue::Item& item : _items.takeWaiting())
+        replyLines({ std::string(protocol::Item) + " " + itemKey(item.verb, item.argument),
+            failure(protocol::Failure::Refused, "not made: the publication was cancelled") });
+    _changed.notify_all();
+}
+
 void Sessions::serve(bool first)
 {
     const std::unique_ptr<Session> session(_protocol.make(first));
@@ -121,8 +135,7 @@ void Sessions::takeWork(Session& session, bool first)
         } else if (std::optional<ItemQueue::Item> item = _items.takeReady()) {
             lock.unlock();
             const std::string answer = item->verb == protocol::Put ? session.put(item->argument) : session.remove(item->argument, item->verb);
-            const std::string key = item->argument.substr(0, item->argument.find(' '));
-            replyLines({ std::string(protocol::Item) + " " + item->verb + " " + key, answer });
+            replyLines({ std::string(protocol::Item) + " " + itemKey(item->verb, item->argument), answer });
             lock.lock();
             _items.finish(item->number, answer.rfind(protocol::Ok, 0) == 0);
             _changed.notify_all();

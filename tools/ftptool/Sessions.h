@@ -58,6 +58,11 @@ public:
 
     // Waits until every file given is answered.
     void drain();
+    // The run was cancelled: every file given and not begun is answered at
+    // once as not made; those under way go on to their answers.
+    void stopWaiting();
+    // The name "+ITEM" gives a command on a file: its verb and first path.
+    static std::string itemKey(const std::string& verb, const std::string& argument);
 
 private:
     int mostSessions() const;

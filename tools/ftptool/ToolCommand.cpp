@@ -62,12 +62,50 @@ bool readNewPaths(const std::string& argument, bool lineEnds, std::vector<std::s
     }
 }
 
-bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts, bool* listed)
+namespace {
+
+// "<md5>:<size>" each, "," between them; false for anything else.
+bool readProofs(const std::string& text, std::vector<RemovalProof>* proofs)
 {
-    // An escaped path holds no space: one comes only before the word.
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string part = text.substr(start, end - start);
+        const size_t colon = part.find(':');
+        if (colon != 32)
+            return false;
+        RemovalProof proof;
+        proof.md5 = part.substr(0, colon);
+        if (proof.md5.find_first_not_of("0123456789abcdef") != std::string::npos)
+            return false;
+        const std::string size = part.substr(colon + 1);
+        if (size == "-1") {
+            proof.size = -1;
+        } else {
+            if (size.empty() || size.size() > 18 || size.find_first_not_of("0123456789") != std::string::npos)
+                return false;
+            proof.size = std::stoll(size);
+        }
+        proofs->push_back(proof);
+        start = end + 1;
+    }
+    return !proofs->empty();
+}
+
+} // namespace
+
+bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts, bool* listed,
+    std::vector<RemovalProof>* proofs)
+{
+    // An escaped path holds no space: one comes only before what follows it,
+    // "LISTED" after a temporary file's, the proofs after a file's.
     const size_t space = argument.find(' ');
-    const bool isListed = space != std::string::npos;
-    if (isListed && (!discard || argument.substr(space + 1) != protocol::Listed))
+    const bool isListed = discard && space != std::string::npos;
+    if (isListed && argument.substr(space + 1) != protocol::Listed)
+        return false;
+    if (!discard && space != std::string::npos && (!proofs || !readProofs(argument.substr(space + 1), proofs)))
         return false;
     if (listed)
         *listed = isListed;

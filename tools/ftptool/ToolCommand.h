@@ -27,10 +27,19 @@ bool readPut(const std::string& argument, bool lineEnds, std::vector<std::string
 // The paths of "NEW <path> [<path> ...]", each as given (escaped), one
 // space between them; false for anything else.
 bool readNewPaths(const std::string& argument, bool lineEnds, std::vector<std::string>* paths);
-// The path of "DELETE <path>" or "DISCARD <path> [LISTED]" (a temporary
-// file's name of the program's drawing; `listed` says whether "LISTED"
-// follows); false for anything else.
-bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts, bool* listed = nullptr);
+// What shows a file the program's record holds on proof the site's: the
+// MD5 digest (32 lowercase hexadecimal digits) and size (-1: not known) of
+// bytes a run sent to its name.
+struct RemovalProof {
+    std::string md5;
+    long long size = -1;
+};
+// The path of "DELETE <path> [<proofs>]" (the proofs "<md5>:<size>", ","
+// between them) or "DISCARD <path> [LISTED]" (a temporary file's name of the
+// program's drawing; `listed` says whether "LISTED" follows); false for
+// anything else.
+bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts,
+    bool* listed = nullptr, std::vector<RemovalProof>* proofs = nullptr);
 // The path of "MARK <path>", whose last name is the mark's.
 bool readMarkPath(const std::string& argument, std::vector<std::string>* parts);
 // The path, the id and the temporary path of "SETMARK <path> <id>

@@ -58,8 +58,13 @@
 //                          the protocol's words). A failed transfer removes
 //                          its temporary file; one killed leaves it, and the
 //                          program, which kept its name, discards it later.
-//   DELETE <path>          removes the remote file, and nothing else; one
-//                          already gone counts as removed
+//   DELETE <path> [<proofs>]
+//                          removes the remote file, and nothing else; one
+//                          already gone counts as removed. With proofs
+//                          ("<md5>:<size>", "," between them) only a file
+//                          holding the bytes of one of them goes (its size,
+//                          then the MD5 digest of its bytes read back);
+//                          another stays: "-ERR NotOurs 0 <what it holds>"
 //   DISCARD <path>         the same for a temporary file an earlier run
 //                          never said "+GONE" of, and the name an old file
 //                          was moved aside to for it
@@ -82,6 +87,9 @@
 //                          when the login works but the base folder (or a
 //                          folder above it) does not exist yet (PUT makes it)
 //   QUIT                   answers and ends
+//   STOP                   the run was cancelled: the files given and not
+//                          begun are answered at once as not made (no
+//                          answer of its own)
 //
 // Paths holding "..", "." or empty components, NUL, or a line end over FTP,
 // are refused. Bounds come from
@@ -198,6 +206,12 @@ int main(int argc, char** argv)
                 const bool said = verb == protocol::Put && newPaths.count(first) > 0
                     && std::count(argument.begin(), argument.end(), ' ') == 1;
                 sessions.add(verb, said ? argument + " " + std::string(protocol::New) : argument, std::move(path));
+                continue;
+            }
+
+            // Cancel: nothing given and not begun starts any more.
+            if (verb == protocol::Stop) {
+                sessions.stopWaiting();
                 continue;
             }
 
