@@ -1,6 +1,7 @@
 #include "pipeline/ProcessorQueue.h"
 
 #include "pipeline/BuildLedger.h"
+#include "pipeline/BuildOutputs.h"
 #include "pipeline/XmlProcessor.h"
 #include "pipeline/XmlRun.h"
 #include "platform/DelayedCall.h"
@@ -162,6 +163,21 @@ void ProcessorQueue::processor()
             if (stepStart - start >= slice || (longestStep > 0 && stepStart - start + longestStep > slice)) {
                 timeRanOut = true;
                 break;
+            }
+
+            // What the cores left to be made here runs first, as a step does.
+            if (std::function<void()> inTurn = _ledger ? _ledger->outputs().takeLeftInTurn() : std::function<void()>()) {
+                try {
+                    inTurn();
+                } catch (...) {
+                    const auto [name, reason] = currentFailure();
+                    noteFailure(name + QStringLiteral(": ") + reason);
+                    addActivityString(QStringLiteral("**** ERROR ****"));
+                    addActivityString(QStringLiteral("processor error: ") + name + QStringLiteral(": ") + reason);
+                }
+                longestStep = std::max(longestStep, _clock() - stepStart);
+                stepsRan = true;
+                continue;
             }
 
             // Take the next step out of the head script; emptied scripts leave.

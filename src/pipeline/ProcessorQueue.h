@@ -22,7 +22,9 @@ class XmlProcessor;
 // handled in between. In a build, a slice also ends before a step when the
 // cores already hold as many of the build's images as they take ahead
 // (BuildOutputs::hasRoomAside): the window's thread never waits for them,
-// and the next slice comes a hundredth of a second later. A slice that
+// and the next slice comes a hundredth of a second later. What the cores
+// leave to be made on the main thread (BuildOutputs::takeLeftInTurn) runs in
+// a slice before the next step, as a step does. A slice that
 // finds no step left goes idle and tells whoever waits for the queue
 // (whenIdle); after steps ran in it, they are told in a slice of their own,
 // a hundredth of a second later (the window's events are handled in
