@@ -74,6 +74,11 @@ TEST_F(DocumentWindowProgressScreenTest, TheBarShowsTheShareOfTheWorkUnderWayFro
     show(album.get());
     auto* editor = pane<QZAlbumEditor>(EditorKind::Album);
     ASSERT_NE(editor, nullptr);
+    // Each look at the queue's clock counts as a tenth of a second: a slice
+    // holds a few steps however fast they run, so that the window turns
+    // between slices mid-way through the work, in a quick build as in a
+    // slow one.
+    document.queue().setClock([now = qint64(0)]() mutable { return now += 100; });
 
     // Add Photos…: twelve JPEGs, one import step each.
     constexpr int count = 12;
@@ -119,6 +124,7 @@ TEST_F(DocumentWindowProgressScreenTest, TheBarShowsTheShareOfTheWorkUnderWayFro
     }
     EXPECT_GE(midway, 1) << "the rebuild was never seen mid-way";
     EXPECT_TRUE(window->progressBarHidden());
+    document.queue().setClock({});
 }
 
 // The paints of a widget, with what the bar showed at each, and its hidings.
@@ -192,6 +198,9 @@ TEST_F(DocumentWindowProgressScreenTest, TheBarOfABuildOfManyPagesIsPaintedAtThe
     window->setMainTab(QStringLiteral("Send"));
     QApplication::processEvents();
 
+    // A slice holds a dozen steps or so however fast they run, so that the
+    // build spans frames of the screen however fast the program is.
+    document.queue().setClock([now = qint64(0)]() mutable { return now += 20; });
     OpenedPages browser;
     PaintWatch watch(*window->progressBar());
     window->exportController()->previewInBrowserButton();
@@ -212,6 +221,7 @@ TEST_F(DocumentWindowProgressScreenTest, TheBarOfABuildOfManyPagesIsPaintedAtThe
     }
     EXPECT_TRUE(midway) << "the bar was never painted mid-way";
     EXPECT_TRUE(window->progressBarHidden());
+    document.queue().setClock({});
 }
 
 } // namespace
