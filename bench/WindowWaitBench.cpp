@@ -15,7 +15,11 @@
 //   the site opened again in a new window (as in a new run of the
 //   program) and exported to a folder from its Send tab;
 // - one of 2,000 text pages (--pages), each with the menu of them all,
-//   exported to a folder.
+//   exported to a folder; the paints of the window's progress bar are
+//   counted meanwhile (goal: at most 100 a second), and the same export of
+//   the same site without a window (the document, its uploader and its
+//   build, as the window's Export drives them) is timed first, as the goal
+//   of the export in the window.
 //
 // For each action the longest time the event loop did not turn is printed
 // beside its goal: an action's own wait (outside the processor queue's time
@@ -37,6 +41,7 @@
 
 #include "application/MyApplication.h"
 #include "document/DocumentElements.h"
+#include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlHomePage.h"
@@ -46,6 +51,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "publish/PublishObserver.h"
+#include "publish/PublishRequest.h"
+#include "publish/Publisher.h"
 #include "publish/SendController.h"
 #include "publish/XmlLocation.h"
 #include "templates/XmlStyleSheet.h"
@@ -74,6 +81,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProgressBar>
 #include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -98,6 +106,7 @@ namespace {
 
 constexpr double actionGoal = 100;   // ms: an action's own wait
 constexpr double sliceGoal = 600;    // ms: a slice of the queue's work with its refresh
+constexpr double paintsGoal = 100;   // paints of a bar a second
 constexpr int beatMilliseconds = 2;
 constexpr qint64 noticedNanoseconds = 5'000'000;
 
@@ -507,9 +516,16 @@ struct SiteWindow {
     }
 };
 
+// What an export took: from the press of Export to its build's last step
+// and to the end of the publication, in seconds.
+struct ExportTimes {
+    double build = 0;
+    double whole = 0;
+};
+
 // Exports the site to its folder from the Send tab; prints the start, the
 // build's slices and the end.
-void measureExport(SiteWindow& site, Heartbeat& heartbeat, const QString& destination)
+ExportTimes measureExport(SiteWindow& site, Heartbeat& heartbeat, const QString& destination)
 {
     site.window->setMainTab(QStringLiteral("Send"));
     runFor(400);
@@ -519,7 +535,7 @@ void measureExport(SiteWindow& site, Heartbeat& heartbeat, const QString& destin
     const qint64 returned = heartbeat.now();
     if (!runUntil([&] { return site.run.ended; }, 3'600'000)) {
         std::printf("  the export did not end\n");
-        return;
+        return {};
     }
     const qint64 ended = heartbeat.now();
     const qint64 lastStep = heartbeat.lastQueueClock();
@@ -534,6 +550,7 @@ void measureExport(SiteWindow& site, Heartbeat& heartbeat, const QString& destin
             .arg(folderMegabytes(destination), 0, 'f', 0)
             .arg(static_cast<double>(ended - pressed) / 1e9, 0, 'f', 1)
             .arg(site.run.ending.line.left(60)));
+    return { static_cast<double>(lastStep - pressed) / 1e9, static_cast<double>(ended - pressed) / 1e9 };
 }
 
 int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& pictures, int photos)
@@ -645,18 +662,102 @@ int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& 
     return 0;
 }
 
+// --- The paints of the window's bar, and the export without the window ------------------------
+
+// Counts the paints of a widget.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget& widget)
+        : _widget(widget)
+    {
+        widget.installEventFilter(this);
+    }
+    ~PaintCount() override { _widget.removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &_widget && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget& _widget;
+};
+
+// A site of the pages of text made from the starter, as measurePages makes it.
+bool makePages(MyDocument& document, const QString& folder, int pages)
+{
+    if (!document.newDocument(folder)) {
+        std::fprintf(stderr, "cannot make the site: %s\n", qPrintable(document.lastError()));
+        return false;
+    }
+    for (int p = 0; p < pages; ++p)
+        addPage(document, 2, QStringLiteral("Page ") + QString::number(p));
+    document.clearChangeCount();
+    return true;
+}
+
+// Exports a site of the pages to a folder without a window, as the window's
+// Export does it (saved for the publication, then published by the
+// document's publisher, its build through the queue); the seconds it took,
+// or a negative number.
+double exportWithoutTheWindow(int pages)
+{
+    QTemporaryDir work;
+    MyDocument document;
+    const QString folder = work.filePath(QStringLiteral("Pages.lqxl"));
+    if (!makePages(document, folder, pages))
+        return -1;
+    document.location()->setServerType(XmlLocation::LocalFolder);
+    document.location()->setExportFolder(ExportController::storedExportFolder(work.filePath(QStringLiteral("exported"))));
+    SendController sender(&document);
+    Publisher publisher(document, sender);
+    DocumentSiteBuilder builder(document);
+    publisher.setSiteBuilder(&builder);
+    RunWatch run;
+    sender.addObserver(&run);
+    QElapsedTimer took;
+    took.start();
+    if (!document.saveForPublication()) {
+        std::fprintf(stderr, "cannot save the site: %s\n", qPrintable(document.lastError()));
+        sender.removeObserver(&run);
+        return -1;
+    }
+    publisher.publish(PublishRequest::fromLocation(*document.location(), folder + QStringLiteral("/homepage"), false));
+    const bool ended = runUntil([&] { return run.ended; }, 3'600'000);
+    sender.removeObserver(&run);
+    if (!ended || run.ending.outcome != PublishObserver::Outcome::Published) {
+        std::fprintf(stderr, "the export without the window did not go through: %s\n", qPrintable(run.ending.line));
+        return -1;
+    }
+    return static_cast<double>(took.nsecsElapsed()) / 1e9;
+}
+
+void printPaints(const QString& what, int paints, double seconds)
+{
+    const double rate = seconds > 0 ? paints / seconds : 0;
+    const bool kept = rate <= paintsGoal;
+    std::printf("  %-58s %9.1f /s   goal <= %4.0f /s  %s  (%d paints in %.1f s)\n", qPrintable(what), rate, paintsGoal,
+        kept ? "kept" : "OVER", paints, seconds);
+    std::fflush(stdout);
+}
+
 int measurePages(Heartbeat& heartbeat, int pages)
 {
     std::printf("A site of %d text pages, each with the menu of them all:\n", pages);
+    const double alone = exportWithoutTheWindow(pages);
     SiteWindow site;
-    if (!site.make(QStringLiteral("Pages.lqxl")))
+    if (!makePages(site.document, site.work.filePath(QStringLiteral("Pages.lqxl")), pages))
         return 1;
-    for (int p = 0; p < pages; ++p)
-        addPage(site.document, 2, QStringLiteral("Page ") + QString::number(p));
-    site.document.clearChangeCount();
     const QString destination = site.work.filePath(QStringLiteral("exported"));
     site.open(heartbeat, destination);
-    measureExport(site, heartbeat, destination);
+    const PaintCount bar(*site.window->progressBar());
+    const ExportTimes times = measureExport(site, heartbeat, destination);
+    printPaints(QStringLiteral("paints of the window's bar during the export's build"), bar.paints, times.build);
+    printFigure(QStringLiteral("the export in the window (goal: the same without it)"), times.whole * 1000, alone * 1000);
     return 0;
 }
 

@@ -223,9 +223,18 @@ bool ExportPreparation::buildMayBePublished()
 bool ExportPreparation::finishBuild()
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
-    // The pictures written on other cores are whole before anything else.
+    // The pictures written on other cores are whole before anything else,
+    // and so are those they left to be made here.
     for (const QString& failure : outputs().finishWrites())
         failBuildWith(QStringLiteral("error saving file: ") + failure);
+    while (const std::function<void()> inTurn = outputs().takeLeftInTurn()) {
+        try {
+            inTurn();
+        } catch (...) {
+            const auto [name, reason] = ProcessorQueue::currentFailure();
+            failBuildWith(QStringLiteral("error saving file: ") + name + QStringLiteral(": ") + reason);
+        }
+    }
     bool hasIndex = false;
     for (const std::shared_ptr<XmlBase>& item : _document.webItems())
         if (auto* page = dynamic_cast<XmlWebItem*>(item.get()); page && page->fileName() == QStringLiteral("index.html"))

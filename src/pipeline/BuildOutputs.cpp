@@ -136,6 +136,11 @@ void BuildOutputs::begin(std::shared_ptr<lq::ConfinedFolder> site, const QString
 void BuildOutputs::abandon()
 {
     finishWrites();
+    {
+        // Nothing of a build abandoned is made any more.
+        QMutexLocker locked(&_lock);
+        _leftInTurn.clear();
+    }
     _site.reset();
     _lastBuild.clear();
     _run.clear();
@@ -266,13 +271,14 @@ bool BuildOutputs::writeImageAside(const QByteArray& inputs, const QString& name
     return makeImageAside(inputs, name, [image] { return image; }, jpegFactor);
 }
 
-bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QString& name, std::function<QImage()> make, double jpegFactor)
+bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QString& name, std::function<QImage()> make, double jpegFactor,
+                                  std::function<void()> inTurn)
 {
-    return makeImageAside(inputs, QStringList { name }, std::move(make), jpegFactor, {});
+    return makeImageAside(inputs, QStringList { name }, std::move(make), jpegFactor, {}, std::move(inTurn));
 }
 
 bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& names, std::function<QImage()> make,
-                                  double jpegFactor, std::function<void()> done)
+                                  double jpegFactor, std::function<void()> done, std::function<void()> inTurn)
 {
     if (!_site || names.isEmpty())
         return false;
@@ -284,10 +290,21 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
             _written.wait(&_lock);
         ++_pending;
     }
-    _pool.start([this, site = _site, names, make = std::move(make), jpegFactor, done = std::move(done)] {
+    _pool.start([this, site = _site, names, make = std::move(make), jpegFactor, done = std::move(done), inTurn = std::move(inTurn)] {
         QString why;
+        const QImage image = make();
+        if (image.isNull() && inTurn) {
+            // Made in turn on the main thread, from what the model knows then.
+            if (done)
+                done();
+            QMutexLocker locked(&_lock);
+            _leftInTurn.append(inTurn);
+            --_pending;
+            _written.wakeAll();
+            return;
+        }
         // The bytes follow the first name's extension.
-        const QByteArray bytes = lq::imageFileData(make(), names.first(), jpegFactor);
+        const QByteArray bytes = lq::imageFileData(image, names.first(), jpegFactor);
         bool written = !bytes.isEmpty();
         if (!written)
             why = QStringLiteral("the picture cannot be encoded");
@@ -449,7 +466,13 @@ bool BuildOutputs::hasRoomAside(int images) const
 bool BuildOutputs::isWritingAside() const
 {
     QMutexLocker locked(&_lock);
-    return _pending > 0;
+    return _pending > 0 || !_leftInTurn.isEmpty();
+}
+
+std::function<void()> BuildOutputs::takeLeftInTurn()
+{
+    QMutexLocker locked(&_lock);
+    return _leftInTurn.isEmpty() ? std::function<void()>() : _leftInTurn.takeFirst();
 }
 
 QStringList BuildOutputs::finishWrites()

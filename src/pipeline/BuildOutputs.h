@@ -142,20 +142,32 @@ public:
     // outside a build (the caller then writes it itself).
     bool writeImageAside(const QByteArray& inputs, const QString& name, const QImage& image, double jpegFactor);
     // The same for an image made on that core too: `make` runs there, and
-    // must reach no element of the model.
-    bool makeImageAside(const QByteArray& inputs, const QString& name, std::function<QImage()> make, double jpegFactor);
+    // must reach no element of the model. With `inTurn`, an image `make`
+    // cannot make there after all (it answers no image: the picture file
+    // it reads is not the one the step worked the drawing out for) is not
+    // written; `inTurn` is left to the main thread instead, to make the
+    // step's images there, in turn (takeLeftInTurn).
+    bool makeImageAside(const QByteArray& inputs, const QString& name, std::function<QImage()> make, double jpegFactor,
+                        std::function<void()> inTurn = {});
     // The same for an image written whole to each of the names (the same
     // bytes; the outputs among them noted with what the step noted before);
-    // `done` runs on that core once the image is written, or could not be.
+    // `done` runs on that core once the image is written, or could not be
+    // (or was left to the main thread).
     bool makeImageAside(const QByteArray& inputs, const QStringList& names, std::function<QImage()> make, double jpegFactor,
-                        std::function<void()> done);
+                        std::function<void()> done, std::function<void()> inTurn = {});
+    // The next making that images handed to the cores left to the main
+    // thread, in the order they were left (nothing when none is left). The
+    // queue runs them in its slices, as it runs steps, and the build's end
+    // runs any still left once the cores are done.
+    std::function<void()> takeLeftInTurn();
     // Whether that many more images may be handed to the cores now without
     // the caller waiting for room: the queue ends its slice when they may
     // not, so that the window's thread never waits for the cores.
     bool hasRoomAside(int images = imagesOfAStep) const;
     // The most images a step hands to the cores (a thumbnail and an icon).
     static constexpr int imagesOfAStep = 2;
-    // Whether images handed to the cores are still being made or written.
+    // Whether images handed to the cores are still being made or written,
+    // or left makings to the main thread that it has not taken yet.
     bool isWritingAside() const;
     // Waits until every image written aside is on the disk; the lines of
     // those that could not be written (each fails the build).
@@ -229,6 +241,7 @@ private:
     QWaitCondition _written;
     int _pending = 0;
     QStringList _writeFailures;
+    QList<std::function<void()>> _leftInTurn;
     // Last, so that it is gone (its work done) before what its work uses.
     QThreadPool _pool;
 };

@@ -1,6 +1,7 @@
 #include "pipeline/ProcessorQueue.h"
 
 #include "pipeline/BuildLedger.h"
+#include "pipeline/BuildOutputs.h"
 #include "pipeline/XmlProcessor.h"
 #include "pipeline/XmlRun.h"
 #include "platform/DelayedCall.h"
@@ -10,9 +11,16 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QString sliceKey = QStringLiteral("processor:");
+
+// What is left of the work counted when it is all done, but for the
+// rounding of the parts that scripts queued next share out.
+constexpr double workLeftOver = 1e-9;
 
 qint64 monotonicMilliseconds()
 {
@@ -78,7 +86,50 @@ void ProcessorQueue::queue(const std::shared_ptr<XmlProcessor>& processor, bool 
         _processors.prepend(processor);
     else
         _processors.append(processor);
+    countWork(processor.get(), next);
     arm();
+}
+
+void ProcessorQueue::countWork(XmlProcessor* script, bool next)
+{
+    if (next && _underWay) {
+        // The step under way hands its part of the work on to the scripts
+        // it queues next, shared alike.
+        _underWay->queuedNext.append(script);
+        const double each = _underWay->work / static_cast<double>(_underWay->queuedNext.size());
+        for (const XmlProcessor* queued : std::as_const(_underWay->queuedNext))
+            _workOfAStep.insert(queued, each / static_cast<double>(std::max(1, queued->totalCount())));
+        return;
+    }
+    // Work queued behind work under way shares out what is left of the
+    // whole with it; after work that is all done it starts anew.
+    if (_workTotal > 0 && _workTotal - _workDone <= workLeftOver * _workTotal && !_underWay)
+        forgetWork();
+    if (_workDone > 0) {
+        _shareBefore = shareDone();
+        _workTotal -= _workDone;
+        _workDone = 0.0;
+    }
+    _workTotal += script->totalCount();
+    _workOfAStep.insert(script, 1.0);
+}
+
+double ProcessorQueue::shareDone() const
+{
+    if (_workTotal <= 0)
+        return _shareBefore;
+    if (_workTotal - _workDone <= workLeftOver * _workTotal)
+        return 100.0;
+    return _shareBefore + (100.0 - _shareBefore) * (_workDone / _workTotal);
+}
+
+void ProcessorQueue::forgetWork()
+{
+    _shareBefore = 0.0;
+    _workTotal = 0.0;
+    _workDone = 0.0;
+    _workOfAStep.clear();
+    _underWay.reset();
 }
 
 void ProcessorQueue::arm(double seconds)
@@ -110,6 +161,7 @@ void ProcessorQueue::cancelActivity()
 {
     stopProcessor();
     _processors.clear();
+    forgetWork();
     _progress = 0.0;
     _statusHidden = true;
     display();
@@ -164,9 +216,24 @@ void ProcessorQueue::processor()
                 break;
             }
 
+            // What the cores left to be made here runs first, as a step does.
+            if (std::function<void()> inTurn = _ledger ? _ledger->outputs().takeLeftInTurn() : std::function<void()>()) {
+                try {
+                    inTurn();
+                } catch (...) {
+                    const auto [name, reason] = currentFailure();
+                    noteFailure(name + QStringLiteral(": ") + reason);
+                    addActivityString(QStringLiteral("**** ERROR ****"));
+                    addActivityString(QStringLiteral("processor error: ") + name + QStringLiteral(": ") + reason);
+                }
+                longestStep = std::max(longestStep, _clock() - stepStart);
+                stepsRan = true;
+                continue;
+            }
+
             // Take the next step out of the head script; emptied scripts leave.
             while (!_processors.isEmpty() && _processors.first()->numberChildren() == 0)
-                _processors.removeFirst();
+                _workOfAStep.remove(_processors.takeFirst().get());
             if (_processors.isEmpty()) {
                 try {
                     hideStatus();
@@ -186,6 +253,7 @@ void ProcessorQueue::processor()
             head->removeChildWithoutDeletingChildren(next.get());
             const std::shared_ptr<XmlRun> step = std::dynamic_pointer_cast<XmlRun>(next);
             if (step) {
+                _underWay = StepUnderWay { _workOfAStep.value(head.get(), 0.0), {} };
                 step->setDocument(_document);
                 step->setBuildLedger(_ledger);
                 step->setParent(head.get());
@@ -206,6 +274,10 @@ void ProcessorQueue::processor()
                     addActivityString(lq::className(typeid(*step)));
                 }
                 step->setParent(nullptr);
+                // A step that queued scripts next has its part done as theirs are.
+                if (_underWay && _underWay->queuedNext.isEmpty())
+                    _workDone += _underWay->work;
+                _underWay.reset();
                 longestStep = std::max(longestStep, _clock() - stepStart);
                 stepsRan = true;
             }
@@ -254,6 +326,7 @@ void ProcessorQueue::noteFailure(const QString& what)
 
 void ProcessorQueue::hideStatus()
 {
+    forgetWork();
     _progress = 0.0;
     _statusHidden = true;
     display();
@@ -268,7 +341,7 @@ void ProcessorQueue::showHeadStatus()
     const std::shared_ptr<XmlProcessor>& head = _processors.first();
     _statusHidden = false;
     _statusMessage = head->statusMessage();
-    _progress = head->progress();
+    _progress = shareDone();
     display();
 }
 
@@ -286,6 +359,7 @@ void ProcessorQueue::appendActivityText(const QString& text)
 void ProcessorQueue::setActivityText(const QString& text)
 {
     _activityText = text;
+    ++_activityRevision;
     display();
 }
 

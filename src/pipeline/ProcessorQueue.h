@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class BuildLedger;
@@ -22,7 +24,9 @@ class XmlProcessor;
 // handled in between. In a build, a slice also ends before a step when the
 // cores already hold as many of the build's images as they take ahead
 // (BuildOutputs::hasRoomAside): the window's thread never waits for them,
-// and the next slice comes a hundredth of a second later. A slice that
+// and the next slice comes a hundredth of a second later. What the cores
+// leave to be made on the main thread (BuildOutputs::takeLeftInTurn) runs in
+// a slice before the next step, as a step does. A slice that
 // finds no step left goes idle and tells whoever waits for the queue
 // (whenIdle); after steps ran in it, they are told in a slice of their own,
 // a hundredth of a second later (the window's events are handled in
@@ -31,8 +35,11 @@ class XmlProcessor;
 // hundredth of a second). The next queued script starts it again.
 //
 // Each step's status line goes to the Activity log before it runs; a step
-// that fails is logged there and counted, and the next one runs. The status line and the
-// progress of the head script are kept for the window to show.
+// that fails is logged there and counted, and the next one runs. The status
+// line of the head script and the share done of all the work queued since
+// the queue was last idle (a build's scripts, an import's) are kept for the
+// window to show: a script queued next by a step stands for that step's
+// part of the work, so the share only ever grows while the queue works.
 class ProcessorQueue {
 public:
     static constexpr double sliceSeconds = 0.5;
@@ -102,10 +109,20 @@ public:
     void appendActivityText(const QString& text);
     const QString& activityText() const { return _activityText; }
     void setActivityText(const QString& text);
+    // Changes whenever the Activity text is replaced rather than added to:
+    // while it stays the same, the text shown before is the beginning of
+    // the text now.
+    quint64 activityRevision() const { return _activityRevision; }
 
     // --- Status line and progress ----------------------------------------------
     bool statusHidden() const { return _statusHidden; }
     const QString& statusMessage() const { return _statusMessage; }
+    // The share (in percent) done of the work queued since the queue was
+    // last idle. Each step of a script queued behind the others counts
+    // alike; a script a step queues next (a page's, by the build's step for
+    // the page) shares out that step's part among its own steps; a script
+    // queued behind work under way shares out what was left of the whole
+    // with it, so the share never goes back until the queue is idle again.
     double progress() const { return _progress; }
 
     // Called after a slice in which a step asked for it (the editor panels reload).
@@ -124,12 +141,19 @@ private:
     void display();
     // Tells every waiter of whenIdle (those added meanwhile wait for the next time).
     void tellIdle(bool ranEverything);
+    // The share of the work (progress()) as the counts stand now.
+    double shareDone() const;
+    // Counts the work of a script just queued: its steps' part of the whole.
+    void countWork(XmlProcessor* script, bool next);
+    // Forgets the work counted (the queue is idle or emptied).
+    void forgetWork();
 
     DocumentBase* _document;
     BuildLedger* _ledger = nullptr;
     QList<std::shared_ptr<XmlProcessor>> _processors;
     Clock _clock;
     QString _activityText;
+    quint64 _activityRevision = 0;
     QString _statusMessage;
     double _progress = 0.0;
     int _failedSteps = 0;
@@ -138,6 +162,20 @@ private:
     std::function<void()> _refresh;
     std::function<void()> _display;
     std::function<void(const QString&)> _stepLog;
+    // The share done: `_shareBefore` percent when the work counted in
+    // `_workTotal` began to be counted, and `_workDone` of that work done
+    // since. Each queued script's steps each stand for a part of the work.
+    double _shareBefore = 0.0;
+    double _workTotal = 0.0;
+    double _workDone = 0.0;
+    QHash<const XmlProcessor*, double> _workOfAStep;
+    // The step under way: its part of the work, and the scripts it queued
+    // next, which share that part out.
+    struct StepUnderWay {
+        double work = 0.0;
+        QList<const XmlProcessor*> queuedNext;
+    };
+    std::optional<StepUnderWay> _underWay;
     struct Waiter {
         const void* owner;
         std::function<void(bool)> then;

@@ -4,6 +4,7 @@
 #include "model/imaging/DetachedCanvasImage.h"
 #include "model/site/XmlPhoto.h"
 #include "pipeline/BuildOutputs.h"
+#include "pipeline/BuildSteps.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/Log.h"
 #include "platform/ValueStrings.h"
@@ -60,8 +61,16 @@ bool XmlCreateSlide::run()
 bool XmlCreateSlide::makeAside(XmlPhoto& photo, const QByteArray& inputs, const QString& name)
 {
     const double jpegFactor = ModelSettings::shared().jpegFactor(0.0f);
-    if (std::optional<DetachedCanvasImage> slide = photo.detachedSlideImage(_size))
-        return buildOutputs()->makeImageAside(inputs, name, [slide = std::move(*slide)] { return slide.draw().toQImage(); }, jpegFactor);
+    if (std::optional<DetachedCanvasImage> slide = photo.detachedSlideImage(_size)) {
+        // A stored file that turns out not to hold the picture the canvas
+        // knows is drawn here, as the photo's own slide of it.
+        const auto inTurn = [photo = photo.UUID(), size = _size] {
+            if (XmlPhoto* found = lq::registered<XmlPhoto>(photo))
+                found->createSlideImage(size);
+        };
+        return buildOutputs()->makeImageAside(inputs, name, [slide = std::move(*slide)] { return slide.draw().toQImage(); }, jpegFactor,
+                                              inTurn);
+    }
     return buildOutputs()->writeImageAside(inputs, name, photo.slideImage(_size).toQImage(), jpegFactor);
 }
 

@@ -111,7 +111,8 @@ bool XmlCreateWebImage::makeThumbnailAside(XmlPhoto& photo, const QByteArray& in
         return false;
     // The web image is noted first; the thumbnail joins it once handed to the core.
     noteOutputs(inputs, outputs.mid(0, outputs.size() - 1));
-    photo.thumbnailMadeAside(writeAside(std::move(*drawing), inputs, { XmlPhoto::thumbnailName(photo.imageSeqNumber()), outputs.last() }));
+    photo.thumbnailMadeAside(
+        writeAside(std::move(*drawing), inputs, { XmlPhoto::thumbnailName(photo.imageSeqNumber()), outputs.last() }, publishInTurn(photo)));
     return true;
 }
 
@@ -131,8 +132,9 @@ bool XmlCreateWebImage::makeRepresentativeAside(XmlPhoto& photo, const QByteArra
     noteOutputs(inputs, outputs.mid(0, outputs.size() - 1));
     const int number = photo.imageSeqNumber();
     std::shared_future<lq::GraphicsImage> thumbnail
-        = writeAside(std::move(drawings->first), inputs, { XmlPhoto::thumbnailName(number), outputs.last() });
-    photo.thumbnailMadeAside(std::move(thumbnail), writeAside(std::move(drawings->second), inputs, { XmlPhoto::iconName(number) }));
+        = writeAside(std::move(drawings->first), inputs, { XmlPhoto::thumbnailName(number), outputs.last() }, publishInTurn(photo));
+    photo.thumbnailMadeAside(std::move(thumbnail),
+                             writeAside(std::move(drawings->second), inputs, { XmlPhoto::iconName(number) }, settleInTurn(photo)));
     return true;
 }
 
@@ -153,17 +155,46 @@ bool XmlCreateWebImage::makeFramedThumbnailAside(XmlPhoto& photo, PhotoFrame& fr
     // The thumbnail's own work is started first, so the framing, which
     // waits for it, never waits for work that has not begun.
     const int number = photo.imageSeqNumber();
-    const std::shared_future<lq::GraphicsImage> thumbnail = writeAside(*drawing, inputs, { XmlPhoto::thumbnailName(number) });
-    photo.thumbnailMadeAside(thumbnail, icon ? writeAside(std::move(*icon), inputs, { XmlPhoto::iconName(number) })
+    const std::shared_future<lq::GraphicsImage> thumbnail = writeAside(*drawing, inputs, { XmlPhoto::thumbnailName(number) }, settleInTurn(photo));
+    photo.thumbnailMadeAside(thumbnail, icon ? writeAside(std::move(*icon), inputs, { XmlPhoto::iconName(number) }, settleInTurn(photo))
                                              : std::shared_future<lq::GraphicsImage>());
-    buildOutputs()->makeImageAside(inputs, outputs.last(),
-                                   [drawing = std::move(*drawing), thumbnail] { return drawing.framed(thumbnail.get()).toQImage(); },
-                                   ModelSettings::shared().jpegFactor(0.0f));
+    // A thumbnail that could not be made there is framed here too, once made.
+    buildOutputs()->makeImageAside(
+        inputs, outputs.last(),
+        [drawing = std::move(*drawing), thumbnail] {
+            const lq::GraphicsImage made = thumbnail.get();
+            return made.isNull() ? QImage() : drawing.framed(made).toQImage();
+        },
+        ModelSettings::shared().jpegFactor(0.0f), publishInTurn(photo, &frame));
     return true;
 }
 
+std::function<void()> XmlCreateWebImage::settleInTurn(XmlPhoto& photo) const
+{
+    return [photo = photo.UUID()] {
+        if (XmlPhoto* found = lq::registered<XmlPhoto>(photo))
+            found->settleThumbnail();
+    };
+}
+
+std::function<void()> XmlCreateWebImage::publishInTurn(XmlPhoto& photo, PhotoFrame* frame) const
+{
+    return [photo = photo.UUID(), frame = frame ? _frame : QString(), thumbSize = _thumbSize, frameRect = _frameRect, thumbRect = _thumbRect] {
+        XmlPhoto* found = lq::registered<XmlPhoto>(photo);
+        if (!found)
+            return;
+        // The photo makes its internal images as it takes them over (those
+        // the cores could not make), and publishes its thumbnail of them.
+        found->settleThumbnail();
+        XmlPictureFrame* framing = frame.isEmpty() ? nullptr : lq::registered<XmlPictureFrame>(frame);
+        if (!frame.isEmpty() && !framing)
+            return;
+        found->createWebImageFullSizeFrameFrameRectThumbRect(thumbSize, false, framing, frameRect, thumbRect);
+    };
+}
+
 std::shared_future<lq::GraphicsImage> XmlCreateWebImage::writeAside(DetachedCanvasImage drawing, const QByteArray& inputs,
-                                                                   const QStringList& names)
+                                                                   const QStringList& names, std::function<void()> inTurn)
 {
     auto made = std::make_shared<std::promise<lq::GraphicsImage>>();
     std::shared_future<lq::GraphicsImage> thumbnail = made->get_future().share();
@@ -173,7 +204,7 @@ std::shared_future<lq::GraphicsImage> XmlCreateWebImage::writeAside(DetachedCanv
         return image->toQImage();
     };
     buildOutputs()->makeImageAside(inputs, names, draw, ModelSettings::shared().jpegFactor(0.0f),
-                                   [made, image] { made->set_value(*image); });
+                                   [made, image] { made->set_value(*image); }, std::move(inTurn));
     return thumbnail;
 }
 

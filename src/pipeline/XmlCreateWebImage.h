@@ -4,6 +4,7 @@
 #include "pipeline/XmlPhotoStep.h"
 #include "platform/Geometry.h"
 
+#include <functional>
 #include <future>
 
 class PhotoFrame;
@@ -54,8 +55,16 @@ private:
     // picture shares.
     bool representativeAside(XmlPhoto& photo) const;
     // Draws, encodes and writes the image to the names on another core;
-    // answers it as it will be, once written.
-    std::shared_future<lq::GraphicsImage> writeAside(DetachedCanvasImage drawing, const QByteArray& inputs, const QStringList& names);
+    // answers it as it will be, once written. An image that cannot be drawn
+    // there (its stored file does not hold the picture the canvas knows) is
+    // answered as no image and `inTurn` is left to the main thread.
+    std::shared_future<lq::GraphicsImage> writeAside(DetachedCanvasImage drawing, const QByteArray& inputs, const QStringList& names,
+                                                     std::function<void()> inTurn);
+    // What the main thread does for an internal image the cores could not
+    // make: the photo makes it as it takes over its images.
+    std::function<void()> settleInTurn(XmlPhoto& photo) const;
+    // The same, and the published thumbnail made of it (in the frame, when given).
+    std::function<void()> publishInTurn(XmlPhoto& photo, PhotoFrame* frame = nullptr) const;
 
     lq::Size _thumbSize;
     int _fullSize = 0;

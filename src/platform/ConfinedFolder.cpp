@@ -345,8 +345,32 @@ QStringList ConfinedFolder::names(const QString& name, bool wholeTree) const
 
 // --- Reading --------------------------------------------------------------------------
 
-FileDescriptor ConfinedFolder::openForReading(const QString& name, QString* error) const
+namespace {
+
+thread_local ConfinedFolder::ReadsNoted* readsNoted = nullptr;
+
+} // namespace
+
+ConfinedFolder::ReadsNoted::ReadsNoted()
+    : _outer(readsNoted)
 {
+    readsNoted = this;
+}
+
+ConfinedFolder::ReadsNoted::~ReadsNoted()
+{
+    readsNoted = _outer;
+}
+
+void ConfinedFolder::noteRead(const QString& name, qint64 bytes, bool start) const
+{
+    for (ReadsNoted* noted = readsNoted; noted; noted = noted->_outer)
+        noted->_reads.append({ pathOf(name), bytes, start });
+}
+
+FileDescriptor ConfinedFolder::openPlainFile(const QString& name, qint64& size, QString* error) const
+{
+    // One look at what it is for both the kind and the size.
     FileDescriptor file = resolve(name, fileReading, 0, error, QStringLiteral("cannot read "));
     if (!file.isValid())
         return file;
@@ -356,35 +380,37 @@ FileDescriptor ConfinedFolder::openForReading(const QString& name, QString* erro
         return FileDescriptor();
     }
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    size = static_cast<qint64>(status.st_size);
     return file;
+}
+
+FileDescriptor ConfinedFolder::openForReading(const QString& name, QString* error) const
+{
+    if (readsNoted)
+        noteRead(name, -1);
+    qint64 size = 0;
+    return openPlainFile(name, size, error);
 }
 
 std::optional<QByteArray> ConfinedFolder::readFile(const QString& name, qint64 bound, QString* error) const
 {
-    // Opened as openForReading opens a file, with one look at what it is
-    // for both the kind and the size.
-    const FileDescriptor file = resolve(name, fileReading, 0, error, QStringLiteral("cannot read "));
+    qint64 size = 0;
+    const FileDescriptor file = openPlainFile(name, size, error);
     if (!file.isValid())
         return std::nullopt;
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        fail(error, QStringLiteral("cannot read ") + pathOf(name) + QStringLiteral(": it is no plain file"));
-        return std::nullopt;
-    }
-    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     const auto tooLarge = [&](qint64 size) {
         fail(error, QStringLiteral("cannot read ") + pathOf(name) + QStringLiteral(": it holds ") + describeSize(size)
                 + QStringLiteral(", more than the ") + describeSize(bound) + QStringLiteral(" it may have"));
         return std::nullopt;
     };
-    if (bound >= 0 && status.st_size > bound)
-        return tooLarge(status.st_size);
+    if (bound >= 0 && size > bound)
+        return tooLarge(size);
     // Read straight into a buffer of the file's size and one byte more,
     // taken once: the byte over tells the end without another buffer. A
     // file that grows while it is read gets more room a piece at a time,
     // and is held to the bound all the same.
     constexpr qsizetype piece = 64 * 1024;
-    QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    QByteArray bytes(static_cast<qsizetype>(size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size())
@@ -403,6 +429,34 @@ std::optional<QByteArray> ConfinedFolder::readFile(const QString& name, qint64 b
         filled += got;
     }
     bytes.truncate(filled);
+    if (readsNoted)
+        noteRead(name, filled);
+    return bytes;
+}
+
+std::optional<QByteArray> ConfinedFolder::readFileStart(const QString& name, qint64 length, QString* error) const
+{
+    qint64 size = 0;
+    const FileDescriptor file = openPlainFile(name, size, error);
+    if (!file.isValid())
+        return std::nullopt;
+    QByteArray bytes(static_cast<qsizetype>(std::max<qint64>(0, std::min(length, size))), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(file.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            fail(error, QStringLiteral("cannot read ") + pathOf(name) + QStringLiteral(": ") + systemReason(errno));
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    if (readsNoted)
+        noteRead(name, filled, true);
     return bytes;
 }
 

@@ -144,6 +144,9 @@ public:
     // The bytes of the plain file at the name, refused when it holds more
     // than the bound (a negative bound: none).
     std::optional<QByteArray> readFile(const QString& name, qint64 bound, QString* error = nullptr) const;
+    // The first `length` bytes of the plain file at the name (all of them
+    // when it holds fewer).
+    std::optional<QByteArray> readFileStart(const QString& name, qint64 length, QString* error = nullptr) const;
 
     // --- Writing ------------------------------------------------------------------
     // Replaces the file at the name in one rename: a temporary file beside
@@ -274,11 +277,40 @@ public:
     // How many folders are kept open now (for the tests).
     int foldersKept() const;
 
+    // --- Reads on a thread --------------------------------------------------------
+    // While a ReadsNoted lives, the files that the thread which made it
+    // reads through any gateway (readFile, readFileStart, openForReading)
+    // are noted in it, by their paths, with the bytes read (-1: a file
+    // opened for its reader to read) and whether only the start of the file
+    // was asked for: the tests tell with it what the window's thread reads.
+    class ReadsNoted {
+    public:
+        struct Read {
+            QString path;
+            qint64 bytes = -1;
+            bool start = false;
+        };
+        ReadsNoted();
+        ~ReadsNoted();
+        ReadsNoted(const ReadsNoted&) = delete;
+        ReadsNoted& operator=(const ReadsNoted&) = delete;
+        const QList<Read>& reads() const { return _reads; }
+
+    private:
+        friend class ConfinedFolder;
+        QList<Read> _reads;
+        ReadsNoted* _outer = nullptr;
+    };
+
 private:
     ConfinedFolder(int root, QString path);
 
     // Opens the name below the root (the root itself for "") with the flags.
     FileDescriptor resolve(const QString& name, int flags, mode_t mode, QString* error, const QString& doing) const;
+    // Notes the read of the file at the name for a ReadsNoted of this thread.
+    void noteRead(const QString& name, qint64 bytes, bool start = false) const;
+    // Opens the plain file at the name for reading, with its size.
+    FileDescriptor openPlainFile(const QString& name, qint64& size, QString* error) const;
     // Opens the folder holding the name's last component and answers that
     // component.
     FileDescriptor openParent(const QString& name, QString& last, QString* error, const QString& doing) const;

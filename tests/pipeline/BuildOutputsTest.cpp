@@ -31,9 +31,11 @@
 #include "pipeline/BuildLedger.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/PageScripts.h"
+#include "pipeline/XmlPhotoStep.h"
 #include "pipeline/XmlProcessor.h"
 #include "templates/XmlPictureFrame.h"
 #include "templates/XmlStyleSheet.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/Escaping.h"
 #include "platform/ValueStrings.h"
 
@@ -148,7 +150,9 @@ void addCalloutsOfEveryKind(XmlPhoto& photo)
     }
 }
 
-// A photo as the photo has it, and whether its slide is drawn apart.
+// A photo as the photo has it, and whether its slide is drawn apart (a
+// drawing whose stored file does not hold the picture the canvas knows
+// draws nothing apart: the canvas then draws it).
 struct SlideCase {
     const char* name;
     QByteArray bytes;
@@ -388,10 +392,11 @@ protected:
         }
     }
 
-    // For a photo of each case: `apart` answers an image to draw apart
-    // exactly when the case's `detached` says so; drawn on a thread of its
-    // own it is the image `inTurn` then makes, and answering it leaves the
-    // photo as making the image in turn leaves it.
+    // For a photo of each case: `apart` answers an image to draw apart,
+    // reading nothing of the stored picture on this thread; drawn on a
+    // thread of its own it is the image `inTurn` then makes, exactly when
+    // the case's `detached` says so (and no image otherwise), and answering
+    // it leaves the photo as making the image in turn leaves it.
     void expectEveryCaseDrawnApartAsInTurn(const std::function<std::optional<DetachedCanvasImage>(XmlPhoto&)>& apart,
                                            const std::function<QImage(XmlPhoto&)>& inTurn, bool SlideCase::*detached,
                                            const std::function<QImage(const DetachedCanvasImage&)>& drawApart = {})
@@ -406,17 +411,25 @@ protected:
             photo->canvas()->setThumbAspectX(unshownAspect.width);
             photo->canvas()->setThumbAspectY(unshownAspect.height);
 
-            std::optional<DetachedCanvasImage> image = apart(*photo);
-            ASSERT_EQ(image.has_value(), with.*detached);
+            std::optional<DetachedCanvasImage> image;
+            {
+                lq::ConfinedFolder::ReadsNoted reads;
+                image = apart(*photo);
+                for (const lq::ConfinedFolder::ReadsNoted::Read& read : reads.reads())
+                    EXPECT_FALSE(read.path.endsWith(photo->pictureName())) << "the stored picture was read here: " << read.path.toStdString();
+            }
+            ASSERT_TRUE(image.has_value());
             const int holds = photo->backstoreCount();
             const bool inMemory = !photo->canvas()->image()->image().isNull();
             const QImage made = inTurn(*photo);
             ASSERT_FALSE(made.isNull());
             EXPECT_EQ(photo->backstoreCount(), holds) << "left as making it leaves it";
             EXPECT_EQ(!photo->canvas()->image()->image().isNull(), inMemory);
-            if (!image)
-                continue;
             const QImage drawn = std::async(std::launch::async, [&] { return drawApart ? drawApart(*image) : image->draw().toQImage(); }).get();
+            if (!(with.*detached)) {
+                EXPECT_TRUE(drawn.isNull()) << "a stored file that is not the picture known was drawn apart";
+                continue;
+            }
             EXPECT_EQ(drawn.size(), made.size());
             EXPECT_TRUE(drawn == made) << "the same pixels";
         }
@@ -711,6 +724,105 @@ TEST_F(BuildOutputsTest, ABuildKilledMidwayIsFollowedByWhatAWholeBuildMakes)
     const QMap<QString, QByteArray> bytes = filesWithBytesBelow(killed + QStringLiteral("/homepage"));
     EXPECT_TRUE(bytes.value(page).contains("Renamed before the kill"));
     EXPECT_EQ(wholeBuildOf(reopened, killed, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
+}
+
+// A build's photo steps read no stored picture on the main thread, the
+// window's: each hands the core that draws its image the picture's file,
+// which the core reads. Here the first build of a new session of a site of
+// photos (no picture held in memory), which makes the album page's
+// thumbnails in its shape and its slides; the page that places the slides
+// reads each picture's size from the start of its file. The build is what
+// a whole build makes.
+TEST_F(BuildOutputsTest, ThePhotoStepsReadNoStoredPictureOnTheMainThread)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    ASSERT_TRUE(document.saveFileWithComment(folder, QStringLiteral("photos"))) << document.lastError().toStdString();
+    const QString session = work.filePath(QStringLiteral("Session.lqxl"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), folder, session }), 0);
+    MyDocument opened;
+    ASSERT_TRUE(opened.readFromFile(session)) << opened.lastError().toStdString();
+    {
+        lq::ConfinedFolder::ReadsNoted reads;
+        buildAsPublished(opened);
+        QStringList pictures;
+        for (const lq::ConfinedFolder::ReadsNoted::Read& read : reads.reads())
+            if (read.path.startsWith(session + QStringLiteral("/pictures/")) && !read.start)
+                pictures.append(read.path + QStringLiteral(" (%1 bytes)").arg(read.bytes));
+        EXPECT_TRUE(pictures.isEmpty()) << "read on the main thread: " << pictures.join(QStringLiteral(", ")).toStdString();
+    }
+    EXPECT_EQ(opened.queue().failedSteps(), 0);
+    for (const std::shared_ptr<XmlPhoto>& photo : photos)
+        for (const char* kind : { "thumb", "slide" })
+            EXPECT_TRUE(QFileInfo::exists(session + QStringLiteral("/homepage/") + pictureOf(*photo, kind))) << kind;
+    const QMap<QString, QByteArray> built = filesWithBytesBelow(session + QStringLiteral("/homepage"));
+    EXPECT_EQ(wholeBuildOf(opened, session, work.filePath(QStringLiteral("Whole.lqxl"))), built);
+}
+
+// A stored picture another program replaces while the site is built (by a
+// picture of another size, its file keeping the time it had), after the
+// page that shows it was written and before its images are made: the core
+// that reads it finds it is not the picture the photo knows and draws
+// nothing, and the photo's thumbnail and slide are made on the main thread
+// instead, from the file as it is then. The build goes through, and they
+// are what a whole build makes of that file.
+TEST_F(BuildOutputsTest, APictureReplacedWhileTheSiteIsBuiltIsMadeFromTheFileAsItIs)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    ASSERT_TRUE(document.saveFileWithComment(folder, QStringLiteral("photos"))) << document.lastError().toStdString();
+    const QString session = work.filePath(QStringLiteral("Session.lqxl"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), folder, session }), 0);
+    MyDocument opened;
+    ASSERT_TRUE(opened.readFromFile(session)) << opened.lastError().toStdString();
+    // The photo as this session knows it (each session draws its UUIDs anew).
+    XmlPhoto* known = nullptr;
+    for (const XmlBasePtr& item : opened.webItems())
+        if (auto* page = XmlAlbum::cast(item.get()))
+            for (const std::shared_ptr<XmlPhoto>& each : page->childrenOfType<XmlPhoto>())
+                if (each->imageSeqNumber() == photos[1]->imageSeqNumber())
+                    known = each.get();
+    ASSERT_NE(known, nullptr);
+    XmlPhoto& photo = *known;
+    const QString replaced = session + QLatin1Char('/') + photo.pictureName();
+    const QDateTime time = QFileInfo(replaced).lastModified();
+
+    lq::ConfinedFolder::ReadsNoted reads;
+    SiteBuildRun run(opened);
+    ASSERT_TRUE(run.waitUntilReady(opened));
+    // One step a slice; the picture is replaced as the photo's first step is next.
+    qint64 now = 0;
+    opened.queue().setClock([&now] { return now += 300; });
+    bool swapped = false;
+    for (int slice = 0; slice < 100000 && !run.ended; ++slice) {
+        const QList<std::shared_ptr<XmlProcessor>>& scripts = opened.queue().processors();
+        if (!swapped && !scripts.isEmpty() && scripts.first()->numberChildren() > 0) {
+            const auto* step = dynamic_cast<const XmlPhotoStep*>(scripts.first()->firstChild().get());
+            if (step && step->photo() == photo.UUID()) {
+                writeAll(replaced, encoded(slidePicture(320, 200), "JPG"));
+                QFile file(replaced);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime));
+                swapped = true;
+            }
+        }
+        opened.queue().processor();
+    }
+    opened.queue().stopProcessor();
+    opened.queue().setClock({});
+    ASSERT_TRUE(swapped) << "the photo's steps never came";
+    ASSERT_TRUE(run.published) << run.why.toStdString();
+    EXPECT_EQ(opened.queue().failedSteps(), 0);
+    bool madeHere = false;
+    for (const lq::ConfinedFolder::ReadsNoted::Read& read : reads.reads())
+        madeHere = madeHere || (read.path == replaced && !read.start);
+    EXPECT_TRUE(madeHere) << "the replaced picture's images were not made on the main thread";
+    EXPECT_EQ(photo.canvas()->image()->storedBodyRect().size, lq::Size(320, 200)) << "the photo does not know the picture it holds now";
+
+    const QMap<QString, QByteArray> built = filesWithBytesBelow(session + QStringLiteral("/homepage"));
+    const QMap<QString, QByteArray> whole = wholeBuildOf(opened, session, work.filePath(QStringLiteral("Whole.lqxl")));
+    for (const char* kind : { "thumb", "slide" }) {
+        const QString name = pictureOf(photo, kind);
+        ASSERT_TRUE(whole.contains(name)) << name.toStdString();
+        EXPECT_EQ(built.value(name), whole.value(name)) << name.toStdString();
+    }
 }
 
 // The slides a build writes on every core are the bytes the same steps write

@@ -392,6 +392,61 @@ TEST_F(ProcessorScriptTest, ProgressAfterEachStepOfFour)
     document.queue.stopProcessor();
 }
 
+// The share the queue shows is that of all the work it was given since it
+// was last idle, as a build's is: each page's step shares its part out among
+// the steps of the page's script it queues next, and a script queued behind
+// work under way shares out with it what is left. The share never goes back
+// and ends at the whole; the next work starts from nothing.
+TEST_F(ProcessorScriptTest, TheShareShownIsThatOfAllTheWorkQueuedAndNeverGoesBack)
+{
+    QStringList ran;
+    QList<double> shares;
+    document.queue.setDisplayHandler([&] {
+        if (!document.queue.statusHidden() && (shares.isEmpty() || shares.last() != document.queue.progress()))
+            shares.append(document.queue.progress());
+    });
+    auto build = XmlProcessor::create();
+    for (const QString& page : { QStringLiteral("P"), QStringLiteral("Q") })
+        build->addChild(RecordingStep::create([&, page] {
+            ran.append(QStringLiteral("make ") + page);
+            document.startProcessorNext(recordingScript(ran, page, 4));
+            // An import queued while the build runs.
+            if (page == QStringLiteral("Q"))
+                document.startProcessor(recordingScript(ran, QStringLiteral("B"), 2));
+            return false;
+        }));
+    document.queue.startProcessor(build);
+    drain(document.queue);
+    document.queue.setDisplayHandler({});
+    ASSERT_EQ(ran.size(), 12) << ran.join(QLatin1Char(' ')).toStdString();
+
+    // P's steps share out the first half; once B joins, Q's steps share a
+    // third of what was left, B's two thirds.
+    const QList<double> expected { 0, 12.5, 25, 37.5, 50, 50 + 50.0 / 12, 50 + 100.0 / 12, 50 + 150.0 / 12, 50 + 200.0 / 12,
+        50 + 50.0 * 2 / 3, 100 };
+    QStringList seen;
+    for (const double share : shares)
+        seen.append(QString::number(share));
+    ASSERT_EQ(shares.size(), expected.size()) << seen.join(QLatin1Char(' ')).toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(shares[i], expected[i], 1e-9) << "after " << i << " steps";
+    EXPECT_TRUE(document.queue.statusHidden());
+    EXPECT_EQ(document.queue.progress(), 0.0);
+
+    // The next work starts from nothing.
+    shares.clear();
+    document.queue.setDisplayHandler([&] {
+        if (!document.queue.statusHidden())
+            shares.append(document.queue.progress());
+    });
+    document.queue.startProcessor(recordingScript(ran, QStringLiteral("C"), 2));
+    drain(document.queue);
+    document.queue.setDisplayHandler({});
+    ASSERT_FALSE(shares.isEmpty());
+    EXPECT_EQ(shares.first(), 50.0);
+    EXPECT_EQ(shares.last(), 100.0);
+}
+
 TEST_F(ProcessorScriptTest, ScriptsRunStrictlyInOrderAndQueuedScriptsGoLast)
 {
     QStringList ran;

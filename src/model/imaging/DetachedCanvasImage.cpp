@@ -1,6 +1,7 @@
 #include "model/imaging/DetachedCanvasImage.h"
 
 #include "model/imaging/XmlDraw.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/Image.h"
 #include "platform/graphics/GraphicsContext.h"
 
@@ -56,6 +57,12 @@ void DetachedCanvasImage::setFrame(lq::GraphicsImage background, const lq::Rect&
     _frame = Frame { std::move(background), rect, std::move(overlay) };
 }
 
+lq::GraphicsImage DetachedCanvasImage::drawFramed() const
+{
+    const lq::GraphicsImage image = draw();
+    return image.isNull() ? image : framed(image);
+}
+
 lq::GraphicsImage DetachedCanvasImage::framed(const lq::GraphicsImage& image) const
 {
     if (!_frame)
@@ -85,9 +92,10 @@ void DetachedCanvasImage::drawInFrame(const lq::GraphicsImage& image, const lq::
     context->setImageInterpolation(lq::ImageInterpolation::Default);
 }
 
-void DetachedCanvasImage::setStoredPicture(QByteArray bytes, double scale)
+void DetachedCanvasImage::setStoredFile(std::shared_ptr<const lq::ConfinedFolder> folder, QString name, const lq::Size& known,
+                                         double scale)
 {
-    _stored = std::move(bytes);
+    _stored = StoredFile { std::move(folder), std::move(name), known };
     _scale = scale;
 }
 
@@ -96,9 +104,16 @@ lq::GraphicsImage DetachedCanvasImage::draw() const
     if (_made)
         return *_made;
     PictureDrawing picture = _picture;
-    if (!_stored.isEmpty()) {
+    if (_stored) {
+        const std::optional<QByteArray> bytes = _stored->folder ? _stored->folder->readFile(_stored->name, -1) : std::nullopt;
+        const QSize stored = bytes ? lq::headerPixelSize(*bytes) : QSize();
+        // Only the picture the drawing was worked out for keeps its geometry.
+        if (!stored.isValid() || lq::Size(static_cast<float>(stored.width()), static_cast<float>(stored.height())) != _stored->known)
+            return lq::GraphicsImage();
         QSize whole;
-        const lq::GraphicsImage decoded = decodeStoredPicture(_stored, picture.whole.size, _scale, &whole);
+        const lq::GraphicsImage decoded = decodeStoredPicture(*bytes, picture.whole.size, _scale, &whole);
+        if (decoded.isNull())
+            return lq::GraphicsImage();
         picture.setPicture(decoded, lq::Size(static_cast<float>(whole.width()), static_cast<float>(whole.height())));
     }
     // An image of the size at high interpolation, the rectangle filled with

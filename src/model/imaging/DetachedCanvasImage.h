@@ -4,8 +4,14 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <QString>
+
+namespace lq {
+class ConfinedFolder;
+}
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,8 +57,9 @@ public:
     // into an image of the frame's size, the image is drawn over it into
     // the rectangle (drawInFrame), and the overlay over that.
     void setFrame(lq::GraphicsImage background, const lq::Rect& rect, std::function<void()> overlay);
-    // The image in its frame (the image alone without one).
-    lq::GraphicsImage drawFramed() const { return framed(draw()); }
+    // The image in its frame (the image alone without one); no image when
+    // draw() answers none.
+    lq::GraphicsImage drawFramed() const;
     // The image given (one draw() made) in the frame.
     lq::GraphicsImage framed(const lq::GraphicsImage& image) const;
     // Draws the image into the rectangle of the current graphics context,
@@ -64,11 +71,15 @@ public:
     // (XmlDraw::detachedDrawing).
     void setDrawingsOver(std::vector<std::function<void()>> drawings) { _over = std::move(drawings); }
 
-    // The picture is drawn from the stored bytes, decoded for images at most
-    // `scale` of its size (see decodeStoredPicture); they must hold the
-    // whole picture the drawing was worked out for.
-    void setStoredPicture(QByteArray bytes, double scale);
+    // The picture is read as the image is drawn, on the thread that draws
+    // it, from the file of the name below the folder (through its gateway),
+    // and decoded for images at most `scale` of its size (see
+    // decodeStoredPicture). The file must hold the picture of the size
+    // `known` that the drawing was worked out for: a file that holds
+    // another picture (or none) is not drawn, and draw() answers no image.
+    void setStoredFile(std::shared_ptr<const lq::ConfinedFolder> folder, QString name, const lq::Size& known, double scale);
 
+    // The image; no image when the stored file is not the picture known.
     lq::GraphicsImage draw() const;
 
     // The stored picture of the bytes, for images at most `scale` of the
@@ -113,6 +124,11 @@ private:
         std::function<void()> overlay;
     };
     std::optional<Frame> _frame;
-    QByteArray _stored;
+    struct StoredFile {
+        std::shared_ptr<const lq::ConfinedFolder> folder;
+        QString name;
+        lq::Size known;
+    };
+    std::optional<StoredFile> _stored;
     double _scale = 1.0;
 };

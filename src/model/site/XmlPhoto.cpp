@@ -250,8 +250,19 @@ void XmlPhoto::loadPictureGeometry()
         if (!_canvas->image()->image().isNull())
             return;
         const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
-        const std::optional<QByteArray> bytes = folder ? folder->readFile(pictureName(), -1) : std::nullopt;
-        const QSize size = bytes ? lq::headerPixelSize(*bytes) : QSize();
+        // The size is in the file's header: the start of the file is read,
+        // and more of it only where the header goes on past that.
+        QSize size;
+        constexpr qint64 starts[] = { 4 * 1024, 256 * 1024, -1 };
+        for (const qint64 start : starts) {
+            const std::optional<QByteArray> bytes
+                = !folder ? std::nullopt : start < 0 ? folder->readFile(pictureName(), -1) : folder->readFileStart(pictureName(), start);
+            if (!bytes)
+                break;
+            size = lq::headerPixelSize(*bytes);
+            if (size.isValid() || start < 0 || bytes->size() < start)
+                break;
+        }
         if (!size.isValid() || size.isEmpty()) {
             loadBackstore(nullptr);
             releaseBackstore(nullptr);

@@ -116,9 +116,10 @@ public:
     // the whole picture.
     void loadBackstoreForImages(const lq::Size& thumbnail, const lq::Size& slide = lq::Size());
     // Gives the canvas the geometry of the stored picture, as holding it
-    // would, from the picture file's header alone: nothing is decoded and
-    // nothing stays held. A picture in memory already gives it; a file
-    // whose header does not tell its size is decoded, then let go.
+    // would, from the picture file's header alone: only the start of the
+    // file is read, nothing is decoded and nothing stays held. A picture in
+    // memory already gives it; a file whose header does not tell its size
+    // is decoded, then let go.
     void loadPictureGeometry();
     // How many holders need the picture in memory.
     int backstoreCount() const { return _backstore; }
@@ -205,10 +206,13 @@ public:
     void resizeThumbnail(const QString& size);
     // resizeThumbnail with the thumbnail left to draw on any thread: the
     // aspect becomes the size and the drawing is answered (the stored
-    // picture's bytes with all the drawing takes from the photo); whoever
-    // draws it writes it and hands it over with thumbnailMadeAside. Nothing
-    // when a callout cannot be drawn apart or the stored file is not the
-    // picture the canvas knows (resizeThumbnail then makes it).
+    // picture's file, read where it is drawn, with all the drawing takes
+    // from the photo); whoever draws it writes it and hands it over with
+    // thumbnailMadeAside. Nothing when a callout cannot be drawn apart
+    // (resizeThumbnail then makes it). A drawing whose stored file turns
+    // out not to hold the picture the canvas knows draws nothing (see
+    // DetachedCanvasImage::draw): the thumbnail is then made here once it
+    // is handed over (settleThumbnail).
     std::optional<DetachedCanvasImage> detachedThumbnail(const lq::Size& size);
     // The thumbnail of the size drawn in the frame, as
     // createWebImageFullSizeFrameFrameRectThumbRect draws it, to make on any
@@ -226,10 +230,12 @@ public:
                                                                bool* remade, std::optional<DetachedCanvasImage>* icon = nullptr);
     // The thumbnail (and the icon, when given) being made (and written to
     // "temp") on another thread: every use of them or their files waits for
-    // them and keeps them.
+    // them and keeps them. One that could not be made there (no image) is
+    // made here then, with the other internal images, from the stored
+    // picture as it is.
     void thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnail, std::shared_future<lq::GraphicsImage> icon = {});
     // Waits for the thumbnail and icon being made on another thread, if
-    // any, and keeps them.
+    // any, and keeps them (or makes them here, see thumbnailMadeAside).
     void settleThumbnail();
     // createInternalImages' thumbnail (of the canvas's shape) and icon as
     // drawings to make on any thread, the photo left as making them in turn
@@ -262,10 +268,11 @@ public:
     // The image createSlideImage writes.
     lq::GraphicsImage slideImage(const lq::Size& size);
     // The same image as a drawing to make on any thread: the stored
-    // picture's bytes with all the drawing takes from the photo, the photo
-    // left as slideImage leaves it. Nothing when a callout cannot be drawn
-    // apart or the stored file is not the picture the canvas knows
-    // (slideImage then makes it).
+    // picture's file, read where it is drawn, with all the drawing takes
+    // from the photo, the photo left as slideImage leaves it. Nothing when
+    // a callout cannot be drawn apart (slideImage then makes it); a drawing
+    // whose file turns out not to hold the picture the canvas knows draws
+    // nothing, for slideImage to make it then.
     std::optional<DetachedCanvasImage> detachedSlideImage(const lq::Size& size);
     // "homepage/pictures/<prefix><N>.<extension>", below the document folder.
     QString publishedName(const QString& prefix, const QString& extension) const;
@@ -316,9 +323,10 @@ protected:
     // The document folder joined with the relative path.
     QString inDocument(const QString& relative);
     // An image to draw on any thread (answered by `detach`) with what it
-    // needs of the stored picture, decoded for images of the sizes; the photo
-    // left as making the image in turn leaves it. Nothing when `detach`
-    // answers nothing or the stored file is not the picture the canvas knows.
+    // needs of the stored picture: its file, which the drawing reads (the
+    // photo reads nothing of it) and decodes for images of the sizes; the
+    // photo left as making the image in turn leaves it. Nothing when
+    // `detach` answers nothing or the photo has no folder to read it from.
     std::optional<DetachedCanvasImage> detachedImage(const std::function<std::optional<DetachedCanvasImage>()>& detach,
                                                      const lq::Size& thumbnail, const lq::Size& slide);
     // Whether the internal image of the name (below the document folder) is

@@ -486,10 +486,20 @@ void XmlPhoto::thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnai
 
 void XmlPhoto::settleThumbnail()
 {
-    if (_thumbnailAside.valid())
+    bool unmade = false;
+    if (_thumbnailAside.valid()) {
         _thumbnail = std::exchange(_thumbnailAside, {}).get();
-    if (_iconAside.valid())
+        unmade = _thumbnail.isNull();
+    }
+    if (_iconAside.valid()) {
         _iconImage = std::exchange(_iconAside, {}).get();
+        unmade = unmade || _iconImage.isNull();
+    }
+    // What could not be made apart (its stored file did not hold the
+    // picture the canvas knows) is made here, from the file as it is now,
+    // before anything uses it or what "temp" held of it before.
+    if (unmade)
+        createInternalImages();
 }
 
 std::optional<std::pair<DetachedCanvasImage, DetachedCanvasImage>> XmlPhoto::detachedThumbnailAndIcon()
@@ -522,16 +532,16 @@ std::optional<DetachedCanvasImage> XmlPhoto::detachedImage(const std::function<s
     if (!picture.image().isNull()) {
         image = detach();
     } else {
-        // Only the picture the canvas knows keeps the drawing's geometry once it is decoded.
+        // The stored picture is read where the image is drawn, not here:
+        // only the picture the canvas knows keeps the drawing's geometry
+        // once it is decoded, which the drawing checks as it reads it.
         const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
-        std::optional<QByteArray> bytes = folder ? folder->readFile(pictureName(), -1) : std::nullopt;
-        const QSize stored = bytes ? lq::headerPixelSize(*bytes) : QSize();
-        if (!stored.isValid()
-            || picture.storedBodyRect() != lq::Rect(0, 0, static_cast<float>(stored.width()), static_cast<float>(stored.height())))
+        const lq::Rect known = picture.storedBodyRect();
+        if (!folder || known.origin != lq::Point() || known.size.width <= 0 || known.size.height <= 0)
             return std::nullopt;
         image = detach();
         if (image)
-            image->setStoredPicture(std::move(*bytes), scaleOfImages(thumbnail, slide));
+            image->setStoredFile(folder, pictureName(), known.size, scaleOfImages(thumbnail, slide));
     }
     if (image) {
         // What making the image in turn leaves: the picture is not held after it is made.

@@ -44,6 +44,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/widgets/ModalHandler.h"
 #include "ui/widgets/MyTabView.h"
+#include "ui/widgets/PaintPacer.h"
 #include "ui/widgets/ScreenText.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <typeinfo>
@@ -109,6 +111,8 @@ MyDocumentWindow::MyDocumentWindow(MyDocument& document, lq::UserDefaults* defau
     _progressBar = new QProgressBar(this);
     outer->addWidget(_statusLine);
     outer->addWidget(_progressBar);
+    // A build changes them at every step: they are painted at the screen's pace.
+    _queuePainting = new PaintPacer({ _statusLine, _progressBar }, this);
     _sender = std::make_unique<SendController>(&_document);
     _sender->setHostKeyQuestion([this](const HostKey& key) { return askToTrustHostKey(this, key); });
     _sendPanel = new SendPanel(*_sender, this);
@@ -175,6 +179,8 @@ QWidget* MyDocumentWindow::buildTabs()
     QWidget* editing = buildEditingTab();
     _activity = new QPlainTextEdit;
     _activity->setReadOnly(true);
+    // The log only grows: what the queue writes is added, with nothing to undo.
+    _activity->setUndoRedoEnabled(false);
     _versions = new VersionList(_document);
     _versions->setEditModeHandler([this] { switchToEditMode(); });
     // The theme library takes the place of this one once the panels are made.
@@ -196,6 +202,7 @@ void MyDocumentWindow::connectDocument()
 {
     _document.setEditedHandler([this](bool edited) { setWindowModified(edited); });
     _document.queue().setDisplayHandler([this] { showActivity(); });
+    _queuePainting->setBeforePaint([this] { showActivityLog(); });
     _document.queue().setRefreshHandler([this] { refreshEditor(); });
     _document.setReloadHandler([this] { showRevertedSite(); });
     _document.setContentEditingHandler([this] { layoutDidContentEditing(); });
@@ -800,19 +807,55 @@ bool MyDocumentWindow::progressBarHidden() const
 
 void MyDocumentWindow::showActivity()
 {
-    const QString& text = _document.activityText();
-    if (_activity->toPlainText() != text) {
-        _activity->setPlainText(text);
-        _activity->verticalScrollBar()->setValue(_activity->verticalScrollBar()->maximum());
-    }
-    // While the queue works the status line tells of its head script; once
-    // it is idle the line goes.
+    // The queue tells of every step: the line and the bar take it at once,
+    // and what changed of them is painted (the log with it) at most once a
+    // frame. While the queue works the status line tells of its head
+    // script; once it is idle the line goes.
     const auto& queue = _document.queue();
-    _statusLine->setText(queue.statusHidden() ? QString() : queue.statusMessage());
-    _statusLine->setVisible(!queue.statusHidden());
-    _progressBar->setVisible(!queue.statusHidden());
-    // The head script's share done is a percentage already.
-    _progressBar->setValue(static_cast<int>(queue.progress()));
+    const QString line = queue.statusHidden() ? QString() : queue.statusMessage();
+    const bool shown = !queue.statusHidden();
+    // The share done is a percentage already.
+    const int share = static_cast<int>(queue.progress());
+    const bool lineChanged = _statusLine->text() != line || _statusLine->isVisibleTo(this) != shown;
+    const bool barChanged = _progressBar->value() != share || _progressBar->isVisibleTo(this) != shown;
+    const auto set = [&] {
+        if (lineChanged) {
+            _statusLine->setText(line);
+            _statusLine->setVisible(shown);
+        }
+        if (barChanged) {
+            _progressBar->setVisible(shown);
+            _progressBar->setValue(share);
+        }
+    };
+    if (lineChanged && barChanged)
+        _queuePainting->change(set, { _statusLine, _progressBar });
+    else if (lineChanged)
+        _queuePainting->change(set, { _statusLine });
+    else if (barChanged)
+        _queuePainting->change(set, { _progressBar });
+    else
+        _queuePainting->change({}, { _activity });
+}
+
+void MyDocumentWindow::showActivityLog()
+{
+    if (!_activity)
+        return;
+    const ProcessorQueue& queue = _document.queue();
+    const QString& text = queue.activityText();
+    if (queue.activityRevision() == _activityShownRevision && text.size() == _activityShownLength)
+        return;
+    if (queue.activityRevision() == _activityShownRevision && text.size() > _activityShownLength) {
+        QTextCursor end(_activity->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(text.mid(_activityShownLength));
+    } else {
+        _activity->setPlainText(text);
+    }
+    _activityShownRevision = queue.activityRevision();
+    _activityShownLength = text.size();
+    _activity->verticalScrollBar()->setValue(_activity->verticalScrollBar()->maximum());
 }
 
 // --- Menus and commands -------------------------------------------------------------

@@ -18,6 +18,7 @@ class SendPanel;
 class ThemeController;
 class MyDocument;
 class MyTabView;
+class PaintPacer;
 class QAction;
 class QLabel;
 class QMenuBar;
@@ -141,7 +142,11 @@ public:
     LayoutControllerBase* layout() const { return _layout.get(); }
     // The line under the tabs that names the queue's script under way.
     QLabel* statusLine() const { return _statusLine; }
-    // The bar under it: the head script's share done, 0 to 100.
+    // The bar under it: the share done of the work the queue was given
+    // since it was last idle (a whole build's, an import's), 0 to 100. The
+    // line and the bar take each change of the queue at once and are
+    // painted together at the screen's pace (PaintPacer); the Activity log
+    // takes what the queue wrote with them.
     QProgressBar* progressBar() const { return _progressBar; }
     bool progressBarHidden() const;
     // The navigator beside the editor area: at least 100 wide, at most half.
@@ -186,6 +191,8 @@ private:
     bool mayStore(EditorPanel& panel);
 
     void showActivity();
+    // The Activity log gets what the queue wrote since it was last shown.
+    void showActivityLog();
     void connectTabs(MyTabView* tabs);
     bool showsLayout() const;
     // The layout editor shows the current album page.
@@ -205,6 +212,10 @@ private:
     std::unique_ptr<LayoutControllerBase> _layout;
     QLabel* _statusLine = nullptr;
     QProgressBar* _progressBar = nullptr;
+    PaintPacer* _queuePainting = nullptr;
+    // The queue's Activity text the log shows: its revision and length.
+    quint64 _activityShownRevision = 0;
+    qsizetype _activityShownLength = 0;
     ExportController* _export = nullptr;
     std::unique_ptr<SendController> _sender;
     std::unique_ptr<Publisher> _publisher;

@@ -4,6 +4,7 @@
 #include "platform/Workspace.h"
 #include "ui/widgets/ModalHandler.h"
 #include "ui/widgets/MyCancelButton.h"
+#include "ui/widgets/PaintPacer.h"
 #include "publish/SendController.h"
 #include "ui/widgets/ScreenText.h"
 
@@ -36,6 +37,9 @@ SendPanel::SendPanel(SendController& sender, QWidget* parent)
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     _progress = new QProgressBar(this);
+    // The lines and the bar change with every piece of every file sent:
+    // they are painted together at the screen's pace.
+    _painting = new PaintPacer({ _status1, _status2, _progress }, this);
     layout->addWidget(_title);
     layout->addWidget(_status1);
     layout->addWidget(_status2);
@@ -121,20 +125,28 @@ void SendPanel::runStarted(const QString& title, bool test)
 
 void SendPanel::stageChanged(const QString& stage, const QString& detail)
 {
-    _status1->setText(stage);
-    _status2->setText(detail);
-    _status2->setVisible(!detail.isEmpty());
+    _painting->change(
+        [&] {
+            _status1->setText(stage);
+            _status2->setText(detail);
+            _status2->setVisible(!detail.isEmpty());
+        },
+        { _status1, _status2 });
     showCancel();
 }
 
 void SendPanel::progressChanged(int percent, bool indeterminate)
 {
-    if (indeterminate) {
-        _progress->setRange(0, 0);
-    } else {
-        _progress->setRange(0, 100);
-        _progress->setValue(percent);
-    }
+    _painting->change(
+        [&] {
+            if (indeterminate) {
+                _progress->setRange(0, 0);
+            } else {
+                _progress->setRange(0, 100);
+                _progress->setValue(percent);
+            }
+        },
+        { _progress });
 }
 
 void SendPanel::toolLine(const QString&)

@@ -4,6 +4,7 @@
 #include <QFrame>
 
 class MyCancelButton;
+class PaintPacer;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -12,7 +13,8 @@ class QShortcut;
 class SendController;
 
 // The uploader's panel in the document window: its title, the two status
-// lines, the progress, Cancel (Close once done) and Retry, "Open in
+// lines and the progress (which take what the uploader tells at once and
+// are painted together at the screen's pace, PaintPacer), Cancel (Close once done) and Retry, "Open in
 // browser" after a publication that went through, and the debug log of the
 // tools' own talk behind "Details". It shows what the uploader tells its
 // observers, from the start of a run until Cancel or Close puts it away.
@@ -67,6 +69,7 @@ private:
     QLabel* _status1;
     QLabel* _status2;
     QProgressBar* _progress;
+    PaintPacer* _painting;
     QPushButton* _details;
     QPushButton* _open;
     QPushButton* _cancel;
