@@ -525,6 +525,7 @@ double heldBySave(SiteWindow& site, Heartbeat& heartbeat)
     if (QAction* command = site.window->menuItem(MenuTag::Save))
         command->trigger();
     site.waitForTheQueue();
+    runUntil([&] { return !site.document.isSaving(); }, 600'000);
     runFor(1500);
     const Seen saving = heartbeat.between(from, heartbeat.now());
     return std::max(saving.action, saving.slice);

@@ -266,6 +266,8 @@ void SitePictures::rebuildPhotoAlbum(XmlAlbum* page)
 
 QSet<QString> SitePictures::picturesInUse(const QStringList& leaving) const
 {
+    // What the saved site uses is told by its files once a save under way is written.
+    _document.finishSaving();
     QSet<QString> used;
     XmlSite* site = _document.site();
     if (!site)
@@ -303,6 +305,7 @@ QSet<QString> SitePictures::picturesOfTrees(XmlBase& site, XmlBase* theme)
 
 QList<int> SitePictures::removeUnusedPictures() const
 {
+    _document.finishSaving();
     return lq::uiFrame(&_document, "removeUnusedPictures", [&]() -> QList<int> {
         const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
         if (!folder)
@@ -316,6 +319,7 @@ QList<int> SitePictures::removeUnusedPictures() const
 
 QList<int> SitePictures::removeUnusedPictures(const QSet<QString>& saved) const
 {
+    _document.finishSaving();
     return lq::uiFrame(&_document, "removeUnusedPictures:", [&]() -> QList<int> {
         const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
         return folder ? removePicturesNotIn(*folder, saved) : QList<int>();
