@@ -19,10 +19,16 @@
 //   counted meanwhile (goal: at most 100 a second), and the same export of
 //   the same site without a window (the document, its uploader and its
 //   build, as the window's Export drives them) is timed first, as the goal
-//   of the export in the window.
+//   of the export in the window; and the same site saved, opened again in a
+//   window and saved there with Save's command: unedited (the first save
+//   since it was opened, then again) and edited (a page renamed, first and
+//   again). The album site is saved edited too (a photo's text changed,
+//   first and again).
 //
 // For each action the longest time the event loop did not turn is printed
-// beside its goal: an action's own wait (outside the processor queue's time
+// beside its goal (a Save's figure is the longest the window's thread was
+// held from the press until the save, with whatever it left for later,
+// was over): an action's own wait (outside the processor queue's time
 // slices) at most 0.1 s, a slice of the queue's work with the window's
 // refresh after it at most 0.6 s. A wait counts as a slice's when the queue
 // read its clock during it. The export's start is timed from the press of
@@ -30,7 +36,7 @@
 // the wait from the build's last step to the end of the publication (its
 // listing, copy and record).
 //
-//     lumenquill_bench_window [--photos n] [--pages n] [--pictures folder] [--only album|pages]
+//     lumenquill_bench_window [--photos n] [--pages n] [--pictures folder] [--only album|pages|saves]
 //
 // Without a display of its own it runs itself again under xvfb-run. With
 // LQ_BENCH_WAITS=1 it tells on stderr every wait over 80 ms with its start
@@ -45,6 +51,7 @@
 #include "document/MyDocument.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlHomePage.h"
+#include "model/site/XmlPhoto.h"
 #include "model/site/XmlSite.h"
 #include "pipeline/ProcessorQueue.h"
 #include "platform/Services.h"
@@ -97,6 +104,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -523,6 +531,73 @@ struct ExportTimes {
     double whole = 0;
 };
 
+// --- Saves ----------------------------------------------------------------------------------------
+
+// Save's command (Ctrl+S) from the tab shown; the longest time the window's
+// thread was held from the press until the save was over.
+double heldBySave(SiteWindow& site, Heartbeat& heartbeat)
+{
+    const qint64 from = heartbeat.now();
+    if (QAction* command = site.window->menuItem(MenuTag::Save))
+        command->trigger();
+    site.waitForTheQueue();
+    runUntil([&] { return !site.document.isSaving(); }, 600'000);
+    runFor(1500);
+    const Seen saving = heartbeat.between(from, heartbeat.now());
+    return std::max(saving.action, saving.slice);
+}
+
+// Saves the site open in the window: unedited, the first since it was
+// opened and again (when `sinceOpening`), then edited by `edit` (given the
+// round), first and again; each figure beside the goal.
+void measureSaves(SiteWindow& site, Heartbeat& heartbeat, const QString& what, bool sinceOpening, const std::function<void(int)>& edit)
+{
+    const auto save = [&](const QString& label, const QString& note) {
+        const double held = heldBySave(site, heartbeat);
+        printFigure(what + label, held, actionGoal, site.document.isDocumentEdited() ? QStringLiteral("(not saved)") : note);
+    };
+    if (sinceOpening) {
+        save(QStringLiteral(", unedited, first since opening"), QString());
+        save(QStringLiteral(", unedited, again"), QString());
+    }
+    for (int round = 0; round < 2; ++round) {
+        edit(round);
+        runFor(300);
+        save(round == 0 ? QStringLiteral(", edited, first") : QStringLiteral(", edited, again"),
+            site.document.isDocumentEdited() ? QString() : QStringLiteral("(the edit was not counted)"));
+    }
+}
+
+// The site of text pages saved, opened again in a new window (as a new run
+// of the program opens it) and saved there.
+int measurePageSaves(Heartbeat& heartbeat, int pages)
+{
+    std::printf("A site of %d text pages, saved, then opened again in a window and saved there with Save's command:\n", pages);
+    QTemporaryDir kept;
+    const QString folder = kept.filePath(QStringLiteral("Pages.lqxl"));
+    {
+        SiteWindow made;
+        if (!made.makeAt(folder))
+            return 1;
+        for (int p = 0; p < pages; ++p)
+            addPage(made.document, 2, QStringLiteral("Page ") + QString::number(p));
+        if (!made.document.writeWithBackupToFile(folder)) {
+            std::fprintf(stderr, "cannot save the site: %s\n", qPrintable(made.document.lastError()));
+            return 1;
+        }
+    }
+    SiteWindow site;
+    if (!site.openAt(folder))
+        return 1;
+    site.open(heartbeat, kept.filePath(QStringLiteral("exported")));
+    const QList<std::shared_ptr<XmlBase>> items = site.document.webItems();
+    measureSaves(site, heartbeat, QStringLiteral("Save"), true, [&](int round) {
+        if (XmlBase* page = items.value(items.size() / 2).get())
+            page->setName(QStringLiteral("Renamed page %1").arg(round));
+    });
+    return 0;
+}
+
 // Exports the site to its folder from the Send tab; prints the start, the
 // build's slices and the end.
 ExportTimes measureExport(SiteWindow& site, Heartbeat& heartbeat, const QString& destination)
@@ -551,6 +626,16 @@ ExportTimes measureExport(SiteWindow& site, Heartbeat& heartbeat, const QString&
             .arg(static_cast<double>(ended - pressed) / 1e9, 0, 'f', 1)
             .arg(site.run.ending.line.left(60)));
     return { static_cast<double>(lastStep - pressed) / 1e9, static_cast<double>(ended - pressed) / 1e9 };
+}
+
+// Saves of the album site edited: a photo's text changed, first and again.
+void measureAlbumSaves(SiteWindow& site, Heartbeat& heartbeat, XmlAlbum& page)
+{
+    const XmlBaseList photos = page.photoObjects();
+    measureSaves(site, heartbeat, QStringLiteral("Save of the album page"), false, [&](int round) {
+        if (auto* photo = dynamic_cast<XmlPhoto*>(photos.value(photos.size() / 2).get()))
+            photo->setAltText(QStringLiteral("A photo's text, round %1").arg(round));
+    });
 }
 
 int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& pictures, int photos)
@@ -647,6 +732,7 @@ int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& 
         runFor(600);
         save(QStringLiteral("Save from the %1 tab").arg(name));
     }
+    measureAlbumSaves(site, heartbeat, *page);
 
     // A new run of the program: the window and the site are closed, the
     // site is opened again from what was saved, in a new window, and
@@ -844,6 +930,8 @@ int main(int argc, char** argv)
         status |= measureAlbum(heartbeat, modal, pictures, photos);
     if (only.isEmpty() || only == QLatin1String("pages"))
         status |= measurePages(heartbeat, pages);
+    if (only.isEmpty() || only == QLatin1String("saves"))
+        status |= measurePageSaves(heartbeat, pages);
     lq::setOpenURLHandler({});
     lq::setModalHandler(nullptr);
     qputenv("HOME", oldHome);

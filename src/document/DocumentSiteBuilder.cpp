@@ -100,7 +100,10 @@ void DocumentSiteBuilder::lookThenPrepare()
         _looking.join();
     const quint64 asked = ++_looks;
     QObject* answers = _answers.get();
-    _looking = std::thread([this, site, answers, asked, notInputs = _document.exportPreparation().notInputs()] {
+    _looking = std::thread([this, site, answers, asked, notInputs = _document.exportPreparation().notInputs(), saved = _document.saveWritten()] {
+        // A save under way stages its files in the site folder: they are
+        // looked at once they are in place.
+        saved.wait();
         std::optional<QList<lq::ConfinedFolder::Entry>> inputs = SiteBuildRecord::inputEntries(*site, notInputs);
         QMetaObject::invokeMethod(
             answers,

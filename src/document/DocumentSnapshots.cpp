@@ -60,12 +60,12 @@ void DocumentSnapshots::trimSnapshots()
     }
 }
 
-void DocumentSnapshots::pruneBitmaps()
+void DocumentSnapshots::pruneBitmaps(const QStringList& alsoUsed)
 {
     const std::shared_ptr<ConfinedFolder> site = _document.siteFolder();
     if (!site || !_document.theme())
         return;
-    QStringList used;
+    QStringList used = alsoUsed;
     _document.theme()->listOfBitmaps(used);
     // A "bitmaps2" that is a link is never listed: nothing is removed through it.
     for (const ConfinedFolder::Entry& entry : site->list(QStringLiteral("bitmaps2")).value_or(QList<ConfinedFolder::Entry>())) {
@@ -77,8 +77,8 @@ void DocumentSnapshots::pruneBitmaps()
     }
 }
 
-bool DocumentSnapshots::stageSnapshot(SiteJournal& change, const QByteArray& site, const QByteArray& theme,
-    const QString& comment, const QString& incoming, QString& why)
+bool DocumentSnapshots::stageSnapshot(SiteJournal& change, const QByteArray& site, const QByteArray& theme, const QString& comment,
+    const QString& incoming, const QStringList& used, const QDateTime& now, QString& why)
 {
     ConfinedFolder& folder = change.folder();
     const auto failed = [&](const QString& reason) {
@@ -104,8 +104,6 @@ bool DocumentSnapshots::stageSnapshot(SiteJournal& change, const QByteArray& sit
     done = done && lq::writeFileAtomically(contents + QStringLiteral("/site.xmlbase"), site, &why)
         && lq::writeFileAtomically(contents + QStringLiteral("/theme.xmlbase"), theme, &why)
         && lq::writeFileAtomically(contents + QLatin1Char('/') + sequenceMember, QByteArray(), &why);
-    QStringList used;
-    _document.theme()->listOfBitmaps(used);
     // The pictures the site keeps (a "bitmaps2" that is a link gives none),
     // and those this save brings (none of their names is in the folder yet).
     QStringList pictures;
@@ -132,6 +130,6 @@ bool DocumentSnapshots::stageSnapshot(SiteJournal& change, const QByteArray& sit
         && folder.setMode(change.staged(QStringLiteral("snapshot.qvzip")), 0600, &why);
     if (!done)
         return failed(why.isEmpty() ? QStringLiteral("the archive ") + archive + QStringLiteral(" cannot be written") : why);
-    change.addMove(QStringLiteral("snapshot.qvzip"), QStringLiteral("revert/") + Snapshots::freeName(*revert, _document.now()) + QStringLiteral(".qvzip"));
+    change.addMove(QStringLiteral("snapshot.qvzip"), QStringLiteral("revert/") + Snapshots::freeName(*revert, now) + QStringLiteral(".qvzip"));
     return true;
 }

@@ -66,7 +66,13 @@ MyDocument::MyDocument()
 
 MyDocument::~MyDocument()
 {
-    // A listing under way ends first; its end is never told.
+    // A save or a listing under way ends first; its end is never told.
+    if (_savingThread.joinable())
+        _savingThread.join();
+    if (_spentThread.joinable())
+        _spentThread.join();
+    _saving.reset();
+    _savingEnds.reset();
     if (_listing.joinable())
         _listing.join();
     _listingEnds.reset();

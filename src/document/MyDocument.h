@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentSave.h"
 #include "document/ExportPreparation.h"
 #include "document/SiteLock.h"
 #include "document/SiteText.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -192,6 +194,30 @@ public:
     // is checked: when one fails, nothing is replaced, no snapshot is made,
     // the document stays edited and lastError tells why.
     bool saveFileWithComment(const QString& folder, const QString& comment);
+    // The Save command's save: to the document folder, with no comment,
+    // without holding the window. The texts of the trees are taken now, on
+    // the window's thread, and the document counts as saved from now; the
+    // files and the snapshot are written on a thread of their own, all or
+    // nothing as saveFileWithComment writes them. `told` hears on the
+    // window's thread whether they were written; when they were not, the
+    // document counts as edited again and lastError tells why. An edit made
+    // meanwhile is not in this save and counts as an edit. Every later
+    // operation on the document's files (a save, a close, a revert, Save
+    // As, the archive, the version list, the pictures in use) first waits
+    // for the writing to end (finishSaving). False, with lastError, when
+    // the save cannot even start (then `told` hears nothing).
+    bool saveAside(std::function<void(bool saved)> told = {});
+    // Waits for a save started by saveAside to be written and takes its
+    // outcome in (`told` hears it now); nothing when none is under way.
+    void finishSaving();
+    // Whether a save started by saveAside has not been taken in yet.
+    bool isSaving() const { return _saving != nullptr; }
+    // Ready once the save under way (if any) is written: a thread that
+    // looks at the site folder waits for it without the window's thread.
+    std::shared_future<void> saveWritten() const;
+    // Called on the thread that writes a save of saveAside, before it
+    // writes (tests hold a save there).
+    void setBeforeWriting(std::function<void()> hook) { _beforeWriting = std::move(hook); }
     // The user closes the site without saving its changes: the queue stops,
     // and the pictures that only those changes used (an import, an Empty
     // Trash not saved) go; what the saved site or a snapshot uses stays
@@ -295,8 +321,18 @@ private:
     // the newest version holds.
     bool save(const QString& folder, const QString& comment, const ThemeArchive* bringing, QStringList* kept,
         bool versionOnlyIfChanged = false);
-    // A digest of the site's and the theme's texts, to tell one version from another.
-    static QByteArray textsDigest(const QByteArray& site, const QByteArray& theme);
+    // The part of a save on the window's thread: the folder made ready (its
+    // folders, modes, the lock, a change a killed program left finished)
+    // and the texts taken. Nothing (and lastError) when the save cannot go on.
+    std::shared_ptr<DocumentSave> beginSave(const QString& folder, const QString& comment, const ThemeArchive* bringing,
+        bool versionOnlyIfChanged);
+    // Waits for the writing of any save of saveAside to the folder (another
+    // document's too).
+    static void waitForWritingsTo(const QString& folder);
+    // Takes the outcome of a written save in: what the document knows of
+    // its files and versions, the theme pictures nothing uses removed.
+    // False (and lastError) when it was not written.
+    bool endSave(DocumentSave& save);
 
     std::shared_ptr<XmlSite> _site;
     SiteText _siteText;
@@ -346,4 +382,22 @@ private:
     QString _durablySavedFolder;
     SiteLock _lock;
     ExportPreparation _exportPreparation { *this };
+    // What this session knows its document files in that folder hold.
+    QString _knownFolder;
+    DocumentSave::KnownFiles _knownFiles;
+    // The save of saveAside under way: the save, the edits it counted, who
+    // is told, and its number (the end it queues finds the save it was for).
+    struct Saving {
+        std::shared_ptr<DocumentSave> save;
+        int counted = 0;
+        std::function<void(bool)> told;
+        quint64 number = 0;
+    };
+    std::unique_ptr<Saving> _saving;
+    std::thread _savingThread;
+    // The thread of a save taken in, joined before the next starts.
+    std::thread _spentThread;
+    std::unique_ptr<QObject> _savingEnds;
+    quint64 _savesStarted = 0;
+    std::function<void()> _beforeWriting;
 };

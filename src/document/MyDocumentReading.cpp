@@ -120,6 +120,8 @@ bool MyDocument::importLegacy(lq::ConfinedFolder& folder, bool layout12)
 
 bool MyDocument::readFromFile(const QString& folderPath)
 {
+    finishSaving();
+    waitForWritingsTo(folderPath);
     _lastError.clear();
     bool opened = false;
     lq::uiFrame(this, "readFromFile:ofType:", [&] {
@@ -177,7 +179,10 @@ bool MyDocument::readFromFile(const QString& folderPath)
             }
         }
 
-        auto siteTree = std::dynamic_pointer_cast<XmlSite>(lq::createWithFile(site, siteFile));
+        // The memory the site's text is read into holds the first text the
+        // site is written to (SiteText): the memory is the program's already.
+        QString readText;
+        auto siteTree = std::dynamic_pointer_cast<XmlSite>(lq::createWithFile(site, siteFile, readText));
         auto theme = std::dynamic_pointer_cast<XmlTheme>(lq::createWithFile(site, themeFile));
         auto location = std::dynamic_pointer_cast<XmlLocation>(lq::createWithFile(site, QStringLiteral("location.xmlbase")));
         auto rss = std::dynamic_pointer_cast<XmlRSS>(lq::createWithFile(site, QStringLiteral("rss.xmlbase")));
@@ -203,6 +208,7 @@ bool MyDocument::readFromFile(const QString& folderPath)
         _rss = rss;
         _rss->setDocument(this);
         adopt(siteTree, theme);
+        _siteText.keepMemory(std::move(readText));
         // Opening is no edit.
         falseAlarm(true);
         struct Resume {
@@ -251,6 +257,7 @@ bool MyDocument::readFromFile(const QString& folderPath)
 
 bool MyDocument::revertFromFile(const QString& snapshot)
 {
+    finishSaving();
     _lastError.clear();
     return lq::uiFrame(this, "revertFromFile:", [&]() -> bool {
         const QString folder = fileName();

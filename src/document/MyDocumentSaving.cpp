@@ -3,6 +3,7 @@
 // comes in with a save.
 #include "document/MyDocument.h"
 
+#include "document/DocumentSave.h"
 #include "document/DocumentSnapshots.h"
 #include "document/MyDocumentPrivate.h"
 #include "document/SiteJournal.h"
@@ -18,13 +19,15 @@
 #include "platform/ConfinedFolder.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/InputLimits.h"
+#include "platform/Log.h"
 #include "platform/Zip.h"
 #include "publish/XmlLocation.h"
 #include "templates/XmlStyleSheet.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMetaObject>
 #include <QTemporaryDir>
 
 namespace {
@@ -33,19 +36,20 @@ const QStringList documentFolders { QStringLiteral("pictures"), QStringLiteral("
     QStringLiteral("revert"), QStringLiteral("homepage"), QStringLiteral("homepage/pictures"), QStringLiteral("files"),
     QStringLiteral("homepage/bitmaps") };
 
-// The text of a document file as last saved, read through the site
-// folder's gateway; nothing when it cannot be read.
-QByteArray savedText(const lq::ConfinedFolder& site, const QString& name)
+// The saves of saveAside being written, by the folder they write to: a
+// document that opens or saves a folder while another document of this
+// program writes to it waits for that writing first. Used on the window's
+// thread only.
+QHash<QString, std::weak_ptr<DocumentSave>>& writings()
 {
-    return site.readFile(name, lq::inputLimits().documentTextBytes).value_or(QByteArray());
+    static QHash<QString, std::weak_ptr<DocumentSave>> saves;
+    return saves;
 }
 
-// Forces the saved file onto the disk where it is, when it is a plain file
-// only its owner may read or write (as the save writes one).
-bool forcedWhereItStands(const lq::ConfinedFolder& site, const QString& name)
+QString folderKey(const QString& folder)
 {
-    const lq::ConfinedFolder::Status status = site.status(name);
-    return status.kind == lq::ConfinedFolder::Kind::File && (status.mode & 077) == 0 && site.sync(name);
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? folder : canonical;
 }
 
 } // namespace
@@ -67,150 +71,213 @@ bool MyDocument::saveForPublication()
     return save(fileName(), Snapshots::publicationComment, nullptr, nullptr, true);
 }
 
-QByteArray MyDocument::textsDigest(const QByteArray& site, const QByteArray& theme)
-{
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    digest.addData(QByteArray::number(site.size()) + ':');
-    digest.addData(site);
-    digest.addData(theme);
-    return digest.result();
-}
-
 bool MyDocument::save(const QString& folderPath, const QString& comment, const ThemeArchive* bringing, QStringList* kept,
     bool versionOnlyIfChanged)
 {
+    finishSaving();
     _lastError.clear();
     return lq::uiFrame(this, "saveFile:withComment:", [&]() -> bool {
-        const QString folder = lq::documentfolder::withoutTrailingSlash(folderPath);
-        QString why;
-        std::shared_ptr<lq::ConfinedFolder> gateway = _folder && _folder->path() == folder ? _folder : nullptr;
-        if (!gateway) {
-            // A save to a folder that is not there yet makes it, as its root.
-            if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
-                return fail(QStringLiteral("could not save document: ") + folder);
-            gateway = lq::ConfinedFolder::open(folder, &why);
-            if (!gateway)
-                return fail(QStringLiteral("could not save document: ") + why);
-        }
-        lq::ConfinedFolder& site = *gateway;
-        // A folder of the document that is a link is neither followed nor
-        // replaced: what would go into it is refused on its own, and the
-        // save goes on.
-        QStringList refused;
-        for (const QString& sub : documentFolders) {
-            if (ensureFolder(site, sub, &why))
-                continue;
-            if (site.status(sub).kind != lq::ConfinedFolder::Kind::Link && site.status(sub).kind != lq::ConfinedFolder::Kind::Refused)
-                return fail(QStringLiteral("could not save document: cannot make ") + site.pathOf(sub) + QStringLiteral(": ") + why);
-            refused.append(why);
-        }
-        // The document's own files are their owner's alone (they hold page
-        // passwords and the destination's credentials), as are the folders
-        // that hold them and the snapshots.
-        for (const QString& private_ : { QString(), QStringLiteral("revert") }) {
-            if (!private_.isEmpty() && !site.isFolder(private_))
-                continue;
-            if (!site.setMode(private_, 0700, &why))
-                return fail(QStringLiteral("could not save document: cannot keep ") + site.pathOf(private_) + QStringLiteral(" to its owner: ") + why);
-        }
-        if (!_site || !_theme)
-            return fail(QStringLiteral("could not save document: no site"));
-        if (!_lock.acquire(folder, &why))
-            return fail(QStringLiteral("could not save document: ") + why);
-        // A change that failed half way earlier is finished before this one.
-        if (!SiteJournal::recover(site, &why))
-            return fail(QStringLiteral("could not save document: ") + why);
-        _folder = gateway;
-        if (!_location)
-            _location = XmlLocation::create();
-        if (!_rss) {
-            _rss = XmlRSS::create();
-            _rss->setDocument(this);
-        }
-
-        // The four files and the snapshot are all written whole in a staging
-        // folder first; then they replace the old ones in one change, so a
-        // failure (a full disk) or a kill leaves the saved document as it
-        // was, or as this save makes it.
-        const QList<XmlBase*> trees { _site.get(), _theme.get(), _location.get(), _rss.get() };
-        // The site's text is the one the build's record asks for next (an
-        // export saves first): made once for both.
-        QList<QByteArray> texts;
-        for (XmlBase* tree : trees)
-            texts.append((tree == _site.get() ? siteText() : tree->createXml()).toUtf8());
-        // Where this document forced its files onto the disk before, a file
-        // that would be written with the bytes it holds is left as it is.
-        // Elsewhere (the session's first save of a site opened from the
-        // disk) such a file is forced onto the disk where it stands, when it
-        // is kept to its owner as a written one is: written again, it would
-        // hold the same bytes, only later.
-        const bool keepsUnchanged = folder == _durablySavedFolder;
-        const bool versionIsSaved = _versionIsSavedFiles && folder == fileName();
-        QList<QByteArray> saved;
-        for (qsizetype i = 0; i < trees.size(); ++i)
-            saved.append(savedText(site, lq::documentfolder::documentFiles[i]));
-        QList<qsizetype> changed;
-        bool forcedInPlace = false;
-        for (qsizetype i = 0; i < trees.size(); ++i) {
-            const QString& name = lq::documentfolder::documentFiles[i];
-            if (saved[i] != texts[i])
-                changed.append(i);
-            else if (!keepsUnchanged && !forcedWhereItStands(site, name))
-                changed.append(i);
-            else
-                forcedInPlace = forcedInPlace || !keepsUnchanged;
-        }
-        if (forcedInPlace)
-            site.syncFolder();
-        QString snapshotWhy;
-        DocumentSnapshots snapshots(*this);
-        const QByteArray versioned = textsDigest(texts[0], texts[1]);
-        // Saved files that hold the texts have their digest (the first save
-        // of an unedited site after an open).
-        if (versionIsSaved)
-            _versionedTexts = saved[0] == texts[0] && saved[1] == texts[1] ? versioned : textsDigest(saved[0], saved[1]);
-        // What a build fills in by itself on a site nobody edited since its
-        // version makes no version of its own.
-        const bool edited = isDocumentEdited() || !_savedHasVersion || folder != fileName();
-        const bool wanted = !versionOnlyIfChanged || bringing || (versioned != _versionedTexts && edited);
-        SiteJournal change(site, SiteJournal::saveStagingPrefix);
-        const bool changes = !changed.isEmpty() || bringing || wanted;
-        if (changes && !change.begin(&why))
-            return fail(QStringLiteral("could not save document: ") + why);
-        for (const qsizetype i : changed)
-            if (!change.stageFile(lq::documentfolder::documentFiles[i], texts[i], &why))
-                return fail(QStringLiteral("could not save document: ") + why);
-        // A theme's pictures and files come as new files of the same change.
-        const QString incoming = QStringLiteral("theme");
-        if (bringing) {
-            const std::optional<QStringList> left = bringing->stageInto(change, incoming, &why);
-            if (!left)
-                return fail(QStringLiteral("could not save document: the theme's files cannot come in: ") + why);
-            if (kept)
-                *kept = *left;
-        }
-        const bool snapshot = !wanted
-            || snapshots.stageSnapshot(change, texts[0], texts[1], comment,
-                bringing ? incoming + QStringLiteral("/bitmaps2") : QString(), snapshotWhy);
-        if (changes && !change.commit(&why))
-            return fail(QStringLiteral("could not save document: ") + why);
-        _durablySavedFolder = folder;
-
-        snapshots.pruneBitmaps();
+        const std::shared_ptr<DocumentSave> save = beginSave(folderPath, comment, bringing, versionOnlyIfChanged);
+        if (!save)
+            return false;
+        save->write();
+        if (!endSave(*save))
+            return false;
+        if (kept)
+            *kept = save->outcome().kept;
         clearChangeCount();
-        for (const QString& line : refused)
-            reportRefusal(QStringLiteral("The website was saved; ") + line);
-        _versionIsSavedFiles = false;
-        if (wanted) {
-            _versionedTexts = snapshot ? versioned : QByteArray();
-            _savedHasVersion = snapshot;
-        }
-        if (!snapshot)
-            _lastError = QStringLiteral("the document was saved, but its snapshot could not be made: ") + snapshotWhy;
-        else if (!refused.isEmpty())
-            _lastError = QStringLiteral("the document was saved, but ") + refused.join(QStringLiteral("; "));
         return true;
     });
+}
+
+bool MyDocument::saveAside(std::function<void(bool saved)> told)
+{
+    finishSaving();
+    _lastError.clear();
+    return lq::uiFrame(this, "saveDocument:", [&]() -> bool {
+        const std::shared_ptr<DocumentSave> save = beginSave(fileName(), QString(), nullptr, false);
+        if (!save)
+            return false;
+        // The edits up to now are in the texts taken: the document counts as
+        // saved unless the writing fails. What is edited meanwhile counts anew.
+        const int counted = _changeCount;
+        clearChangeCount();
+        if (!_savingEnds)
+            _savingEnds = std::make_unique<QObject>();
+        // The thread of the last save ended long ago.
+        if (_spentThread.joinable())
+            _spentThread.join();
+        const quint64 number = ++_savesStarted;
+        _saving = std::make_unique<Saving>(Saving { save, counted, std::move(told), number });
+        writings().insert(folderKey(fileName()), save);
+        _savingThread = std::thread([save, number, ends = _savingEnds.get(), before = _beforeWriting, this] {
+            if (before)
+                before();
+            save->write();
+            // Taken in on the window's thread, unless a later operation took
+            // it in first (and maybe started the next save).
+            QMetaObject::invokeMethod(ends, [this, number] {
+                if (_saving && _saving->number == number)
+                    finishSaving();
+            });
+        });
+        return true;
+    });
+}
+
+void MyDocument::waitForWritingsTo(const QString& folder)
+{
+    QHash<QString, std::weak_ptr<DocumentSave>>& saves = writings();
+    if (saves.isEmpty())
+        return;
+    const auto found = saves.constFind(folderKey(folder));
+    if (found == saves.constEnd())
+        return;
+    const QString key = found.key();
+    if (const std::shared_ptr<DocumentSave> save = found->lock())
+        save->written().wait();
+    saves.remove(key);
+}
+
+void MyDocument::finishSaving()
+{
+    if (!_saving) {
+        // Another document's save to this folder.
+        if (!fileName().isEmpty())
+            waitForWritingsTo(fileName());
+        return;
+    }
+    // Written is enough: the thread, ending, touches nothing of the document.
+    _saving->save->written().wait();
+    if (_spentThread.joinable())
+        _spentThread.join();
+    _spentThread = std::move(_savingThread);
+    const Saving saving = std::move(*_saving);
+    _saving.reset();
+    const bool saved = lq::uiFrame(this, "finishSaving", [&] { return endSave(*saving.save); });
+    if (!saved && saving.counted > 0) {
+        // Unsaved, the edits it held count again.
+        _changeCount += saving.counted;
+        if (_edited)
+            _edited(true);
+    }
+    if (saving.told)
+        saving.told(saved);
+}
+
+std::shared_future<void> MyDocument::saveWritten() const
+{
+    if (_saving)
+        return _saving->save->written();
+    std::promise<void> none;
+    none.set_value();
+    return none.get_future().share();
+}
+
+std::shared_ptr<DocumentSave> MyDocument::beginSave(const QString& folderPath, const QString& comment, const ThemeArchive* bringing,
+    bool versionOnlyIfChanged)
+{
+    const QString folder = lq::documentfolder::withoutTrailingSlash(folderPath);
+    QString why;
+    const auto failed = [&](const QString& reason) {
+        fail(reason);
+        return std::shared_ptr<DocumentSave>();
+    };
+    std::shared_ptr<lq::ConfinedFolder> gateway = _folder && _folder->path() == folder ? _folder : nullptr;
+    if (!gateway) {
+        // A save to a folder that is not there yet makes it, as its root.
+        if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+            return failed(QStringLiteral("could not save document: ") + folder);
+        gateway = lq::ConfinedFolder::open(folder, &why);
+        if (!gateway)
+            return failed(QStringLiteral("could not save document: ") + why);
+    }
+    lq::ConfinedFolder& site = *gateway;
+    // A folder of the document that is a link is neither followed nor
+    // replaced: what would go into it is refused on its own, and the save
+    // goes on.
+    QStringList refused;
+    for (const QString& sub : documentFolders) {
+        if (ensureFolder(site, sub, &why))
+            continue;
+        if (site.status(sub).kind != lq::ConfinedFolder::Kind::Link && site.status(sub).kind != lq::ConfinedFolder::Kind::Refused)
+            return failed(QStringLiteral("could not save document: cannot make ") + site.pathOf(sub) + QStringLiteral(": ") + why);
+        refused.append(why);
+    }
+    // The document's own files are their owner's alone (they hold page
+    // passwords and the destination's credentials), as are the folders
+    // that hold them and the snapshots.
+    for (const QString& private_ : { QString(), QStringLiteral("revert") }) {
+        if (!private_.isEmpty() && !site.isFolder(private_))
+            continue;
+        if (!site.setMode(private_, 0700, &why))
+            return failed(QStringLiteral("could not save document: cannot keep ") + site.pathOf(private_) + QStringLiteral(" to its owner: ") + why);
+    }
+    if (!_site || !_theme)
+        return failed(QStringLiteral("could not save document: no site"));
+    if (!_lock.acquire(folder, &why))
+        return failed(QStringLiteral("could not save document: ") + why);
+    // A change that failed half way earlier is finished before this one.
+    if (!SiteJournal::recover(site, &why))
+        return failed(QStringLiteral("could not save document: ") + why);
+    _folder = gateway;
+    if (!_location)
+        _location = XmlLocation::create();
+    if (!_rss) {
+        _rss = XmlRSS::create();
+        _rss->setDocument(this);
+    }
+
+    DocumentSave::Inputs inputs;
+    inputs.folder = gateway;
+    inputs.path = folder;
+    // The site's text is the one the build's record asks for next (an
+    // export saves first): made once for both.
+    inputs.texts = { siteText(), _theme->createXml(), _location->createXml(), _rss->createXml() };
+    if (_knownFolder == folder)
+        inputs.known = _knownFiles;
+    inputs.comment = comment;
+    _theme->listOfBitmaps(inputs.usedBitmaps);
+    inputs.now = now();
+    inputs.bringing = bringing;
+    inputs.keepsUnchanged = folder == _durablySavedFolder;
+    inputs.versionIsSaved = _versionIsSavedFiles && folder == fileName();
+    inputs.versionedTexts = _versionedTexts;
+    inputs.versionOnlyIfChanged = versionOnlyIfChanged;
+    inputs.edited = isDocumentEdited() || !_savedHasVersion || folder != fileName();
+    inputs.refused = refused;
+    return std::make_shared<DocumentSave>(std::move(inputs));
+}
+
+bool MyDocument::endSave(DocumentSave& save)
+{
+    const DocumentSave::Outcome& outcome = save.outcome();
+    for (const QString& line : outcome.logged)
+        lq::log(line);
+    if (!outcome.saved) {
+        _knownFiles = {};
+        return fail(outcome.why);
+    }
+    const QString& folder = save.inputs().path;
+    _durablySavedFolder = folder;
+    _knownFolder = folder;
+    _knownFiles = outcome.files;
+    // The theme pictures of "bitmaps2" that neither the theme now nor what
+    // was saved uses go.
+    DocumentSnapshots(*this).pruneBitmaps(save.inputs().usedBitmaps);
+    for (const QString& line : save.inputs().refused)
+        reportRefusal(QStringLiteral("The website was saved; ") + line);
+    _versionIsSavedFiles = false;
+    _versionedTexts = outcome.versionedBefore;
+    if (outcome.wanted) {
+        _versionedTexts = outcome.snapshot ? outcome.versioned : QByteArray();
+        _savedHasVersion = outcome.snapshot;
+    }
+    if (!outcome.snapshot)
+        _lastError = QStringLiteral("the document was saved, but its snapshot could not be made: ") + outcome.snapshotWhy;
+    else if (!save.inputs().refused.isEmpty())
+        _lastError = QStringLiteral("the document was saved, but ") + save.inputs().refused.join(QStringLiteral("; "));
+    return true;
 }
 
 void MyDocument::picturesNotImported(const QList<lq::RefusedPicture>& refused, int given)
@@ -221,6 +288,7 @@ void MyDocument::picturesNotImported(const QList<lq::RefusedPicture>& refused, i
 
 void MyDocument::closeWithoutSaving()
 {
+    finishSaving();
     lq::uiFrame(this, "closeWithoutSaving", [&] {
         // Nothing queued may bring a picture in once they are counted.
         _queue.cancelActivity();
@@ -232,6 +300,7 @@ void MyDocument::closeWithoutSaving()
 
 bool MyDocument::saveAs(const QString& pathGiven)
 {
+    finishSaving();
     _lastError.clear();
     return lq::uiFrame(this, "fileSaveAs", [&]() -> bool {
         const QString path = lq::documentfolder::withoutTrailingSlash(pathGiven);
@@ -283,6 +352,7 @@ bool MyDocument::saveAs(const QString& pathGiven)
 
 bool MyDocument::archiveDocument(const QString& archive)
 {
+    finishSaving();
     _lastError.clear();
     return lq::uiFrame(this, "archiveDocument:", [&]() -> bool {
         if (!_folder)

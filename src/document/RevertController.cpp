@@ -40,6 +40,8 @@ void RevertController::scheduleTrim()
 void RevertController::refreshFiles()
 {
     lq::uiFrame(this, "refreshFiles", [&] {
+        // The version a save under way makes is listed once it is written.
+        _document->finishSaving();
         _statusVisible = false;
         lq::cancel(this, trimKey);
         // The snapshots are listed through the document folder's gateway: a

@@ -1,10 +1,13 @@
 #include "document/SitePictures.h"
 
+#include "document/BuiltSiteStates.h"
+#include "document/GeneratedSiteFolder.h"
 #include "document/MyDocument.h"
 #include "model/core/ElementFiles.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlSite.h"
+#include "pipeline/BuildLedger.h"
 #include "pipeline/XmlProcessor.h"
 #include "pipeline/XmlRebuildPhoto.h"
 #include "platform/Alert.h"
@@ -141,11 +144,38 @@ QHash<QString, int> numberedPictures(const lq::ConfinedFolder& folder)
     return pictures;
 }
 
+// The line of the Activity log that says what a rebuild took away: the
+// names at the top of the site folder, and the pictures nothing used (the
+// first few by name).
+QString rebuildLine(const QStringList& removed, const QStringList& pictures)
+{
+    QStringList parts;
+    if (!removed.isEmpty())
+        parts.append(QStringLiteral("what every build makes again (") + removed.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    if (!pictures.isEmpty()) {
+        const qsizetype named = 5;
+        QString list = pictures.mid(0, named).join(QStringLiteral(", "));
+        if (pictures.size() > named)
+            list += QStringLiteral(" and ") + QString::number(pictures.size() - named) + QStringLiteral(" more");
+        parts.append(QString::number(pictures.size()) + (pictures.size() == 1 ? QStringLiteral(" picture") : QStringLiteral(" pictures"))
+            + QStringLiteral(" nothing uses (") + list + QLatin1Char(')'));
+    }
+    if (parts.isEmpty())
+        return QStringLiteral("Rebuild Website removed nothing");
+    return QStringLiteral("Rebuild Website removed ") + parts.join(QStringLiteral(" and "));
+}
+
 } // namespace
 
 SitePictures::SitePictures(MyDocument& document)
     : _document(document)
 {
+}
+
+QStringList SitePictures::rebuiltByBuilds()
+{
+    return QStringList { GeneratedSiteFolder::homepage(), QStringLiteral("temp") } + BuildLedger::recordNames()
+        + QStringList { BuiltSiteStates::fileName(), MyDocument::generatedSiteDigests };
 }
 
 void SitePictures::delayedRebuildEntireSite()
@@ -168,16 +198,15 @@ void SitePictures::rebuildEntireSite()
             return;
         lq::ConfinedFolder& files = *gateway;
         QString why;
-        // 1. Stray folders go; the document's own files and folders stay.
-        static const QStringList kept { QStringLiteral("pictures"), QStringLiteral("bitmaps"), QStringLiteral("bitmaps2"),
-            QStringLiteral("revert"), QStringLiteral("files"), QStringLiteral("index.xml"), QStringLiteral("site.xml"),
-            QStringLiteral("theme.xml") };
-        for (const lq::ConfinedFolder::Entry& entry : files.list().value_or(QList<lq::ConfinedFolder::Entry>())) {
-            const QString extension = entry.name.section(QLatin1Char('.'), -1);
-            const bool hasExtension = entry.name.contains(QLatin1Char('.'));
-            if (kept.contains(entry.name) || (hasExtension && (extension == QStringLiteral("xmlbase") || extension == QStringLiteral("qvzip"))))
+        // 1. What every build makes again goes (rebuiltByBuilds); nothing
+        // else at the top of the site is the rebuild's to take away.
+        QStringList removed;
+        for (const QString& name : rebuiltByBuilds()) {
+            if (files.status(name).kind == lq::ConfinedFolder::Kind::Missing)
                 continue;
-            if (entry.kind == lq::ConfinedFolder::Kind::Folder && !files.remove(entry.name, &why))
+            if (files.remove(name, &why))
+                removed.append(name);
+            else
                 _document.reportRefusal(QStringLiteral("Rebuild Website: ") + why);
         }
         // 2. The folders every build writes into.
@@ -190,15 +219,23 @@ void SitePictures::rebuildEntireSite()
         const std::optional<QList<lq::ConfinedFolder::Entry>> entries = files.list(QStringLiteral("pictures"), &why, true);
         if (!entries && files.status(QStringLiteral("pictures")).kind != lq::ConfinedFolder::Kind::Missing)
             _document.reportRefusal(QStringLiteral("Rebuild Website left the pictures as they are: ") + why);
+        QStringList picturesRemoved;
         for (const lq::ConfinedFolder::Entry& entry : entries.value_or(QList<lq::ConfinedFolder::Entry>())) {
             if (used.contains(entry.name))
                 continue;
             // A folder holding a picture in use stays.
             const QString below = entry.name + QLatin1Char('/');
             const bool holdsUsed = std::any_of(used.begin(), used.end(), [&](const QString& name) { return name.startsWith(below); });
-            if (!holdsUsed && !files.remove(QStringLiteral("pictures/") + entry.name, &why))
+            const QString picture = QStringLiteral("pictures/") + entry.name;
+            // What was below a folder that went went with it.
+            if (holdsUsed || files.status(picture).kind == lq::ConfinedFolder::Kind::Missing)
+                continue;
+            if (files.remove(picture, &why))
+                picturesRemoved.append(entry.name);
+            else
                 lq::log(why);
         }
+        _document.reportOutcome(rebuildLine(removed, picturesRemoved));
         // 4. The picture counter goes past every picture there is.
         site->setImageSeqNumber(getMaxPhotoSequenceNumber() + 1);
         // 5. Every photo's internal images are made again.
@@ -229,6 +266,8 @@ void SitePictures::rebuildPhotoAlbum(XmlAlbum* page)
 
 QSet<QString> SitePictures::picturesInUse(const QStringList& leaving) const
 {
+    // What the saved site uses is told by its files once a save under way is written.
+    _document.finishSaving();
     QSet<QString> used;
     XmlSite* site = _document.site();
     if (!site)
@@ -266,6 +305,7 @@ QSet<QString> SitePictures::picturesOfTrees(XmlBase& site, XmlBase* theme)
 
 QList<int> SitePictures::removeUnusedPictures() const
 {
+    _document.finishSaving();
     return lq::uiFrame(&_document, "removeUnusedPictures", [&]() -> QList<int> {
         const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
         if (!folder)
@@ -279,6 +319,7 @@ QList<int> SitePictures::removeUnusedPictures() const
 
 QList<int> SitePictures::removeUnusedPictures(const QSet<QString>& saved) const
 {
+    _document.finishSaving();
     return lq::uiFrame(&_document, "removeUnusedPictures:", [&]() -> QList<int> {
         const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
         return folder ? removePicturesNotIn(*folder, saved) : QList<int>();

@@ -21,11 +21,19 @@ public:
 
     // Shows the alert "Rebuild Website" and rebuilds the site.
     void delayedRebuildEntireSite();
-    // Cleans the document folder (stray folders, "homepage" and "temp" go;
-    // pictures no photo and no snapshot in "revert" uses go), sets the
-    // picture counter past the largest picture number and queues the
-    // rebuild of every photo's internal images.
+    // Cleans the document folder (what every build makes again goes,
+    // rebuiltByBuilds; pictures no photo and no snapshot in "revert" uses
+    // go), says in the Activity log what it removed, sets the picture
+    // counter past the largest picture number and queues the rebuild of
+    // every photo's internal images. Everything else stays: the document's
+    // files, the snapshots, the user's files, the records of publications
+    // and whatever the program does not know.
     void rebuildEntireSite();
+    // The names at the top of the site folder that a rebuild removes: the
+    // generated site, "temp" (the photos' internal images and the builds
+    // waiting aside) and the records the builds keep of them, all of which
+    // the next build makes again.
+    static QStringList rebuiltByBuilds();
     // Queues the rebuild of the internal images of every photo of the page;
     // nothing for no page or a page without photos.
     void rebuildPhotoAlbum(XmlAlbum* page);

@@ -2,6 +2,10 @@
 
 #include "model/core/DocumentBase.h"
 #include "model/site/XmlSite.h"
+#include "platform/ExceptionFrame.h"
+
+#include <algorithm>
+#include <utility>
 
 QString SiteText::of(XmlSite& site, const DocumentBase& document)
 {
@@ -11,8 +15,10 @@ QString SiteText::of(XmlSite& site, const DocumentBase& document)
     const quint64 revision = site.treeRevision();
     if (seen && _seen == seen && _revision == revision && _site == &site && _folder == site.rootDir())
         return _text;
+    QString last = std::exchange(_text, QString());
     forget();
-    QString text = site.createXml();
+    QString text = buffer(std::move(last));
+    lq::modelFrame(&site, "createXml", [&] { site.writeXmlInString(text); });
     // Making the text may draw identities the site had not drawn yet (a
     // change the document is told of): such a text is not the site's last.
     if (seen && document.changesSeen() == seen && site.treeRevision() == revision) {
@@ -25,10 +31,37 @@ QString SiteText::of(XmlSite& site, const DocumentBase& document)
     return text;
 }
 
+QString SiteText::buffer(QString last)
+{
+    // The last text's memory, or an earlier one's, once nothing else holds it.
+    const auto free = [](const QString& text) { return !text.isNull() && text.isDetached(); };
+    QString text;
+    if (free(last)) {
+        text = std::move(last);
+    } else if (free(_spare)) {
+        text = std::exchange(_spare, QString());
+        _spare = std::move(last);
+    } else {
+        // Room for a text like the last at once, without growing it step by step.
+        const qsizetype expected = std::max(last.size(), _spare.size());
+        if (!last.isNull())
+            _spare = std::move(last);
+        text.reserve(expected + expected / 16);
+    }
+    text.truncate(0);
+    return text;
+}
+
 void SiteText::forget()
 {
     _site = nullptr;
     _folder.clear();
     _seen.reset();
     _text.clear();
+}
+
+void SiteText::keepMemory(QString text)
+{
+    if (text.isDetached())
+        _spare = std::move(text);
 }

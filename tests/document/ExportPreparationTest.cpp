@@ -287,10 +287,18 @@ TEST_F(ExportPreparationTest, TheRebuildKeepsWhatTheSiteAndItsSnapshotsUse)
     writeAll(staging + QStringLiteral("/site.xmlbase"), QByteArray("<QZsite><QZhomepage><QZalbum><QZphoto iseq=\"41\" s=\"1\" alt=\"\"/></QZalbum></QZhomepage></QZsite>"));
     ASSERT_TRUE(lq::runProcess(QStringLiteral("/usr/bin/zip"), { QStringLiteral("-q"), QStringLiteral("-j"),
         folder + QStringLiteral("/revert/old.qvzip"), staging + QStringLiteral("/site.xmlbase") }).succeeded());
-    // Stray folders go, plain files stay.
+    // What every build makes again goes: the generated site, "temp" and the
+    // build's records. Everything else stays: a folder the program does not
+    // know, a plain file, the records of publications and of temporary names.
     ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("junk/deep")));
     writeAll(folder + QStringLiteral("/notes.txt"), QByteArray("kept"));
     writeAll(folder + QStringLiteral("/temp/t.jpg"), QByteArray("cache"));
+    const QStringList caches { QStringLiteral("homepage.build"), QStringLiteral("homepage.outputs"), QStringLiteral("homepage.scripts/page"),
+        QStringLiteral("homepage.states"), QStringLiteral("homepage.digests") };
+    const QStringList records { QStringLiteral("lastboms/0123456789abcdef0123456789abcdef.xmlbase"), QStringLiteral("leftovers.txt"),
+        QStringLiteral("exporting.xmlbase"), QStringLiteral("lastbom.xmlbase") };
+    for (const QString& name : caches + records)
+        writeAll(folder + QLatin1Char('/') + name, name.toUtf8());
 
     EXPECT_EQ(SitePictures(document).getMaxPhotoSequenceNumber(), 99) << "only image<digits> names count, at any depth";
     document.rebuildEntireSite();
@@ -298,9 +306,22 @@ TEST_F(ExportPreparationTest, TheRebuildKeepsWhatTheSiteAndItsSnapshotsUse)
     QStringList left = QDir(pictures).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     EXPECT_EQ(left, (QStringList { QStringLiteral("image12.jpg"), QStringLiteral("image3.jpg"), QStringLiteral("image41.jpg") }));
     EXPECT_EQ(site().imageSeqTest(), 42);
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/junk")));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/junk/deep")).isDir());
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/notes.txt")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/temp/t.jpg")));
+    for (const QString& name : caches)
+        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + name.section(QLatin1Char('/'), 0, 0))) << name.toStdString();
+    for (const QString& name : records)
+        EXPECT_EQ(readAll(folder + QLatin1Char('/') + name), name.toUtf8()) << name.toStdString();
+    // The Activity log names what went.
+    const QStringList told = document.activityText().split(QLatin1Char('\n')).filter(QStringLiteral("Rebuild Website"));
+    ASSERT_EQ(told.size(), 1) << document.activityText().toStdString();
+    const QString& line = told.first();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Rebuild Website removed what every build makes again (homepage, temp, homepage.build, "
+                                               "homepage.outputs, homepage.scripts, homepage.states, homepage.digests) and ")))
+        << document.activityText().toStdString();
+    for (const char* picture : { "image40.jpg", "x.jpg", "img.png", "old" })
+        EXPECT_TRUE(line.contains(QLatin1String(picture))) << line.toStdString();
     for (const char* made : { "temp", "bitmaps2", "revert", "homepage/pictures", "homepage/bitmaps", "files" })
         EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + QLatin1String(made)).isDir()) << made;
     ASSERT_EQ(document.queue().processors().size(), 1);

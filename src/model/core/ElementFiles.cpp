@@ -206,6 +206,12 @@ XmlBasePtr createWithFile(const QString& path)
 
 XmlBasePtr createWithFile(const ConfinedFolder& folder, const QString& name)
 {
+    QString text;
+    return createWithFile(folder, name, text);
+}
+
+XmlBasePtr createWithFile(const ConfinedFolder& folder, const QString& name, QString& kept)
+{
     return classFrame("XmlBase +createWithFile:", [&]() -> XmlBasePtr {
         QString why;
         const FileDescriptor file = folder.openForReading(name, &why);
@@ -233,7 +239,10 @@ XmlBasePtr createWithFile(const ConfinedFolder& folder, const QString& name)
             }
         }, status.st_size, bound);
         const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-        return createWithText(std::move(text), folder.pathOf(slash < 0 ? QString() : name.left(slash)));
+        XmlBasePtr tree = createWithText(text, folder.pathOf(slash < 0 ? QString() : name.left(slash)));
+        if (text)
+            kept = std::move(*text);
+        return tree;
     });
 }
 

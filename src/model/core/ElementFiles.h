@@ -21,6 +21,9 @@ XmlBasePtr createWithFile(const QString& path);
 // The same for the file at the name below the folder, read through its
 // gateway (no link followed).
 XmlBasePtr createWithFile(const ConfinedFolder& folder, const QString& name);
+// The same, handing the text the file was read into to `text` once it is
+// read (its memory may hold a later text, see SiteText).
+XmlBasePtr createWithFile(const ConfinedFolder& folder, const QString& name, QString& text);
 // The tree of a document file's bytes; nothing when they hold no element.
 XmlBasePtr createWithData(const QByteArray& bytes, const QString& rootDir);
 

@@ -179,7 +179,7 @@ void DocumentMenus::menuClicked(int tag)
     lq::uiFrame(&_window, "menuClicked:", [&] {
         switch (tag) {
         case MenuTag::Save:
-            if (_window.saveDocument())
+            if (_window.saveDocumentAside())
                 _window.activate();
             break;
         case MenuTag::Rebuild:

@@ -55,6 +55,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -334,10 +335,30 @@ bool MyDocumentWindow::saveDocument()
         saveEditor();
         if (_document.writeWithBackupToFile(_document.fileName()))
             return true;
-        lq::runAlert(this, QStringLiteral("The website could not be saved"),
-            QStringLiteral("\"") + displayName() + QStringLiteral("\" was not saved: ") + _document.lastError());
+        tellNotSaved();
         return false;
     });
+}
+
+bool MyDocumentWindow::saveDocumentAside()
+{
+    return lq::uiFrame(this, "saveDocument:", [&] {
+        saveEditor();
+        const QPointer<MyDocumentWindow> window(this);
+        if (_document.saveAside([window](bool saved) {
+                if (!saved && window)
+                    window->tellNotSaved();
+            }))
+            return true;
+        tellNotSaved();
+        return false;
+    });
+}
+
+void MyDocumentWindow::tellNotSaved()
+{
+    lq::runAlert(this, QStringLiteral("The website could not be saved"),
+        QStringLiteral("\"") + displayName() + QStringLiteral("\" was not saved: ") + _document.lastError());
 }
 
 bool MyDocumentWindow::saveForPublication()
@@ -354,6 +375,8 @@ bool MyDocumentWindow::saveForPublication()
 
 bool MyDocumentWindow::shouldCloseDocument()
 {
+    // A save under way is written first: if it failed, the site is edited again.
+    _document.finishSaving();
     saveEditor();
     if (!_document.isDocumentEdited())
         return true;

@@ -72,14 +72,20 @@ public:
     void setSimpleMode();
     // The site's name as the window shows it ("MyWebsite" for "MyWebsite.lqxl").
     QString displayName() const;
-    // Saves the document (pending panel values first); a failure is told in an alert.
+    // Saves the document (pending panel values first) and waits for its
+    // files to be written; a failure is told in an alert.
     bool saveDocument();
+    // The Save command: saves the document (pending panel values first)
+    // without holding the window (MyDocument::saveAside); a failure is told
+    // in an alert once the writing ended. Answers whether the save started.
+    bool saveDocumentAside();
     // The save before an export, a publication or a preview: what the open
     // editor holds is stored first, and the save adds a version only when
     // the site changed since the newest one (MyDocument::saveForPublication);
     // a failure is told in an alert.
     bool saveForPublication();
-    // With unsaved changes, asks whether to save them: Save saves (and
+    // Once a save under way is written: with unsaved changes, asks whether
+    // to save them: Save saves (and
     // answers whether that worked), Don't Save drops the changes with the
     // pictures only they used and answers true, Cancel false.
     bool shouldCloseDocument();
@@ -175,6 +181,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The alert of a save that failed, with why (MyDocument::lastError).
+    void tellNotSaved();
     // The window's parts, in the order the constructor makes them.
     QWidget* buildTabs();
     QWidget* buildEditingTab();

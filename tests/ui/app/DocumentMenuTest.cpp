@@ -257,6 +257,8 @@ TEST_F(DocumentMenuTest, SaveWithCommentKeepsTheEditedMarkAndSaveClearsIt)
     EXPECT_TRUE(names.contains(QStringLiteral("Edited"))) << names.join(QLatin1Char(',')).toStdString();
 
     window->menuClicked(MenuTag::Save);
+    // The files are written on a thread of their own: looked at once written.
+    document.finishSaving();
     EXPECT_EQ(snapshotCount(), before + 2);
     EXPECT_EQ(unzipComment(newestSnapshot()), QString());
     EXPECT_FALSE(document.isDocumentEdited());

@@ -156,7 +156,12 @@ protected:
     QZLayoutView& canvas() const { return *layout->layoutView(); }
 
     void chooseMenuItem(int tag) { ::chooseMenuItem(*window, tag); }
-    void save() { chooseMenuItem(MenuTag::Save); }
+    // Save's command; its files are written on a thread of their own while the window goes on.
+    void save()
+    {
+        chooseMenuItem(MenuTag::Save);
+        ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
+    }
     // Clicks the element's row in the navigator on the content tab.
     void chooseRow(XmlBase* element)
     {

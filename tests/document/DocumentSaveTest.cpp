@@ -1,0 +1,217 @@
+// The Save command's save (MyDocument::saveAside) on a site made from the
+// shipped starter: the texts are taken when the user saves, the files and
+// the snapshot are written on a thread of their own, an edit made
+// meanwhile is neither lost nor mixed into that save, and whatever comes
+// next (another save, the site closed) waits for the writing. A file that
+// another program changed behind the session is written again, though the
+// session knows what it wrote there.
+#include "document/MyDocument.h"
+#include "model/site/XmlAlbum.h"
+#include "model/site/XmlHomePage.h"
+#include "model/site/XmlSite.h"
+#include "platform/FileHelpers.h"
+#include "platform/Process.h"
+#include "support/EventLoop.h"
+#include "support/StarterSite.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocumentSaveTest : public StarterSiteTest {
+protected:
+    DocumentSaveTest()
+        : StarterSiteTest(QStringLiteral("Saved.lqxl"))
+    {
+    }
+
+    void SetUp() override
+    {
+        StarterSiteTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        page = addPage(home(), 2, QStringLiteral("Notes"));
+        // Each save's snapshot is named for its own second.
+        document.setNow([this] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)).addSecs(++clock); });
+        ASSERT_TRUE(document.writeWithBackupToFile(folder)) << document.lastError().toStdString();
+    }
+
+    QByteArray savedSite() const { return readAll(folder + QStringLiteral("/site.xmlbase")); }
+    // The snapshots' names, oldest first.
+    QStringList snapshots() const { return QDir(folder + QStringLiteral("/revert")).entryList(QDir::Files, QDir::Name); }
+    QByteArray snapshotSite(const QString& name) const
+    {
+        return lq::runProcess(QStringLiteral("/usr/bin/unzip"),
+            { QStringLiteral("-p"), folder + QStringLiteral("/revert/") + name, QStringLiteral("site.xmlbase") })
+            .output;
+    }
+    // What a save under way leaves in the folder until it is in place.
+    QStringList leftovers() const
+    {
+        return QDir(folder).entryList({ QStringLiteral(".lqtmp-*"), QStringLiteral(".lumenquill-journal") }, QDir::AllEntries | QDir::Hidden);
+    }
+
+    std::shared_ptr<XmlAlbum> page;
+    int clock = 0;
+};
+
+} // namespace
+
+// The texts are those of the moment the user saved; they are written on
+// another thread while the window goes on; what the user changes meanwhile
+// is kept for the next save, which writes it.
+TEST_F(DocumentSaveTest, TheTextsAreTakenAtTheSaveAndWrittenOffTheWindowsThread)
+{
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<bool> writtenOnTheWindowsThread { false };
+    document.setBeforeWriting([&] {
+        if (std::this_thread::get_id() == windowThread)
+            writtenOnTheWindowsThread = true;
+        else
+            opened.wait();
+    });
+    const QByteArray before = savedSite();
+    const int versions = snapshots().size();
+
+    page->setName(QStringLiteral("Saved name"));
+    int told = 0;
+    bool saved = false;
+    ASSERT_TRUE(document.saveAside([&](bool written) {
+        ++told;
+        saved = written;
+    })) << document.lastError().toStdString();
+    EXPECT_FALSE(writtenOnTheWindowsThread);
+    EXPECT_TRUE(document.isSaving());
+    EXPECT_FALSE(document.isDocumentEdited()) << "the edits are in the save";
+    // Nothing is written yet, and the window's thread goes on meanwhile.
+    EXPECT_EQ(savedSite(), before);
+    EXPECT_EQ(snapshots().size(), versions);
+    page->setName(QStringLiteral("Later name"));
+    EXPECT_TRUE(document.isDocumentEdited());
+    EXPECT_EQ(told, 0);
+
+    gate.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return told > 0; }));
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(saved) << document.lastError().toStdString();
+    EXPECT_FALSE(document.isSaving());
+    EXPECT_TRUE(document.isDocumentEdited()) << "the later edit is not saved yet";
+    EXPECT_TRUE(savedSite().contains("Saved name"));
+    EXPECT_FALSE(savedSite().contains("Later name"));
+    ASSERT_EQ(snapshots().size(), versions + 1);
+    EXPECT_EQ(snapshotSite(snapshots().last()), savedSite());
+    EXPECT_EQ(leftovers(), QStringList());
+
+    // The next save writes the later edit.
+    ASSERT_TRUE(document.saveFileWithComment(folder, QString())) << document.lastError().toStdString();
+    EXPECT_FALSE(document.isDocumentEdited());
+    EXPECT_TRUE(savedSite().contains("Later name"));
+    EXPECT_EQ(told, 1);
+}
+
+// Saves one after another, and the site closed with a save under way: each
+// waits for the writing before it, every save has its own version with its
+// own texts, and the files are the last save's.
+TEST_F(DocumentSaveTest, WhatComesAfterASaveWaitsForItsWriting)
+{
+    const int versions = snapshots().size();
+    QStringList told;
+    for (int round = 0; round < 3; ++round) {
+        page->setName(QStringLiteral("Round %1").arg(round));
+        ASSERT_TRUE(document.saveAside([&told, round](bool written) {
+            told.append(QStringLiteral("%1 %2").arg(round).arg(written ? "saved" : "not saved"));
+        })) << document.lastError().toStdString();
+    }
+    // The first two were taken in as the next began.
+    EXPECT_EQ(told, (QStringList { QStringLiteral("0 saved"), QStringLiteral("1 saved") }));
+    ASSERT_TRUE(processEventsUntil([&] { return told.size() == 3; }));
+    EXPECT_EQ(told.last(), QStringLiteral("2 saved"));
+    const QStringList made = snapshots();
+    ASSERT_EQ(made.size(), versions + 3);
+    for (int round = 0; round < 3; ++round)
+        EXPECT_TRUE(snapshotSite(made[versions + round]).contains(QStringLiteral("Round %1").arg(round).toUtf8())) << round;
+    EXPECT_TRUE(savedSite().contains("Round 2"));
+
+    // Closed while its save is under way: the save is written whole.
+    auto closing = std::make_unique<MyDocument>();
+    ASSERT_TRUE(closing->readFromFile(folder)) << closing->lastError().toStdString();
+    XmlBase* renamed = nullptr;
+    for (const XmlBasePtr& item : closing->site()->homepage()->webItems())
+        if (item->name() == QStringLiteral("Round 2"))
+            renamed = item.get();
+    ASSERT_NE(renamed, nullptr);
+    renamed->setName(QStringLiteral("Closed at once"));
+    ASSERT_TRUE(closing->saveAside());
+    closing.reset();
+    EXPECT_TRUE(savedSite().contains("Closed at once"));
+    EXPECT_EQ(snapshots().size(), versions + 4);
+    EXPECT_EQ(leftovers(), QStringList());
+    MyDocument reopened;
+    ASSERT_TRUE(reopened.readFromFile(folder)) << reopened.lastError().toStdString();
+    QStringList names;
+    for (const XmlBasePtr& item : reopened.site()->homepage()->webItems())
+        names.append(item->name());
+    EXPECT_TRUE(names.contains(QStringLiteral("Closed at once"))) << names.join(QStringLiteral(", ")).toStdString();
+}
+
+// A save knows what it wrote, and tells a file whose bytes it would not
+// change without reading it back, but only while the file is the one it
+// left: another program's change to a file, even in place with the same
+// size and its time set back, is undone by the next save of either kind.
+TEST_F(DocumentSaveTest, AFileChangedBehindTheSessionIsWrittenAgain)
+{
+    const QString theme = folder + QStringLiteral("/theme.xmlbase");
+    const QByteArray saved = readAll(theme);
+    for (const bool aside : { false, true }) {
+        SCOPED_TRACE(aside ? "saved aside" : "saved");
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(theme).constData(), &before), 0);
+        // The file system's clock, coarser than its times, has moved on
+        // since the file was written: the change below leaves its mark.
+        const QByteArray probe = QFile::encodeName(work.filePath(QStringLiteral("clock.txt")));
+        for (struct stat written {}; written.st_ctim.tv_sec < before.st_ctim.tv_sec
+             || (written.st_ctim.tv_sec == before.st_ctim.tv_sec && written.st_ctim.tv_nsec <= before.st_ctim.tv_nsec);) {
+            writeAll(QFile::decodeName(probe), "tick");
+            ASSERT_EQ(::stat(probe.constData(), &written), 0);
+        }
+        QByteArray other = saved;
+        other.replace("QZ", "qz");
+        ASSERT_EQ(other.size(), saved.size());
+        {
+            QFile inPlace(theme);
+            ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+            ASSERT_EQ(inPlace.write(other), other.size());
+        }
+        const struct timespec times[2] = { before.st_atim, before.st_mtim };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(theme).constData(), times, 0), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(theme).constData(), &after), 0);
+        ASSERT_EQ(after.st_size, before.st_size);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+        page->setName(aside ? QStringLiteral("Aside") : QStringLiteral("Waited for"));
+        if (aside) {
+            bool told = false;
+            ASSERT_TRUE(document.saveAside([&](bool) { told = true; }));
+            ASSERT_TRUE(processEventsUntil([&] { return told; }));
+        } else {
+            ASSERT_TRUE(document.saveFileWithComment(folder, QString())) << document.lastError().toStdString();
+        }
+        EXPECT_EQ(readAll(theme), saved);
+    }
+}
