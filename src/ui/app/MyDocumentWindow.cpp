@@ -28,6 +28,7 @@
 #include "ui/editors/text/EasyLinkOpener.h"
 #include "ui/editors/text/QZTextEditor.h"
 #include "ui/widgets/ControlTags.h"
+#include "ui/widgets/FittedScrollArea.h"
 #include "application/MyApplication.h"
 #include "model/files/XmlFiles.h"
 #include "model/site/XmlAlbum.h"
@@ -63,6 +64,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace {
@@ -154,10 +156,16 @@ QWidget* MyDocumentWindow::buildEditingTab()
     auto* content = _split = new QSplitter(Qt::Horizontal);
     _navigator = new QWidget(content);
     new QVBoxLayout(_navigator);
-    _editor = new QWidget(content);
+    // A pane larger than the room the window leaves it scrolls, whole, in
+    // its area: it neither squeezes the navigator nor makes the window
+    // larger than a laptop's screen.
+    auto* editorArea = new FittedScrollArea(content);
+    editorArea->setFrameShape(QFrame::NoFrame);
+    _editor = new QWidget;
     new QVBoxLayout(_editor);
+    editorArea->setWidget(_editor);
     content->addWidget(_navigator);
-    content->addWidget(_editor);
+    content->addWidget(editorArea);
     content->setStretchFactor(1, 1);
     content->setChildrenCollapsible(false);
     _navigator->setMinimumWidth(100);
@@ -229,6 +237,8 @@ void MyDocumentWindow::loadPanels()
     }
     QWidget* navView = _panels[slot(EditorKind::Navigator)]->superView();
     _navigator->layout()->addWidget(navView);
+    // The navigator keeps the width its buttons need, and 100 at least.
+    _navigator->setMinimumWidth(std::max(100, _navigator->layout()->minimumSize().width()));
     for (auto kind : {EditorKind::Navigator, EditorKind::Album, EditorKind::Group, EditorKind::PayPal, EditorKind::Website,
              EditorKind::ImageWell, EditorKind::Html, EditorKind::Trash, EditorKind::Files, EditorKind::IPhoto})
         _panels[slot(kind)]->setDocument(this);

@@ -2,6 +2,7 @@
 
 #include "platform/ExceptionFrame.h"
 #include "platform/Workspace.h"
+#include "ui/widgets/LinesView.h"
 #include "ui/widgets/ModalHandler.h"
 #include "ui/widgets/MyCancelButton.h"
 #include "ui/widgets/PaintPacer.h"
@@ -59,12 +60,10 @@ SendPanel::SendPanel(SendController& sender, QWidget* parent)
     buttons->addWidget(_cancel);
     buttons->addWidget(_stopBuild);
     layout->addLayout(buttons);
-    _debug = new QPlainTextEdit(this);
-    _debug->setReadOnly(true);
     // The tools' talk takes the room the window leaves under the tab shown,
-    // and shows at least a few lines.
-    _debug->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    _debug->setMinimumHeight(5 * _debug->fontMetrics().lineSpacing() + 2 * _debug->frameWidth() + 8);
+    // and shows five lines at least: the lines and buttons above it keep
+    // their height.
+    _debug = new LinesView(5, this);
     layout->addWidget(_debug, 1);
     _cancel->installEventFilter(this);
     connect(_cancel, &QPushButton::clicked, this, [this] { lq::uiFrame(this, "cancelButton:", [this] { _sender.cancel(); }); });

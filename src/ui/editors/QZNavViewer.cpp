@@ -21,7 +21,9 @@
 #include "ui/widgets/ModalHandler.h"
 #include "ui/widgets/MyButton.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <algorithm>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -87,6 +89,15 @@ QZNavViewer::QZNavViewer(QWidget* parent)
 QZNavViewer::~QZNavViewer()
 {
     NavOutline->setController(nullptr);
+}
+
+QSize QZNavViewer::sizeHint() const
+{
+    QSize size = QWidget::sizeHint();
+    const auto* rows = static_cast<const QAbstractItemView*>(NavOutline);
+    const int names = rows->sizeHintForColumn(0) + 2 * NavOutline->frameWidth() + NavOutline->verticalScrollBar()->sizeHint().width();
+    size.setWidth(std::max(minimumSizeHint().width(), std::min(names, 340)));
+    return size;
 }
 
 // --- Editor panel -----------------------------------------------------------------------

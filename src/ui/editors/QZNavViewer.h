@@ -50,6 +50,10 @@ public:
     void addGroup() override;
 
     XmlOutlineView* outline() const { return NavOutline; }
+    // As wide as its buttons and the names of the rows shown need (up to a
+    // third of a laptop's screen), rather than a list's usual width: the
+    // panes beside it get the rest.
+    QSize sizeHint() const override;
     // The element of the selected row, or none.
     XmlBasePtr getSelectedObject() const;
     // Makes the selected element the document's current object.

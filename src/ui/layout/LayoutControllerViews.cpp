@@ -81,7 +81,7 @@ void LayoutController::buildLayoutPage()
     auto* inspector = new QVBoxLayout;
     _tabview = new MyTabView;
     _tabview->setUsesScrollButtons(true);
-    inspector->addWidget(_tabview, 1);
+    inspector->addWidget(_tabview, 3);
     _templateSelector->build(inspector, _layoutPage);
     QWidget* tools = _canvas->buildTools(inspector);
     tools->setFixedWidth(inspectorWidth);

@@ -41,7 +41,9 @@ void TemplateSelector::build(QVBoxLayout* column, QWidget* owner)
     _templateList->setDragEnabled(false);
     _templateList->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     QObject::connect(_templateList->selectionModel(), &QItemSelectionModel::currentChanged, &_controller, [this] { templateSelector(); });
-    column->addWidget(_templateList);
+    // The list gives up room with the inspector's sheets above it, a quarter
+    // of what the column gains or loses.
+    column->addWidget(_templateList, 1);
     auto* templateButtons = new QHBoxLayout;
     const struct {
         const char* title;

@@ -144,6 +144,7 @@ QWidget* VornBoxSheet::buildVornTextPage()
         layout->setSpacing(2);
         for (QWidget* control : widgets) {
             text->controlsRow()->removeWidget(control);
+            text->linkRow()->removeWidget(control);
             layout->addWidget(control, control == controls.lLink ? 1 : 0);
         }
         if (!widgets.contains(controls.lLink))
@@ -151,7 +152,6 @@ QWidget* VornBoxSheet::buildVornTextPage()
         column->insertWidget(place++, row);
     }
     controls.lLink->setMinimumWidth(80);
-    text->controlsRow()->addStretch(1);
     text->view()->setMinimumHeight(160);
     return text;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 // A user's hands on the publish panel: its controls by tag, the server
-// type's tabs, text typed key by key.
+// type's tabs, text typed key by key, Escape pressed while files go.
 #include "ui/app/ExportController.h"
+#include "publish/PublishObserver.h"
 #include "ui/widgets/ControlTags.h"
 #include "ui/widgets/MyPopUpButton.h"
 #include "ui/widgets/MyTabView.h"
 #include "ui/widgets/MyTextField.h"
 
 #include <QApplication>
+#include <QMetaObject>
+#include <QWindow>
 #include <QTabBar>
 #include <QTest>
 
@@ -62,3 +65,18 @@ inline void choosePublishItem(ExportController& panel, int tag, int index)
     Q_EMIT popUp->activated(index);
     QApplication::processEvents();
 }
+
+// Presses Escape on the window, as a user does, the first time the panel
+// counts the files left to send.
+struct EscapeWhileSending : PublishObserver {
+    QWidget* window = nullptr;
+    bool pressed = false;
+    void stageChanged(const QString& stage, const QString&) override
+    {
+        if (pressed || !stage.endsWith(QStringLiteral("file(s) left")))
+            return;
+        pressed = true;
+        QMetaObject::invokeMethod(
+            window, [w = window] { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); }, Qt::QueuedConnection);
+    }
+};

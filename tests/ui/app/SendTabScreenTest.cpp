@@ -137,21 +137,6 @@ QStringList renamedOnTheServer(const QString& log, const QString& folder)
     return files;
 }
 
-// Presses Escape on the window, as a user does, the first time the panel
-// counts the files left to send.
-struct EscapeWhileSending : PublishObserver {
-    QWidget* window = nullptr;
-    bool pressed = false;
-    void stageChanged(const QString& stage, const QString&) override
-    {
-        if (pressed || !stage.endsWith(QStringLiteral("file(s) left")))
-            return;
-        pressed = true;
-        QMetaObject::invokeMethod(
-            window, [w = window] { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); }, Qt::QueuedConnection);
-    }
-};
-
 class SendTabScreenTest : public ::testing::Test {
 protected:
     void SetUp() override

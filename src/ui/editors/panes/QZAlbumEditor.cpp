@@ -147,11 +147,10 @@ QWidget* QZAlbumEditor::buildCaptionArea()
     linkRow->addWidget(_imageLink);
     const QZTextEditor::Controls& controls = _caption->editor()->controls();
     for (QWidget* control : std::initializer_list<QWidget*> { controls.lLink, controls.linkButton, controls.NewWindow }) {
-        _caption->controlsRow()->removeWidget(control);
+        _caption->linkRow()->removeWidget(control);
         control->setParent(area);
         linkRow->addWidget(control, control == controls.lLink ? 1 : 0);
     }
-    _caption->controlsRow()->addStretch(1);
     _altText = new MyTextField(0, area);
     _altText->setPlaceholderText(QStringLiteral("Shown in place of the photo"));
     linkRow->addWidget(_altText, 1);

@@ -144,6 +144,8 @@ QWidget* QZWebsiteEditor::buildPagesGroup()
     _navTable->setColumnWidth(2, 140);
     _navTable->setColumnWidth(3, 100);
     _navTable->setToolTip(QStringLiteral("Double-click a cell to change it"));
+    // A site's pages show whole; a site of many pages scrolls them.
+    _navTable->setRowsShownAtLeast(8);
     column->addWidget(_navTable);
     _fileNameNote = lq::plainLabel(QString(), group);
     _fileNameNote->setWordWrap(true);

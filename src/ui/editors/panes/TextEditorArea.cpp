@@ -2,11 +2,16 @@
 
 #include "document/MyDocument.h"
 #include "ui/editors/EditorHost.h"
+#include "ui/widgets/FoldingRow.h"
 #include "ui/widgets/MyLabel.h"
 #include "ui/widgets/MyTextView.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 const QStringList TextEditorArea::paragraphKindTitles { QStringLiteral("Normal"),  QStringLiteral("Heading"),
                                                         QStringLiteral("Subheading"), QStringLiteral("Caption"),
@@ -19,11 +24,16 @@ TextEditorArea::TextEditorArea(const QString& heading, const QZTextEditor::Contr
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* controls = new QWidget(this);
-    _row = new QHBoxLayout(controls);
+    // The heading and the styles, then the link's controls: on one line
+    // where the pane is wide enough, on two where it is not.
+    auto* controls = new FoldingRow(this);
+    _row = new QHBoxLayout(controls->first());
     _row->setContentsMargins(0, 0, 0, 0);
     _row->setSpacing(2);
-    _heading = new MyLabel(0, heading, controls);
+    _linkRow = new QHBoxLayout(controls->second());
+    _linkRow->setContentsMargins(0, 0, 0, 0);
+    _linkRow->setSpacing(2);
+    _heading = new MyLabel(0, heading, controls->first());
     _heading->setVisible(!heading.isEmpty());
     _row->addWidget(_heading);
     _row->addSpacing(heading.isEmpty() ? 0 : 6);
@@ -34,7 +44,14 @@ TextEditorArea::TextEditorArea(const QString& heading, const QZTextEditor::Contr
     _view->setFrameShape(QFrame::StyledPanel);
     column->addWidget(_view, 1);
 
-    _editor->setControls(QZTextEditor::buildControls(controls, options));
+    _editor->setControls(QZTextEditor::buildControls(controls->first(), options));
+    const QZTextEditor::Controls& made = _editor->controls();
+    for (QWidget* control : std::initializer_list<QWidget*> { made.lLink, made.linkButton, made.NewWindow }) {
+        _row->removeWidget(control);
+        control->setParent(controls->second());
+        _linkRow->addWidget(control, control == made.lLink ? 1 : 0);
+    }
+    _row->addStretch(1);
     if (options.kindPopUp)
         _editor->setFontStyles(paragraphKindTitles);
     _editor->setCtv(_view);

@@ -9,7 +9,8 @@ class MyTextView;
 class QHBoxLayout;
 
 // A pane's rich-text area: the row of the editor's controls (after a
-// heading) above the text view, with the rich-text editor that drives them. The pane tells
+// heading; the link's controls beside them, or under them in a narrow
+// pane) above the text view, with the rich-text editor that drives them. The pane tells
 // the editor what to load and store; the editor marks the document changed
 // as the user types.
 class TextEditorArea : public QWidget {
@@ -24,8 +25,10 @@ public:
     QZTextEditor* editor() const { return _editor; }
     MyTextView* view() const { return _view; }
     MyLabel* heading() const { return _heading; }
-    // The row of the editor's controls.
+    // The row of the heading and the editor's style controls.
     QHBoxLayout* controlsRow() const { return _row; }
+    // The row of the link's field, its button and "New Window".
+    QHBoxLayout* linkRow() const { return _linkRow; }
     // The document typing marks changed; the window is the link picker.
     void setHost(EditorHost* host);
 
@@ -39,5 +42,6 @@ private:
     QZTextEditor* _editor;
     MyLabel* _heading;
     QHBoxLayout* _row;
+    QHBoxLayout* _linkRow;
     MyTextView* _view;
 };

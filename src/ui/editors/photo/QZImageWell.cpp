@@ -18,6 +18,7 @@
 #include "platform/ExceptionFrame.h"
 #include "ui/widgets/ActionConnection.h"
 #include "ui/widgets/ControlTags.h"
+#include "ui/widgets/FoldingRow.h"
 #include "ui/widgets/ModalHandler.h"
 #include "ui/widgets/MyButton.h"
 #include "ui/widgets/MyCheckBox.h"
@@ -118,10 +119,14 @@ void QZImageWell::buildCanvasArea(QWidget* area, IWCanvasView::Controls& control
 {
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* tools = new QHBoxLayout;
+    // The tools, then Previous and Next at the right: under the tools where
+    // the pane is too narrow for both.
+    auto* toolRow = new FoldingRow(area);
+    auto* tools = new QHBoxLayout(toolRow->first());
+    tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(2);
     for (int tool = 0; tool < IWCanvasView::ToolCount; ++tool) {
-        auto* button = new MyButton(Tag::firstTool + tool, QString(), area);
+        auto* button = new MyButton(Tag::firstTool + tool, QString(), toolRow->first());
         button->setIcon(canvasToolIcon(tool));
         button->setIconSize(QSize(22, 22));
         button->setToolTip(lq::plainToolTip(canvasToolName(tool)));
@@ -130,15 +135,19 @@ void QZImageWell::buildCanvasArea(QWidget* area, IWCanvasView::Controls& control
         controls.tools[static_cast<std::size_t>(tool)] = button;
     }
     tools->addStretch(1);
-    auto* previous = new MyButton(Tag::previousPhoto, QStringLiteral("Previous"), area);
-    auto* next = new MyButton(Tag::nextPhoto, QStringLiteral("Next"), area);
+    auto* browse = new QHBoxLayout(toolRow->second());
+    browse->setContentsMargins(0, 0, 0, 0);
+    browse->setSpacing(2);
+    browse->addStretch(1);
+    auto* previous = new MyButton(Tag::previousPhoto, QStringLiteral("Previous"), toolRow->second());
+    auto* next = new MyButton(Tag::nextPhoto, QStringLiteral("Next"), toolRow->second());
     previous->setToolTip(QStringLiteral("Shows the album's previous photo"));
     next->setToolTip(QStringLiteral("Shows the album's next photo"));
     lq::connectAction(previous, &QPushButton::clicked, this, "prevImage:", [this] { prevImage(); });
     lq::connectAction(next, &QPushButton::clicked, this, "nextImage:", [this] { nextImage(); });
-    tools->addWidget(previous);
-    tools->addWidget(next);
-    column->addLayout(tools);
+    browse->addWidget(previous);
+    browse->addWidget(next);
+    column->addWidget(toolRow);
 
     _scrollView = new ZoomScrollView(area);
     canvasview = new IWCanvasView;

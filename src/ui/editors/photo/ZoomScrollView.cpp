@@ -1,11 +1,14 @@
 #include "ui/editors/photo/ZoomScrollView.h"
 
 #include "ui/editors/photo/IWView.h"
+#include "ui/editors/photo/ZoomScrollBar.h"
 #include "ui/widgets/MyButton.h"
 #include "ui/widgets/MyPopUpButton.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 ZoomScrollView::ZoomScrollView(QWidget* parent)
     : QScrollArea(parent)
@@ -29,6 +32,10 @@ ZoomScrollView::ZoomScrollView(QWidget* parent)
     _zoomButton->setFixedWidth(zoomButtonWidth);
     _centerButton->setFont(small);
     _centerButton->setFixedWidth(centerButtonWidth);
+    // The bar is as thick as the controls beside it need.
+    auto* bar = new ZoomScrollBar;
+    bar->setLeastThickness(std::max(_zoomButton->sizeHint().height(), _centerButton->sizeHint().height()));
+    setHorizontalScrollBar(bar);
     // Widgets added on the right go next to the scroll bar: the pop-up first,
     // so that it ends up at the far right.
     addScrollBarWidget(_zoomButton, Qt::AlignRight);

@@ -8,7 +8,8 @@ class MyPopUpButton;
 
 // The scroll view of the photo editor's canvas: scroll bars in both
 // directions, a line border, and beside the horizontal scroll bar, from its
-// right end, the zoom pop-up (55 wide) and the centre button (75 wide). The
+// right end, the zoom pop-up (55 wide) and the centre button (75 wide),
+// the bar as thick as they need. The
 // zoom items carry their zoom in percent as tag; tag 0 fits the picture into
 // the view. After every change of size the scrolled view is sized anew
 // (recalcFrameInView).
