@@ -75,8 +75,10 @@ namespace {
 // second or so beside what the server holds at that very moment: the files
 // at their own names (over FTP as its log tells their renames into place,
 // over SFTP as its folder shows them), and the bytes of the destination's
-// folder, temporary files included. (Looking at the server at every
-// moment would slow the program the test watches.)
+// folder, temporary files included, in one whole look (lookAtFolder: a
+// file renamed into place while the folder is read is not lost to it).
+// (Looking at the server at every moment would slow the program the test
+// watches.)
 struct ServerWatch : PublishObserver {
     struct Moment {
         qint64 at;          // milliseconds since the watch began
@@ -121,13 +123,14 @@ private:
     {
         moment.looked = true;
         const QStringList renamed = renamedInPlace ? renamedInPlace() : QStringList();
-        for (const QString& file : filesBelow(destination)) {
-            const QString name = file.section(QLatin1Char('/'), -1);
+        const FolderLook folder = lookAtFolder(destination);
+        for (auto file = folder.sizes.cbegin(); file != folder.sizes.cend(); ++file) {
+            const QString name = file.key().section(QLatin1Char('/'), -1);
             if (name == PublicationMark::fileName())
                 continue;
-            moment.held += QFileInfo(destination + QLatin1Char('/') + file).size();
+            moment.held += file.value();
             if (!renamedInPlace && !name.startsWith(QStringLiteral(".lq-")))
-                moment.done.insert(file);
+                moment.done.insert(file.key());
         }
         for (const QString& file : renamed)
             moment.done.insert(file);
