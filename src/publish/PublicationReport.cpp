@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString counted(qint64 count, const QString& one, const QString& many)
@@ -31,7 +33,13 @@ QSet<QString> pathsOf(const FileFailures& failed)
 void PublicationReport::begin(XmlBom* bom, const QString& localFolder)
 {
     _clock.start();
+    _waited = 0;
     count(bom, localFolder);
+}
+
+void PublicationReport::waitedForAnswer(qint64 nanoseconds)
+{
+    _waited += std::max<qint64>(nanoseconds, 0);
 }
 
 void PublicationReport::count(XmlBom* bom, const QString& localFolder)
@@ -72,7 +80,11 @@ QString PublicationReport::shownTime(qint64 nanoseconds)
 
 QString PublicationReport::sentence(const QString& destination, int files, qint64 bytes, int removals) const
 {
-    const QString time = shownTime(_clock.isValid() ? _clock.nsecsElapsed() : 0);
+    const qint64 elapsed = _clock.isValid() ? _clock.nsecsElapsed() : 0;
+    const qint64 waited = std::min(_waited, elapsed);
+    QString time = shownTime(elapsed - waited);
+    if (waited > 0)
+        time += QStringLiteral(" (not counting ") + shownTime(waited) + QStringLiteral(" waiting for your answer)");
     if (files == 0)
         return QStringLiteral("Removed ") + someFiles(removals) + QStringLiteral(" from ") + destination + QStringLiteral(" in ") + time;
     return QStringLiteral("Published ") + someFiles(files) + QStringLiteral(" (") + counted(bytes, QStringLiteral("byte"), QStringLiteral("bytes"))

@@ -11,7 +11,9 @@ class XmlBom;
 
 // What a publication did, told in one line for the Activity log and the
 // panel: "Published 3 files (5120 bytes) to <destination> and removed 2
-// files there in 1.2 s" (or "in 37 ms"), or that nothing changed; after files that failed,
+// files there in 1.2 s" (or "in 37 ms"; the time the run worked, "(not
+// counting 13.0 s waiting for your answer)" after it where a question sat
+// open), or that nothing changed; after files that failed,
 // what arrived all the same and the first reasons of the failures. File by
 // file, it goes to the panel's details.
 class PublicationReport {
@@ -21,6 +23,10 @@ public:
     void begin(XmlBom* bom, const QString& localFolder);
     // Counts another change set for the publication under way (the clock goes on).
     void count(XmlBom* bom, const QString& localFolder);
+    // The run waited that long for the user's answer to a question (a
+    // server's host key): the time the line tells is the time the run
+    // worked, and the line says how long it waited besides.
+    void waitedForAnswer(qint64 nanoseconds);
     // The line of a publication where every file arrived.
     QString line(const QString& destination) const;
     // The line of one where the failed files did not arrive (or were not
@@ -53,6 +59,7 @@ private:
     static bool arrived(const Change& change, const QSet<QString>& sent, const QSet<QString>& removed);
 
     QElapsedTimer _clock;
+    qint64 _waited = 0; // nanoseconds of the clock's spent waiting for the user's answers
     int _files = 0;
     int _removals = 0;
     qint64 _bytes = 0;
