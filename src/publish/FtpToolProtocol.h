@@ -180,13 +180,14 @@ enum class Failure {
     ListingUnbounded,   // a folder's listing passed a bound: the words say which
     CertificateRefused, // https: the server's certificate is not one this computer trusts
     SecureConnectionFailed, // https: no secure connection could be made
+    NotSsh,             // SFTP: the server at the port does not speak SSH: the words say what it did
     Other,              // anything else: the words tell
 };
 
 inline constexpr std::string_view FailureNames[] = { "Refused", "UnknownCommand", "NotConnected", "ServerNotFound", "NoConnection", "TimedOut",
     "ConnectionLost", "LoginRefused", "HostKeyChanged", "NewHostKey", "RsaOnly", "KnownHostsUnusable", "WrongVersion", "AccessDenied", "ServerRefused",
     "DiskFull", "StoppedPartWay", "Missing", "Unreadable", "IsFolder", "Undescribed", "NameRefused", "Unconfirmed", "ListingUnbounded",
-    "CertificateRefused", "SecureConnectionFailed", "Other" };
+    "CertificateRefused", "SecureConnectionFailed", "NotSsh", "Other" };
 static_assert(std::size(FailureNames) == static_cast<std::size_t>(Failure::Other) + 1);
 
 constexpr std::string_view failureName(Failure failure)
