@@ -148,6 +148,8 @@ void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
     part.logLines.clear();
     for (const QString& path : std::as_const(part.copied))
         fileAnswered(path, false, true);
+    for (const QString& path : std::as_const(part.replaced))
+        _copying->report.replaced(path, _run.changes().lastPublished.get());
     for (const QString& path : std::as_const(part.removed))
         fileAnswered(path, true, true);
     for (const FileFailure& failure : std::as_const(part.failures))

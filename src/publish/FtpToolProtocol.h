@@ -142,6 +142,11 @@ inline constexpr std::string_view Gone = "+GONE";
 // may not have been: the copy may be its last one. It is never removed
 // except by PUTBACK, which the program gives at its next publication.
 inline constexpr std::string_view Aside = "+ASIDE";
+// "+REPLACED PUT <path>": before its answer, the PUT's upload was renamed
+// over a file the server held under the path (the old file read just
+// before the rename, or for a new name the folder's listing read before
+// the run's first upload into it).
+inline constexpr std::string_view Replaced = "+REPLACED";
 // "+ITEM <verb> <path>": the next line answers that command on a file.
 inline constexpr std::string_view Item = "+ITEM";
 // "+OK TEST MISSING": the login works, the base folder is not made yet.

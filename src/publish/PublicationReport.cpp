@@ -34,7 +34,14 @@ void PublicationReport::begin(XmlBom* bom, const QString& localFolder)
 {
     _clock.start();
     _waited = 0;
+    _replacedUnpublished.clear();
     count(bom, localFolder);
+}
+
+void PublicationReport::replaced(const QString& path, const XmlD* record)
+{
+    if ((!record || !record->fileAt(path)) && !_replacedUnpublished.contains(path))
+        _replacedUnpublished.append(path);
 }
 
 void PublicationReport::waitedForAnswer(qint64 nanoseconds)
@@ -90,7 +97,27 @@ QString PublicationReport::sentence(const QString& destination, int files, qint6
     return QStringLiteral("Published ") + someFiles(files) + QStringLiteral(" (") + counted(bytes, QStringLiteral("byte"), QStringLiteral("bytes"))
         + QStringLiteral(") to ") + destination
         + (removals == 0 ? QString() : QStringLiteral(" and removed ") + someFiles(removals) + QStringLiteral(" there"))
-        + QStringLiteral(" in ") + time;
+        + QStringLiteral(" in ") + time + replacedWords();
+}
+
+QString PublicationReport::replacedWords() const
+{
+    if (_replacedUnpublished.isEmpty())
+        return QString();
+    // A few by name; the Details name every file sent.
+    constexpr qsizetype named = 5;
+    QStringList names;
+    for (const QString& path : _replacedUnpublished.mid(0, named))
+        names.append(XmlD::shownName(path));
+    const qsizetype more = _replacedUnpublished.size() - names.size();
+    QString list;
+    if (more > 0)
+        list = names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + someFiles(more) + QStringLiteral(" more");
+    else if (names.size() == 1)
+        list = names.first();
+    else
+        list = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+    return QStringLiteral("; replaced ") + list + QStringLiteral(", which this site had not published there");
 }
 
 QString PublicationReport::line(const QString& destination) const

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class XmlBom;
+class XmlD;
 
 // What a publication did, told in one line for the Activity log and the
 // panel: "Published 3 files (5120 bytes) to <destination> and removed 2
@@ -27,6 +28,15 @@ public:
     // server's host key): the time the line tells is the time the run
     // worked, and the line says how long it waited besides.
     void waitedForAnswer(qint64 nanoseconds);
+    // The run put a file in the place of one the destination held under
+    // the path: where the record of this site's publications there (none:
+    // no record) names no file at the path, the file replaced was not the
+    // site's (one the owner put there by other means), and the run's line
+    // names it: "; replaced page7.html, which this site had not published
+    // there".
+    void replaced(const QString& path, const XmlD* record);
+    QStringList replacedUnpublished() const { return _replacedUnpublished; }
+
     // The line of a publication where every file arrived.
     QString line(const QString& destination) const;
     // The line of one where the failed files did not arrive (or were not
@@ -55,6 +65,8 @@ private:
         qint64 size = 0;
     };
     QString sentence(const QString& destination, int files, qint64 bytes, int removals) const;
+    // "; replaced <files>, which this site had not published there", or "".
+    QString replacedWords() const;
     static QString fileLine(const Change& change);
     static bool arrived(const Change& change, const QSet<QString>& sent, const QSet<QString>& removed);
 
@@ -64,4 +76,5 @@ private:
     int _removals = 0;
     qint64 _bytes = 0;
     QList<Change> _changes;
+    QStringList _replacedUnpublished;
 };
