@@ -19,6 +19,7 @@
 #include "publish/XmlLocation.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
@@ -711,7 +712,11 @@ void FTPRoad::askAboutHostKey(const HostKey& key)
         lq::modelFrame(this, "ftp_askAboutHostKey:", [&] {
             if (run != _runs || !ftpSend2 || tasksToDo.isEmpty())
                 return;
+            QElapsedTimer asked;
+            asked.start();
             const bool trusted = _panel.trustHostKey(key);
+            // The run's time is the time it worked, not the question's.
+            _report.waitedForAnswer(asked.nsecsElapsed());
             // The run may have been cancelled while the question was open.
             if (run != _runs || !ftpSend2 || tasksToDo.isEmpty())
                 return;

@@ -72,6 +72,10 @@ void FTPRoad::ftpProcessLine(const QString& line)
             takeKeptAside(rest);
         } else if (verb == word(lq::ftptool::Stat)) {
             takeTransferProgress(rest);
+        } else if (verb == word(lq::ftptool::Replaced)) {
+            // "PUT <path>": the upload took the place of a file the server held.
+            if (const auto open = _openItems.constFind(rest); open != _openItems.constEnd() && open->verb == Verb::Send)
+                _report.replaced(open->path, _run.changes().lastPublished.get());
         } else if (verb == word(lq::ftptool::Err)) {
             if (_answeredItem.isEmpty())
                 _awaitingSession = false;

@@ -42,6 +42,7 @@ bool isBelow(const QString& path, const QString& folder)
 void FolderCopy::Outcome::add(const Outcome& part)
 {
     copied += part.copied;
+    replaced += part.replaced;
     removed += part.removed;
     foldersLeft += part.foldersLeft;
     notOurs += part.notOurs;
@@ -119,6 +120,9 @@ void FolderCopy::run(const Step& step, Outcome& outcome)
 void FolderCopy::copyAddition(const Step& step, Outcome& outcome)
 {
     QString why;
+    // A file (or a link) at the name is replaced by the rename into place.
+    const lq::ConfinedFolder::Kind before = _destination->status(step.path).kind;
+    const bool held = before == lq::ConfinedFolder::Kind::File || before == lq::ConfinedFolder::Kind::Link;
     if (!copyFileSafely(*_source, *_destination, step.path, step.temporary, why)) {
         lq::log(QStringLiteral("Could not copy:") + _source->pathOf(step.path) + QStringLiteral(" to:") + _destination->pathOf(step.path)
             + QStringLiteral(": ") + why);
@@ -126,6 +130,8 @@ void FolderCopy::copyAddition(const Step& step, Outcome& outcome)
         return;
     }
     outcome.copied.append(step.path);
+    if (held)
+        outcome.replaced.append(step.path);
 }
 
 void FolderCopy::makeFolder(const Step& step, Outcome& outcome)

@@ -51,6 +51,7 @@ public:
     // What a part of the work did.
     struct Outcome {
         QStringList copied;     // the files that arrived, in order
+        QStringList replaced;   // those of them that took the place of a file the folder held
         QStringList removed;    // the files taken away
         QStringList foldersLeft; // removals that found a folder, left as it is
         QStringList notOurs;    // removals held on proof that found another file, left as it is

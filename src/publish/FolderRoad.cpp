@@ -132,6 +132,10 @@ void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
     for (const QString& line : part.logLines)
         lq::log(line);
     part.logLines.clear();
+    // A file the copy put in the place of another is named where the site
+    // had not published that one there.
+    for (const QString& path : std::as_const(part.replaced))
+        _report.replaced(path, _run.changes().lastPublished.get());
     // Each file's outcome goes to the run, which keeps the record and the bar.
     _copying->steps->takeOutcome(part);
     if (cancelling()) {

@@ -153,6 +153,11 @@ inline constexpr std::string_view Gone = "+GONE";
 // may not have been: the copy may be its last one. It is never removed
 // except by PUTBACK, which the program gives at its next publication.
 inline constexpr std::string_view Aside = "+ASIDE";
+// "+REPLACED PUT <path>": before its answer, the PUT's upload was renamed
+// over a file the server held under the path (the old file read just
+// before the rename, or for a new name the folder's listing read before
+// the run's first upload into it).
+inline constexpr std::string_view Replaced = "+REPLACED";
 // "+ITEM <verb> <path>": the next line answers that command on a file.
 inline constexpr std::string_view Item = "+ITEM";
 // "+OK TEST MISSING": the login works, the base folder is not made yet.
@@ -193,13 +198,14 @@ enum class Failure {
     SecureConnectionFailed, // https: no secure connection could be made
     NotOurs,            // DELETE with proofs: the path holds a file that is
                         // not the one the proofs name; it stays
+    NotSsh,             // SFTP: the server at the port does not speak SSH: the words say what it did
     Other,              // anything else: the words tell
 };
 
 inline constexpr std::string_view FailureNames[] = { "Refused", "UnknownCommand", "NotConnected", "ServerNotFound", "NoConnection", "TimedOut",
     "ConnectionLost", "LoginRefused", "HostKeyChanged", "NewHostKey", "RsaOnly", "KnownHostsUnusable", "WrongVersion", "AccessDenied", "ServerRefused",
     "DiskFull", "StoppedPartWay", "Missing", "Unreadable", "IsFolder", "Undescribed", "NameRefused", "Unconfirmed", "ListingUnbounded",
-    "CertificateRefused", "SecureConnectionFailed", "NotOurs", "Other" };
+    "CertificateRefused", "SecureConnectionFailed", "NotOurs", "NotSsh", "Other" };
 static_assert(std::size(FailureNames) == static_cast<std::size_t>(Failure::Other) + 1);
 
 constexpr std::string_view failureName(Failure failure)

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString counted(qint64 count, const QString& one, const QString& many)
@@ -32,7 +34,20 @@ void PublicationReport::begin(XmlBom* bom, const QString& localFolder)
 {
     _clock.start();
     _left.clear();
+    _waited = 0;
+    _replacedUnpublished.clear();
     count(bom, localFolder);
+}
+
+void PublicationReport::replaced(const QString& path, const XmlD* record)
+{
+    if ((!record || !record->fileAt(path)) && !_replacedUnpublished.contains(path))
+        _replacedUnpublished.append(path);
+}
+
+void PublicationReport::waitedForAnswer(qint64 nanoseconds)
+{
+    _waited += std::max<qint64>(nanoseconds, 0);
 }
 
 void PublicationReport::count(XmlBom* bom, const QString& localFolder)
@@ -73,13 +88,37 @@ QString PublicationReport::shownTime(qint64 nanoseconds)
 
 QString PublicationReport::sentence(const QString& destination, int files, qint64 bytes, int removals) const
 {
-    const QString time = shownTime(_clock.isValid() ? _clock.nsecsElapsed() : 0);
+    const qint64 elapsed = _clock.isValid() ? _clock.nsecsElapsed() : 0;
+    const qint64 waited = std::min(_waited, elapsed);
+    QString time = shownTime(elapsed - waited);
+    if (waited > 0)
+        time += QStringLiteral(" (not counting ") + shownTime(waited) + QStringLiteral(" waiting for your answer)");
     if (files == 0)
         return QStringLiteral("Removed ") + someFiles(removals) + QStringLiteral(" from ") + destination + QStringLiteral(" in ") + time;
     return QStringLiteral("Published ") + someFiles(files) + QStringLiteral(" (") + counted(bytes, QStringLiteral("byte"), QStringLiteral("bytes"))
         + QStringLiteral(") to ") + destination
         + (removals == 0 ? QString() : QStringLiteral(" and removed ") + someFiles(removals) + QStringLiteral(" there"))
-        + QStringLiteral(" in ") + time;
+        + QStringLiteral(" in ") + time + replacedWords();
+}
+
+QString PublicationReport::replacedWords() const
+{
+    if (_replacedUnpublished.isEmpty())
+        return QString();
+    // A few by name; the Details name every file sent.
+    constexpr qsizetype named = 5;
+    QStringList names;
+    for (const QString& path : _replacedUnpublished.mid(0, named))
+        names.append(XmlD::shownName(path));
+    const qsizetype more = _replacedUnpublished.size() - names.size();
+    QString list;
+    if (more > 0)
+        list = names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + someFiles(more) + QStringLiteral(" more");
+    else if (names.size() == 1)
+        list = names.first();
+    else
+        list = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+    return QStringLiteral("; replaced ") + list + QStringLiteral(", which this site had not published there");
 }
 
 QString PublicationReport::line(const QString& destination) const

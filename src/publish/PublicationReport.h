@@ -8,10 +8,13 @@
 #include <QStringList>
 
 class XmlBom;
+class XmlD;
 
 // What a publication did, told in one line for the Activity log and the
 // panel: "Published 3 files (5120 bytes) to <destination> and removed 2
-// files there in 1.2 s" (or "in 37 ms"), or that nothing changed; after files that failed,
+// files there in 1.2 s" (or "in 37 ms"; the time the run worked, "(not
+// counting 13.0 s waiting for your answer)" after it where a question sat
+// open), or that nothing changed; after files that failed,
 // what arrived all the same and the first reasons of the failures. File by
 // file, it goes to the panel's details.
 class PublicationReport {
@@ -24,6 +27,19 @@ public:
     // Removals that found another file than the one the site sent there,
     // left there: they are not counted as removed, and the line says so.
     void setLeft(const QStringList& paths) { _left = paths; }
+    // The run waited that long for the user's answer to a question (a
+    // server's host key): the time the line tells is the time the run
+    // worked, and the line says how long it waited besides.
+    void waitedForAnswer(qint64 nanoseconds);
+    // The run put a file in the place of one the destination held under
+    // the path: where the record of this site's publications there (none:
+    // no record) names no file at the path, the file replaced was not the
+    // site's (one the owner put there by other means), and the run's line
+    // names it: "; replaced page7.html, which this site had not published
+    // there".
+    void replaced(const QString& path, const XmlD* record);
+    QStringList replacedUnpublished() const { return _replacedUnpublished; }
+
     // The line of a publication where every file arrived.
     QString line(const QString& destination) const;
     // The line of one where the failed files did not arrive (or were not
@@ -52,13 +68,17 @@ private:
         qint64 size = 0;
     };
     QString sentence(const QString& destination, int files, qint64 bytes, int removals) const;
+    // "; replaced <files>, which this site had not published there", or "".
+    QString replacedWords() const;
     static QString fileLine(const Change& change);
     static bool arrived(const Change& change, const QSet<QString>& sent, const QSet<QString>& removed);
 
     QElapsedTimer _clock;
+    qint64 _waited = 0; // nanoseconds of the clock's spent waiting for the user's answers
     int _files = 0;
     int _removals = 0;
     qint64 _bytes = 0;
     QList<Change> _changes;
     QStringList _left;
+    QStringList _replacedUnpublished;
 };

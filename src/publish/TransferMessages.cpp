@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace lq {
 
@@ -23,6 +24,7 @@ enum class Kind {
     DigestNeeded,
     BasicNeeded,
     HostKeyChanged,
+    NotSSH,
     EncryptionRequired,
     NotWebDAV,
     BadAddress,
@@ -63,6 +65,9 @@ constexpr std::array rows {
     Row { Kind::BasicNeeded, "TransferBasicNeeded", true, false },
     // Retrying reaches the same key: the user has to accept it first.
     Row { Kind::HostKeyChanged, "TransferHostKeyChanged", true, false },
+    // Another kind of server answers at that port, or an SSH server that
+    // takes no more connections for now hung up.
+    Row { Kind::NotSSH, "TransferNotSSH", true, true },
     // Only FTPS would do, which the program does not speak.
     Row { Kind::EncryptionRequired, "TransferEncryptionRequired", true, false },
     Row { Kind::NotWebDAV, "TransferNotWebDAV", true, false },
@@ -202,6 +207,7 @@ Kind kindOfToolFailure(ftptool::Failure failure, const TransferOutcome& outcome)
     case Failure::Unreadable: return Kind::Unreadable;
     case Failure::CertificateRefused: return Kind::CertificateUntrusted;
     case Failure::SecureConnectionFailed: return Kind::SecureConnectionFailed;
+    case Failure::NotSsh: return Kind::NotSSH;
     case Failure::NotConnected:
     case Failure::NewHostKey:
     case Failure::RsaOnly:
@@ -248,6 +254,7 @@ QString retryKey(Kind kind)
     case Kind::LoginRefused: return QStringLiteral("RetryAfterLogin");
     case Kind::ServerNotFound: return QStringLiteral("RetryAfterAddress");
     case Kind::NoConnection:
+    case Kind::NotSSH:
     case Kind::TimedOut: return QStringLiteral("RetryOnceAnswering");
     case Kind::PlaceRefused:
     case Kind::WriteRefused:
@@ -280,6 +287,20 @@ QString cleanWords(const QString& words, int reply)
     if (clean.size() > longest)
         clean = clean.left(longest) + QStringLiteral("…");
     return clean;
+}
+
+// A server as typed ("host", "host:port", "[::1]:port") as its host and
+// its port ("" for none).
+std::pair<QString, QString> serverAndPort(const QString& typed)
+{
+    const qsizetype colon = typed.lastIndexOf(QLatin1Char(':'));
+    const bool bracketed = typed.startsWith(QLatin1Char('['));
+    if (colon < 0 || (!bracketed && typed.indexOf(QLatin1Char(':')) != colon) || (bracketed && typed.lastIndexOf(QLatin1Char(']')) != colon - 1))
+        return { typed, QString() };
+    QString host = typed.left(colon);
+    if (bracketed)
+        host = host.mid(1, host.size() - 2);
+    return { host, typed.mid(colon + 1) };
 }
 
 } // namespace
@@ -348,6 +369,8 @@ TransferMessage describeTransfer(const TransferOutcome& outcome)
     const QList<std::pair<QString, QString>> fields {
         { QStringLiteral("file"), XmlD::shownName(outcome.file) },
         { QStringLiteral("host"), outcome.host },
+        { QStringLiteral("server"), serverAndPort(outcome.host).first },
+        { QStringLiteral("port"), serverAndPort(outcome.host).second },
         { QStringLiteral("words"), words },
         { QStringLiteral("reply"), QString::number(outcome.reply) },
         { QStringLiteral("knownHosts"), outcome.knownHosts },

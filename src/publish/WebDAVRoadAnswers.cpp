@@ -241,6 +241,10 @@ void WebDAVRoad::taskCompleted(int status)
             itemFailed(item, message.text);
         } else if (function == Send) {
             _run.arrived(item.path, item.md5);
+            // A PUT that made the file is answered 201; one that replaced a
+            // file the server held, 200 or 204.
+            if (const int reply = readToolReport(_toolReport, status).reply; status == 0 && (reply == 200 || reply == 204))
+                _report.replaced(item.path, _run.changes().lastPublished.get());
         } else if (function == Remove) {
             _run.removed(item.path);
         } else if (function == MakeFolder && status == 0) {

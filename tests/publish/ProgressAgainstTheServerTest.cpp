@@ -85,10 +85,12 @@ struct ServerSamples : PublishObserver {
             for (const QString& file : filesBelow(generated))
                 total += QFileInfo(generated + QLatin1Char('/') + file).size();
         }
-        for (const QString& file : filesBelow(destination)) {
+        const FolderLook folder = lookAtFolder(destination);
+        for (auto held = folder.sizes.cbegin(); held != folder.sizes.cend(); ++held) {
+            const QString& file = held.key();
             if (file == PublicationMark::fileName())
                 continue;
-            const qint64 size = QFileInfo(destination + QLatin1Char('/') + file).size();
+            const qint64 size = held.value();
             sample.held += size;
             const QFileInfo built(generated + QLatin1Char('/') + file);
             if (built.exists() && built.size() == size)

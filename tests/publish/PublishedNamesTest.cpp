@@ -198,3 +198,38 @@ TEST_P(PublishedNames, SiteFilesNamedLikeTemporaryFilesArePublishedKeptAndRemove
 }
 
 LQ_ON_EVERY_ROAD(PublishedNames);
+
+// The owner put a file by hand at the name a page of the site then gets:
+// publishing the page puts it in that file's place on every road, as it
+// would over any file there, and the run's line and the Activity log name
+// the file replaced. Files the site published there before and sends
+// again replace only its own, and are not named, whatever is sent.
+TEST_P(PublishedNames, AFileTheSiteHadNotPublishedThatAPageTakesThePlaceOfIsNamed)
+{
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* first = publish(false);
+    ASSERT_TRUE(first) << reports.story().toStdString();
+    ASSERT_EQ(first->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    placeOnTheServer(QStringLiteral("page7.html"), "the owner's own page");
+    addPage(home(), 1, QStringLiteral("Seventh"))->setFileName(QStringLiteral("page7.html"));
+
+    const QString replaced = QStringLiteral("; replaced page7.html, which this site had not published there");
+    struct Case {
+        const char* what;
+        bool changesOnly;
+        bool named;
+    };
+    const Case cases[] = { { "the new page sent with the changes", true, true }, { "every file sent again", false, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = document.activityText();
+        const PublishObserver::Ending* end = publish(c.changesOnly);
+        ASSERT_TRUE(end) << reports.story().toStdString();
+        ASSERT_EQ(end->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+        EXPECT_EQ(readAll(served() + QStringLiteral("/page7.html")), readAll(homepage(QStringLiteral("page7.html"))));
+        EXPECT_EQ(end->line.endsWith(replaced), c.named) << end->line.toStdString();
+        EXPECT_EQ(end->line.contains(QStringLiteral("replaced")), c.named) << end->line.toStdString();
+        EXPECT_EQ(document.activityText().mid(before.size()).contains(replaced), c.named) << document.activityText().mid(before.size()).toStdString();
+    }
+}

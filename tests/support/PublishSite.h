@@ -17,6 +17,8 @@
 #include "support/TestFiles.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 // The record of the last publication kept in the site folder at the path,
@@ -117,6 +119,39 @@ inline QStringList filesBelow(const QString& folder)
         files.append(QDir(folder).relativeFilePath(it.next()));
     files.sort();
     return files;
+}
+
+// The files below a destination's folder and their sizes, as one look at
+// the folder while a publication goes on sees them. A listing and the
+// sizes read after it are two moments: a temporary file renamed into place
+// between them is listed under neither name with its bytes (its old name
+// reads as missing, its new one was not listed). The folder is looked at
+// again until every file listed was still there when its size was read,
+// so that, while the folder's files only grow or move into place, a look
+// holds at least what the folder held when it began.
+struct FolderLook {
+    QMap<QString, qint64> sizes; // relative path: bytes
+    qint64 bytes = 0;
+};
+inline FolderLook lookAtFolder(const QString& folder)
+{
+    FolderLook look;
+    for (int tries = 0; tries < 100; ++tries) {
+        look = FolderLook();
+        bool whole = true;
+        for (const QString& file : filesBelow(folder)) {
+            const QFileInfo info(folder + QLatin1Char('/') + file);
+            if (!info.exists()) {
+                whole = false;
+                break;
+            }
+            look.sizes.insert(file, info.size());
+            look.bytes += info.size();
+        }
+        if (whole)
+            break;
+    }
+    return look;
 }
 
 // The files of a generated site as its destination holds them: with the

@@ -389,6 +389,9 @@ std::string Session::put(const std::string& argument)
         result = renameOver(temporaryPath, filePath, unreachable, askTemporary, asideFree ? absolutePath(aside) : std::string(),
             (digestMatched && !timeTells) || (!readBack && !command.empty()), &held, &digestAfter);
         if (result) {
+            // The upload took the place of a file the server held.
+            if (readBack ? upload.old.known && upload.old.exists : FolderNames::before(folders, parts.back()) == FolderNames::Before::Held)
+                reply(std::string(protocol::Replaced) + " " + _progressItem);
             const EVP_MD* named = !digestAfter.empty() && replied(digestAfter, '2') ? digestAlgorithm(command, digestAfter.substr(4)) : nullptr;
             const std::string digest = named ? digestIn(digestAfter.substr(4), static_cast<size_t>(EVP_MD_get_size(named)) * 2) : std::string();
             if (!digest.empty()) {

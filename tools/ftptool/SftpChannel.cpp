@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -188,9 +189,48 @@ bool SftpChannel::handshake(Refusal* refusal, Deadline deadline)
     // did, so that a login dropped while the server is silent leaves
     // nothing of it half made.
     if (!waitSocket(deadline) || (_mayDrop && LoginsDropped::dropped())) {
-        refusal->code = lq::ftptool::Failure::TimedOut;
-        refusal->words = "Failure establishing ssh session: the server did not greet";
+        if (_mayDrop && LoginsDropped::dropped()) {
+            refusal->code = lq::ftptool::Failure::TimedOut;
+            refusal->words = "Failure establishing ssh session: the server did not greet";
+        } else {
+            // An SSH server greets at once; one of another protocol (a web
+            // server, say) waits for the client to speak.
+            refusal->code = lq::ftptool::Failure::NotSsh;
+            refusal->words = "it took the connection and said nothing, where an SSH server greets at once";
+        }
         return false;
+    }
+    // An SSH server greets with its version line, "SSH-…": a server that
+    // greets otherwise, or hangs up without a word, is told as such, with
+    // what it said, before the SSH library reads it.
+    char greeting[256];
+    ssize_t peeked = -1;
+    do {
+        peeked = ::recv(_socket, greeting, sizeof greeting, MSG_PEEK | MSG_DONTWAIT);
+    } while (peeked < 0 && errno == EINTR);
+    if (peeked == 0) {
+        refusal->code = lq::ftptool::Failure::NotSsh;
+        // (as another server does, or an SSH server taking no more
+        // connections for now)
+        refusal->words = "it closed the connection without a word";
+        return false;
+    }
+    if (peeked > 0) {
+        const std::string_view said(greeting, static_cast<size_t>(peeked));
+        const std::string_view ssh = "SSH-";
+        if (said.substr(0, std::min(said.size(), ssh.size())) != ssh.substr(0, std::min(said.size(), ssh.size()))) {
+            std::string line;
+            for (const char c : said.substr(0, said.find_first_of("\r\n"))) {
+                if (line.size() >= 80) {
+                    line += "...";
+                    break;
+                }
+                line += (c >= 0x20 && c < 0x7f) ? c : '?';
+            }
+            refusal->code = lq::ftptool::Failure::NotSsh;
+            refusal->words = "it greeted with \"" + line + "\", where an SSH server greets with \"SSH-\"";
+            return false;
+        }
     }
     _session = libssh2_session_init_ex(nullptr, nullptr, nullptr, nullptr);
     if (!_session) {

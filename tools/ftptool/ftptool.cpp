@@ -41,7 +41,9 @@
 //                          address can name), never over a name the server's
 //                          folder holds (the folder is listed once a session,
 //                          when the first file goes there); "+GONE <path>"
-//                          says it was renamed over the file or removed. It is
+//                          says it was renamed over the file or removed,
+//                          "+REPLACED PUT <path>" that the upload took the
+//                          place of a file the server held there. It is
 //                          renamed over the old one only once it arrived
 //                          whole, and "+OK PUT" answers only once the server
 //                          proved the arrival (see ArrivalProof: the size at

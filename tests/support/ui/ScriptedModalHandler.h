@@ -19,6 +19,9 @@ public:
         // Alerts take these answers in turn, then alertAnswer.
         QList<int> alertAnswers;
         int alertAnswer = 0;
+        // Plays the user's part while an alert is open, before it is
+        // answered (a user who reads it a while, say).
+        std::function<void(const lq::AlertRequest&)> whileAlertOpen;
         QString panelAnswer;
         // What a panel of several files answers (none: the user cancelled).
         QStringList filesPanelAnswer;
@@ -38,6 +41,8 @@ public:
     int runAlert(const lq::AlertRequest& request) override
     {
         _state->alerts.append(request);
+        if (_state->whileAlertOpen)
+            _state->whileAlertOpen(request);
         return _state->alertAnswers.isEmpty() ? _state->alertAnswer : _state->alertAnswers.takeFirst();
     }
     QString runOpenPanel(const lq::FilePanelRequest& request) override

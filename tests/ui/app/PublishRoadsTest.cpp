@@ -65,7 +65,8 @@ void writeHostileRecord(const QString& siteFolder, XmlD* current, const HostileE
 // A server of the test's own on 127.0.0.1 that misbehaves as asked:
 // "endless listing" (FTP: a listing that never ends), "slow listing" (FTP: a
 // listing of one byte every 0.2 s), "slow answer" (HTTP: an answer of one
-// byte every 0.2 s), or "silent ftp" and "silent http" (never a word).
+// byte every 0.2 s), "silent ftp" and "silent http" (never a word), or
+// "hang up" (closes each connection without a word).
 class HostileServer {
 public:
     QTemporaryDir base;
@@ -140,6 +141,9 @@ def silent(connection):
     connection.recv(65536)
     time.sleep(3600)
 
+def hang_up(connection):
+    connection.close()
+
 def http(connection):
     connection.recv(65536)
     trickle(connection, b'HTTP/1.1 207 Multi-Status\r\nContent-Length: 100\r\n\r\n' + b'x' * 100)
@@ -166,7 +170,7 @@ listener.bind(('127.0.0.1', port))
 listener.listen(8)
 while True:
     connection, _ = listener.accept()
-    serve = silent if mode.startswith('silent') else http if mode == 'slow answer' else endless_propfind if mode == 'endless propfind' else ftp
+    serve = silent if mode.startswith('silent') else hang_up if mode == 'hang up' else http if mode == 'slow answer' else endless_propfind if mode == 'endless propfind' else ftp
     threading.Thread(target=serve, args=(connection,), daemon=True).start()
 )PY");
         port = testservers::freePort();
@@ -540,6 +544,52 @@ TEST_F(PublishRoadsTest, AServerThatAnswersWithoutEndOrByTheByteIsLeft)
         EXPECT_TRUE(sender.status2().contains(c.says)) << sender.status2().toStdString();
         EXPECT_TRUE(activity().contains(c.says)) << activity().toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/lastbom.xmlbase")));
+        sender.cancel();
+    }
+}
+
+// A port where the server that answers is not an SSH server, told in the
+// program's words that name the host and the port and say what the server
+// did: an FTP server's greeting, one that says nothing, one that hangs up.
+TEST_F(PublishRoadsTest, APortThatSpeaksNoSSHIsToldAsSuchWithItsHostAndPort)
+{
+    // A silent server is waited for the stall time, at most.
+    lq::TransferLimits limits;
+    limits.stallSeconds = 2;
+    lq::setTransferLimits(limits);
+    struct Case {
+        const char* mode;
+        const char* did;
+    };
+    const QList<Case> cases = {
+        { "ftp", "it greeted with \"220 hostile\", where an SSH server greets with \"SSH-\"" },
+        { "silent ftp", "it took the connection and said nothing, where an SSH server greets at once" },
+        { "hang up", "it closed the connection without a word" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        HostileServer server;
+        if (!server.start(QString::fromLatin1(c.mode)))
+            GTEST_SKIP() << server.why.toStdString();
+        XmlLocation& at = *document.location();
+        at.setServerType(XmlLocation::FTPServer);
+        at.setFtpType(1);
+        at.setUsername(QStringLiteral("tester"));
+        at.setPassword(QStringLiteral("secret"));
+        at.setLocation(QStringLiteral("127.0.0.1:") + QString::number(server.port));
+        at.setFtpFolder(QStringLiteral("site"));
+        const QString before = activity();
+        roads.send(overFTP(at, false));
+        ASSERT_TRUE(waitForTheUploader());
+        EXPECT_TRUE(sender.taskError());
+        const QString says = QStringLiteral("127.0.0.1 took the connection on port %1, but did not answer as an SSH server: %2. Nothing was sent. "
+                                            "Check the address and the port (an SFTP server usually listens on port 22), and that the server offers SFTP.")
+                                 .arg(server.port)
+                                 .arg(QString::fromLatin1(c.did));
+        EXPECT_EQ(sender.status2(), says);
+        EXPECT_TRUE(activity().mid(before.size()).contains(says)) << activity().mid(before.size()).toStdString();
+        // Nothing of the library's own words.
+        EXPECT_FALSE(sender.status2().contains(QStringLiteral("ssh session"))) << sender.status2().toStdString();
         sender.cancel();
     }
 }

@@ -58,6 +58,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -75,8 +76,10 @@ namespace {
 // second or so beside what the server holds at that very moment: the files
 // at their own names (over FTP as its log tells their renames into place,
 // over SFTP as its folder shows them), and the bytes of the destination's
-// folder, temporary files included. (Looking at the server at every
-// moment would slow the program the test watches.)
+// folder, temporary files included, in one whole look (lookAtFolder: a
+// file renamed into place while the folder is read is not lost to it).
+// (Looking at the server at every moment would slow the program the test
+// watches.)
 struct ServerWatch : PublishObserver {
     struct Moment {
         qint64 at;          // milliseconds since the watch began
@@ -121,13 +124,14 @@ private:
     {
         moment.looked = true;
         const QStringList renamed = renamedInPlace ? renamedInPlace() : QStringList();
-        for (const QString& file : filesBelow(destination)) {
-            const QString name = file.section(QLatin1Char('/'), -1);
+        const FolderLook folder = lookAtFolder(destination);
+        for (auto file = folder.sizes.cbegin(); file != folder.sizes.cend(); ++file) {
+            const QString name = file.key().section(QLatin1Char('/'), -1);
             if (name == PublicationMark::fileName())
                 continue;
-            moment.held += QFileInfo(destination + QLatin1Char('/') + file).size();
+            moment.held += file.value();
             if (!renamedInPlace && !name.startsWith(QStringLiteral(".lq-")))
-                moment.done.insert(file);
+                moment.done.insert(file.key());
         }
         for (const QString& file : renamed)
             moment.done.insert(file);
@@ -573,6 +577,50 @@ TEST_F(SendPanelTest, ABrowserThatDoesNotStartAfterAFolderExportIsToldWithItsRea
     EXPECT_TRUE(message.contains(page)) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("status 4"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("Running as root without --no-sandbox is not supported."))) << message.toStdString();
+}
+
+// The time a publication tells is the time it worked: a host key question
+// the user leaves open a while is not counted in it, and the line says how
+// long the run waited for the answer, in the panel and in the Activity log.
+TEST_F(SendPanelTest, TheTimeARunTellsLeavesOutTheTimeAQuestionWaited)
+{
+    testservers::SFTPServer sftp;
+    if (!sftp.start())
+        GTEST_SKIP() << sftp.why.toStdString();
+    QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
+    // The user reads the host key question five seconds, then trusts the key.
+    modal.state->alertAnswer = 0;
+    modal.state->whileAlertOpen = [](const lq::AlertRequest&) {
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(20);
+        }
+    };
+    destineToFTP(true, sftp.port, sftp.user, QStringLiteral("secret"));
+    sendOnlyTheChanges(false);
+    const QString before = document.activityText();
+    QElapsedTimer run;
+    run.start();
+    const PublishObserver::Ending end = exportAndWait();
+    const qint64 runMilliseconds = run.elapsed();
+    ASSERT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    ASSERT_EQ(modal.state->alerts.size(), 1);
+
+    // "… in 1.2 s (not counting 5.0 s waiting for your answer)".
+    static const QRegularExpression timed(QStringLiteral("^Published .* in ([0-9.]+) (s|ms) \\(not counting ([0-9.]+) s waiting for your answer\\)$"));
+    const QRegularExpressionMatch told = timed.match(end.line);
+    ASSERT_TRUE(told.hasMatch()) << end.line.toStdString();
+    const double worked = told.captured(1).toDouble() * (told.captured(2) == QStringLiteral("s") ? 1000 : 1);
+    const double waited = told.captured(3).toDouble() * 1000;
+    EXPECT_GE(waited, 5000) << end.line.toStdString();
+    // The two are parts of the run's time, which the question's five
+    // seconds took the part they say of (the shown times are rounded to
+    // a tenth of a second).
+    EXPECT_LE(worked + waited, runMilliseconds + 100) << end.line.toStdString();
+    EXPECT_LE(worked, runMilliseconds - 5000 + 100) << end.line.toStdString();
+    EXPECT_EQ(activitySince(before), QStringList { end.line });
 }
 
 // A large file of the user's, beside the starter's pages and twelve photos'
