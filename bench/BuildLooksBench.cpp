@@ -4,11 +4,13 @@
 // lists it (the save, DocumentSiteBuilder, the listing with its digests off
 // the window's thread) until "Calculating Changes" would begin: the first
 // build, one after ten of the files were imported again with new contents,
-// one with nothing changed, and one after ten changed in a new session (the
-// site opened again, a quarter of a second after its last build). Each
+// one with nothing changed, one after ten changed in a new session (the
+// site opened again, a quarter of a second after its last build), and one
+// after ten changed on disk by another program (written in place of the
+// site's own files, not through the program) in a new session. Each
 // prints its time, the status calls of the whole program meanwhile
 // (StatusCalls.h: stat, lstat, fstat, fstatat, statx) and those calls per
-// generated file.
+// generated file, beside the goal of at most 2 a file.
 //
 //   lumenquill_bench_build_looks [--files n]
 //
@@ -33,6 +35,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -156,10 +159,11 @@ int main(int argc, char** argv)
                 "to the listing of the generated site (status calls: stat, lstat, fstat, fstatat and statx of the whole program)\n\n",
         files);
     std::printf("  %-34s %9s %14s %10s %14s\n", "build", "time", "status calls", "generated", "calls a file");
-    const char* steps[] = { "first", "changed", "unchanged", "session" };
+    const char* steps[] = { "first", "changed", "unchanged", "session", "disk" };
     for (const char* step : steps) {
-        const int round = std::strcmp(step, "changed") == 0 ? 1 : std::strcmp(step, "session") == 0 ? 2 : 0;
-        if (std::strcmp(step, "session") == 0) {
+        const bool onDisk = std::strcmp(step, "disk") == 0;
+        const int round = std::strcmp(step, "changed") == 0 ? 1 : std::strcmp(step, "session") == 0 ? 2 : onDisk ? 3 : 0;
+        if (std::strcmp(step, "session") == 0 || onDisk) {
             // A site is opened again well after its last build, when the
             // folders that build changed are older than a step of the file
             // system's clock: a build within that step lists such a folder
@@ -174,10 +178,21 @@ int main(int argc, char** argv)
             }
             builder = std::make_unique<DocumentSiteBuilder>(*document);
         }
-        if (round > 0)
+        if (onDisk) {
+            // Another program writes ten of the site's files anew in place.
+            for (int i = 0; i < 10; ++i) {
+                const int number = i * 97 % files;
+                const QString target = folder + QStringLiteral("/files/data%1/file%2.txt").arg(number % 5).arg(number, 4, 10, QLatin1Char('0'));
+                if (!QFileInfo::exists(target) || !writeFile(target, smallFile(number, round))) {
+                    std::fprintf(stderr, "cannot change %s\n", qPrintable(target));
+                    return 1;
+                }
+            }
+        } else if (round > 0) {
             for (int i = 0; i < 10; ++i)
                 if (!importSmallFile(*document->site()->files(), scratch, i * 97 % files, round))
                     return 1;
+        }
         markTrace("begin", step);
         const long before = bench::statusCalls();
         QElapsedTimer timer;
@@ -191,9 +206,10 @@ int main(int argc, char** argv)
         const QString title = std::strcmp(step, "first") == 0 ? QStringLiteral("the first")
             : std::strcmp(step, "changed") == 0             ? QStringLiteral("after 10 files changed")
             : std::strcmp(step, "unchanged") == 0           ? QStringLiteral("nothing changed")
-                                                            : QStringLiteral("new session, 10 files changed");
-        std::printf("  %-34s %6.0f ms %14ld %10d %14.2f\n", qPrintable(title), seconds * 1000, calls, generated,
-            static_cast<double>(calls) / std::max(1, generated));
+            : std::strcmp(step, "session") == 0             ? QStringLiteral("new session, 10 files changed")
+                                                            : QStringLiteral("new session, 10 changed on disk");
+        std::printf("  %-34s %6.0f ms %14ld %10d %14.2f%s\n", qPrintable(title), seconds * 1000, calls, generated,
+            static_cast<double>(calls) / std::max(1, generated), onDisk ? "  (goal: at most 2)" : "");
         std::fflush(stdout);
     }
     return 0;
