@@ -1,6 +1,7 @@
 #include "pipeline/XmlImportPhoto.h"
 
 #include "pipeline/BuildSteps.h"
+#include "pipeline/PhotoImportAhead.h"
 #include "pipeline/XmlProcessor.h"
 #include "model/site/XmlAlbum.h"
 #include "model/core/DocumentBase.h"
@@ -56,16 +57,23 @@ void XmlImportPhoto::tallyTogether(XmlProcessor& processor)
 {
     const auto tally = std::make_shared<Tally>();
     XmlImportPhoto* last = nullptr;
+    QStringList files;
     for (const XmlBasePtr& child : processor.children()) {
         if (XmlImportPhoto* step = cast(child.get())) {
             step->_tally = tally;
             step->_tellsTally = false;
+            step->_aheadPosition = static_cast<int>(files.size());
+            files.append(step->_filename);
             ++tally->given;
             last = step;
         }
     }
     if (last)
         last->_tellsTally = true;
+    const auto ahead = std::make_shared<PhotoImportAhead>(files);
+    for (const XmlBasePtr& child : processor.children())
+        if (XmlImportPhoto* step = cast(child.get()))
+            step->_ahead = ahead;
 }
 
 bool XmlImportPhoto::run()
@@ -87,11 +95,14 @@ bool XmlImportPhoto::importFile()
     return lq::modelFrame(this, "run", [&] {
         XmlAlbum* page = lq::registered<XmlAlbum>(_album);
         if (!page) {
+            if (_ahead)
+                _ahead->pass(_aheadPosition);
             leaveOut({ lq::PictureFault::NotStored, QStringLiteral("its album page was deleted before it could come in") });
             return false;
         }
+        const std::optional<PreparedPhoto> prepared = _ahead ? _ahead->take(_aheadPosition) : std::nullopt;
         lq::PictureRefusal refusal;
-        if (!page->importPhotoIndexCaption(_filename, _index, _caption, &refusal))
+        if (!page->importPhotoIndexCaption(_filename, _index, _caption, &refusal, prepared ? &*prepared : nullptr))
             leaveOut(refusal ? refusal : lq::PictureRefusal { lq::PictureFault::NotStored, QStringLiteral("it could not be imported") });
         return true;
     });

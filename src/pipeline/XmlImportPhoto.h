@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class PhotoImportAhead;
 class XmlProcessor;
 
 // The in-memory step that imports one picture file into an album page at a
@@ -18,7 +19,9 @@ class XmlProcessor;
 // why; each such file is told in the Activity log as its step runs, and the
 // step that runs last hands the whole tally, in the order of the files'
 // names, to the document (DocumentBase::picturesNotImported), which tells
-// the user once.
+// the user once. The files of one import are made ready on the cores ahead
+// of their steps (PhotoImportAhead), so that each step only places its
+// photo and writes its files.
 class XmlImportPhoto final : public XmlRun {
 public:
     explicit XmlImportPhoto(Key key);
@@ -37,7 +40,8 @@ public:
     // steps keep one tally (tallyTogether).
     static std::shared_ptr<XmlProcessor> createProcessorForFilesAlbumIndex(const QStringList& filenames, const QString& album, int index);
     // Makes the import steps of the script one import: one tally of the
-    // files left out, told by the last of them.
+    // files left out, told by the last of them, and their files made ready
+    // on the cores ahead of them, in the order they run.
     static void tallyTogether(XmlProcessor& processor);
 
     const QString& filename() const { return _filename; }
@@ -63,6 +67,9 @@ private:
     void tellTally();
 
     std::shared_ptr<Tally> _tally;
+    // The files of the import made ready ahead, and this step's place among them.
+    std::shared_ptr<PhotoImportAhead> _ahead;
+    int _aheadPosition = -1;
     bool _tellsTally = false;
     QString _filename;
     QString _caption;

@@ -267,6 +267,13 @@ std::shared_ptr<ConfinedFolder> rootFolder(XmlBase& element)
 bool saveImageInRootFolder(XmlBase& element, const QImage& image, const QString& name, float compression, QString* error)
 {
     return modelFrame(&element, "saveImage:inRootFolder:", [&]() -> bool {
+        return saveImageFileInRootFolder(element, imageFileData(image, name, ModelSettings::shared().jpegFactor(compression)), name, error);
+    });
+}
+
+bool saveImageFileInRootFolder(XmlBase& element, const QByteArray& bytes, const QString& name, QString* error)
+{
+    return modelFrame(&element, "saveImageFile:inRootFolder:", [&]() -> bool {
         const std::shared_ptr<ConfinedFolder> folder = rootFolder(element);
         const auto fail = [&](const QString& why) {
             if (error)
@@ -275,7 +282,6 @@ bool saveImageInRootFolder(XmlBase& element, const QImage& image, const QString&
         };
         if (!folder)
             return fail(QStringLiteral("its folder cannot be opened"));
-        const QByteArray bytes = imageFileData(image, name, ModelSettings::shared().jpegFactor(compression));
         if (bytes.isEmpty())
             return fail(QStringLiteral("the picture cannot be encoded"));
         const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));

@@ -44,6 +44,8 @@ std::shared_ptr<ConfinedFolder> rootFolder(XmlBase& element);
 // the name below the element's root folder, through its gateway, making the
 // folders on the way; answers whether it was written, and why not.
 bool saveImageInRootFolder(XmlBase& element, const QImage& image, const QString& name, float compression, QString* error = nullptr);
+// The same with the image's file already encoded (empty: it could not be).
+bool saveImageFileInRootFolder(XmlBase& element, const QByteArray& bytes, const QString& name, QString* error = nullptr);
 // The bytes of the file at the path: read through the root folder's gateway
 // when the path lies below the element's root folder (so a name the site
 // gives never reads a file outside it), else from the path itself (a file

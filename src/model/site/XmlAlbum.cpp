@@ -318,10 +318,13 @@ QStringList XmlAlbum::picturesInSite()
 }
 
 std::shared_ptr<XmlPhoto> XmlAlbum::importPhotoIndexCaption(const QString& path, int index, const QString& caption,
-    lq::PictureRefusal* refusal)
+    lq::PictureRefusal* refusal, const PreparedPhoto* prepared)
 {
     return lq::modelFrame(this, "importPhoto:index:caption:", [&]() -> std::shared_ptr<XmlPhoto> {
-        std::shared_ptr<XmlPhoto> photo = XmlPhoto::createFromFile(path, refusal);
+        // What was made ready with other settings than the run's now is not what the file makes now.
+        if (prepared && !XmlPhoto::isCurrent(*prepared))
+            prepared = nullptr;
+        std::shared_ptr<XmlPhoto> photo = prepared ? XmlPhoto::createFromPrepared(*prepared, refusal) : XmlPhoto::createFromFile(path, refusal);
         if (!photo)
             return nullptr;
         if (index != -1 && index < numberChildren())
@@ -329,7 +332,7 @@ std::shared_ptr<XmlPhoto> XmlAlbum::importPhotoIndexCaption(const QString& path,
         else
             addChild(photo);
         QString why;
-        if (!photo->newDocument(path, &why)) {
+        if (!(prepared ? photo->newDocumentPrepared(*prepared, &why) : photo->newDocument(path, &why))) {
             // A photo without its picture would be lost at the next open.
             photo->removeFromParent();
             if (refusal)
@@ -342,7 +345,10 @@ std::shared_ptr<XmlPhoto> XmlAlbum::importPhotoIndexCaption(const QString& path,
         photo->caption()->setContent(QStringLiteral("<p>") + lq::escape(text) + QStringLiteral("</p>"));
         // Its icon, thumbnail and full-size image are made with it, in the
         // import's own step, so that no drawing of the photo has to make them.
-        photo->createInternalImages();
+        if (prepared)
+            photo->takeInternalImages(*prepared);
+        else
+            photo->createInternalImages();
         return photo;
     });
 }

@@ -10,6 +10,7 @@ class XmlContent;
 class XmlFooter;
 class XmlMasthead;
 class XmlPhoto;
+struct PreparedPhoto;
 class PageTemplate;
 class XmlPhotoRep;
 class XmlStyleSheet;
@@ -123,9 +124,11 @@ public:
     // it. Answers
     // the photo, or nothing (and changes nothing) when the file cannot be
     // read as a whole picture or its picture cannot be stored; why in
-    // `refusal`.
+    // `refusal`. With the file made ready on another core
+    // (XmlPhoto::preparedImport) and still current, the photo is made of
+    // what was made ready instead of the file read again.
     std::shared_ptr<XmlPhoto> importPhotoIndexCaption(const QString& path, int index, const QString& caption,
-        lq::PictureRefusal* refusal = nullptr);
+        lq::PictureRefusal* refusal = nullptr, const PreparedPhoto* prepared = nullptr);
 
     // How a page of an old document takes its template: album pages the first
     // converted template without the group navigation, groups the second

@@ -25,9 +25,6 @@ using namespace lq::literals;
 
 namespace {
 
-// The stored picture's JPEG factor.
-constexpr float storedPictureCompression = 0.98f;
-
 QChar letter(char base, int offset)
 {
     return QChar(static_cast<char16_t>(base + offset));

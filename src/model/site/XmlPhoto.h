@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/imaging/CanvasHolder.h"
+#include "model/site/PreparedPhoto.h"
 #include "model/core/XmlBase.h"
 #include "platform/Geometry.h"
 #include "platform/ImageFiles.h"
@@ -71,6 +72,25 @@ public:
     // The caption's first paragraph as plain text; past 15 characters its
     // first 16 followed by "...".
     QString name() const override;
+
+    // --- An import made ready on another core -----------------------------------
+    // The file at the path made ready to come in as a photo (PreparedPhoto)
+    // on the calling thread, which may be
+    // any: nothing of a site is reached (the drawing is that of a new photo
+    // of its own, in a registry of the thread's).
+    static PreparedPhoto preparedImport(const QString& path);
+    // Whether what was made ready is what importing its file makes now:
+    // made, and with the settings of the run now.
+    static bool isCurrent(const PreparedPhoto& prepared);
+    // createFromFile of the file that was made ready (current).
+    static std::shared_ptr<XmlPhoto> createFromPrepared(const PreparedPhoto& prepared, lq::PictureRefusal* refusal = nullptr);
+    // newDocument with the stored picture's bytes made ready, as it writes them.
+    bool newDocumentPrepared(const PreparedPhoto& prepared, QString* error = nullptr);
+    // createInternalImages with the images made ready: they are written and
+    // the thumbnail and icon kept; the full-size image is drawn here where
+    // the page's watermark shows on it. Made here as createInternalImages
+    // makes them when none were made ready.
+    void takeInternalImages(const PreparedPhoto& prepared);
 
     // --- Numbering ------------------------------------------------------------
     using XmlBase::newDocument;
@@ -329,6 +349,18 @@ protected:
     // `detach` answers nothing or the photo has no folder to read it from.
     std::optional<DetachedCanvasImage> detachedImage(const std::function<std::optional<DetachedCanvasImage>()>& detach,
                                                      const lq::Size& thumbnail, const lq::Size& slide);
+    // The internal images createInternalImages makes of the picture held
+    // (the full-size one when asked for), drawn, not written.
+    struct InternalImages {
+        lq::GraphicsImage thumbnail;
+        lq::GraphicsImage icon;
+        lq::GraphicsImage fullSize;
+    };
+    InternalImages drawInternalImages(bool fullSize);
+    // The stored picture's JPEG factor.
+    static constexpr float storedPictureCompression = 0.98f;
+    // The settings the internal images and the stored picture are made with now.
+    static QByteArray importSettings();
     // Whether the internal image of the name (below the document folder) is
     // there and no older than the stored picture.
     bool isCurrentImage(const QString& name);

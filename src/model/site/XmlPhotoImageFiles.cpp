@@ -168,19 +168,30 @@ void XmlPhoto::createInternalImages()
         ImagesBackstore held(*this, lq::Size(_canvas->thumbAspectX(), _canvas->thumbAspectY()));
         _thumbnail = lq::GraphicsImage();
         _iconImage = lq::GraphicsImage();
-        _thumbnail = _canvas->createThumbnailWithSize(lq::Size(_canvas->thumbAspectX(), _canvas->thumbAspectY()));
-        _iconImage = _canvas->createIconImageWithMaxSize(iconSize);
-        if (!inSiteDocument())
+        const bool inSite = inSiteDocument();
+        InternalImages images = drawInternalImages(inSite && typeid(*this) != typeid(XmlPhotoRep));
+        _thumbnail = std::move(images.thumbnail);
+        _iconImage = std::move(images.icon);
+        if (!inSite)
             return;
         writeImage(*this, _thumbnail, thumbnailName(image_seq_number));
         writeImage(*this, _iconImage, iconName(image_seq_number));
-        if (typeid(*this) != typeid(XmlPhotoRep)) {
-            const lq::Size limit = pictureLimit();
-            writeImage(*this, _canvas->makeImageWithLimitWidthAndLimitHeight(static_cast<int>(limit.width), static_cast<int>(limit.height)),
-                       fullSizeName(image_seq_number));
-        }
+        if (typeid(*this) != typeid(XmlPhotoRep))
+            writeImage(*this, images.fullSize, fullSizeName(image_seq_number));
         _internalImagesMade = true;
     });
+}
+
+XmlPhoto::InternalImages XmlPhoto::drawInternalImages(bool fullSize)
+{
+    InternalImages images;
+    images.thumbnail = _canvas->createThumbnailWithSize(lq::Size(_canvas->thumbAspectX(), _canvas->thumbAspectY()));
+    images.icon = _canvas->createIconImageWithMaxSize(iconSize);
+    if (fullSize) {
+        const lq::Size limit = pictureLimit();
+        images.fullSize = _canvas->makeImageWithLimitWidthAndLimitHeight(static_cast<int>(limit.width), static_cast<int>(limit.height));
+    }
+    return images;
 }
 
 lq::GraphicsImage XmlPhoto::thumbnail()

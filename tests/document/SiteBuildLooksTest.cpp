@@ -1,0 +1,141 @@
+// How often a publication looks at each file: a site of the starter with
+// files of its own, published to a folder, closed, and opened again in the
+// next session after another program changed some of its files in place.
+// The publication (its save, build, listing and copy) looks at each file
+// of the site's own that did not change once, and at its copy in the
+// generated site at most twice: once as the build asks whether a copy it
+// took over was written over since, and once as it forces the site onto
+// the disk with its listing; the listing for the publication takes that
+// look instead of one of its own. (The pages and the program's own files,
+// which the build makes again, are not counted here.)
+#include "document/DocumentSiteBuilder.h"
+#include "document/MyDocument.h"
+#include "platform/Workspace.h"
+#include "publish/PublishRequest.h"
+#include "publish/Publisher.h"
+#include "publish/SendController.h"
+#include "publish/XmlLocation.h"
+
+#include "support/HelperTools.h"
+#include "support/RecordingPublishObserver.h"
+#include "support/StarterSite.h"
+#include "support/StatusLooks.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace {
+
+class SiteBuildLooks : public StarterSiteTest {
+protected:
+    SiteBuildLooks()
+        : StarterSiteTest(QStringLiteral("Looks.lqxl"))
+    {
+    }
+    void SetUp() override
+    {
+        useBuiltHelperTools();
+        StarterSiteTest::SetUp();
+        lq::setOpenURLHandler([](const QUrl&) { return true; });
+    }
+    void TearDown() override { lq::setOpenURLHandler({}); }
+
+    QString destination() const { return work.filePath(QStringLiteral("published")); }
+    QString siteFile(int number) const
+    {
+        return folder + QStringLiteral("/files/data%1/file%2.txt").arg(number % 3).arg(number, 3, 10, QLatin1Char('0'));
+    }
+    static QByteArray text(int number, int round)
+    {
+        return "file " + QByteArray::number(number) + ", round " + QByteArray::number(round) + "\n" + QByteArray(500 + number, 'x');
+    }
+
+    // What publishes a document: the window's parts that run a publication.
+    struct Publishing {
+        explicit Publishing(MyDocument& document)
+            : document(document)
+        {
+            publisher.setSiteBuilder(&builder);
+            publisher.addObserver(&reports);
+        }
+        // Publishes the changes to the folder; answers how the run ended.
+        PublishObserver::Outcome publishTo(const QString& folder)
+        {
+            XmlLocation& where = *document.location();
+            where.setServerType(XmlLocation::LocalFolder);
+            where.setExportFolder(QUrl::fromLocalFile(folder).toString());
+            const qsizetype endings = reports.endings.size();
+            publisher.publish(PublishRequest::fromLocation(where, document.fileName() + QStringLiteral("/homepage"), true));
+            EXPECT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+            sender.cancel();
+            return reports.endings.value(reports.endings.size() - 1).outcome;
+        }
+        MyDocument& document;
+        RecordingPublishObserver reports;
+        SendController sender { &document };
+        DocumentSiteBuilder builder { document };
+        Publisher publisher { document, sender };
+    };
+};
+
+} // namespace
+
+TEST_F(SiteBuildLooks, ANewSessionLooksAtEachFileAtMostTwiceAfterFilesChangedOnDisk)
+{
+    constexpr int files = 60;
+    for (int i = 0; i < files; ++i)
+        writeAll(siteFile(i), text(i, 0));
+    {
+        Publishing first(document);
+        ASSERT_EQ(first.publishTo(destination()), PublishObserver::Outcome::Published);
+    }
+    // Well after the last build, another program changes some files in place.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const std::vector<int> changed = { 0, 7, 31, 59 };
+    for (int number : changed)
+        writeAll(siteFile(number), text(number, 1));
+
+    MyDocument next;
+    ASSERT_TRUE(next.readFromFile(folder)) << next.lastError().toStdString();
+    Publishing publishing(next);
+    std::optional<StatusLooks> looks;
+    looks.emplace();
+    ASSERT_EQ(publishing.publishTo(destination()), PublishObserver::Outcome::Published);
+    const QHash<QString, int> seen = looks->byPath();
+    looks.reset();
+    for (int number : changed)
+        EXPECT_EQ(readAll(destination() + QStringLiteral("/data%1/file%2.txt").arg(number % 3).arg(number, 3, 10, QLatin1Char('0'))),
+            text(number, 1));
+
+    QSet<QString> madeAgain;
+    for (int number : changed)
+        madeAgain.insert(QDir::cleanPath(homepage(QStringLiteral("data%1/file%2.txt").arg(number % 3).arg(number, 3, 10, QLatin1Char('0')))));
+    int generated = 0;
+    QStringList lookedAtAgain;
+    for (QDirIterator it(homepage(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = QDir::cleanPath(it.next());
+        if (!QFileInfo(path).fileName().startsWith(QStringLiteral("file")))
+            continue;
+        ++generated;
+        if (!madeAgain.contains(path) && (seen.value(path) < 1 || seen.value(path) > 2))
+            lookedAtAgain << QStringLiteral("%1 (%2)").arg(path).arg(seen.value(path));
+    }
+    for (int i = 0; i < files; ++i) {
+        const QString path = QDir::cleanPath(siteFile(i));
+        if (std::find(changed.cbegin(), changed.cend(), i) == changed.cend() && seen.value(path) != 1)
+            lookedAtAgain << QStringLiteral("%1 (%2)").arg(path).arg(seen.value(path));
+    }
+    EXPECT_EQ(generated, files);
+    EXPECT_TRUE(lookedAtAgain.isEmpty()) << lookedAtAgain.join(QLatin1Char('\n')).toStdString();
+}
