@@ -178,6 +178,11 @@ protected:
     void stopped(const QString& why) override { error = why; }
     void applyChanges(const ChangeSet&) override
     {
+        // Every file may be copied or removed from now on, as the folder
+        // road says of each part before it copies it.
+        for (const FolderCopy::Step& step : copy()->steps())
+            if (step.kind == FolderCopy::Step::Kind::File || step.kind == FolderCopy::Step::Kind::Remove)
+                _run.underWay(step.path, step.kind == FolderCopy::Step::Kind::Remove);
         const FolderCopy::Outcome outcome = copy()->runAll();
         for (const QString& line : outcome.logLines)
             log(line);
