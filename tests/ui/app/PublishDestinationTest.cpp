@@ -184,7 +184,12 @@ TEST_F(PublishDestinationTest, APasswordTypedIntoAnAddressIsNeverStored)
         const char* kind;
         const char* stored;
     };
-    const auto save = [&] { window->menuClicked(MenuTag::Save); };
+    // Save's command writes the files on a thread of its own: the test reads
+    // them once the writing is over.
+    const auto save = [&] {
+        window->menuClicked(MenuTag::Save);
+        EXPECT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
+    };
     const Case cases[] = {
         {"saved without leaving the field", "webdav", PublishTag::WebDAVAddress, "http://ann:secret@dav.example.org/site", save, "WebDAV",
             "http://dav.example.org/site"},
