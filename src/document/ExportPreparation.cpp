@@ -16,6 +16,7 @@
 #include <QHash>
 
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -73,6 +74,28 @@ bool sameState(const lq::ConfinedFolder::Status& one, const lq::ConfinedFolder::
 {
     return one.kind == other.kind && one.size == other.size && one.mode == other.mode && one.modifiedNanoseconds == other.modifiedNanoseconds
         && one.changedNanoseconds == other.changedNanoseconds && one.device == other.device && one.inode == other.inode;
+}
+
+// The entries of the new build as they were before it was put in place
+// (names below "homepage", with their state), from what putting it in place
+// met of it and the walk that forced it onto the disk after: a build merged
+// into the last was listed as it was merged, but for the folders moved in
+// whole, whose entries the move left in the state they had; a build that
+// stays where it was built is as the walk met it.
+QList<lq::ConfinedFolder::Entry> builtEntries(const GeneratedSiteFolder::Met& met, const QList<lq::ConfinedFolder::Entry>& placed)
+{
+    if (!met.merged)
+        return placed;
+    QList<lq::ConfinedFolder::Entry> built = met.listed;
+    if (met.movedWhole.isEmpty())
+        return built;
+    QStringList folders;
+    for (const QString& folder : met.movedWhole)
+        folders.append(folder + QLatin1Char('/'));
+    for (const lq::ConfinedFolder::Entry& entry : placed)
+        if (std::any_of(folders.cbegin(), folders.cend(), [&](const QString& folder) { return entry.name.startsWith(folder); }))
+            built.append(entry);
+    return built;
 }
 
 } // namespace
@@ -259,14 +282,14 @@ bool ExportPreparation::finishBuild()
                 failBuildWith(QStringLiteral("error copying the home page to index.html: ") + why);
         }
     }
-    outputs().forgetOverwrittenCopies();
     // The files this build made with the same bytes as the last build stay
     // the files they were, so that listing the site need not read them again.
     QString why;
     const std::optional<QList<lq::ConfinedFolder::Entry>> lastBuildListed = std::exchange(_lastBuildListed, std::nullopt);
+    GeneratedSiteFolder::Met met;
     if (site
         && !GeneratedSiteFolder(*site).settle(&why, [this](const QString& name) { return outputs().keeps(name); }, lastBuildListed,
-            _lastBuildListedAt))
+            _lastBuildListedAt, &met))
         failBuildWith(QStringLiteral("error putting the generated site in place: ") + why);
     // The generated files were written without forcing each to the disk;
     // they go there once, before the build is recorded or published. The
@@ -302,6 +325,8 @@ bool ExportPreparation::finishBuild()
     const bool onDisk = site && site->sync(QStringLiteral("homepage"), unforced, writes, &why, &placed, known);
     if (site && !onDisk)
         failBuildWith(QStringLiteral("error writing the generated site to the disk: ") + why);
+    if (onDisk)
+        outputs().forgetOverwrittenCopies(builtEntries(met, placed));
     // The files in another state than the last build's (a new inode, new
     // times) were written by this build: the listing that follows reads
     // them whatever their state, without a look at it first.

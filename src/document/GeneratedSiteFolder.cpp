@@ -190,7 +190,7 @@ std::optional<QMap<QString, lq::ConfinedFolder::Status>> lastEntriesIn(const lq:
 // the generated site from `prefix` on), and moving everything else over
 // from the new one.
 bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& last, QString* error, const QString& prefix,
-    const std::function<bool(const QString&)>& kept, const ListedFolders& listed)
+    const std::function<bool(const QString&)>& kept, const ListedFolders& listed, GeneratedSiteFolder::Met* met)
 {
     const std::optional<QMap<QString, lq::ConfinedFolder::Status>> freshEntries = entriesIn(site, fresh);
     const std::optional<QMap<QString, lq::ConfinedFolder::Status>> lastFolder
@@ -208,13 +208,15 @@ bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& la
         const lq::ConfinedFolder::Status& newEntry = entry.value();
         if (!newEntry.exists())
             continue;
+        if (met)
+            met->listed.append({ prefix + name, newEntry.kind, newEntry });
         // What the new build puts in place of an old entry is compared
         // with that entry as it is now, not as it was listed.
         const lq::ConfinedFolder::Status oldEntry = lastEntries.contains(name) ? site.status(oldName) : lq::ConfinedFolder::Status();
         if (newEntry.kind == Kind::Folder && oldEntry.kind == Kind::Folder) {
             if (newEntry.mode != oldEntry.mode && !site.setMode(oldName, newEntry.mode, error))
                 return false;
-            if (!mergeInto(site, newName, oldName, error, prefix + name + QLatin1Char('/'), kept, listed))
+            if (!mergeInto(site, newName, oldName, error, prefix + name + QLatin1Char('/'), kept, listed, met))
                 return false;
             continue;
         }
@@ -226,6 +228,8 @@ bool mergeInto(lq::ConfinedFolder& site, const QString& fresh, const QString& la
             return false;
         if (!site.rename(newName, oldName, lq::ConfinedFolder::Replace::Always, error))
             return false;
+        if (met && newEntry.kind == Kind::Folder)
+            met->movedWhole.append(prefix + name);
     }
     for (auto entry = lastEntries.cbegin(); entry != lastEntries.cend(); ++entry)
         if (!freshEntries->contains(entry.key()) && !(kept && kept(prefix + entry.key())) && !site.remove(below(last, entry.key()), error))
@@ -313,8 +317,10 @@ bool GeneratedSiteFolder::setAside(QString* error, std::optional<QList<lq::Confi
 }
 
 bool GeneratedSiteFolder::settle(QString* error, const std::function<bool(const QString&)>& kept,
-    const std::optional<QList<lq::ConfinedFolder::Entry>>& lastListed, qint64 listedAt)
+    const std::optional<QList<lq::ConfinedFolder::Entry>>& lastListed, qint64 listedAt, Met* met)
 {
+    if (met)
+        *met = Met();
     const lq::ConfinedFolder::Status last = _site.status(lastBuild());
     if (last.kind == Kind::Missing)
         return true;
@@ -331,7 +337,9 @@ bool GeneratedSiteFolder::settle(QString* error, const std::function<bool(const 
             return false;
         return _site.remove(lastBuild(), error);
     }
-    if (!mergeInto(_site, newBuild(), homepage(), error, QString(), kept, foldersOf(lastListed, listedAt)))
+    if (met)
+        met->merged = true;
+    if (!mergeInto(_site, newBuild(), homepage(), error, QString(), kept, foldersOf(lastListed, listedAt), met))
         return false;
     return _site.remove(newBuild(), error);
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -53,8 +54,20 @@ public:
     // always is). One changed within that step holds them when it holds
     // their names and kinds and no other (holdsTheSameNames); the entries
     // the new build puts there are then looked at before they are compared.
+    // `met`: what settle met of the new build before it put it in place.
+    struct Met {
+        // Whether the new build was merged into the last (otherwise it stays
+        // in place as it was built, and nothing is listed).
+        bool merged = false;
+        // Each entry of the new build it listed, with its state then (names
+        // below "homepage").
+        QList<lq::ConfinedFolder::Entry> listed;
+        // The new build's folders it moved in whole, unlisted (names below
+        // "homepage"): their entries keep the state they had.
+        QStringList movedWhole;
+    };
     bool settle(QString* error = nullptr, const std::function<bool(const QString&)>& kept = {},
-        const std::optional<QList<lq::ConfinedFolder::Entry>>& lastListed = std::nullopt, qint64 listedAt = 0);
+        const std::optional<QList<lq::ConfinedFolder::Entry>>& lastListed = std::nullopt, qint64 listedAt = 0, Met* met = nullptr);
 
     // Whether the folder (a name below the site folder) holds entries of
     // the names and kinds (only what follows the last "/" of each name

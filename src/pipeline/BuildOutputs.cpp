@@ -441,7 +441,14 @@ void BuildOutputs::forgetOverwrittenCopies()
 {
     if (!_site || _copies.isEmpty())
         return;
-    const QHash<QString, QByteArray> placed = statesBelow(generatedFolder);
+    forgetOverwrittenCopies(_site->list(generatedFolder, nullptr, true).value_or(QList<lq::ConfinedFolder::Entry>()));
+}
+
+void BuildOutputs::forgetOverwrittenCopies(const QList<lq::ConfinedFolder::Entry>& built)
+{
+    if (!_site || _copies.isEmpty())
+        return;
+    const QHash<QString, QByteArray> placed = statesOf(built);
     for (auto copy = _copies.cbegin(); copy != _copies.cend(); ++copy) {
         // A copy kept from the last build has nothing under its name in this one.
         const bool untouched = copy->state.isEmpty() ? !placed.contains(copy.key()) && _kept.contains(copy.key())

@@ -115,6 +115,10 @@ public:
     // something of the build wrote over, or put a file in place of, since
     // is no output of its source's any more, and is not recorded.
     void forgetOverwrittenCopies();
+    // The same with the entries of the new build as they were before it was
+    // put in place (names below "homepage", with their state), which the
+    // caller met as it put the build in place and forced it onto the disk.
+    void forgetOverwrittenCopies(const QList<lq::ConfinedFolder::Entry>& built);
     // Whether a support file (a name below the site folder that every page
     // copies, XmlCopy) is already in place in this build; it stays there
     // until the build ends.

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace {
 
 // A site made from the starter archive: its own pages, a second text page,
@@ -338,4 +340,27 @@ TEST_F(ExportPreparationTest, TheRebuildKeepsWhatTheSiteAndItsSnapshotsUse)
     ASSERT_EQ(document.queue().processors().size(), 1);
     EXPECT_EQ(document.queue().processors().front()->numberChildren(), 2);
     runQueue();
+}
+
+// A file of the site's own under the name of a page is copied, then written
+// over by the page: the page stays in the generated site, build after build,
+// and the copy it wrote over is never taken over as the site's file.
+TEST_F(ExportPreparationTest, ASiteFileAPageWritesOverIsNeverTakenForThePage)
+{
+    const QByteArray mine = "<p>my own about page</p>\n";
+    writeAll(folder + QStringLiteral("/files/about.html"), mine);
+    writeAll(folder + QStringLiteral("/files/kept.txt"), QByteArray("kept\n"));
+    QByteArray page;
+    for (const char* round : { "first", "nothing changed", "the site's file changed on disk" }) {
+        SCOPED_TRACE(round);
+        if (std::string_view(round) == "the site's file changed on disk")
+            writeAll(folder + QStringLiteral("/files/about.html"), "<p>mine, changed</p>\n");
+        ASSERT_TRUE(SiteBuildRun(document).wait());
+        const QByteArray built = readAll(homepage(QStringLiteral("about.html")));
+        EXPECT_TRUE(built.contains("<html")) << built.toStdString();
+        if (page.isEmpty())
+            page = built;
+        EXPECT_EQ(built, page);
+        EXPECT_EQ(readAll(homepage(QStringLiteral("kept.txt"))), QByteArray("kept\n"));
+    }
 }

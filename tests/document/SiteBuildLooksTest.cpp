@@ -8,12 +8,19 @@
 // the disk with its listing; the listing for the publication takes that
 // look instead of one of its own. (The pages and the program's own files,
 // which the build makes again, are not counted here.)
+//
+// The build alone (until the listing may begin) looks at each copy it makes
+// of the site's files once to note the state it made it in, and once more as
+// the walk that forces the site onto the disk meets it; that walk's listing
+// tells too whether the copy was written over meanwhile. A copy it took over
+// from the last build it does not look at: its state is the one recorded.
 #include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
 #include "platform/Workspace.h"
 #include "publish/PublishRequest.h"
 #include "publish/Publisher.h"
 #include "publish/SendController.h"
+#include "publish/SiteBuilder.h"
 #include "publish/XmlLocation.h"
 
 #include "support/HelperTools.h"
@@ -61,6 +68,38 @@ protected:
         return "file " + QByteArray::number(number) + ", round " + QByteArray::number(round) + "\n" + QByteArray(500 + number, 'x');
     }
 
+    // The program's own build, whose end (where the listing may begin) is noted.
+    class NotedBuilder final : public SiteBuilder {
+    public:
+        explicit NotedBuilder(MyDocument& document)
+            : _builder(document)
+        {
+        }
+        XmlLocation* destination() override { return _builder.destination(); }
+        QString generatedFolder() override { return _builder.generatedFolder(); }
+        void buildSite(std::function<void()> then, std::function<void(const QString&)> failed, std::function<void(const QString&)> lines) override
+        {
+            _builder.buildSite(std::move(then), std::move(failed), std::move(lines));
+        }
+        void buildSiteToList(
+            std::function<void()> then, std::function<void(const QString&)> failed, std::function<void(const QString&)> lines) override
+        {
+            _builder.buildSiteToList(
+                [this, then] {
+                    if (built)
+                        built();
+                    then();
+                },
+                std::move(failed), std::move(lines));
+        }
+        void cancelBuild() override { _builder.cancelBuild(); }
+        bool isBuilding() const override { return _builder.isBuilding(); }
+        std::function<void()> built;
+
+    private:
+        DocumentSiteBuilder _builder;
+    };
+
     // What publishes a document: the window's parts that run a publication.
     struct Publishing {
         explicit Publishing(MyDocument& document)
@@ -84,7 +123,7 @@ protected:
         MyDocument& document;
         RecordingPublishObserver reports;
         SendController sender { &document };
-        DocumentSiteBuilder builder { document };
+        NotedBuilder builder { document };
         Publisher publisher { document, sender };
     };
 };
@@ -138,4 +177,70 @@ TEST_F(SiteBuildLooks, ANewSessionLooksAtEachFileAtMostTwiceAfterFilesChangedOnD
     }
     EXPECT_EQ(generated, files);
     EXPECT_TRUE(lookedAtAgain.isEmpty()) << lookedAtAgain.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SiteBuildLooks, TheBuildLooksAtEachCopyItMakesOnceAfterNotingIt)
+{
+    constexpr int files = 30;
+    const std::vector<int> changed = { 0, 11, 29 };
+    struct Case {
+        const char* name;
+        // Whether the site was published before, and changed on disk in
+        // place while it was closed.
+        bool publishedBefore;
+        // The most looks the build takes at the name of a copy it makes, in
+        // the generated site and in the new build moved aside to be put in
+        // place: one to note the state it made the copy in and one as the
+        // walk that forces the site onto the disk meets it; merged into
+        // the last build, the copy is listed as it is put in place, and
+        // compared with the last build's copy of the name (whose state is
+        // looked at, and both opened).
+        int mostLooks;
+    };
+    const Case cases[] = {
+        { "the first publication", false, 2 },
+        { "a new session's after files changed on disk", true, 6 },
+    };
+    int number = 0;
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.name);
+        // Each case on a site of its own, made as the program makes one.
+        ++number;
+        folder = work.filePath(QStringLiteral("Case%1.lqxl").arg(number));
+        const QString published = work.filePath(QStringLiteral("published%1").arg(number));
+        ASSERT_TRUE(MyDocument().newDocument(folder));
+        for (int i = 0; i < files; ++i)
+            writeAll(siteFile(i), text(i, 0));
+        if (which.publishedBefore) {
+            MyDocument first;
+            ASSERT_TRUE(first.readFromFile(folder)) << first.lastError().toStdString();
+            Publishing publishing(first);
+            ASSERT_EQ(publishing.publishTo(published), PublishObserver::Outcome::Published);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            for (int number : changed)
+                writeAll(siteFile(number), text(number, 1));
+        }
+        MyDocument next;
+        ASSERT_TRUE(next.readFromFile(folder)) << next.lastError().toStdString();
+        Publishing publishing(next);
+        std::optional<StatusLooks> looks;
+        looks.emplace();
+        QHash<QString, int> seen;
+        publishing.builder.built = [&] { seen = looks->byPath(); };
+        ASSERT_EQ(publishing.publishTo(published), PublishObserver::Outcome::Published);
+        looks.reset();
+
+        QStringList lookedAtAgain;
+        for (int i = 0; i < files; ++i) {
+            const QString name = QStringLiteral("data%1/file%2.txt").arg(i % 3).arg(i, 3, 10, QLatin1Char('0'));
+            const bool made = !which.publishedBefore || std::find(changed.cbegin(), changed.cend(), i) != changed.cend();
+            const int at = seen.value(QDir::cleanPath(homepage(name)))
+                + seen.value(QDir::cleanPath(folder + QStringLiteral("/temp/new-homepage/") + name));
+            // A copy taken over from the last build is as the record says.
+            if (at > (made ? which.mostLooks : 0))
+                lookedAtAgain << QStringLiteral("%1%2 (%3)").arg(name, made ? QString() : QStringLiteral(", taken over")).arg(at);
+        }
+        EXPECT_EQ(readAll(published + QStringLiteral("/data2/file029.txt")), text(29, which.publishedBefore ? 1 : 0));
+        EXPECT_TRUE(lookedAtAgain.isEmpty()) << lookedAtAgain.join(QLatin1Char('\n')).toStdString();
+    }
 }
