@@ -428,6 +428,8 @@ void XmlStyleSheet::layoutPage(XmlBase* page, int flags)
     page = pageOrCurrentAlbum(page, remembered);
     if (!page)
         return;
+    if (flags == 0)
+        _laidOutPage = page->shared_from_this();
     if (DocumentBase* document = myDocument())
         document->clearTrackingData();
 

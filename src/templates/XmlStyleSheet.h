@@ -101,6 +101,9 @@ public:
     int pageRight() const { return _calcPageRight; }
     const QString& leftEdgeElement() const { return _leftEdgeElement; }
     const QString& rightEdgeElement() const { return _rightEdgeElement; }
+    // The page the template was last laid out for whole (flags 0); none
+    // before its first layout or once that page is gone.
+    std::shared_ptr<XmlBase> laidOutPage() const { return _laidOutPage.lock(); }
     // The template's extent on the layout canvas.
     lq::Rect objectRect() const override;
     // In the slideshow view only the slideshow can be hit: it notes which of
@@ -218,6 +221,7 @@ protected:
     QSet<QString> _fontBag;
     QString _leftEdgeElement = QStringLiteral("");
     QString _rightEdgeElement = QStringLiteral("");
+    std::weak_ptr<XmlBase> _laidOutPage;
     bool _browserFlow = false;
 
 private:

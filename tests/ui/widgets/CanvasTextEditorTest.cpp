@@ -16,7 +16,7 @@
 namespace {
 
 // Canvas texts are edited in place as in the program.
-struct Installed {
+struct InstalledWidgetServices {
     const ScopedServices services { lq::registerWidgetServices };
 };
 
@@ -52,7 +52,7 @@ int inkHeight(QWidget* view)
 
 TEST(CanvasTextEditor, EditsACalloutInPlace)
 {
-    Installed installed;
+    InstalledWidgetServices installed;
     QWidget host;
     host.resize(400, 300);
     auto box = XmlDrawLetterBox::create();
@@ -89,7 +89,7 @@ TEST(CanvasTextEditor, EditsACalloutInPlace)
 
 TEST(CanvasTextEditor, DrawsAndTakesClicksAtTheCanvasZoom)
 {
-    Installed installed;
+    InstalledWidgetServices installed;
     QWidget host;
     host.resize(400, 300);
     auto box = XmlDrawLetterBox::create();
