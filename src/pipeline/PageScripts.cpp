@@ -130,21 +130,12 @@ PageScript writeHTMLScript(XmlSite& site, const QString& pageUUID, const QString
         // The page files' steps are made directly, not written into the
         // script's text and read back.
         page.script += scriptOpening(site.rootDir(), QStringLiteral("Creating HTML for ") + album->name());
-        // Writing the page lays the template out for it; a template that
-        // other pages share was laid out for the one the layout canvas
-        // shows, which gets its layout back once this page is written.
-        const XmlBasePtr shown = sheet->laidOutPage();
-        const XmlStyleSheet::View shownView = sheet->view();
         const HeldBackstore held(*sheet);
         sheet->genHTMLForPageViewPageFiles(album, 0, page.script, page.files);
         noteMenuWidths(*sheet, page.menuWidths);
         sheet->genHTMLForPageViewPageFiles(album, 1, page.script, page.files);
         noteMenuWidths(*sheet, page.menuWidths);
         page.script += QStringLiteral("</QZprocessor>");
-        if (shown && shown.get() != album) {
-            sheet->setPageView(shown.get(), shownView);
-            sheet->relayoutFlags(shown.get(), 0);
-        }
     }
     return page;
 }

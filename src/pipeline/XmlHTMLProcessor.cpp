@@ -1,10 +1,12 @@
 #include "pipeline/XmlHTMLProcessor.h"
 
 #include "model/core/DocumentBase.h"
+#include "model/core/SuppressedChanges.h"
 #include "pipeline/BuildLedger.h"
 #include "pipeline/PageMaker.h"
 #include "pipeline/PageScripts.h"
 #include "platform/ExceptionFrame.h"
+#include "templates/XmlStyleSheet.h"
 
 XmlHTMLProcessor::XmlHTMLProcessor(Key key)
     : XmlRun(key)
@@ -40,8 +42,22 @@ bool XmlHTMLProcessor::run()
         const bool madeAhead = _maker && _maker->takeMadeAhead(*site, _index, _album, _sheet, page);
         // A page written here may add to the theme (written ahead, it adds nothing).
         const std::optional<std::size_t> themeBefore = ledger && !madeAhead ? std::optional(ledger->themeElements(*site)) : std::nullopt;
-        if (!madeAhead)
+        if (!madeAhead) {
+            // Writing the page lays its template out for it. A template that
+            // other pages share was laid out for the page the layout canvas
+            // shows, which gets its layout back once this page is written.
+            // (A page written ahead is laid out in a copy of the site, which
+            // no canvas shows.)
+            XmlStyleSheet* sheet = XmlStyleSheet::cast(XmlBase::UUID(_sheet).get());
+            const XmlBasePtr shown = sheet ? sheet->laidOutPage() : nullptr;
+            const XmlStyleSheet::View shownView = sheet ? sheet->view() : XmlStyleSheet::View::Page;
             page = lq::writeHTMLScript(*site, _album, _sheet);
+            if (shown && shown->UUID() != _album) {
+                SuppressedChanges quiet(_document);
+                sheet->setPageView(shown.get(), shownView);
+                sheet->relayoutFlags(shown.get(), 0);
+            }
+        }
         const lq::PageFileNotes notes = ledger ? ledger->noteWritten(*site, _album, inputs, page, themeBefore) : lq::PageFileNotes();
         lq::queueHTMLScript(*site, page, notes);
         if (_maker && !madeAhead)
