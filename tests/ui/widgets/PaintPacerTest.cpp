@@ -102,7 +102,16 @@ TEST_F(PaintPacerTest, ChangesWhileTheLoopIsHeldArePaintedAtMostOnceAFrameAndTog
     EXPECT_GE(duringTheWork, 2) << "the bar was not painted while the work held the loop";
     EXPECT_LE(duringTheWork, 2 + took / PaintPacer::frameMilliseconds) << duringTheWork << " paints in " << took << " ms";
 
-    // Once the loop turns, the last change is painted within a frame.
+    // A change right after another waits for its frame (the one before it
+    // may have been painted at once, had a frame just gone by); once the
+    // loop turns, the last change is painted within a frame.
+    for (int again = 0; again < 2; ++again) {
+        const int step = changes++;
+        pacer.change([&] {
+            bar->setValue(step % 101);
+            line->setText(QStringLiteral("Step %1").arg(step % 101));
+        });
+    }
     EXPECT_TRUE(pacer.isHolding());
     QTest::qWait(3 * PaintPacer::frameMilliseconds);
     EXPECT_FALSE(pacer.isHolding());
