@@ -13,6 +13,7 @@
 #include "support/CountingProxy.h"
 #include "support/DestinationRoads.h"
 #include "support/EventLoop.h"
+#include "support/HeldFiles.h"
 #include "support/HelperTools.h"
 #include "support/MarkRelay.h"
 #include "support/PublishSite.h"
@@ -323,7 +324,7 @@ TEST_F(PublisherTest, CancelEndsTheRunAsCancelled)
     EXPECT_FALSE(sender.isRunning());
     // Not every file went: the stored tree claims only what the server confirmed.
     std::shared_ptr<XmlD> stored = document.lastXmlD();
-    const QStringList claimed = stored ? stored->filePaths() : QStringList();
+    const QStringList claimed = stored ? heldWithDigests(*stored) : QStringList();
     EXPECT_LT(claimed.size(), filesBelow(homepage()).size());
     for (const QString& file : claimed)
         EXPECT_TRUE(QFileInfo::exists(served(Road::WebDAV) + QLatin1Char('/') + file)) << file.toStdString();

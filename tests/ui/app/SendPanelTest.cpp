@@ -30,6 +30,7 @@
 #include "ui/widgets/WidgetServices.h"
 #include "support/EventLoop.h"
 #include "support/FtpDestination.h"
+#include "support/HeldFiles.h"
 #include "support/HelperTools.h"
 #include "support/PublishSite.h"
 #include "support/RecordingPublishObserver.h"
@@ -308,10 +309,22 @@ protected:
         }
     }
     QString served() const { return server.davRoot() + QStringLiteral("/site"); }
+    // The files the record holds, or only those it claims the server has (a
+    // file whose transfer or removal was cut off is held with its content
+    // unknown, or on proof of the bytes sent, and claims nothing).
+    std::shared_ptr<XmlD> lastRecord() const
+    {
+        return DestinationRecords(lq::ConfinedFolder::open(folder)).lastPublished(document.publishDestination()).tree;
+    }
+    QStringList held() const
+    {
+        const std::shared_ptr<XmlD> stored = lastRecord();
+        return stored ? stored->filePaths() : QStringList();
+    }
     QStringList claimed() const
     {
-        const std::shared_ptr<XmlD> stored = DestinationRecords(lq::ConfinedFolder::open(folder)).lastPublished(document.publishDestination()).tree;
-        return stored ? stored->filePaths() : QStringList();
+        const std::shared_ptr<XmlD> stored = lastRecord();
+        return stored ? heldWithDigests(*stored) : QStringList();
     }
     int puts() const { return server.requests().filter(QStringLiteral("\"PUT ")).size(); }
 
@@ -382,6 +395,7 @@ TEST_F(SendPanelTest, EscapeStopsAPublicationAtEveryStageAndSaysWhatArrived)
         }
         const QStringList onServer = filesBelow(served());
         const QStringList claimedBefore = claimed();
+        const QStringList heldBefore = held();
         const int putsBefore = puts();
         const QString before = document.activityText();
         escape.pressed = false;
@@ -424,14 +438,16 @@ TEST_F(SendPanelTest, EscapeStopsAPublicationAtEveryStageAndSaysWhatArrived)
                 gone << file;
         }
         EXPECT_EQ(gone.size(), removed) << gone.join(QLatin1Char(' ')).toStdString();
-        // The record claims only what the server confirmed.
+        // The record claims only what the server confirmed: what arrived
+        // joins the claims, and what was removed leaves the record (a removal
+        // cut off keeps its file there, held with its content unknown).
         const QStringList record = claimed();
         for (const QString& file : record)
             EXPECT_TRUE(now.contains(file)) << file.toStdString();
         if (sent > 0)
-            EXPECT_EQ(record.size(), claimedBefore.size() + sent);
+            EXPECT_EQ(record.size(), claimedBefore.size() + sent) << record.join(QLatin1Char(' ')).toStdString();
         if (removed > 0)
-            EXPECT_EQ(record.size(), claimedBefore.size() - removed);
+            EXPECT_EQ(held().size(), heldBefore.size() - removed);
         // The files that arrived are in the details.
         const QString details = window->sender()->debugLog();
         EXPECT_EQ(details.count(QRegularExpression(QStringLiteral("^sent "), QRegularExpression::MultilineOption)), sent) << details.toStdString();
