@@ -51,19 +51,42 @@ qint64 bytesBelow(const std::optional<QList<lq::ConfinedFolder::Entry>>& entries
 }
 
 // Whether a plain file lies anywhere below the folder (links not entered):
-// the folders are listed one by one, nearest first, until one holds a file
-// (a generated site holds its pages at the top).
+// the folders are read one by one, nearest first, until one holds a file
+// (a generated site holds its pages at the top). The kinds the folder's
+// entries give are enough; only where the file system does not give them
+// are the entries looked at.
 bool holdsAFile(const lq::ConfinedFolder& site, const QString& folder)
 {
     QStringList waiting { folder };
     while (!waiting.isEmpty()) {
         const QString next = waiting.takeFirst();
-        for (const lq::ConfinedFolder::Entry& entry : site.list(next).value_or(QList<lq::ConfinedFolder::Entry>())) {
-            if (entry.kind == Kind::File)
-                return true;
-            if (entry.kind == Kind::Folder)
-                waiting.append(below(next, entry.name));
+        const std::shared_ptr<lq::ConfinedFolder> opened = site.folder(next);
+        const lq::FileDescriptor reading(opened ? ::openat(opened->descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+        if (!reading.isValid())
+            continue;
+        bool file = false;
+        bool untold = false;
+        QStringList folders;
+        lq::descriptors::readEntries(reading.get(), [&](const char* name, unsigned char type) {
+            if (type == DT_REG)
+                file = true;
+            else if (type == DT_DIR)
+                folders.append(below(next, lq::fileNameFromUtf8(name)));
+            else if (type == DT_UNKNOWN)
+                untold = true;
+        });
+        if (file)
+            return true;
+        if (untold) {
+            folders.clear();
+            for (const lq::ConfinedFolder::Entry& entry : site.list(next).value_or(QList<lq::ConfinedFolder::Entry>())) {
+                if (entry.kind == Kind::File)
+                    return true;
+                if (entry.kind == Kind::Folder)
+                    folders.append(below(next, entry.name));
+            }
         }
+        waiting.append(folders);
     }
     return false;
 }

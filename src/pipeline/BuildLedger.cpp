@@ -21,9 +21,11 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include <sys/stat.h>
@@ -55,22 +57,29 @@ QByteArray digestOf(const QString& text)
     return digest.result();
 }
 
-// The program that builds: another program may build other bytes.
-void addProgram(QCryptographicHash& digest)
+// The program that builds, and its own files that builds copy into a site
+// ("site" and "styles" of the resource folder): another program, or other
+// files of it, may build other bytes. A running program is one program, so
+// they are looked at once a run for each resource folder (tests set their
+// own), not at each build: a build looks only at the site's files.
+QByteArray programDigest()
 {
+    static std::mutex guard;
+    static QHash<QString, QByteArray> known;
+    const QStringList roots { lq::resourcePath(QStringLiteral("site")), lq::resourcePath(QStringLiteral("styles")) };
+    const QString key = roots.join(QLatin1Char('\n'));
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto found = known.constFind(key);
+    if (found != known.cend())
+        return *found;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
     struct stat program {};
-    if (::stat("/proc/self/exe", &program) != 0)
-        return;
-    addNumber(digest, program.st_size);
-    addNumber(digest, program.st_mtim.tv_sec * 1000000000LL + program.st_mtim.tv_nsec);
-    addNumber(digest, static_cast<qint64>(program.st_ino));
-}
-
-// The program's own files that builds copy into a site.
-void addResources(QCryptographicHash& digest)
-{
-    for (const char* folder : { "site", "styles" }) {
-        const QString root = lq::resourcePath(QLatin1String(folder));
+    if (::stat("/proc/self/exe", &program) == 0) {
+        addNumber(digest, program.st_size);
+        addNumber(digest, program.st_mtim.tv_sec * 1000000000LL + program.st_mtim.tv_nsec);
+        addNumber(digest, static_cast<qint64>(program.st_ino));
+    }
+    for (const QString& root : roots) {
         QStringList paths;
         QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -87,6 +96,7 @@ void addResources(QCryptographicHash& digest)
             addNumber(digest, static_cast<qint64>(status.st_ino));
         }
     }
+    return *known.insert(key, digest.result());
 }
 
 // The element as its XML text has it, but that a page (and what it holds)
@@ -237,8 +247,7 @@ QStringList BuildLedger::recordNames()
 QByteArray BuildLedger::runDigest() const
 {
     QCryptographicHash digest(QCryptographicHash::Sha256);
-    addProgram(digest);
-    addResources(digest);
+    addValue(digest, programDigest());
     XmlSite* site = _document.site();
     addValue(digest, site ? site->rootDir() : QString());
     addNumber(digest, _document.testMode() ? 1 : 0);

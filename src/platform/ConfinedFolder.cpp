@@ -338,6 +338,15 @@ std::optional<QList<ConfinedFolder::Entry>> ConfinedFolder::list(const QString& 
 QStringList ConfinedFolder::names(const QString& name, bool wholeTree) const
 {
     QStringList answer;
+    if (!wholeTree) {
+        // The names alone need no look at each entry.
+        const FileDescriptor folder = resolve(name, folderReading, 0, nullptr, QStringLiteral("cannot list "));
+        int number = 0;
+        const std::optional<QList<QByteArray>> names = folder.isValid() ? entriesOf(folder.get(), number) : std::nullopt;
+        for (const QByteArray& entry : names.value_or(QList<QByteArray>()))
+            answer.append(decoded(entry));
+        return answer;
+    }
     for (const Entry& entry : list(name, nullptr, wholeTree).value_or(QList<Entry>()))
         answer.append(entry.name);
     return answer;

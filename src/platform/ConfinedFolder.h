@@ -133,7 +133,8 @@ public:
     // be reached. With wholeTree, every entry at any depth, by its path
     // below the folder; links are listed, never entered.
     std::optional<QList<Entry>> list(const QString& name = QString(), QString* error = nullptr, bool wholeTree = false) const;
-    // The names of list(), or an empty list.
+    // The names of list(), or an empty list; the entries are not looked at
+    // (so a name may go before it is used, as after any listing).
     QStringList names(const QString& name = QString(), bool wholeTree = false) const;
 
     // --- Reading ------------------------------------------------------------------

@@ -16,6 +16,7 @@
 // from the last build it does not look at: its state is the one recorded.
 #include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
+#include "platform/Resources.h"
 #include "platform/Workspace.h"
 #include "publish/PublishRequest.h"
 #include "publish/Publisher.h"
@@ -177,6 +178,19 @@ TEST_F(SiteBuildLooks, ANewSessionLooksAtEachFileAtMostTwiceAfterFilesChangedOnD
     }
     EXPECT_EQ(generated, files);
     EXPECT_TRUE(lookedAtAgain.isEmpty()) << lookedAtAgain.join(QLatin1Char('\n')).toStdString();
+
+    // The program's own files that builds copy into a site were looked at
+    // by this run's first build (the program running does not change): this
+    // one looks only at those it copies again.
+    QSet<QString> copied;
+    for (QDirIterator it(homepage(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        copied.insert(QFileInfo(it.next()).fileName());
+    QStringList ownFiles;
+    const QString resources = QDir::cleanPath(lq::resourceFolder()) + QLatin1Char('/');
+    for (auto look = seen.cbegin(); look != seen.cend(); ++look)
+        if (look.key().startsWith(resources) && !copied.contains(QFileInfo(look.key()).fileName()))
+            ownFiles << QStringLiteral("%1 (%2)").arg(look.key()).arg(look.value());
+    EXPECT_TRUE(ownFiles.isEmpty()) << ownFiles.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SiteBuildLooks, TheBuildLooksAtEachCopyItMakesOnceAfterNotingIt)
