@@ -37,14 +37,18 @@ bool removeTreeAt(int parent, const char* name, int depth, int& number)
     const std::optional<QList<QByteArray>> names = removed ? entriesOf(folder, number) : std::nullopt;
     removed = removed && names.has_value();
     for (const QByteArray& entry : names.value_or(QList<QByteArray>())) {
-        struct stat status {};
-        if (statAt(folder, entry.constData(), status) != 0)
-            continue;
-        bool gone = true;
-        if (S_ISDIR(status.st_mode))
-            gone = removeTreeAt(folder, entry.constData(), depth + 1, number);
-        else if (::unlinkat(folder, entry.constData(), 0) != 0 && errno != ENOENT)
-            number = errno, gone = false;
+        // Each entry is unlinked as it is (a link itself, never what it
+        // points to); only a folder refuses, and is emptied first. Nothing
+        // needs a look at the entry but a refusal that may be a folder's.
+        bool gone = ::unlinkat(folder, entry.constData(), 0) == 0 || errno == ENOENT;
+        if (!gone) {
+            struct stat status {};
+            const int refusal = errno;
+            if (refusal == EISDIR || (refusal == EPERM && statAt(folder, entry.constData(), status) == 0 && S_ISDIR(status.st_mode)))
+                gone = removeTreeAt(folder, entry.constData(), depth + 1, number);
+            else
+                number = refusal;
+        }
         removed = gone && removed;
     }
     ::close(folder);
