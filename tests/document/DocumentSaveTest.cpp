@@ -12,16 +12,14 @@
 #include "platform/FileHelpers.h"
 #include "platform/Process.h"
 #include "support/EventLoop.h"
+#include "support/HeldSaveWriting.h"
 #include "support/StarterSite.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <atomic>
-#include <future>
 #include <memory>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,16 +72,7 @@ protected:
 // is kept for the next save, which writes it.
 TEST_F(DocumentSaveTest, TheTextsAreTakenAtTheSaveAndWrittenOffTheWindowsThread)
 {
-    std::promise<void> gate;
-    const std::shared_future<void> opened = gate.get_future().share();
-    const std::thread::id windowThread = std::this_thread::get_id();
-    std::atomic<bool> writtenOnTheWindowsThread { false };
-    document.setBeforeWriting([&] {
-        if (std::this_thread::get_id() == windowThread)
-            writtenOnTheWindowsThread = true;
-        else
-            opened.wait();
-    });
+    HeldSaveWriting writing(document);
     const QByteArray before = savedSite();
     const int versions = snapshots().size();
 
@@ -94,7 +83,7 @@ TEST_F(DocumentSaveTest, TheTextsAreTakenAtTheSaveAndWrittenOffTheWindowsThread)
         ++told;
         saved = written;
     })) << document.lastError().toStdString();
-    EXPECT_FALSE(writtenOnTheWindowsThread);
+    EXPECT_FALSE(writing.beganOnTheWindowsThread());
     EXPECT_TRUE(document.isSaving());
     EXPECT_FALSE(document.isDocumentEdited()) << "the edits are in the save";
     // Nothing is written yet, and the window's thread goes on meanwhile.
@@ -104,7 +93,7 @@ TEST_F(DocumentSaveTest, TheTextsAreTakenAtTheSaveAndWrittenOffTheWindowsThread)
     EXPECT_TRUE(document.isDocumentEdited());
     EXPECT_EQ(told, 0);
 
-    gate.set_value();
+    writing.release();
     ASSERT_TRUE(processEventsUntil([&] { return told > 0; }));
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(saved) << document.lastError().toStdString();

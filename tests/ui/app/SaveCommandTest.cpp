@@ -8,6 +8,7 @@
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlSite.h"
 #include "support/EventLoop.h"
+#include "support/HeldSaveWriting.h"
 #include "support/SmallFilesystem.h"
 #include "support/TestFiles.h"
 #include "support/ui/ScriptedModalHandler.h"
@@ -15,10 +16,7 @@
 #include <QDir>
 #include <QTimer>
 
-#include <atomic>
-#include <future>
 #include <memory>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -62,23 +60,14 @@ protected:
 // stays marked for the next save.
 TEST_F(SaveCommandTest, TheWindowGoesOnWhileTheFilesAreWritten)
 {
-    std::promise<void> gate;
-    const std::shared_future<void> opened = gate.get_future().share();
-    const std::thread::id windowThread = std::this_thread::get_id();
-    std::atomic<bool> writtenOnTheWindowsThread { false };
-    document.setBeforeWriting([&] {
-        if (std::this_thread::get_id() == windowThread)
-            writtenOnTheWindowsThread = true;
-        else
-            opened.wait();
-    });
+    HeldSaveWriting writing(document);
     const QByteArray before = savedSite();
     const int versions = snapshots();
     page().setName(QStringLiteral("Saved name"));
     ASSERT_TRUE(window->isWindowModified());
 
     window->menuClicked(MenuTag::Save);
-    EXPECT_FALSE(writtenOnTheWindowsThread);
+    EXPECT_FALSE(writing.beganOnTheWindowsThread());
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_TRUE(modal.state->alerts.isEmpty());
     bool turned = false;
@@ -88,7 +77,7 @@ TEST_F(SaveCommandTest, TheWindowGoesOnWhileTheFilesAreWritten)
     page().setName(QStringLiteral("Later name"));
     EXPECT_TRUE(window->isWindowModified());
 
-    gate.set_value();
+    writing.release();
     ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     EXPECT_TRUE(modal.state->alerts.isEmpty());
     EXPECT_TRUE(savedSite().contains("Saved name"));
