@@ -256,6 +256,7 @@ void ProcessorQueue::processor()
                 _underWay = StepUnderWay { _workOfAStep.value(head.get(), 0.0), {} };
                 step->setDocument(_document);
                 step->setBuildLedger(_ledger);
+                step->setQueue(this);
                 step->setParent(head.get());
                 try {
                     if (_stepLog)
@@ -274,6 +275,7 @@ void ProcessorQueue::processor()
                     addActivityString(lq::className(typeid(*step)));
                 }
                 step->setParent(nullptr);
+                step->setQueue(nullptr);
                 // A step that queued scripts next has its part done as theirs are.
                 if (_underWay && _underWay->queuedNext.isEmpty())
                     _workDone += _underWay->work;
@@ -289,6 +291,7 @@ void ProcessorQueue::processor()
             }
         }
 
+        endSlice();
         if (refresh && _refresh) {
             try {
                 _refresh();
@@ -315,6 +318,29 @@ void ProcessorQueue::processor()
         const auto [name, reason] = currentFailure();
         lq::log(QStringLiteral("*** FATAL ERROR IN PROCESSOR ***"));
         lq::log(QStringLiteral("processor error: ") + name + QStringLiteral(": ") + reason);
+        endSlice();
+    }
+}
+
+void ProcessorQueue::atSliceEnd(const QString& key, std::function<void()> work)
+{
+    for (const auto& [asked, _] : _sliceEnd)
+        if (asked == key)
+            return;
+    _sliceEnd.append({ key, std::move(work) });
+}
+
+void ProcessorQueue::endSlice()
+{
+    // Work done here may ask for more; that waits for the next slice.
+    const QList<std::pair<QString, std::function<void()>>> left = std::exchange(_sliceEnd, {});
+    for (const auto& [key, work] : left) {
+        try {
+            work();
+        } catch (...) {
+            const auto [name, reason] = currentFailure();
+            lq::log(QStringLiteral("+non fatal error at the end of a slice: ") + key + QStringLiteral(": ") + name + QStringLiteral(": ") + reason);
+        }
     }
 }
 

@@ -125,6 +125,12 @@ public:
     // with it, so the share never goes back until the queue is idle again.
     double progress() const { return _progress; }
 
+    // Work a step leaves for the end of the current slice, before the
+    // window turns again: of the work asked for under one key in a slice,
+    // the first is done, once (a step that undoes what each step of a
+    // slice does, once for all of them).
+    void atSliceEnd(const QString& key, std::function<void()> work);
+
     // Called after a slice in which a step asked for it (the editor panels reload).
     void setRefreshHandler(std::function<void()> handler) { _refresh = std::move(handler); }
     // Called whenever the Activity log, the status line or the progress changed.
@@ -160,6 +166,9 @@ private:
     QString _firstFailure;
     bool _statusHidden = true;
     std::function<void()> _refresh;
+    QList<std::pair<QString, std::function<void()>>> _sliceEnd;
+    // Does the work left for the slice's end.
+    void endSlice();
     std::function<void()> _display;
     std::function<void(const QString&)> _stepLog;
     // The share done: `_shareBefore` percent when the work counted in

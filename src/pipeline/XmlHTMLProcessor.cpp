@@ -45,17 +45,25 @@ bool XmlHTMLProcessor::run()
         if (!madeAhead) {
             // Writing the page lays its template out for it. A template that
             // other pages share was laid out for the page the layout canvas
-            // shows, which gets its layout back once this page is written.
-            // (A page written ahead is laid out in a copy of the site, which
-            // no canvas shows.)
+            // shows, which gets its layout back before the window turns
+            // again: once at the end of the slice, for all the pages the
+            // slice wrote. (A page written ahead is laid out in a copy of the
+            // site, which no canvas shows.)
             XmlStyleSheet* sheet = XmlStyleSheet::cast(XmlBase::UUID(_sheet).get());
             const XmlBasePtr shown = sheet ? sheet->laidOutPage() : nullptr;
             const XmlStyleSheet::View shownView = sheet ? sheet->view() : XmlStyleSheet::View::Page;
             page = lq::writeHTMLScript(*site, _album, _sheet);
             if (shown && shown->UUID() != _album) {
-                SuppressedChanges quiet(_document);
-                sheet->setPageView(shown.get(), shownView);
-                sheet->relayoutFlags(shown.get(), 0);
+                atSliceEnd(QStringLiteral("layout of ") + _sheet,
+                    [document = _document, sheetUUID = _sheet, shownPage = std::weak_ptr<XmlBase>(shown), shownView] {
+                        XmlStyleSheet* laidOut = XmlStyleSheet::cast(XmlBase::UUID(sheetUUID).get());
+                        const XmlBasePtr page = shownPage.lock();
+                        if (!laidOut || !page)
+                            return;
+                        SuppressedChanges quiet(document);
+                        laidOut->setPageView(page.get(), shownView);
+                        laidOut->relayoutFlags(page.get(), 0);
+                    });
             }
         }
         const lq::PageFileNotes notes = ledger ? ledger->noteWritten(*site, _album, inputs, page, themeBefore) : lq::PageFileNotes();

@@ -1,6 +1,7 @@
 #include "pipeline/XmlRun.h"
 
 #include "pipeline/BuildLedger.h"
+#include "pipeline/ProcessorQueue.h"
 #include "pipeline/XmlProcessor.h"
 #include "model/core/DocumentBase.h"
 #include "platform/ExceptionFrame.h"
@@ -24,6 +25,14 @@ bool XmlRun::run()
 BuildLedger* XmlRun::buildLedger() const
 {
     return _ledger && _ledger->isBuilding() ? _ledger : nullptr;
+}
+
+void XmlRun::atSliceEnd(const QString& key, const std::function<void()>& work)
+{
+    if (_queue)
+        _queue->atSliceEnd(key, work);
+    else
+        work();
 }
 
 BuildOutputs* XmlRun::buildOutputs() const

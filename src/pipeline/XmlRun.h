@@ -2,8 +2,11 @@
 
 #include "model/core/XmlBase.h"
 
+#include <functional>
+
 class BuildLedger;
 class BuildOutputs;
+class ProcessorQueue;
 class XmlProcessor;
 
 // The base of every step of a processor script. The queue takes a step out
@@ -29,6 +32,11 @@ public:
     // build of the site; else nothing.
     void setBuildLedger(BuildLedger* ledger) { _ledger = ledger; }
     BuildLedger* buildLedger() const;
+    // The queue that runs the step, if any.
+    void setQueue(ProcessorQueue* queue) { _queue = queue; }
+    // Work for the end of the queue's current slice (ProcessorQueue::atSliceEnd);
+    // done at once by a step that no queue runs.
+    void atSliceEnd(const QString& key, const std::function<void()>& work);
     // The ledger's record of what each output is made from, in a build; else nothing.
     BuildOutputs* buildOutputs() const;
     // The parent when it is a processor, else nothing.
@@ -47,5 +55,6 @@ protected:
 
     DocumentBase* _document = nullptr;
     BuildLedger* _ledger = nullptr;
+    ProcessorQueue* _queue = nullptr;
     QString _failure;
 };

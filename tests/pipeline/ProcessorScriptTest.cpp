@@ -263,6 +263,42 @@ TEST_F(ProcessorScriptTest, ProgressFailuresAndSlices)
     EXPECT_TRUE(document.queue.processors().isEmpty());
 }
 
+// What a step leaves for the end of the slice (a template laid out again
+// for the page the canvas shows, after the slice wrote other pages with it)
+// is done once a key, after the slice's last step, a failed step's too; a
+// step no queue runs does it at once.
+TEST_F(ProcessorScriptTest, WorkLeftForASlicesEndIsDoneOnceAKeyWhenTheSliceEnds)
+{
+    qint64 now = 0;
+    document.queue.setClock([&] { return now; });
+    QStringList done;
+    auto processor = XmlProcessor::create();
+    for (int i = 1; i <= 4; ++i) {
+        const auto step = RecordingStep::create({});
+        XmlRun* run = step.get();
+        step->body = [&, run, i]() -> bool {
+            now += 200;
+            done << QStringLiteral("step %1").arg(i);
+            run->atSliceEnd(QStringLiteral("layout"), [&, i] { done << QStringLiteral("layout asked by %1").arg(i); });
+            if (i == 2)
+                lq::raise(QStringLiteral("TestFailure"), QStringLiteral("broken"));
+            return false;
+        };
+        processor->addChild(step);
+    }
+    document.queue.startProcessor(processor);
+    document.queue.processor();
+    EXPECT_EQ(done, (QStringList { QStringLiteral("step 1"), QStringLiteral("step 2"), QStringLiteral("layout asked by 1") }));
+    done.clear();
+    document.queue.processor();
+    EXPECT_EQ(done, (QStringList { QStringLiteral("step 3"), QStringLiteral("step 4"), QStringLiteral("layout asked by 3") }));
+
+    done.clear();
+    const auto alone = RecordingStep::create([] { return false; });
+    alone->atSliceEnd(QStringLiteral("layout"), [&] { done << QStringLiteral("at once"); });
+    EXPECT_EQ(done, QStringList { QStringLiteral("at once") });
+}
+
 TEST_F(ProcessorScriptTest, FailedStepsAreCountedAndTellWhatTheyBeganWith)
 {
     // A step that fails deep inside framed operations, one that reports what
