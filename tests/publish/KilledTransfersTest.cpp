@@ -11,6 +11,7 @@
 #include "support/ChildProcesses.h"
 #include "support/DestinationRoads.h"
 #include "support/HeldFiles.h"
+#include "support/PublishSite.h"
 #include "support/SiteBuildRun.h"
 
 #include <QCryptographicHash>
@@ -366,15 +367,25 @@ TEST_P(PartialRecords, AKilledToolStoresThePartialTree)
     writeFile(QStringLiteral("b.html"), "b");
     writeLarge(QStringLiteral("c.bin"), 'c', 400);
     writeFile(QStringLiteral("d.html"), "d");
-    // Killed while it reads the large file, part way.
+    // Killed while it sends the large file, part way: it has read part of
+    // it, and the server holds part of it under the upload's temporary name.
+    // (The tool reads the file again after the upload, to prove what
+    // arrived: a kill then comes after its work.)
     const QString large = homepage(QStringLiteral("c.bin"));
     const qint64 size = QFileInfo(folder + QStringLiteral("/files/c.bin")).size();
+    const auto partArrived = [&] {
+        const FolderLook look = lookAtFolder(served());
+        for (auto file = look.sizes.cbegin(); file != look.sizes.cend(); ++file)
+            if (QFileInfo(file.key()).fileName() != QStringLiteral("c.bin") && file.value() > 4 * 1024 * 1024 && file.value() < size)
+                return true;
+        return false;
+    };
     const qsizetype before = startPublishing();
     bool killed = false;
     ASSERT_TRUE(processEventsUntil([&] {
         const pid_t running = childRunning(tool());
         const qint64 position = running > 0 ? readPosition(running, large) : -1;
-        if (position > 0 && position < size) {
+        if (position > 0 && position < size && partArrived()) {
             ::kill(running, SIGKILL);
             killed = true;
         }
