@@ -501,16 +501,23 @@ PublicationRun::Road::Preparation FTPRoad::prepareChanges()
     _markAt = waiting;
     // The temporary names are on disk before anything is written: a tool
     // stopped at any moment leaves nothing the program does not know of.
-    if (QString unwritten; !_leftovers.write(&unwritten)) {
-        _unsentTemporaries.clear();
-        tasksToDo.clear();
-        stopTool();
-        _run.end({ .how = PublicationRun::How::Stopped,
-            .message = QStringLiteral("The record of temporary files on the server could not be written, so nothing was sent: ") + unwritten,
-            .retryHelps = false });
+    if (!recordTemporaries())
         return Preparation::Failed;
-    }
     return Preparation::Ready;
+}
+
+bool FTPRoad::recordTemporaries()
+{
+    QString unwritten;
+    if (_leftovers.write(&unwritten))
+        return true;
+    _unsentTemporaries.clear();
+    tasksToDo.clear();
+    stopTool();
+    _run.end({ .how = PublicationRun::How::Stopped,
+        .message = QStringLiteral("The record of temporary files on the server could not be written, so nothing was sent: ") + unwritten,
+        .retryHelps = false });
+    return false;
 }
 
 void FTPRoad::writeMark(const QString& id)
@@ -536,14 +543,7 @@ void FTPRoad::applyChanges(const ChangeSet& changes)
     commands.append(valueStep(Verb::Quit));
     _openItemsAtOnce = sendTotal() + removeTotal() < filesForSeveral ? 1 : 4 * lq::ftptool::MostConnections;
     // The temporary names are on disk before a byte is sent.
-    if (QString unwritten; !_leftovers.write(&unwritten)) {
-        _unsentTemporaries.clear();
-        tasksToDo.clear();
-        stopTool();
-        _run.end({ .how = PublicationRun::How::Stopped,
-            .message = QStringLiteral("The record of temporary files on the server could not be written, so nothing was sent: ") + unwritten,
-            .retryHelps = false });
-    }
+    recordTemporaries();
 }
 
 void FTPRoad::endUnchanged()

@@ -127,6 +127,9 @@ private:
     // Queues the removals and the sends, and records their temporary names.
     void applyChanges(const ChangeSet& changes) override;
     void endUnchanged() override;
+    // Writes the record of the temporary names before anything is sent to
+    // them; where it cannot, the run stops with nothing sent, and says why.
+    bool recordTemporaries();
 
     // --- The run's end and Cancel (UploadRoad) -------------------------------------
     SendProgress::Measure progressMeasure() const override;

@@ -169,14 +169,19 @@ void PublicationRun::arrived(const QString& path, const QString& md5)
     storeSoon();
 }
 
-void PublicationRun::removed(const QString& path)
+void PublicationRun::forget(const QString& path)
 {
-    if (!_road || !_record)
-        return;
     _record->removeFileMd5(path, QString());
     if (_stored)
         _stored->removeFileMd5(path, QString());
     _recordChanged = true;
+}
+
+void PublicationRun::removed(const QString& path)
+{
+    if (!_road || !_record)
+        return;
+    forget(path);
     _removed.insert(path);
     if (_records.teller)
         _records.teller->fileAnswered(path, true, true);
@@ -199,10 +204,7 @@ void PublicationRun::notOurs(const QString& path)
 {
     if (!_road || !_record)
         return;
-    _record->removeFileMd5(path, QString());
-    if (_stored)
-        _stored->removeFileMd5(path, QString());
-    _recordChanged = true;
+    forget(path);
     _left.append(path);
     if (_records.activity)
         _records.activity(lq::leftThereLine(path, _records.shown));

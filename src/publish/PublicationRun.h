@@ -220,6 +220,8 @@ public:
 
 private:
     void store(XmlD* tree, const QString& marks);
+    // Takes the file off the record (and off the one stored, as it stands).
+    void forget(const QString& path);
     // What the destination confirmed changed the record: it is stored once
     // enough is waiting, or a little later.
     void storeSoon();
