@@ -1,5 +1,6 @@
 #include "document/DocumentSiteBuilder.h"
 
+#include "document/DocumentSave.h"
 #include "document/MyDocument.h"
 #include "pipeline/SiteScripts.h"
 #include "platform/DelayedCall.h"
@@ -100,16 +101,35 @@ void DocumentSiteBuilder::lookThenPrepare()
         _looking.join();
     const quint64 asked = ++_looks;
     QObject* answers = _answers.get();
-    _looking = std::thread([this, site, answers, asked, notInputs = _document.exportPreparation().notInputs(), saved = _document.saveWritten()] {
+    _looking = std::thread([this, site, answers, asked, notInputs = _document.exportPreparation().notInputs(), saved = _document.saveWritten(),
+                               publication = _document.takePublicationSave()] {
         // A save under way stages its files in the site folder: they are
         // looked at once they are in place.
         saved.wait();
-        std::optional<QList<lq::ConfinedFolder::Entry>> inputs = SiteBuildRecord::inputEntries(*site, notInputs);
+        // The save made for this build (a publication's) that could not be
+        // written left the folder holding an older site than the window
+        // shows: that site is not built, nor published.
+        QString unsaved;
+        if (publication) {
+            publication->written().wait();
+            if (!publication->outcome().saved)
+                unsaved = publication->outcome().why;
+        }
+        std::optional<QList<lq::ConfinedFolder::Entry>> inputs;
+        if (unsaved.isEmpty())
+            inputs = SiteBuildRecord::inputEntries(*site, notInputs);
         QMetaObject::invokeMethod(
             answers,
-            [this, site, asked, inputs = std::move(inputs)]() mutable {
+            [this, site, asked, inputs = std::move(inputs), unsaved]() mutable {
                 if (asked != _looks || !_building || _ready)
                     return;
+                if (!unsaved.isEmpty()) {
+                    lq::cancel(this, readyKey);
+                    _building = false;
+                    _stepLines = {};
+                    tellWaiters(QStringLiteral("The website could not be saved, so it was not built: ") + unsaved);
+                    return;
+                }
                 // A site folder opened anew since (a save as) is looked at again.
                 if (site != _document.siteFolder()) {
                     prepareBuild();

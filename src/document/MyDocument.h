@@ -230,6 +230,17 @@ public:
     // not edited since the save that made its version adds none either when
     // only what a build fills in by itself differs.
     bool saveForPublication();
+    // The same save without holding the window, as saveAside writes: the
+    // texts are taken now and written on a thread of their own, and `told`
+    // hears on the window's thread whether they were written. The build
+    // that follows waits for the writing and is not made when it failed
+    // (takePublicationSave). False, with lastError, when the save cannot
+    // even start (then `told` hears nothing).
+    bool saveForPublicationAside(std::function<void(bool saved)> told = {});
+    // The save saveForPublicationAside began last, handed to the build that
+    // follows it (once: a later build has nothing to wait for); null when
+    // another save began since.
+    std::shared_ptr<const DocumentSave> takePublicationSave() { return std::move(_publicationSave); }
     // Copies the document folder to the new path, then saves there; refuses
     // a path where anything exists.
     bool saveAs(const QString& path);
@@ -326,6 +337,9 @@ private:
     // and the texts taken. Nothing (and lastError) when the save cannot go on.
     std::shared_ptr<DocumentSave> beginSave(const QString& folder, const QString& comment, const ThemeArchive* bringing,
         bool versionOnlyIfChanged);
+    // Begins a save to the document folder whose files are written on a
+    // thread of its own (saveAside, saveForPublicationAside).
+    std::shared_ptr<DocumentSave> writeAside(const QString& comment, bool versionOnlyIfChanged, std::function<void(bool saved)> told);
     // Waits for the writing of any save of saveAside to the folder (another
     // document's too).
     static void waitForWritingsTo(const QString& folder);
@@ -400,4 +414,6 @@ private:
     std::unique_ptr<QObject> _savingEnds;
     quint64 _savesStarted = 0;
     std::function<void()> _beforeWriting;
+    // See takePublicationSave.
+    std::shared_ptr<const DocumentSave> _publicationSave;
 };

@@ -92,37 +92,49 @@ bool MyDocument::save(const QString& folderPath, const QString& comment, const T
 
 bool MyDocument::saveAside(std::function<void(bool saved)> told)
 {
+    return lq::uiFrame(this, "saveDocument:", [&] { return writeAside(QString(), false, std::move(told)) != nullptr; });
+}
+
+bool MyDocument::saveForPublicationAside(std::function<void(bool saved)> told)
+{
+    return lq::uiFrame(this, "saveDocument", [&] {
+        std::shared_ptr<DocumentSave> save = writeAside(Snapshots::publicationComment, true, std::move(told));
+        _publicationSave = save;
+        return save != nullptr;
+    });
+}
+
+std::shared_ptr<DocumentSave> MyDocument::writeAside(const QString& comment, bool versionOnlyIfChanged, std::function<void(bool saved)> told)
+{
     finishSaving();
     _lastError.clear();
-    return lq::uiFrame(this, "saveDocument:", [&]() -> bool {
-        const std::shared_ptr<DocumentSave> save = beginSave(fileName(), QString(), nullptr, false);
-        if (!save)
-            return false;
-        // The edits up to now are in the texts taken: the document counts as
-        // saved unless the writing fails. What is edited meanwhile counts anew.
-        const int counted = _changeCount;
-        clearChangeCount();
-        if (!_savingEnds)
-            _savingEnds = std::make_unique<QObject>();
-        // The thread of the last save ended long ago.
-        if (_spentThread.joinable())
-            _spentThread.join();
-        const quint64 number = ++_savesStarted;
-        _saving = std::make_unique<Saving>(Saving { save, counted, std::move(told), number });
-        writings().insert(folderKey(fileName()), save);
-        _savingThread = std::thread([save, number, ends = _savingEnds.get(), before = _beforeWriting, this] {
-            if (before)
-                before();
-            save->write();
-            // Taken in on the window's thread, unless a later operation took
-            // it in first (and maybe started the next save).
-            QMetaObject::invokeMethod(ends, [this, number] {
-                if (_saving && _saving->number == number)
-                    finishSaving();
-            });
+    const std::shared_ptr<DocumentSave> save = beginSave(fileName(), comment, nullptr, versionOnlyIfChanged);
+    if (!save)
+        return nullptr;
+    // The edits up to now are in the texts taken: the document counts as
+    // saved unless the writing fails. What is edited meanwhile counts anew.
+    const int counted = _changeCount;
+    clearChangeCount();
+    if (!_savingEnds)
+        _savingEnds = std::make_unique<QObject>();
+    // The thread of the last save ended long ago.
+    if (_spentThread.joinable())
+        _spentThread.join();
+    const quint64 number = ++_savesStarted;
+    _saving = std::make_unique<Saving>(Saving { save, counted, std::move(told), number });
+    writings().insert(folderKey(fileName()), save);
+    _savingThread = std::thread([save, number, ends = _savingEnds.get(), before = _beforeWriting, this] {
+        if (before)
+            before();
+        save->write();
+        // Taken in on the window's thread, unless a later operation took
+        // it in first (and maybe started the next save).
+        QMetaObject::invokeMethod(ends, [this, number] {
+            if (_saving && _saving->number == number)
+                finishSaving();
         });
-        return true;
     });
+    return save;
 }
 
 void MyDocument::waitForWritingsTo(const QString& folder)
@@ -177,6 +189,8 @@ std::shared_future<void> MyDocument::saveWritten() const
 std::shared_ptr<DocumentSave> MyDocument::beginSave(const QString& folderPath, const QString& comment, const ThemeArchive* bringing,
     bool versionOnlyIfChanged)
 {
+    // What a publication saved before is no longer what the folder holds.
+    _publicationSave.reset();
     const QString folder = lq::documentfolder::withoutTrailingSlash(folderPath);
     QString why;
     const auto failed = [&](const QString& reason) {

@@ -373,12 +373,23 @@ bool MyDocumentWindow::saveForPublication()
 {
     return lq::uiFrame(this, "saveDocument", [&] {
         saveEditor();
-        if (_document.saveForPublication())
+        // The files are written while the window goes on; the build that
+        // follows waits for them and is not made when they could not be.
+        const QPointer<MyDocumentWindow> window(this);
+        if (_document.saveForPublicationAside([window](bool saved) {
+                if (!saved && window)
+                    window->tellNotPublished();
+            }))
             return true;
-        lq::runAlert(this, QStringLiteral("The website could not be saved"),
-            QStringLiteral("\"") + displayName() + QStringLiteral("\" was not saved, so it was not published: ") + _document.lastError());
+        tellNotPublished();
         return false;
     });
+}
+
+void MyDocumentWindow::tellNotPublished()
+{
+    lq::runAlert(this, QStringLiteral("The website could not be saved"),
+        QStringLiteral("\"") + displayName() + QStringLiteral("\" was not saved, so it was not published: ") + _document.lastError());
 }
 
 bool MyDocumentWindow::shouldCloseDocument()

@@ -81,8 +81,10 @@ public:
     bool saveDocumentAside();
     // The save before an export, a publication or a preview: what the open
     // editor holds is stored first, and the save adds a version only when
-    // the site changed since the newest one (MyDocument::saveForPublication);
-    // a failure is told in an alert.
+    // the site changed since the newest one. Its files are written without
+    // holding the window (MyDocument::saveForPublicationAside), and the
+    // build that follows waits for them; a failure is told in an alert, and
+    // that build is not made. Answers whether the save started.
     bool saveForPublication();
     // Once a save under way is written: with unsaved changes, asks whether
     // to save them: Save saves (and
@@ -183,6 +185,7 @@ protected:
 private:
     // The alert of a save that failed, with why (MyDocument::lastError).
     void tellNotSaved();
+    void tellNotPublished();
     // The window's parts, in the order the constructor makes them.
     QWidget* buildTabs();
     QWidget* buildEditingTab();

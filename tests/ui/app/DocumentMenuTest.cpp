@@ -24,6 +24,7 @@
 #include "ui/widgets/MySlider.h"
 #include "ui/widgets/MyTabView.h"
 #include "ui/widgets/MyTextField.h"
+#include "support/EventLoop.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 #include "support/ZipListing.h"
@@ -202,6 +203,8 @@ TEST_F(DocumentMenuTest, PublishSendsTheChangesOnceTheSiteWasPublishedAndOpensTh
     window->menuClicked(MenuTag::Publish);
     EXPECT_EQ(window->masterTab()->selectedIdentifier(), QStringLiteral("Send"));
     EXPECT_TRUE(sender.calls.isEmpty());
+    // The save's files are written while the window goes on.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     EXPECT_EQ(snapshotCount(), before + 1);
     EXPECT_EQ(unzipComment(newestSnapshot()), QStringLiteral("Website exported"));
     EXPECT_FALSE(document.isDocumentEdited());
@@ -212,6 +215,7 @@ TEST_F(DocumentMenuTest, PublishSendsTheChangesOnceTheSiteWasPublishedAndOpensTh
     page(QStringLiteral("Changed"))->setName(QStringLiteral("Changed again"));
     window->menuClicked(MenuTag::Publish);
     EXPECT_EQ(sender.calls, QStringList{QStringLiteral("sendChanges")});
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     EXPECT_EQ(snapshotCount(), before + 2);
     EXPECT_EQ(unzipComment(newestSnapshot()), QStringLiteral("Website exported"));
     EXPECT_FALSE(document.isDocumentEdited());
@@ -220,6 +224,7 @@ TEST_F(DocumentMenuTest, PublishSendsTheChangesOnceTheSiteWasPublishedAndOpensTh
     // Published again with nothing changed: sent, and no version added.
     window->menuClicked(MenuTag::Publish);
     EXPECT_EQ(sender.calls, (QStringList{QStringLiteral("sendChanges"), QStringLiteral("sendChanges")}));
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     EXPECT_EQ(snapshotCount(), before + 2);
     window->exportController()->setSender(nullptr);
 }

@@ -475,6 +475,8 @@ TEST_F(ExportControllerTest, PreviewSavesBuildsAndOpensTheHomePage)
     document.webItems().last()->setName(QStringLiteral("Renamed"));
     panel->previewInBrowserButton();
     EXPECT_EQ(builds, 1);
+    // The save's files are written while the window goes on.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     EXPECT_EQ(snapshots(), before + 1);
     EXPECT_FALSE(document.isDocumentEdited());
     ASSERT_EQ(opened.size(), 1);
@@ -483,6 +485,7 @@ TEST_F(ExportControllerTest, PreviewSavesBuildsAndOpensTheHomePage)
     // Nothing changed since: built and opened again, no version added.
     document.setNow([] { return QDateTime(QDate(2030, 1, 1), QTime(12, 1)); });
     panel->previewInBrowserButton();
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     lq::services().siteBuilder = {};
     lq::setOpenURLHandler({});
     EXPECT_EQ(builds, 2);
@@ -869,6 +872,7 @@ TEST_F(ExportControllerTest, TheWebDAVAddressGivesUpItsCredentialsAndRefusesFTP)
     EXPECT_EQ(sender.requests[0].baseURL, QStringLiteral("http://127.0.0.1:8080/site"));
     EXPECT_EQ(sender.requests[0].passPhrase, QStringLiteral("ann:s@cret"));
     // The stored destination holds the account only in its own fields.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     const QByteArray stored = readAll(folder + QStringLiteral("/location.xmlbase"));
     EXPECT_TRUE(stored.contains("location=\"http://127.0.0.1:8080/site\"")) << stored.toStdString();
     EXPECT_FALSE(stored.contains("cret")) << stored.toStdString();

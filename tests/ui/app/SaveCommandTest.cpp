@@ -2,9 +2,13 @@
 // goes on while the files are written, an edit made meanwhile stays for the
 // next save, and a save that could not be written is told, after which
 // closing the window asks about the edits it held instead of dropping them.
+// The save before a preview or a publication is written the same way, and
+// its build waits for it.
+#include "ui/app/ExportController.h"
 #include "ui/app/MenuTags.h"
 #include "ui/app/MyDocumentWindow.h"
 #include "document/MyDocument.h"
+#include "platform/Workspace.h"
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlSite.h"
 #include "support/EventLoop.h"
@@ -14,7 +18,9 @@
 #include "support/ui/ScriptedModalHandler.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -113,4 +119,69 @@ TEST_F(SaveCommandTest, ASaveThatCouldNotBeWrittenIsToldAndItsEditsAreAskedAbout
     ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     EXPECT_TRUE(savedSite().contains("Not written"));
     EXPECT_FALSE(document.isDocumentEdited());
+}
+
+// The save before a preview in the browser is written while the window
+// goes on; the build waits for the files and makes the site as saved.
+TEST_F(SaveCommandTest, ThePreviewsSaveIsWrittenWhileTheWindowGoesOnAndItsBuildWaitsForIt)
+{
+    QList<QUrl> opened;
+    lq::setOpenURLHandler([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    HeldSaveWriting writing(document);
+    const QByteArray before = savedSite();
+    page().setName(QStringLiteral("Previewed name"));
+
+    window->exportController()->previewInBrowserButton();
+    EXPECT_FALSE(writing.beganOnTheWindowsThread());
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    EXPECT_TRUE(processEventsUntil([&] { return turned; }));
+    EXPECT_EQ(savedSite(), before);
+    EXPECT_TRUE(opened.isEmpty());
+
+    writing.release();
+    const bool built = processEventsUntil([&] { return !opened.isEmpty(); }, 120000);
+    lq::setOpenURLHandler({});
+    ASSERT_TRUE(built) << window->exportController()->notice()->text().toStdString();
+    EXPECT_TRUE(modal.state->alerts.isEmpty());
+    EXPECT_TRUE(savedSite().contains("Previewed name"));
+    EXPECT_TRUE(readAll(folder + QStringLiteral("/homepage/index.html")).contains("Previewed name"));
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+// A publication's save that could not be written: the window says why, and
+// the site on disk, older than the one shown, is neither built nor opened
+// (it was up to date, so a build would have taken it as it is).
+TEST_F(SaveCommandTest, APreviewsSaveThatCouldNotBeWrittenIsToldAndNothingIsBuiltFromTheOlderSite)
+{
+    QList<QUrl> opened;
+    lq::setOpenURLHandler([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    ExportController& panel = *window->exportController();
+    panel.previewInBrowserButton();
+    ASSERT_TRUE(processEventsUntil([&] { return opened.size() == 1; }, 120000)) << panel.notice()->text().toStdString();
+    const QByteArray built = readAll(folder + QStringLiteral("/homepage/index.html"));
+
+    page().setName(QStringLiteral("Not written"));
+    disk.fillLeaving(0);
+    panel.previewInBrowserButton();
+    const bool told = processEventsUntil([&] { return !document.isSaving() && !panel.notice()->text().isEmpty(); }, 120000);
+    processEventsUntil([] { return false; }, 200);
+    lq::setOpenURLHandler({});
+    ASSERT_TRUE(told);
+    ASSERT_EQ(modal.state->alerts.size(), 1);
+    EXPECT_EQ(modal.state->alerts[0].title, QStringLiteral("The website could not be saved"));
+    EXPECT_TRUE(modal.state->alerts[0].message.contains(QStringLiteral("so it was not published: ")));
+    EXPECT_TRUE(modal.state->alerts[0].message.contains(QStringLiteral("No space left on device"))) << modal.state->alerts[0].message.toStdString();
+    EXPECT_TRUE(panel.notice()->text().startsWith(QStringLiteral("The website could not be saved, so it was not built: ")))
+        << panel.notice()->text().toStdString();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(readAll(folder + QStringLiteral("/homepage/index.html")), built);
+    EXPECT_TRUE(document.isDocumentEdited());
+    EXPECT_EQ(page().name(), QStringLiteral("Not written"));
 }
