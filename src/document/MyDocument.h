@@ -228,7 +228,8 @@ public:
     // version is added only when the site or its theme differ from what the
     // newest version holds: publishing an unchanged site adds none. A site
     // not edited since the save that made its version adds none either when
-    // only what a build fills in by itself differs.
+    // only what a build fills in by itself differs. Written as
+    // saveForPublicationAside writes it, and waited for.
     bool saveForPublication();
     // The same save without holding the window, as saveAside writes: the
     // texts are taken now and written on a thread of their own, and `told`

@@ -68,7 +68,12 @@ bool MyDocument::saveFileWithComment(const QString& folderPath, const QString& c
 
 bool MyDocument::saveForPublication()
 {
-    return save(fileName(), Snapshots::publicationComment, nullptr, nullptr, true);
+    // The window's road, waited for.
+    bool written = false;
+    if (!saveForPublicationAside([&written](bool saved) { written = saved; }))
+        return false;
+    finishSaving();
+    return written;
 }
 
 bool MyDocument::save(const QString& folderPath, const QString& comment, const ThemeArchive* bringing, QStringList* kept,
