@@ -5,6 +5,7 @@
 #include "publish/XmlF.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -70,24 +71,34 @@ std::shared_ptr<XmlD> ChangeSet::recordBeforeChanges(const QString& localFolder)
     // until the run's bytes are shown there: it is held on their proof, so
     // that once the site drops it a later run removes it where the
     // destination shows those bytes, and leaves any other file there.
-    if (bom && bom->addFiles())
+    if (bom && bom->addFiles()) {
+        QList<std::pair<QString, FileProof>> proofs;
         bom->addFiles()->forEachEntry([&](const DigestEntry& entry) {
             if (!entry.file)
                 return;
             const QFileInfo local(localFolder + QLatin1Char('/') + entry.path);
             const qint64 size = !localFolder.isEmpty() && local.isFile() ? local.size() : -1;
-            record->holdOnProof(entry.path, entry.file->md5(), size);
+            proofs.append({ entry.path, FileProof { entry.file->md5(), size } });
         });
+        record->holdOnProofs(proofs);
+    }
     // A file about to be removed may be gone before the record says so: it
     // stays on record, held as the site's, its content unknown, so that a
     // later run removes it, or sends it again should the site have it again.
-    if (bom && bom->removeFiles())
+    if (bom && bom->removeFiles() && bom->removeFiles()->numberChildren() > 0) {
+        // The record's files by path, read once.
+        QHash<QString, XmlF*> held;
+        record->forEachEntry([&](const DigestEntry& entry) {
+            if (entry.file && !held.contains(entry.path))
+                held.insert(entry.path, entry.file);
+        });
         bom->removeFiles()->forEachEntry([&](const DigestEntry& entry) {
             if (!entry.file)
                 return;
-            if (XmlF* held = record->fileAt(entry.path); held && !held->heldOnProof())
-                held->setMd5(XmlF::unknownContent());
+            if (XmlF* file = held.value(entry.path); file && !file->heldOnProof())
+                file->setMd5(XmlF::unknownContent());
         });
+    }
     return record;
 }
 

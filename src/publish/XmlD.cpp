@@ -9,6 +9,45 @@
 #include <algorithm>
 #include <typeinfo>
 
+namespace {
+
+// The children of the folders of a tree by name, each folder's read when a
+// walk first enters it and kept as the walk adds to it: the first folder
+// and the first file of a name, as folderNamed and fileNamed find them, and
+// the first child of any kind, as addFileMd5 finds it.
+class NamesInFolders {
+public:
+    struct Names {
+        QHash<QString, XmlD*> folders;
+        QHash<QString, XmlF*> files;
+        QHash<QString, XmlBase*> first;
+    };
+
+    Names& of(XmlD* folder)
+    {
+        auto found = _names.find(folder);
+        if (found == _names.end()) {
+            Names names;
+            for (const XmlBasePtr& child : folder->children()) {
+                const QString name = child->name();
+                if (XmlD::isFolderNode(child.get()) && !names.folders.contains(name))
+                    names.folders.insert(name, static_cast<XmlD*>(child.get()));
+                else if (XmlD::isFileNode(child.get()) && !names.files.contains(name))
+                    names.files.insert(name, static_cast<XmlF*>(child.get()));
+                if (!names.first.contains(name))
+                    names.first.insert(name, child.get());
+            }
+            found = _names.insert(folder, std::move(names));
+        }
+        return *found;
+    }
+
+private:
+    QHash<XmlD*, Names> _names;
+};
+
+} // namespace
+
 XmlD::XmlD(Key key)
     : XmlBase(key)
 {
@@ -90,6 +129,67 @@ void XmlD::holdOnProof(const QString& path, const QString& md5, qint64 size)
         file->setMd5(XmlF::unknownContent());
         file->addProof({ md5, size });
     }
+}
+
+void XmlD::holdOnProofs(const QList<std::pair<QString, FileProof>>& proofs)
+{
+    lq::modelFrame(this, "holdOnProofs", [&] {
+        NamesInFolders names;
+        for (const auto& [path, proof] : proofs) {
+            if (path.isEmpty())
+                continue;
+            // The file as fileAt finds it; where it is missing, entered as
+            // addFileMd5 enters it.
+            const QStringList parts = path.split(QLatin1Char('/'));
+            XmlD* at = this;
+            XmlF* file = nullptr;
+            bool made = false;
+            for (qsizetype i = 0; at && i < parts.size(); ++i) {
+                NamesInFolders::Names& here = names.of(at);
+                const QString& part = parts[i];
+                const bool last = i + 1 == parts.size();
+                if (last) {
+                    file = here.files.value(part);
+                    if (!file && !here.first.contains(part)) {
+                        auto entered = XmlF::create();
+                        entered->setName(part);
+                        at->addChild(entered);
+                        file = entered.get();
+                        here.files.insert(part, file);
+                        here.first.insert(part, file);
+                        made = true;
+                    }
+                    break;
+                }
+                if (XmlD* folder = here.folders.value(part)) {
+                    at = folder;
+                    continue;
+                }
+                if (XmlBase* other = here.first.value(part)) {
+                    // A file stands where the path needs a folder: it is
+                    // held with its content unknown, and the path not entered.
+                    if (XmlF* standing = XmlF::cast(other)) {
+                        standing->setMd5(XmlF::unknownContent());
+                        standing->clearProofs();
+                    }
+                    at = nullptr;
+                    break;
+                }
+                auto folder = XmlD::create();
+                folder->setName(part);
+                at->addChild(folder);
+                here.folders.insert(part, folder.get());
+                here.first.insert(part, folder.get());
+                at = folder.get();
+            }
+            if (!file)
+                continue;
+            const bool onProof = made || file->heldOnProof();
+            file->setMd5(XmlF::unknownContent());
+            if (onProof)
+                file->addProof(proof);
+        }
+    });
 }
 
 int XmlD::fileCount() const

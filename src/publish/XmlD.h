@@ -2,6 +2,7 @@
 
 #include "model/core/XmlBase.h"
 #include "publish/FileFailure.h"
+#include "publish/FileProof.h"
 
 #include <functional>
 #include <utility>
@@ -88,6 +89,10 @@ public:
     // proof too); a file it does not hold is entered on this proof alone
     // (XmlF::heldOnProof), making the folders on the way.
     void holdOnProof(const QString& path, const QString& md5, qint64 size);
+    // The same for each path and proof in turn, with each folder's names
+    // looked up once: a run of thousands of new files is held without
+    // searching a folder's children once per file.
+    void holdOnProofs(const QList<std::pair<QString, FileProof>>& proofs);
     // The number of file nodes in this folder and all its subfolders.
     int fileCount() const;
     // The slash-separated paths of every file node below this folder, in tree order.

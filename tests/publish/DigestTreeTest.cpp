@@ -128,6 +128,49 @@ TEST(DigestTree, FilesAddedAtOnceMakeTheTreeAddedOneByOneMakes)
     }
 }
 
+// Many files held on proof at once make the record that holding them one
+// by one makes: a file held with its digest is held with its content
+// unknown, one held on proof takes the new proof too, a new one is entered
+// on its proof alone with the folders on the way, and a name taken by a
+// file or a folder is treated as one by one treats it.
+TEST(DigestTree, FilesHeldOnProofAtOnceMakeTheRecordHeldOneByOneMakes)
+{
+    const auto proof = [](const char* md5, qint64 size) { return FileProof { QString::fromLatin1(md5), size }; };
+    struct Case {
+        const char* what;
+        QList<std::pair<QString, FileProof>> proofs;
+    };
+    const Case cases[] = {
+        { "new files in folders held and in new ones",
+            { { QStringLiteral("new.html"), proof("a1", 10) }, { QStringLiteral("pictures/new.jpg"), proof("a2", 20) },
+                { QStringLiteral("fresh/deeper/c.html"), proof("a3", -1) }, { QStringLiteral("fresh/d.html"), proof("a4", 4) } } },
+        { "files held with digests, on proof, and the same path twice",
+            { { QStringLiteral("index.html"), proof("b1", 1) }, { QStringLiteral("pictures/proved.jpg"), proof("b2", 2) },
+                { QStringLiteral("fresh.html"), proof("b3", 3) }, { QStringLiteral("fresh.html"), proof("b4", 4) } } },
+        { "a file where a folder would go, a folder where a file would, an empty path",
+            { { QStringLiteral("page/inner.html"), proof("c1", 1) }, { QStringLiteral("pictures"), proof("c2", 2) },
+                { QString(), proof("c3", 3) }, { QStringLiteral("pictures/deep/after.jpg"), proof("c4", 4) } } },
+    };
+    for (const Case& c : cases) {
+        const auto start = [] {
+            auto record = XmlD::create();
+            record->setName(QStringLiteral("homepage"));
+            record->addFileMd5(QStringLiteral("index.html"), QStringLiteral("1"));
+            record->addFileMd5(QStringLiteral("page"), QStringLiteral("2"));
+            record->addFileMd5(QStringLiteral("pictures/deep/b.jpg"), QStringLiteral("3"));
+            record->holdOnProof(QStringLiteral("pictures/proved.jpg"), QStringLiteral("4"), 44);
+            return record;
+        };
+        const std::shared_ptr<XmlD> oneByOne = start();
+        for (const auto& [path, held] : c.proofs)
+            oneByOne->holdOnProof(path, held.md5, held.size);
+        const std::shared_ptr<XmlD> atOnce = start();
+        atOnce->holdOnProofs(c.proofs);
+        EXPECT_EQ(atOnce->createXml(), oneByOne->createXml()) << c.what;
+        EXPECT_EQ(atOnce->filePaths(), oneByOne->filePaths()) << c.what;
+    }
+}
+
 TEST(DigestTree, AddFileMakesFoldersAndOnlyUpdatesDigestsAfterwards)
 {
     auto tree = XmlD::create();
