@@ -170,7 +170,10 @@ TEST_F(SaveCommandTest, APreviewsSaveThatCouldNotBeWrittenIsToldAndNothingIsBuil
     page().setName(QStringLiteral("Not written"));
     disk.fillLeaving(0);
     panel.previewInBrowserButton();
-    const bool told = processEventsUntil([&] { return !document.isSaving() && !panel.notice()->text().isEmpty(); }, 120000);
+    // The panel says it is building until the build ends.
+    const bool told = processEventsUntil(
+        [&] { return !document.isSaving() && !panel.notice()->text().isEmpty() && !panel.notice()->text().startsWith(QStringLiteral("Building")); },
+        120000);
     processEventsUntil([] { return false; }, 200);
     lq::setOpenURLHandler({});
     ASSERT_TRUE(told);
