@@ -21,6 +21,17 @@ public:
         QHash<QString, XmlD*> folders;
         QHash<QString, XmlF*> files;
         QHash<QString, XmlBase*> first;
+
+        // A child of the folder, listed or just added to it.
+        void add(const QString& name, XmlBase* child)
+        {
+            if (XmlD::isFolderNode(child) && !folders.contains(name))
+                folders.insert(name, static_cast<XmlD*>(child));
+            else if (XmlD::isFileNode(child) && !files.contains(name))
+                files.insert(name, static_cast<XmlF*>(child));
+            if (!first.contains(name))
+                first.insert(name, child);
+        }
     };
 
     Names& of(XmlD* folder)
@@ -28,15 +39,8 @@ public:
         auto found = _names.find(folder);
         if (found == _names.end()) {
             Names names;
-            for (const XmlBasePtr& child : folder->children()) {
-                const QString name = child->name();
-                if (XmlD::isFolderNode(child.get()) && !names.folders.contains(name))
-                    names.folders.insert(name, static_cast<XmlD*>(child.get()));
-                else if (XmlD::isFileNode(child.get()) && !names.files.contains(name))
-                    names.files.insert(name, static_cast<XmlF*>(child.get()));
-                if (!names.first.contains(name))
-                    names.first.insert(name, child.get());
-            }
+            for (const XmlBasePtr& child : folder->children())
+                names.add(child->name(), child.get());
             found = _names.insert(folder, std::move(names));
         }
         return *found;
@@ -155,8 +159,7 @@ void XmlD::holdOnProofs(const QList<std::pair<QString, FileProof>>& proofs)
                         entered->setName(part);
                         at->addChild(entered);
                         file = entered.get();
-                        here.files.insert(part, file);
-                        here.first.insert(part, file);
+                        here.add(part, file);
                         made = true;
                     }
                     break;
@@ -178,8 +181,7 @@ void XmlD::holdOnProofs(const QList<std::pair<QString, FileProof>>& proofs)
                 auto folder = XmlD::create();
                 folder->setName(part);
                 at->addChild(folder);
-                here.folders.insert(part, folder.get());
-                here.first.insert(part, folder.get());
+                here.add(part, folder.get());
                 at = folder.get();
             }
             if (!file)
@@ -474,19 +476,8 @@ void XmlD::addFilesMd5(const QList<std::pair<QString, QString>>& files)
 {
     lq::modelFrame(this, "addFiles:", [&] {
         // Each folder's children by name (the first of a name, as
-        // addFileMd5 finds it), indexed when the walk first enters it.
-        QHash<XmlD*, QHash<QString, XmlBase*>> indexes;
-        const auto namesIn = [&](XmlD* folder) -> QHash<QString, XmlBase*>& {
-            auto found = indexes.find(folder);
-            if (found == indexes.end()) {
-                QHash<QString, XmlBase*> names;
-                for (const XmlBasePtr& child : folder->children())
-                    if (!names.contains(child->name()))
-                        names.insert(child->name(), child.get());
-                found = indexes.insert(folder, names);
-            }
-            return *found;
-        };
+        // addFileMd5 finds it), read when the walk first enters it.
+        NamesInFolders names;
         for (const auto& [path, md5] : files) {
             if (path.isEmpty() || md5.isNull())
                 continue;
@@ -496,8 +487,8 @@ void XmlD::addFilesMd5(const QList<std::pair<QString, QString>>& files)
                 const qsizetype slash = rest.indexOf(QLatin1Char('/'));
                 const QString first = slash < 0 ? rest : rest.left(slash);
                 rest = slash < 0 ? QString() : rest.mid(slash + 1);
-                QHash<QString, XmlBase*>& names = namesIn(at);
-                if (XmlBase* child = names.value(first)) {
+                NamesInFolders::Names& here = names.of(at);
+                if (XmlBase* child = here.first.value(first)) {
                     if (XmlF* file = XmlF::cast(child)) {
                         file->setMd5(md5);
                         file->clearProofs();
@@ -514,13 +505,13 @@ void XmlD::addFilesMd5(const QList<std::pair<QString, QString>>& files)
                     file->setName(first);
                     file->setMd5(md5);
                     at->addChild(file);
-                    names.insert(first, file.get());
+                    here.add(first, file.get());
                     break;
                 }
                 auto folder = XmlD::create();
                 folder->setName(first);
                 at->addChild(folder);
-                names.insert(first, folder.get());
+                here.add(first, folder.get());
                 at = folder.get();
             }
         }
