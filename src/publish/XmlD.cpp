@@ -46,6 +46,17 @@ public:
         return *found;
     }
 
+    // A new folder or file of that name, added to the folder and its names.
+    template <class Node>
+    Node* enter(XmlD* folder, const QString& name)
+    {
+        const std::shared_ptr<Node> node = Node::create();
+        node->setName(name);
+        folder->addChild(node);
+        of(folder).add(name, node.get());
+        return node.get();
+    }
+
 private:
     QHash<XmlD*, Names> _names;
 };
@@ -155,11 +166,7 @@ void XmlD::holdOnProofs(const QList<std::pair<QString, FileProof>>& proofs)
                 if (last) {
                     file = here.files.value(part);
                     if (!file && !here.first.contains(part)) {
-                        auto entered = XmlF::create();
-                        entered->setName(part);
-                        at->addChild(entered);
-                        file = entered.get();
-                        here.add(part, file);
+                        file = names.enter<XmlF>(at, part);
                         made = true;
                     }
                     break;
@@ -178,11 +185,7 @@ void XmlD::holdOnProofs(const QList<std::pair<QString, FileProof>>& proofs)
                     at = nullptr;
                     break;
                 }
-                auto folder = XmlD::create();
-                folder->setName(part);
-                at->addChild(folder);
-                here.add(part, folder.get());
-                at = folder.get();
+                at = names.enter<XmlD>(at, part);
             }
             if (!file)
                 continue;
@@ -501,18 +504,10 @@ void XmlD::addFilesMd5(const QList<std::pair<QString, QString>>& files)
                     continue;
                 }
                 if (rest.isEmpty()) {
-                    auto file = XmlF::create();
-                    file->setName(first);
-                    file->setMd5(md5);
-                    at->addChild(file);
-                    here.add(first, file.get());
+                    names.enter<XmlF>(at, first)->setMd5(md5);
                     break;
                 }
-                auto folder = XmlD::create();
-                folder->setName(first);
-                at->addChild(folder);
-                here.add(first, folder.get());
-                at = folder.get();
+                at = names.enter<XmlD>(at, first);
             }
         }
     });
