@@ -19,7 +19,7 @@ phase() { echo "== phase $1 $(date +%s.%N)"; }
 phase install
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins libgtest-dev libgmock-dev zip unzip curl python3 libssl-dev
-  fonts-dejavu-core fonts-liberation2 xvfb xauth chromium opensp w3c-sgml-lib libxml2-utils clang-16 libclang-rt-16-dev
+  fonts-dejavu-core fonts-liberation2 xvfb xauth openbox tint2 x11-utils chromium opensp w3c-sgml-lib libxml2-utils clang-16 libclang-rt-16-dev
   libcurl4-openssl-dev libssh2-1-dev libicu-dev apache2 python3-pyftpdlib openssh-server mold)
 tools/install-missing.sh "${packages[@]}"
 

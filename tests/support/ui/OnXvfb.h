@@ -9,6 +9,14 @@
 //         checkRunOnXvfb(runThisTestOnXvfb());
 //         return;
 //     }
+//
+// Where the window manager's part is the question (the keyboard focus, where
+// a window is placed, the screen's available area), the test asks for a
+// desktop, a window manager and a panel (DesktopOnXvfb.h), and its body
+// starts with LQ_NEEDS_DESKTOP():
+//
+//     checkRunOnXvfb(runThisTestOnXvfb(QStringLiteral("1024x700x24"), Desktop::WithWindowManager));
+#include "support/ui/DesktopOnXvfb.h"
 #include "support/ui/XvfbProgram.h"
 
 #include <QCoreApplication>
@@ -23,7 +31,9 @@ inline bool runningOnXvfb()
     return qEnvironmentVariable("LQ_ON_XVFB") == QLatin1String("1");
 }
 
-inline XvfbRun runThisTestOnXvfb(const QString& screen = QStringLiteral("1280x900x24"))
+enum class Desktop { Bare, WithWindowManager };
+
+inline XvfbRun runThisTestOnXvfb(const QString& screen = QStringLiteral("1280x900x24"), Desktop desktop = Desktop::Bare)
 {
     XvfbRun run;
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
@@ -35,6 +45,10 @@ inline XvfbRun runThisTestOnXvfb(const QString& screen = QStringLiteral("1280x90
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LQ_ON_XVFB"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (desktop == Desktop::WithWindowManager) {
+        environment.insert(QStringLiteral("LQ_ON_XVFB_DESKTOP"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("LQ_ON_XVFB_SCREEN_HEIGHT"), screen.section(QLatin1Char('x'), 1, 1));
+    }
     // The X platform's own libraries (D-Bus, plugins unloaded at exit) keep
     // allocations to the end, as in the program's screen tests; the same
     // code runs with leak checking on the offscreen platform.

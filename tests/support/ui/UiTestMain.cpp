@@ -9,10 +9,14 @@
 #define LQ_EXTRA_ASAN_OPTIONS ":new_delete_type_mismatch=0"
 #define LQ_LSAN_SUPPRESSIONS "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n"
 #include "support/TestProgram.h"
+#include "support/ui/DesktopOnXvfb.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // A test run on Xvfb with a desktop has its window manager and panel
+    // started before the application takes the display.
+    const DesktopOnXvfb desktop;
     return runTestProgram<QApplication>(argc, argv);
 }
