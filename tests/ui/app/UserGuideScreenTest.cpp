@@ -14,7 +14,7 @@
 // The guide shows the pictures kept in docs/user-guide/. To refresh them
 // after a change of the windows, run this test and copy them over:
 //
-//   build/test/tests/lumenquill_ui_tests --gtest_filter='UserGuideScreenTest.*' && cp build/test/test-artefacts/user-guide/*.png docs/user-guide/
+//   QT_QPA_PLATFORM=offscreen build/test/tests/lumenquill_ui_tests --gtest_filter='UserGuideScreenTest.*' && cp build/test/test-artefacts/user-guide/*.png docs/user-guide/
 #include "ui/app/ExportController.h"
 #include "ui/app/MenuTags.h"
 #include "ui/app/MyDocumentController.h"
