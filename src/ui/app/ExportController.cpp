@@ -4,6 +4,7 @@
 #include "document/MyDocument.h"
 #include "ui/app/MyDocumentWindow.h"
 #include "ui/app/WWRSSController.h"
+#include "ui/editors/panes/QZHtmlEditor.h"
 #include "model/core/DocumentBase.h"
 #include "model/site/XmlDescription.h"
 #include "model/site/XmlHomePage.h"
@@ -177,7 +178,13 @@ void ExportController::buildGeneral(QWidget* main)
     general.label(QStringLiteral("Server type")).popUp(PublishTag::ServerType, kinds);
     general.label(QStringLiteral("Send"))
         .matrix(PublishTag::ExportType, {{QStringLiteral("Only the changes"), 1}, {QStringLiteral("Every file"), 0}}, Qt::Horizontal);
-    general.label(QStringLiteral("Language")).popUp(PublishTag::Language, {{QStringLiteral("English"), 0}, {QStringLiteral("Other"), 1}});
+    // The item's place is the language code the pages are written with
+    // (0: none), the same list the HTML pane offers.
+    SheetBuilder::TaggedItems languages;
+    const QStringList& titles = QZHtmlEditor::languageTitles();
+    for (int code = 0; code < titles.size(); ++code)
+        languages.append({titles.at(code), code});
+    general.label(QStringLiteral("Language")).popUp(PublishTag::Language, languages);
     general.label(QStringLiteral("Description")).textField(PublishTag::SiteDescription);
 }
 

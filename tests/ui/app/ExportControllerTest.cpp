@@ -8,6 +8,7 @@
 #include "ui/app/MyDocumentWindow.h"
 #include "model/site/XmlDescription.h"
 #include "model/site/XmlHomePage.h"
+#include "templates/XmlStyleSheet.h"
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
 #include "platform/Workspace.h"
@@ -249,14 +250,29 @@ TEST_F(ExportControllerTest, WebDAVPublicationFromThePanel)
 
 TEST_F(ExportControllerTest, SiteLanguageAndDescriptionShowWhatIsStored)
 {
+    // The starter's pages are in English, and the pop-up says so.
+    EXPECT_EQ(control<MyPopUpButton>(PublishTag::Language)->currentText(), QStringLiteral("English"));
+
     type(PublishTag::SiteDescription, QStringLiteral("My travels"));
-    choose(PublishTag::Language, 1);
+    // The language chosen by its name is the one the pages are written in.
+    struct Case {
+        const char* title;
+        const char* pageCode; // the content-language of the pages; empty: none
+    };
+    const Case cases[] = {{"German", "de"}, {"English", "en"}, {"Turkish", "tr"}, {"None", ""}, {"Arabic", "ar"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const int index = control<MyPopUpButton>(PublishTag::Language)->findText(QString::fromUtf8(c.title));
+        ASSERT_GE(index, 0);
+        choose(PublishTag::Language, index);
+        EXPECT_EQ(XmlStyleSheet::languageCode(document.site()->homepage()->langcode()), QString::fromUtf8(c.pageCode));
+    }
     ASSERT_EQ(document.site()->homepage()->description()->content(), QStringLiteral("My travels"));
     window.reset();
     window = std::make_unique<MyDocumentWindow>(document, nullptr);
     panel = window->exportController();
     EXPECT_EQ(control<MyTextField>(PublishTag::SiteDescription)->text(), QStringLiteral("My travels"));
-    EXPECT_EQ(control<MyPopUpButton>(PublishTag::Language)->currentIndex(), 1);
+    EXPECT_EQ(control<MyPopUpButton>(PublishTag::Language)->currentText(), QStringLiteral("Arabic"));
 }
 
 TEST_F(ExportControllerTest, WebDAVAddressIsTakenAsTyped)
