@@ -74,7 +74,7 @@ QZNavViewer::QZNavViewer(QWidget* parent)
     buttons->setContentsMargins(4, 0, 4, 4);
     auto* addPage = new MyButton(0, QStringLiteral("Add Page"), this);
     addPage->setObjectName(QStringLiteral("addAlbum"));
-    addPage->setToolTip(QStringLiteral("Adds a new album page beside the selected page"));
+    addPage->setToolTip(QStringLiteral("Adds a new album page at the end of the selected group, or of the home page"));
     auto* addGroupButton = new MyButton(0, QStringLiteral("Add Group"), this);
     addGroupButton->setObjectName(QStringLiteral("addGroup"));
     addGroupButton->setToolTip(QStringLiteral("Adds a new group of pages to the home page"));
