@@ -11,6 +11,7 @@
 #include "platform/StringTable.h"
 #include "platform/Workspace.h"
 #include "publish/DestinationRecords.h"
+#include "publish/FileProof.h"
 #include "publish/LineValues.h"
 #include "publish/PublishAddress.h"
 #include "publish/TransferLimits.h"
@@ -350,6 +351,10 @@ QByteArray WebDAVRoad::requestLine(const SendItem& item)
         verb = QLatin1String(protocol::MakeCollection);
     } else if (item.verb == Remove) {
         verb = QLatin1String(protocol::Delete);
+        // A file held on proof is read back whole before it goes: as long
+        // as the largest of its proofs may take.
+        for (const FileProof& proof : lq::proofsFrom(item.proof))
+            size = std::max(size, proof.size);
     } else if (item.verb == Send || item.verb == WriteMark) {
         verb = QLatin1String(protocol::Put);
         size = QFileInfo(item.local).size();

@@ -200,11 +200,18 @@ void WebDAVRoad::taskCompleted(int status)
             return;
         }
         // A file held on proof that the server holds other bytes at is
-        // left there, as someone else's may be.
-        if (function == Remove && status != 0 && readToolReport(_toolReport, status).failure == lq::ftptool::Failure::NotOurs) {
-            _run.notOurs(item.path);
-            doCurlFunction();
-            return;
+        // left there, as someone else's may be; one whose bytes could not be
+        // read back stays on record, to be checked again.
+        if (function == Remove && status != 0) {
+            const ToolReport report = readToolReport(_toolReport, status);
+            if (report.failure == lq::ftptool::Failure::NotOurs || report.failure == lq::ftptool::Failure::NotReadBack) {
+                if (report.failure == lq::ftptool::Failure::NotOurs)
+                    _run.notOurs(item.path);
+                else
+                    _run.notReadBack(item.path, report.words);
+                doCurlFunction();
+                return;
+            }
         }
         // A file already gone counts as removed.
         const bool done = madeAsAsked(function, status);

@@ -174,6 +174,14 @@ std::string withoutFolderEnd(std::string path)
     return path;
 }
 
+std::string trimmedSpace(std::string text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 std::string shownBriefly(std::string_view text)
 {
     std::string shown;
@@ -234,7 +242,21 @@ PropfindAnswer::Reading PropfindAnswer::about(long code, const std::string& repl
     const size_t space = version == std::string_view::npos ? std::string_view::npos : status.find(' ', version);
     if (space == std::string_view::npos || space + 1 >= status.size() || status[space + 1] != '2')
         return undescribed("the server's answer does not say what kind of resource the path is");
-    return { resourceTypeIsCollection(text) ? Kind::Folder : Kind::File, std::string() };
+    if (resourceTypeIsCollection(text))
+        return { Kind::Folder, std::string() };
+    Reading file { Kind::File, std::string() };
+    // Its size and entity tag, where the description gives each once.
+    std::string_view raw;
+    std::string value;
+    if (countTags(text, "getcontentlength") == 1 && elementText(text, "getcontentlength", findTag(text, "getcontentlength", false, 0), &raw)
+        && xmlText(raw, &value)) {
+        value = trimmedSpace(value);
+        if (!value.empty() && value.size() <= 18 && value.find_first_not_of("0123456789") == std::string::npos)
+            file.size = std::stoll(value);
+    }
+    if (countTags(text, "getetag") == 1 && elementText(text, "getetag", findTag(text, "getetag", false, 0), &raw) && xmlText(raw, &value))
+        file.etag = trimmedSpace(value);
+    return file;
 }
 
 bool PropfindAnswer::take(std::string_view piece)

@@ -29,6 +29,10 @@ public:
     struct Reading {
         Kind kind = Kind::Undescribed;
         std::string why;
+        // Of a file: the size and entity tag the description gives (its
+        // "getcontentlength" and "getetag"; -1 and "" for none).
+        long long size = -1;
+        std::string etag;
     };
     Reading about(long code, const std::string& reply, const std::string& address, const std::string& location) const;
 

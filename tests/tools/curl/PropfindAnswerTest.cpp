@@ -139,3 +139,38 @@ TEST(PropfindAnswer, OnlyOneDescriptionOfThePathAskedAboutAsAFileLetsTheDeleteGo
     EXPECT_EQ(read.kind, Kind::Undescribed);
     EXPECT_NE(read.why.find("64 KB"), std::string::npos) << read.why;
 }
+
+// The description of a file gives its size and entity tag, which its
+// read-back before a removal is held against.
+TEST(PropfindAnswer, AFilesDescriptionGivesItsSizeAndTag)
+{
+    const std::string address = "http://127.0.0.1:8080/site/page.html";
+    const auto answerOf = [](const std::string& text) {
+        PropfindAnswer answer;
+        answer.take(text);
+        return answer;
+    };
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\"><D:response xmlns:lp1=\"DAV:\">"
+                             "<D:href>/site/page.html</D:href><D:propstat><D:prop><lp1:resourcetype/>";
+    const std::string tail = "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>\n";
+    const struct {
+        const char* what;
+        std::string props;
+        long long size;
+        std::string etag;
+    } cases[] = {
+        { "apache's", "<lp1:getcontentlength>104857600</lp1:getcontentlength><lp1:getetag>\"6400000-5f3e2a1b2c3d4\"</lp1:getetag>", 104857600,
+            "\"6400000-5f3e2a1b2c3d4\"" },
+        { "a weak tag, quoted as entities", "<D:getcontentlength> 12 </D:getcontentlength><D:getetag>W/&quot;abc&quot;</D:getetag>", 12, "W/\"abc\"" },
+        { "none given", "", -1, "" },
+        { "a size that is no number", "<D:getcontentlength>12k</D:getcontentlength>", -1, "" },
+        { "two sizes", "<D:getcontentlength>12</D:getcontentlength><D:getcontentlength>13</D:getcontentlength>", -1, "" },
+        { "empty elements", "<D:getcontentlength/><D:getetag/>", -1, "" },
+    };
+    for (const auto& c : cases) {
+        const PropfindAnswer::Reading reading = answerOf(head + c.props + tail).about(207, "207 Multi-Status", address, std::string());
+        ASSERT_EQ(reading.kind, PropfindAnswer::Kind::File) << c.what << ": " << reading.why;
+        EXPECT_EQ(reading.size, c.size) << c.what;
+        EXPECT_EQ(reading.etag, c.etag) << c.what;
+    }
+}
