@@ -59,6 +59,9 @@ std::vector<ftptool::RemovalProof> proofsOf(const std::string& text)
     return proofs;
 }
 
+// The most bytes libcurl reads at once of a file read back (its largest).
+constexpr long ReadBackBufferBytes = 512 * 1024;
+
 // What a LOCK asks for: the file alone, written by nobody else for a minute
 // (a run killed while it holds the lock leaves the file locked that long).
 constexpr const char* LockBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/></D:lockscope>"
@@ -340,9 +343,11 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     }
     // Each read back is checked afresh, against the size described.
     slot.readBackEnded = false;
+    slot.digesting.reset();
     if (readingBack) {
         slot.check = std::make_unique<ftptool::RemovalCheck>(proofsOf(request.proofs));
         slot.check->bySize(slot.describedSize);
+        slot.digesting = std::make_unique<ftptool::ReadBackDigest>(*slot.check);
     }
     slot.asked = Clock::now();
     slot.errorText[0] = '\0';
@@ -350,6 +355,8 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     slot.toldAt = slot.asked;
     curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.wholeSeconds);
+    // A file read back comes in large reads, few turns of the run's loop.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, readingBack ? ReadBackBufferBytes : static_cast<long>(CURL_MAX_WRITE_SIZE));
     // No body goes but a PUT's file and a LOCK's request.
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, put ? 1L : 0L);
@@ -563,6 +570,11 @@ bool RequestRun::readBackDecided(RequestSlot& slot, CURLcode result, long code)
         _replies[slot.request.number] = answerOf(slot, result, code);
         return true;
     };
+    // Every byte read was taken by the check before it is asked.
+    if (slot.digesting) {
+        slot.digesting->finish();
+        slot.digesting.reset();
+    }
     switch (slot.step) {
     case RequestSlot::Step::Unlocking:
         // Whatever the unlock found, the lock lapses within its minute.

@@ -62,8 +62,9 @@ size_t RequestSlot::takeReadBack(char* data, size_t size, size_t count, void* ta
 {
     auto& slot = *static_cast<RequestSlot*>(target);
     const size_t got = size * count;
-    // Past what may prove anything, the read ends.
-    if (!slot.check || !slot.check->take(data, got)) {
+    // Past what may prove anything, the read ends. The digest takes the
+    // bytes on a thread of its own while the next come.
+    if (!slot.digesting || !slot.digesting->take(data, got)) {
         slot.readBackEnded = true;
         return 0;
     }

@@ -6,6 +6,7 @@
 #include "curl/PropfindAnswer.h"
 #include "curl/ReplyHeaders.h"
 #include "curl/RequestLine.h"
+#include "ftptool/ReadBackDigest.h"
 #include "ftptool/RemovalCheck.h"
 #include "publish/FtpToolProtocol.h"
 
@@ -62,6 +63,7 @@ struct RequestSlot {
     long long describedSize = -1;
     std::string describedEtag;
     std::unique_ptr<ftptool::RemovalCheck> check;
+    std::unique_ptr<ftptool::ReadBackDigest> digesting;
     bool readBackEnded = false;
     std::string ifMatch;
     std::string lockToken;

@@ -170,7 +170,9 @@ void FtpSession::readHeaderLine(std::string line)
 
 int FtpSession::debugText(CURL*, curl_infotype type, char* data, size_t size, void* session)
 {
-    static_cast<FtpSession*>(session)->readDebugText(type, std::string(data, size));
+    // Only the commands and replies are read: a transfer's bytes pass by.
+    if (type == CURLINFO_HEADER_OUT || type == CURLINFO_HEADER_IN)
+        static_cast<FtpSession*>(session)->readDebugText(type, std::string(data, size));
     return 0;
 }
 
@@ -545,6 +547,9 @@ Outcome FtpSession::readSmall(const std::string& path, size_t most, std::string*
 
 namespace {
 
+// The most bytes libcurl reads at once of a file read back (its largest).
+constexpr long ReadBackBufferBytes = 512 * 1024;
+
 // A download's bytes handed on as they come; the download ends where the
 // taker says so.
 struct Handed {
@@ -569,13 +574,17 @@ Outcome FtpSession::readBack(const std::string& path, long long size, const std:
 {
     Handed handed { &take, false };
     prepare(addressOf(path, false));
+    // Large reads, few turns of the loop: the file comes at the link's pace.
+    curl_easy_setopt(_curl, CURLOPT_BUFFERSIZE, ReadBackBufferBytes);
     curl_easy_setopt(_curl, CURLOPT_WRITEFUNCTION, handOn);
     curl_easy_setopt(_curl, CURLOPT_WRITEDATA, &handed);
     // The read takes as long as a file of its size may.
     curl_easy_setopt(_curl, CURLOPT_TIMEOUT, wholeSeconds(std::max(size, 0LL)));
     const CURLcode result = perform();
+    // A 550 says the file is not there, or that it is and will not be
+    // sent: the reply's words go with it.
     *exists = result != CURLE_REMOTE_FILE_NOT_FOUND;
-    if (result == CURLE_OK || result == CURLE_REMOTE_FILE_NOT_FOUND || (result == CURLE_WRITE_ERROR && handed.ended))
+    if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && handed.ended))
         return Outcome();
     return fault(result);
 }

@@ -150,7 +150,8 @@ protected:
     // `take` and none kept; a false from `take` ends the read there (the
     // outcome is then done). `size` is what the server told of the file
     // (-1: nothing), by which the read's time is bounded; `exists` false
-    // when the server says no file is there.
+    // when the server says no file is there (over FTP, with its words, as
+    // a server says of a file it will not send).
     virtual Outcome readBack(const std::string& path, long long size, const std::function<bool(const char*, size_t)>& take, bool* exists) = 0;
     // The server's own MD5 digest of the whole file at the path, of `size`
     // bytes, where it offers one (32 hexadecimal digits); "" otherwise.

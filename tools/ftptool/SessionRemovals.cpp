@@ -6,6 +6,7 @@
 
 #include "Session.h"
 
+#include "ReadBackDigest.h"
 #include "RemoteNames.h"
 #include "ToolCommand.h"
 #include "ToolOutput.h"
@@ -167,11 +168,20 @@ RemovalCheck::Verdict Session::judge(const std::string& path, long long size, Re
     if (const std::string digest = md5Of(path, size); !digest.empty())
         if (const RemovalCheck::Verdict verdict = check.byServerDigest(digest); verdict != RemovalCheck::Verdict::Unknown)
             return verdict;
+    // The digest takes the bytes on a thread of its own while the next come.
     bool exists = false;
-    const Outcome read = readBack(path, size, [&](const char* data, size_t bytes) { return check.take(data, bytes); }, &exists);
-    if (read && !exists) {
-        *gone = true;
-        return RemovalCheck::Verdict::Unknown;
+    ReadBackDigest digesting(check);
+    const Outcome read = readBack(path, size, [&](const char* data, size_t bytes) { return digesting.take(data, bytes); }, &exists);
+    digesting.finish();
+    // A read refused as of a file not there (FTP's 550 says both) proves
+    // the file gone only where the server then says it holds nothing there.
+    if (!exists) {
+        const HeldFile after = heldAt(path);
+        if (after.known && !after.exists) {
+            *gone = true;
+            return RemovalCheck::Verdict::Unknown;
+        }
+        return check.afterRead(false, "the server would not send it" + (read.words.empty() ? std::string() : " (" + read.words + ")"));
     }
     if (connectionFailed(read))
         *failed = read;
