@@ -38,9 +38,11 @@ struct RoadStep {
         ReadMarkAgain,
         MoveMark,
         RemoveMarkAside,
-        // A folder (WebDAV) verified, or made.
+        // A folder (WebDAV) verified, or made; or verified and listed, to
+        // tell which of the new names the run sends there hold a file.
         VerifyFolder,
         MakeFolder,
+        ListFolder,
         // A file of the site sent (`local`; over FTP and SFTP to `temporary`
         // first) or removed.
         Send,

@@ -312,4 +312,28 @@ TEST_P(WebDAVServerAnswers, ARemovalAnsweredWithARedirectIsSaidAsARemoval)
     EXPECT_TRUE(QFileInfo::exists(served() + QStringLiteral("/dropped.html")));
 }
 
+// A server that answers every PUT as one that made its file (rclone's
+// answers 201 where others answer 204 to a PUT over a file) still has a new
+// page that took the place of the owner's file named in the run's line:
+// the folder's listing, read before the page went, showed the name. A
+// page new to the server too is not named.
+TEST_P(WebDAVServerAnswers, ANewPageOverAnOwnersFileIsNamedWhereTheServerAnswersEveryPutAsMade)
+{
+    if (!startRelayed())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    placeOnTheServer(QStringLiteral("extra.html"), "the owner's own page");
+    writeAll(folder + QStringLiteral("/files/extra.html"), "the site's new page");
+    writeAll(folder + QStringLiteral("/files/fresh.html"), "a page new to the server too");
+    relay.set(QStringLiteral("created"), QStringLiteral("/site/extra.html"));
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_TRUE(relay.said().contains(QStringLiteral("answered created"))) << relay.said().toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/extra.html")), "the site's new page");
+    EXPECT_TRUE(ending->line.endsWith(QStringLiteral("; replaced extra.html, which this site had not published there"))) << ending->line.toStdString();
+}
+
 LQ_ON_ROAD(WebDAVServerAnswers, Road::WebDAV);

@@ -25,7 +25,9 @@
 // without end and without a length; "otherfile" the bytes and tag of the
 // site's index.html; "notag" as the server answers it, without its ETag.
 // "refused" answers a GET of the path with a 403; "redirect" answers a
-// DELETE of the path with a 302. "swap" (see swapAfterTheLook)
+// DELETE of the path with a 302; "created" answers a PUT of the path that
+// replaced a file with 201, as a PUT that made one, as rclone's server
+// answers every PUT. "swap" (see swapAfterTheLook)
 // answers a GET of the path as the server does and then puts the owner's
 // file on the disk under it; "swap locked" answers a GET without its ETag
 // and, once a LOCK of the path was given, puts the owner's file under it
@@ -132,6 +134,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode == 'held' and self.command == 'PUT' and self.path == watched:
             note('held PUT ' + self.path)
             time.sleep(60)
+        if mode == 'created' and self.command == 'PUT' and self.path == watched and status in (200, 204):
+            note('answered ' + mode)
+            status, reason = 201, 'Created'
         reading = self.command == 'GET' and self.path == watched and status == 200
         if reading and mode in ('gzip', 'part', 'endless', 'otherfile', 'notag', 'swap locked'):
             note('answered ' + mode)

@@ -259,6 +259,37 @@ PropfindAnswer::Reading PropfindAnswer::about(long code, const std::string& repl
     return file;
 }
 
+std::vector<std::string> namesInListing(std::string_view text, const std::string& address)
+{
+    std::vector<std::string> names;
+    std::string_view askedOrigin, askedPath;
+    splitAddress(address, &askedOrigin, &askedPath);
+    const std::string folder = withoutFolderEnd(pathRead(askedPath));
+    for (size_t at = findTag(text, "response", false, 0); at != std::string_view::npos; at = findTag(text, "response", false, at + 1)) {
+        std::string_view response, rawHref;
+        std::string href;
+        if (!elementText(text, "response", at, &response)
+            || !elementText(response, "href", findTag(response, "href", false, 0), &rawHref) || !xmlText(rawHref, &href))
+            continue;
+        href = trimmedSpace(href);
+        std::string_view hrefOrigin, hrefPath;
+        splitAddress(href, &hrefOrigin, &hrefPath);
+        if ((!hrefOrigin.empty() && !sameLetters(hrefOrigin, askedOrigin)) || hrefPath.empty() || hrefPath.front() != '/')
+            continue;
+        const std::string path = withoutFolderEnd(pathRead(hrefPath));
+        const size_t slash = path.rfind('/');
+        if (path == folder || slash == std::string::npos || path.substr(0, slash) != (folder == "/" ? std::string() : folder))
+            continue;
+        std::string name = path.substr(slash + 1);
+        // An escaped "/" within a name is that byte of the name.
+        for (size_t escape = name.find("%2F"); escape != std::string::npos; escape = name.find("%2F", escape + 1))
+            name.replace(escape, 3, "/");
+        if (!name.empty())
+            names.push_back(name);
+    }
+    return names;
+}
+
 bool PropfindAnswer::take(std::string_view piece)
 {
     if (_passed)

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace curltool {
 
@@ -44,5 +45,11 @@ private:
 // Whether the multistatus text's first "resourcetype" property holds a
 // "collection" element (of any namespace prefix).
 bool resourceTypeIsCollection(std::string_view answer);
+
+// The names of the members of the folder at `address` (a whole URL) that a
+// listing of it (a PROPFIND of Depth 1) describes, their escapes read: the
+// last name of each response's path right below the folder's, on the same
+// server; the folder's own response and any other are left out.
+std::vector<std::string> namesInListing(std::string_view answer, const std::string& address);
 
 } // namespace curltool

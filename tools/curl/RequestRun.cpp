@@ -67,6 +67,10 @@ constexpr long ReadBackBufferBytes = 512 * 1024;
 constexpr const char* LockBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/></D:lockscope>"
                                  "<D:locktype><D:write/></D:locktype><D:owner>Lumenquill</D:owner></D:lockinfo>\n";
 
+// What a LIST asks of each member of the folder: its resource type alone,
+// the least a server answers with its name.
+constexpr const char* ListBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/></D:prop></D:propfind>\n";
+
 // A lock token as a LOCK's reply gives it, "<...>", with nothing a header
 // line could not carry.
 bool isLockToken(const std::string& token)
@@ -316,7 +320,8 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     const bool readingBack = step == RequestSlot::Step::ReadingBack || step == RequestSlot::Step::ReadingBackLocked;
     const bool locking = step == RequestSlot::Step::Locking;
     const bool unlocking = step == RequestSlot::Step::Unlocking;
-    const std::string verb = asking            ? std::string(protocol::Propfind)
+    const bool listing = request.verb == protocol::List;
+    const std::string verb = asking || listing ? std::string(protocol::Propfind)
         : readingBack                           ? std::string(protocol::Get)
         : locking                               ? std::string("LOCK")
         : unlocking                             ? std::string("UNLOCK")
@@ -328,6 +333,7 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     slot.replyHeaders = ReplyHeaders();
     slot.shown.done = 0;
     slot.listing = ListingBounds::fromEnvironment();
+    slot.listed.clear();
     slot.mark = MarkReply();
     slot.folderAnswer = PropfindAnswer();
     slot.folderReading = PropfindAnswer::Reading();
@@ -360,9 +366,10 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     // No body goes but a PUT's file and a LOCK's request.
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, put ? 1L : 0L);
-    if (locking) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, LockBody);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(std::strlen(LockBody)));
+    if (locking || listing) {
+        const char* body = locking ? LockBody : ListBody;
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(std::strlen(body)));
     }
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, put ? nullptr : verb.c_str());
     slot.sourceRead = 0;
@@ -372,7 +379,7 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     curl_easy_setopt(curl, CURLOPT_SEEKDATA, &slot);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(put ? size : -1));
     if (verb == protocol::Propfind)
-        slot.headerList = curl_slist_append(slot.headerList, "Depth: 0");
+        slot.headerList = curl_slist_append(slot.headerList, listing ? "Depth: 1" : "Depth: 0");
     // A read-back asks the server itself, past any cache, for the bytes as
     // they are.
     if (readingBack) {
@@ -380,8 +387,9 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
         slot.headerList = curl_slist_append(slot.headerList, "Pragma: no-cache");
         slot.headerList = curl_slist_append(slot.headerList, "Accept-Encoding: identity");
     }
-    if (locking) {
+    if (locking || listing)
         slot.headerList = curl_slist_append(slot.headerList, "Content-Type: application/xml; charset=utf-8");
+    if (locking) {
         slot.headerList = curl_slist_append(slot.headerList, "Depth: 0");
         slot.headerList = curl_slist_append(slot.headerList, "Timeout: Second-60");
     }
@@ -414,6 +422,9 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
     } else if (readingBack) {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeReadBack);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
+    } else if (listing) {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeFolderListing);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
     } else if (verb == protocol::Propfind) {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeListing);
@@ -540,7 +551,7 @@ bool RequestRun::finishRequests()
             slot->mark.cutFor("the reply did not end within the time a request may take");
         if (code != 0) {
             slot->proven = true;
-            if (slot->request.verb != protocol::Propfind && slot->request.verb != protocol::Get)
+            if (slot->request.verb != protocol::Propfind && slot->request.verb != protocol::Get && slot->request.verb != protocol::List)
                 _changeAnswered = true;
         }
         _replies[slot->request.number] = answerOf(*slot, result, code);
@@ -699,7 +710,7 @@ std::string RequestRun::answerOf(const RequestSlot& slot, CURLcode result, long 
         // Gone since it was described: nothing is left to remove.
         answer.status = statusOfReply(404, slot.request.verb);
     } else if (result != CURLE_OK) {
-        const bool passed = slot.request.verb == protocol::Propfind && slot.listing.passed();
+        const bool passed = (slot.request.verb == protocol::Propfind || slot.request.verb == protocol::List) && slot.listing.passed();
         // A request that went out on a connection that broke, and whose
         // next try found no server, lost its connection on the way.
         answer.failure = passed ? Failure::ListingUnbounded
@@ -718,6 +729,11 @@ std::string RequestRun::answerOf(const RequestSlot& slot, CURLcode result, long 
         answer.failure = Failure::Undescribed;
         answer.failureWords = slot.folderReading.why;
         answer.status = protocol::Failed;
+    } else if (slot.request.verb == protocol::List) {
+        // As a PROPFIND of the folder, and the names its members have.
+        answer.status = statusOfReply(code, protocol::Propfind);
+        if (answer.status == protocol::Success)
+            answer.names = namesInListing(slot.listed, slot.request.address);
     } else {
         answer.status = statusOfReply(code, slot.request.verb);
         if (answer.status == protocol::Success && get)

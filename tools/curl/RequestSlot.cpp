@@ -43,6 +43,16 @@ size_t RequestSlot::takeListing(char* data, size_t size, size_t count, void* tar
     return slot.shows ? showBounded(data, size, count, &slot.shown) : size * count;
 }
 
+size_t RequestSlot::takeFolderListing(char* data, size_t size, size_t count, void* target)
+{
+    auto& slot = *static_cast<RequestSlot*>(target);
+    // Kept whole within the listing's bounds, to be read once it ended.
+    if (!slot.listing.take(std::string_view(data, size * count)))
+        return 0;
+    slot.listed.append(data, size * count);
+    return slot.shows ? showBounded(data, size, count, &slot.shown) : size * count;
+}
+
 size_t RequestSlot::takeMarkReply(char* data, size_t size, size_t count, void* target)
 {
     auto& slot = *static_cast<RequestSlot*>(target);

@@ -48,6 +48,8 @@ struct RequestSlot {
     bool shows = false;
     Shown shown { stderr, 0 };
     ListingBounds listing = ListingBounds::fromEnvironment();
+    // A LIST's answer as it came, no longer than its bounds.
+    std::string listed;
     // A GET's reply, and when it was asked for, against the stall bound.
     MarkReply mark;
     Clock::time_point asked;
@@ -83,6 +85,7 @@ struct RequestSlot {
     // libcurl's callbacks, each with the slot as its data.
     static size_t takeHeader(char* data, size_t size, size_t count, void* slot);
     static size_t takeListing(char* data, size_t size, size_t count, void* slot);
+    static size_t takeFolderListing(char* data, size_t size, size_t count, void* slot);
     static size_t takeMarkReply(char* data, size_t size, size_t count, void* slot);
     static size_t takeFolderAnswer(char* data, size_t size, size_t count, void* slot);
     static size_t takeReadBack(char* data, size_t size, size_t count, void* slot);

@@ -174,3 +174,23 @@ TEST(PropfindAnswer, AFilesDescriptionGivesItsSizeAndTag)
         EXPECT_EQ(reading.etag, c.etag) << c.what;
     }
 }
+
+// A folder's listing (a PROPFIND of Depth 1) names its members: the last
+// name of each path right below the folder, its escapes read, on the same
+// server; the folder itself and anything else are left out.
+TEST(PropfindAnswer, AListingNamesTheMembersRightBelowTheFolder)
+{
+    const auto response = [](const std::string& href) {
+        return "<D:response xmlns:lp1=\"DAV:\"><D:href>" + href + "</D:href><D:propstat><D:prop><lp1:resourcetype/></D:prop>"
+            "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+    };
+    const std::string listing = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\">" + response("/site/") + response("/site/index.html")
+        + response("http://127.0.0.1:8080/site/caf%C3%A9%20menu.html") + response("/site/photos/") + response("/site/photos/a.jpg")
+        + response("http://elsewhere:8080/site/other.html") + response("/sitemap.html") + response("/site/a&amp;b.html") + "</D:multistatus>\n";
+    EXPECT_EQ(namesInListing(listing, "http://127.0.0.1:8080/site/"),
+        (std::vector<std::string> { "index.html", "caf\xc3\xa9 menu.html", "photos", "a&b.html" }));
+    EXPECT_EQ(namesInListing(listing, "http://127.0.0.1:8080/site"), namesInListing(listing, "http://127.0.0.1:8080/site/"));
+    EXPECT_EQ(namesInListing("<D:multistatus xmlns:D=\"DAV:\">" + response("/a.html") + response("/") + "</D:multistatus>", "http://h/"),
+        (std::vector<std::string> { "a.html" }));
+    EXPECT_EQ(namesInListing("not a listing", "http://h/site/"), std::vector<std::string>());
+}
