@@ -9,6 +9,8 @@
 // still names every file the destination may hold, those it was about to
 // replace or remove among them.
 #include "publish/PublicationMark.h"
+#include "publish/XmlD.h"
+#include "publish/XmlF.h"
 
 #include "support/AnsweringRelay.h"
 #include "support/DestinationRoads.h"
