@@ -17,7 +17,8 @@
 // known, those handed to the connection: over FTP those its end of the
 // data connection acknowledged, which may still wait unread in its socket
 // buffer) and "+GONE <path>" (a
-// temporary file named in a PUT is no longer on the server).
+// temporary name given in a PUT, DELETE or RESTORE holds nothing of the
+// tool's on the server).
 //
 // The commands on files (PUT, DELETE, DISCARD, RESTORE) may come one after another
 // without waiting: the tool works on several at once, over up to

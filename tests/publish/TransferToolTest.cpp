@@ -2,8 +2,10 @@
 // against pyftpdlib (FTP) and sshd (SFTP) on 127.0.0.1: paths out of its
 // folder refused, the publication's mark read as it is and written only
 // when it reads back, a temporary file and the old file its rename moved
-// aside discarded together, and files given at once spread over the SFTP
-// connections.
+// aside discarded together, files given at once spread over the SFTP
+// connections, and a file held on proof checked under a name of ours (its
+// bytes read back whole, or the server's MD5 of it) before its removal,
+// and what a stopped removal left there restored.
 #include "publish/FTPRoad.h"
 
 #include "support/DestinationRoads.h"
