@@ -13,7 +13,9 @@ vsftpd and ProFTPD with mod_digest (FTP), OpenSSH's sshd (SFTP) and apache2
 goal: the read-back at most 1.5 times curl's time. The read-back is timed
 as a removal on a proof of other bytes of the file's size (the file is
 read whole, then left where it is); the removal of the run's bytes, which
-adds the server's own removal of the file, beside it. The median of
+adds the server's own removal of the file, beside it; and curl's fetch
+piped into md5sum, the same work done by a shell, which tells how much of
+the time is the digest's on a machine as loaded as it is. The median of
 LQ_BENCH_RUNS runs (5); LQ_BENCH_SERVERS picks servers by name.
 
     LQ_JOBS=3 bench/build.sh
@@ -127,6 +129,18 @@ def time_curl(arguments):
     return time.monotonic() - start
 
 
+def time_curl_digest(arguments):
+    """curl fetching the file into md5sum: the fetch and the digest the
+    read-back does, as a shell would, on a machine as loaded as it is."""
+    start = time.monotonic()
+    fetch = subprocess.Popen(['curl', '-s', '-S', '-o', '-'] + arguments, stdout=subprocess.PIPE)
+    subprocess.run(['md5sum'], stdin=fetch.stdout, stdout=subprocess.DEVNULL, check=True)
+    fetch.stdout.close()
+    if fetch.wait() != 0:
+        sys.exit('curl %s failed' % ' '.join(arguments))
+    return time.monotonic() - start
+
+
 def measure(server, base, known_hosts):
     """The medians of the read-back (a proof of other bytes of the file's
     size: the file is read whole, then left), of the removal (the run's
@@ -139,7 +153,7 @@ def measure(server, base, known_hosts):
     digest, size = write_file(kept, None)
     proof = '%s:%d' % (digest, size)
     other = '%s:%d' % ('0' * 32, size)
-    readings, removals, fetches = [], [], []
+    readings, removals, fetches, digested = [], [], [], []
     scheme = server.scheme
     tool = FtpTool(os.path.join(TOOLS, 'SFTP' if scheme == 'sftp' else 'FTP'), server, folder, known_hosts) if scheme != 'webdav' else None
     for _ in range(RUNS):
@@ -151,13 +165,16 @@ def measure(server, base, known_hosts):
         if scheme == 'webdav':
             url = server.url(folder + '/large.bin')
             fetches.append(time_curl(['-u', '%s:%s' % (server.user, server.password), url]))
+            digested.append(time_curl_digest(['-u', '%s:%s' % (server.user, server.password), url]))
             readings.append(time_webdav_removal(server, url, other, False))
             removals.append(time_webdav_removal(server, url, proof, True))
         else:
             if scheme == 'sftp':
-                fetches.append(time_curl(['-k', '-u', '%s:%s' % (server.user, server.password), 'sftp://127.0.0.1:%d%s' % (server.port, path)]))
+                arguments = ['-k', '-u', '%s:%s' % (server.user, server.password), 'sftp://127.0.0.1:%d%s' % (server.port, path)]
             else:
-                fetches.append(time_curl(['-u', '%s:%s' % (server.user, server.password), 'ftp://127.0.0.1:%d/%s/large.bin' % (server.port, folder)]))
+                arguments = ['-u', '%s:%s' % (server.user, server.password), 'ftp://127.0.0.1:%d/%s/large.bin' % (server.port, folder)]
+            fetches.append(time_curl(arguments))
+            digested.append(time_curl_digest(arguments))
             readings.append(time_ftp_removal(tool, 'large.bin', other, False))
             removals.append(time_ftp_removal(tool, 'large.bin', proof, True))
         if os.path.exists(path):
@@ -165,7 +182,7 @@ def measure(server, base, known_hosts):
     if tool:
         tool.quit()
     os.remove(kept)
-    return statistics.median(readings), statistics.median(removals), statistics.median(fetches)
+    return statistics.median(readings), statistics.median(removals), statistics.median(fetches), statistics.median(digested)
 
 
 def main():
@@ -189,19 +206,19 @@ def main():
     load = os.getloadavg()
     print('Removal of a file held on proof (%d MB) beside curl fetching it, median of %d runs; load %.1f %.1f %.1f'
           % (MEGABYTES, RUNS, load[0], load[1], load[2]))
-    print('%-22s %12s %12s %12s %8s %6s' % ('server', 'read back', 'removed', 'curl fetch', 'ratio', 'goal'))
+    print('%-22s %12s %12s %12s %8s %6s %14s' % ('server', 'read back', 'removed', 'curl fetch', 'ratio', 'goal', 'curl | md5sum'))
     try:
         for server in servers:
             if server.name.split()[0] not in SERVERS:
                 continue
             server.start()
             try:
-                reading, removal, fetch = measure(server, base, known_hosts)
+                reading, removal, fetch, fetch_digested = measure(server, base, known_hosts)
             finally:
                 server.stop()
             ratio = reading / fetch
-            print('%-22s %10.2f s %10.2f s %10.2f s %7.2fx %5.1fx%s'
-                  % (server.name, reading, removal, fetch, ratio, GOAL, '' if ratio <= GOAL else '  over the goal'))
+            print('%-22s %10.2f s %10.2f s %10.2f s %7.2fx %5.1fx %12.2f s%s'
+                  % (server.name, reading, removal, fetch, ratio, GOAL, fetch_digested, '' if ratio <= GOAL else '  over the goal'))
     finally:
         if account:
             account.lock()

@@ -36,8 +36,13 @@ bool ReadBackDigest::take(const char* data, size_t size)
         if (_refused)
             return false;
         _waiting.push_back(std::move(_filling));
-        _filling = std::string();
-        _filling.reserve(BlockBytes);
+        if (_spare.empty()) {
+            _filling = std::string();
+            _filling.reserve(BlockBytes);
+        } else {
+            _filling = std::move(_spare.front());
+            _spare.pop_front();
+        }
         _changed.notify_all();
     }
     const std::lock_guard<std::mutex> lock(_lock);
@@ -71,7 +76,9 @@ void ReadBackDigest::digest()
             continue;
         lock.unlock();
         const bool taken = _check.take(block.data(), block.size());
+        block.clear();
         lock.lock();
+        _spare.push_back(std::move(block));
         if (!taken) {
             _refused = true;
             _waiting.clear();

@@ -6,6 +6,8 @@
 // the link and the digest one after the other. Pieces are gathered into
 // blocks of a megabyte; at most a few blocks wait at once (the reader waits
 // when they do), so a file of any size holds no more than those in memory.
+// A block the digest took is kept for the next bytes: a fresh block would
+// cost the system a megabyte of new pages at each turn.
 
 #include "RemovalCheck.h"
 
@@ -42,6 +44,7 @@ private:
     std::mutex _lock;
     std::condition_variable _changed;
     std::deque<std::string> _waiting;
+    std::deque<std::string> _spare;
     std::string _filling;
     bool _ending = false;
     bool _refused = false;
