@@ -302,10 +302,12 @@ class Proftpd(Server):
     scheme = 'ftp'
     folder = 'ftp'
 
-    def __init__(self, base, account, program):
+    def __init__(self, base, account, program, extra=()):
         super().__init__(base, account.user, account.password)
         self.owner = account.user
         self.program = program
+        # Further lines of its configuration (modules it loads, say).
+        self.extra = list(extra)
 
     def start(self):
         os.makedirs(self.root(), exist_ok=True)
@@ -320,7 +322,7 @@ class Proftpd(Server):
                 'DelayTable %s' % os.path.join(self.base, 'proftpd.delay'), 'ControlsEngine off',
                 'User nobody', 'Group nogroup', 'Umask 022', 'AllowOverwrite on', 'DefaultRoot %s' % self.root(),
                 'RequireValidShell off', 'AuthPAM off', 'AuthOrder mod_auth_unix.c', 'UseReverseDNS off', 'WtmpLog off',
-                'MaxInstances 200', 'TransferLog none', 'SystemLog %s' % os.path.join(self.base, 'proftpd.log')]) + '\n')
+                'MaxInstances 200', 'TransferLog none', 'SystemLog %s' % os.path.join(self.base, 'proftpd.log')] + self.extra) + '\n')
         self.process = subprocess.Popen([self.program, '--nodaemon', '-c', conf],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(self.port)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -79,6 +80,22 @@ void fuzzOneInput(const std::uint8_t* data, std::size_t size)
         }
         if (ftptool::readRemoval(command.argument, true, lineEnds, &parts) && !protocol::isTemporaryName(parts.back()))
             fuzz::fail("a DISCARD taken of a name not ours", shown(line));
+        // A removal's name of ours, and a restore's, are ours in or above the file's folder.
+        std::vector<ftptool::RemovalProof> proofs;
+        std::vector<std::string> removalTemporary;
+        const bool removal = ftptool::readRemoval(command.argument, false, lineEnds, &parts, nullptr, &proofs, &removalTemporary);
+        std::vector<std::string> restoreParts;
+        std::vector<std::string> restoreTemporary;
+        std::vector<ftptool::RemovalProof> restoreProofs;
+        const bool restore = ftptool::readRestore(command.argument, lineEnds, &restoreParts, &restoreTemporary, &restoreProofs);
+        for (const auto& [taken, file, ours] : { std::tuple { removal && !removalTemporary.empty(), &parts, &removalTemporary },
+                 std::tuple { restore, &restoreParts, &restoreTemporary } })
+            if (taken
+                && (ours->empty() || !protocol::isTemporaryName(ours->back()) || ours->size() > file->size()
+                    || !std::equal(ours->begin(), ours->end() - 1, file->begin())))
+                fuzz::fail("a removal's name of ours taken that is not ours in or above its file's folder", shown(line));
+        if (removal && !removalTemporary.empty() && proofs.empty())
+            fuzz::fail("a removal's name of ours taken without proofs", shown(line));
     }
     std::vector<std::string> parts;
     std::string id;

@@ -7,6 +7,7 @@
 #include "curl/ListingBounds.h"
 #include "curl/MarkReply.h"
 #include "curl/PropfindAnswer.h"
+#include "curl/ReadBackReply.h"
 #include "curl/ReplyHeaders.h"
 #include "curl/ReplyLines.h"
 #include "curl/RequestLine.h"
@@ -89,6 +90,11 @@ void fuzzOneInput(const std::uint8_t* data, std::size_t size)
     if (whole.entries > 3)
         fuzz::fail("a listing read past its entries", shown(bytes));
 
+    // A folder's listing: each name one of a member right below it.
+    for (const std::string& name : curltool::namesInListing(bytes, "http://127.0.0.1:8080/site/"))
+        if (name.empty())
+            fuzz::fail("a listing named a member without a name", shown(bytes));
+
     // Header lines, one a line.
     curltool::ReplyHeaders headers;
     size_t start = 0;
@@ -98,6 +104,9 @@ void fuzzOneInput(const std::uint8_t* data, std::size_t size)
         headers.take(std::string_view(bytes).substr(start, end - start));
         start = end;
     }
+    // What a read-back's reply is taken for never depends on more than its headers.
+    if (!curltool::notTheFilesBytes(200, headers, std::string()).empty() && headers.contentEncoding.empty() && headers.contentRange.empty())
+        fuzz::fail("a plain 200 without a coding or range taken for another answer", shown(bytes));
     if (headers.code() < 0 || headers.code() > 999)
         fuzz::fail("a status code of more than three digits", shown(headers.statusLine));
     for (const std::string& scheme : headers.schemes)
@@ -110,7 +119,7 @@ void fuzzOneInput(const std::uint8_t* data, std::size_t size)
     if (request.valid
         && (request.address.empty() || request.wholeSeconds < 0 || request.number != 7
             || (request.verb != protocol::Put && request.verb != protocol::PutNew && request.verb != protocol::Move && request.verb != protocol::MoveNew
-                && request.verb != protocol::Get
+                && request.verb != protocol::Get && request.verb != protocol::List
                 && request.verb != protocol::Delete && request.verb != protocol::Propfind && request.verb != protocol::MakeCollection)
             || ((request.verb == protocol::Put || request.verb == protocol::PutNew) == request.local.empty())
             || ((request.verb == protocol::Move || request.verb == protocol::MoveNew) == request.destination.empty())))

@@ -114,6 +114,7 @@ std::string_view FTPRoad::toolWord(RoadStep::Verb verb)
     case Verb::Remove: return lq::ftptool::Delete;
     case Verb::PutBack: return lq::ftptool::PutBack;
     case Verb::Discard: return lq::ftptool::Discard;
+    case Verb::Restore: return lq::ftptool::Restore;
     case Verb::NewNames: return lq::ftptool::New;
     default: return {};
     }
@@ -130,8 +131,14 @@ QString FTPRoad::lineOf(const RoadStep& step)
     case Verb::ReadMark: return command(verb, step.address);
     // A temporary file another destination's record names ("value").
     case Verb::Discard: return command(verb, step.value.isEmpty() ? step.address : step.address + QLatin1Char(' ') + word(lq::ftptool::Listed));
-    // A file held on proof goes only where the server shows the bytes of one of its proofs.
-    case Verb::Remove: return command(verb, step.proof.isEmpty() ? step.address : step.address + QLatin1Char(' ') + step.proof);
+    // A file held on proof goes only where the server shows the bytes of
+    // one of its proofs, checked under a name of ours.
+    case Verb::Remove:
+        return command(verb,
+            step.proof.isEmpty() ? step.address
+                                 : step.address + QLatin1Char(' ') + step.proof + (step.temporary.isEmpty() ? QString() : QLatin1Char(' ') + step.temporary));
+    case Verb::Restore:
+        return command(verb, step.address + QLatin1Char(' ') + step.temporary + (step.proof.isEmpty() ? QString() : QLatin1Char(' ') + step.proof));
     case Verb::SetMark: return command(verb, step.address + QLatin1Char(' ') + step.value + QLatin1Char(' ') + step.temporary);
     case Verb::Send: return command(verb, step.address + QLatin1Char(' ') + step.temporary);
     case Verb::PutBack: return command(verb, step.temporary + QLatin1Char(' ') + step.address);
@@ -227,8 +234,17 @@ void FTPRoad::ftpAddFiles(XmlD* tree, bool removals, qsizetype newNamesAt)
             return;
         }
         if (removals) {
-            commands.append({ .verb = Verb::Remove, .address = entry.address, .path = entry.path, .md5 = entry.file->md5(),
-                .proof = lq::proofText(entry.file->proofs()) });
+            // A file held on proof is checked under a name of ours, on the
+            // record before it goes (it may then hold someone else's file).
+            const QString proof = lq::proofText(entry.file->proofs());
+            QString temporary;
+            if (!proof.isEmpty()) {
+                temporary = newTemporaryPath(entry.path, entry.address);
+                _leftovers.addRemoval(place(), temporary, entry.address, proof);
+                _unsentTemporaries.insert(temporary);
+            }
+            commands.append(
+                { .verb = Verb::Remove, .address = entry.address, .path = entry.path, .md5 = entry.file->md5(), .proof = proof, .temporary = temporary });
         } else {
             // The file's content on record is unknown once its transfer
             // starts, and takes its digest once the tool confirmed it.
@@ -293,6 +309,16 @@ void FTPRoad::ftpAddLeftovers(const QList<const XmlD*>& trees)
         keptCopies.insert(copy);
     }
     for (const QString& path : _leftovers.at(place())) {
+        // A removal stopped part way may have left its file under its name
+        // of ours: it goes only where it is the site's, else back.
+        if (_leftovers.isRemoval(place(), path)) {
+            commands.append({ .verb = Verb::Restore,
+                .address = _leftovers.fileOf(place(), path),
+                .path = LeftoverTemporaries::plainPath(_leftovers.fileOf(place(), path)),
+                .proof = _leftovers.proofsOf(place(), path),
+                .temporary = path });
+            continue;
+        }
         // Only a name of the shape the program draws is one of its
         // temporary files; a name the site's trees hold is the site's file,
         // and so is the name the tool moves an old file aside to.
@@ -666,7 +692,7 @@ void FTPRoad::ftpDoCommand()
         while (!tasksToDo.isEmpty() && !tasksToDo.first().commands.isEmpty() && !_awaitingSession) {
             QList<RoadStep>& commands = tasksToDo.first().commands;
             const RoadStep step = commands.first();
-            const bool item = step.verb == Verb::Send || step.verb == Verb::Remove || step.verb == Verb::Discard;
+            const bool item = step.verb == Verb::Send || step.verb == Verb::Remove || step.verb == Verb::Discard || step.verb == Verb::Restore;
             // Commands on files go ahead up to the window; any other waits
             // until every file given before it is answered.
             if (item ? _openItems.size() >= _openItemsAtOnce : !_openItems.isEmpty())
@@ -693,14 +719,16 @@ void FTPRoad::ftpDoCommand()
 
 void FTPRoad::openItem(const RoadStep& step)
 {
-    // The transfer may start now: its temporary name may be made.
+    // The transfer (or the removal) may start now: its temporary name may be made.
+    if (step.verb == Verb::Remove)
+        _unsentTemporaries.remove(step.temporary);
     if (step.verb == Verb::Send) {
         _unsentTemporaries.remove(step.temporary);
         _sizes.insert(itemKey(step), QFileInfo(_localFolder + QLatin1Char('/') + step.path).size());
         _bytesGone.remove(itemKey(step));
     }
     _openItems.insert(itemKey(step), step);
-    if (step.verb != Verb::Discard)
+    if (step.verb == Verb::Send || step.verb == Verb::Remove)
         _run.underWay(step.path, step.verb == Verb::Remove);
 }
 

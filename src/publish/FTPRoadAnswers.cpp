@@ -102,6 +102,10 @@ void FTPRoad::finishItem()
         _leftovers.remove(item.value.isEmpty() ? place() : item.value, item.address);
         return;
     }
+    // What a stopped removal left under its name of ours went, or went
+    // back ("+GONE" took the name off the record).
+    if (item.verb == Verb::Restore)
+        return;
     // A PUT the server confirmed is recorded as sent, a DELETE as removed.
     if (item.verb == Verb::Send)
         _run.arrived(item.path, item.md5);
@@ -178,12 +182,35 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
             return;
         }
         // A file held on proof that the server holds other bytes at is
-        // left there, as someone else's may be.
-        if (_pending.verb == Verb::Remove && failure == lq::ftptool::Failure::NotOurs) {
+        // left there, as someone else's may be; one whose bytes could not be
+        // read back stays on record, to be checked again.
+        if (_pending.verb == Verb::Remove && (failure == lq::ftptool::Failure::NotOurs || failure == lq::ftptool::Failure::NotReadBack)) {
             _openItems.remove(std::exchange(_answeredItem, QString()));
-            _run.notOurs(_pending.path);
+            if (failure == lq::ftptool::Failure::NotOurs)
+                _run.notOurs(_pending.path);
+            else
+                _run.notReadBack(_pending.path, words);
+            // Left under the name of ours, it is put back by the next publication.
+            if (words.contains(word(lq::ftptool::StaysUnder)))
+                _panel.activity(lq::keptForRemovalLine(_pending.path, LeftoverTemporaries::plainPath(_pending.temporary)));
             ftpDoCommand();
             return;
+        }
+        // What a stopped removal left under its name of ours and could
+        // neither go nor go back stays there, on record: said, and the run
+        // goes on.
+        if (_pending.verb == Verb::Restore) {
+            _openItems.remove(std::exchange(_answeredItem, QString()));
+            const bool connectionFailed = failure == lq::ftptool::Failure::TimedOut || failure == lq::ftptool::Failure::ConnectionLost
+                || failure == lq::ftptool::Failure::NoConnection || failure == lq::ftptool::Failure::NotConnected;
+            if (!connectionFailed) {
+                if (words.contains(word(lq::ftptool::StaysUnder)))
+                    _panel.activity(lq::keptForRemovalLine(_pending.path, LeftoverTemporaries::plainPath(_pending.temporary)));
+                else
+                    _panel.debug(QStringLiteral("Error: ") + words);
+                ftpDoCommand();
+                return;
+            }
         }
         // A server met for the first time: its key is trusted only when the user says so.
         if (_sftp && _pending.verb == Verb::Connect && failure == lq::ftptool::Failure::NewHostKey) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -46,6 +47,8 @@ void FolderCopy::Outcome::add(const Outcome& part)
     removed += part.removed;
     foldersLeft += part.foldersLeft;
     notOurs += part.notOurs;
+    notReadBack += part.notReadBack;
+    removalFailures += part.removalFailures;
     failures += part.failures;
     logLines += part.logLines;
 }
@@ -165,42 +168,59 @@ void FolderCopy::removeFile(const Step& step, Outcome& outcome)
     if (kind != lq::ConfinedFolder::Kind::File && kind != lq::ConfinedFolder::Kind::Link)
         return;
     // What a stopped run may have put there is the site's only where it
-    // holds the bytes the run sent; anything else there may be someone's own.
-    if (!step.proofs.isEmpty() && !(kind == lq::ConfinedFolder::Kind::File && holdsOneOf(step.path, there.size, step.proofs))) {
-        lq::log(QStringLiteral("Left ") + _destination->pathOf(step.path)
-            + QStringLiteral(": it is not the file a publication of the site put there"));
-        outcome.notOurs.append(step.path);
+    // holds the bytes the run sent; anything else there may be someone's
+    // own, and a file that could not be read stays as it is, on record.
+    QString why;
+    if (!step.proofs.isEmpty()) {
+        const Held held = kind == lq::ConfinedFolder::Kind::File ? holdsOneOf(step.path, there.size, step.proofs, &why) : Held::Other;
+        if (held == Held::Unread) {
+            lq::log(QStringLiteral("Left ") + _destination->pathOf(step.path) + QStringLiteral(": it could not be read: ") + why);
+            outcome.notReadBack.append({ step.path, why });
+            return;
+        }
+        if (held == Held::Other) {
+            lq::log(QStringLiteral("Left ") + _destination->pathOf(step.path)
+                + QStringLiteral(": it is not the file a publication of the site put there"));
+            outcome.notOurs.append(step.path);
+            return;
+        }
+    }
+    if (_destination->remove(step.path, &why)) {
+        outcome.removed.append(step.path);
         return;
     }
-    QString why;
-    if (_destination->remove(step.path, &why))
-        outcome.removed.append(step.path);
-    else
-        lq::log(why);
+    // Not removed: it stays on record, and the run says why.
+    lq::log(why);
+    outcome.removalFailures.append({ step.path, why });
 }
 
-bool FolderCopy::holdsOneOf(const QString& path, qint64 size, const FileProofs& proofs) const
+FolderCopy::Held FolderCopy::holdsOneOf(const QString& path, qint64 size, const FileProofs& proofs, QString* why) const
 {
     if (std::none_of(proofs.cbegin(), proofs.cend(), [&](const FileProof& proof) { return proof.size < 0 || proof.size == size; }))
-        return false;
-    QString why;
-    const lq::FileDescriptor file = _destination->openForReading(path, &why);
+        return Held::Other;
+    const lq::FileDescriptor file = _destination->openForReading(path, why);
     if (!file.isValid())
-        return false;
+        return Held::Unread;
     QCryptographicHash digest(QCryptographicHash::Md5);
     QByteArray block(1 << 16, Qt::Uninitialized);
+    qint64 read = 0;
     for (;;) {
-        const ssize_t read = ::read(file.get(), block.data(), static_cast<size_t>(block.size()));
-        if (read < 0 && errno == EINTR)
+        const ssize_t got = ::read(file.get(), block.data(), static_cast<size_t>(block.size()));
+        if (got < 0 && errno == EINTR)
             continue;
-        if (read < 0)
-            return false;
-        if (read == 0)
+        if (got < 0) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return Held::Unread;
+        }
+        if (got == 0)
             break;
-        digest.addData(QByteArrayView(block.constData(), read));
+        read += got;
+        digest.addData(QByteArrayView(block.constData(), got));
     }
     const QString md5 = QString::fromLatin1(digest.result().toHex());
-    return std::any_of(proofs.cbegin(), proofs.cend(), [&](const FileProof& proof) { return proof.md5 == md5; });
+    return std::any_of(proofs.cbegin(), proofs.cend(), [&](const FileProof& proof) { return proof.md5 == md5 && (proof.size < 0 || proof.size == read); })
+        ? Held::Ours
+        : Held::Other;
 }
 
 void FolderCopy::skipBelow(const QString& folder, const std::function<void(const Step&)>& passed)

@@ -55,6 +55,8 @@ public:
         QStringList removed;    // the files taken away
         QStringList foldersLeft; // removals that found a folder, left as it is
         QStringList notOurs;    // removals held on proof that found another file, left as it is
+        FileFailures notReadBack; // removals held on proof whose file could not be read, left as it is, with why
+        FileFailures removalFailures; // removals the folder refused, with why
         FileFailures failures;  // the files that did not arrive, with why
         QStringList logLines;   // what the work logged, for the window's thread to log
 
@@ -83,8 +85,10 @@ private:
     void copyAddition(const Step& step, Outcome& outcome);
     void makeFolder(const Step& step, Outcome& outcome);
     void removeFile(const Step& step, Outcome& outcome);
-    // Whether the file (of that size) holds the bytes of one of the proofs.
-    bool holdsOneOf(const QString& path, qint64 size, const FileProofs& proofs) const;
+    // Whether the file (of that size) holds the bytes of one of the
+    // proofs; where it could not be read, `why` says why and nothing is told.
+    enum class Held { Ours, Other, Unread };
+    Held holdsOneOf(const QString& path, qint64 size, const FileProofs& proofs, QString* why) const;
     // Passes over the steps below the folder of the step just done.
     void skipBelow(const QString& folder, const std::function<void(const Step&)>& passed);
 

@@ -157,6 +157,10 @@ void FolderSteps::takeOutcome(const FolderCopy::Outcome& part)
         _run.failed(path, true, folderNotRemovedMessage(path));
     for (const QString& path : part.notOurs)
         _run.notOurs(path);
+    for (const FileFailure& unread : part.notReadBack)
+        _run.notReadBack(unread.path, unread.why);
+    for (const FileFailure& refused : part.removalFailures)
+        _run.failed(refused.path, true, removalFailureMessage(refused));
 }
 
 void FolderSteps::endCopy()

@@ -17,9 +17,10 @@
 // known, those handed to the connection: over FTP those its end of the
 // data connection acknowledged, which may still wait unread in its socket
 // buffer) and "+GONE <path>" (a
-// temporary file named in a PUT is no longer on the server).
+// temporary name given in a PUT, DELETE or RESTORE holds nothing of the
+// tool's on the server).
 //
-// The commands on files (PUT, DELETE, DISCARD) may come one after another
+// The commands on files (PUT, DELETE, DISCARD, RESTORE) may come one after another
 // without waiting: the tool works on several at once, over up to
 // `MostConnections` connections (fewer when the server refuses more), and
 // answers each when it is done, in any order, with the line "+ITEM <verb>
@@ -62,13 +63,36 @@ inline constexpr std::string_view Put = "PUT";
 // program gives them before the files, at most `NewPathsPerLine` a line.
 inline constexpr std::string_view New = "NEW";
 inline constexpr std::size_t NewPathsPerLine = 64;
-// "DELETE <path> [<proofs>]": removes the file. With proofs ("<md5>:<size>"
-// each, "," between them, as the program's record holds a file a stopped
-// run may have put there) only where the file there holds the bytes of one
-// of them (its size, then its MD5 digest: the server's where it offers
-// one, else of the bytes read back); another file there stays, answered
-// "-ERR NotOurs 0 <what it holds>". A file already gone counts as removed.
+// "DELETE <path> [<proofs> [<temporary path>]]": removes the file. With
+// proofs ("<md5>:<size>" each, "," between them, as the program's record
+// holds a file a stopped run may have put there) only where the file there
+// holds the bytes of one of them (its size, then its MD5 digest: the
+// server's where it offers one, else that of its bytes read back whole);
+// another file there stays, answered "-ERR NotOurs 0 <what it holds>", and
+// one whose bytes could not be read back whole stays too, answered "-ERR
+// NotReadBack 0 <why>" (the program keeps it on record and asks again at
+// its next publication). With a temporary path (a name of the program's
+// drawing beside the file, which its record of temporary names holds before
+// the command goes) the file is first moved to that name, where no other
+// hand puts a file, its bytes are checked there, and it is removed from
+// there: a file that takes the name after that look is never the one
+// removed. A file not shown to be the run's goes back under its name, only
+// where that name holds nothing again; "+GONE <temporary path>" says the
+// temporary name holds nothing of it any more (a name not said gone may
+// still hold the file: see RESTORE). A file already gone counts as removed.
 inline constexpr std::string_view Delete = "DELETE";
+// The words of a DELETE's or RESTORE's failure that left the file under
+// the temporary name (its own name holds a file again): "... it stays
+// under the name of ours <temporary path>, ...".
+inline constexpr std::string_view StaysUnder = "it stays under the name of ours ";
+// "RESTORE <path> <temporary path> [<proofs>]": what a DELETE moved to its
+// temporary name and was stopped before it removed it or put it back: the
+// file there goes where it holds the bytes of one of the proofs, else goes
+// back under its name where that holds nothing; "+GONE <temporary path>"
+// once the temporary name holds nothing, then "+OK RESTORE". A file that
+// can go neither way stays under the temporary name: "-ERR NotOurs 0
+// <why>", and the program keeps the name on its record.
+inline constexpr std::string_view Restore = "RESTORE";
 // "DISCARD <path> [LISTED]": removes a temporary file of the program's
 // naming, and the name an old file was moved aside to for it. With
 // "LISTED" (a file a run through another address of the server left, which
@@ -199,13 +223,18 @@ enum class Failure {
     NotOurs,            // DELETE with proofs: the path holds a file that is
                         // not the one the proofs name; it stays
     NotSsh,             // SFTP: the server at the port does not speak SSH: the words say what it did
+    NotReadBack,        // DELETE with proofs: the bytes there could not be
+                        // read back whole (the read failed, or the server's
+                        // answer was not the file's bytes as they are), so
+                        // nothing tells whether they are those sent; the
+                        // file stays: the words say why
     Other,              // anything else: the words tell
 };
 
 inline constexpr std::string_view FailureNames[] = { "Refused", "UnknownCommand", "NotConnected", "ServerNotFound", "NoConnection", "TimedOut",
     "ConnectionLost", "LoginRefused", "HostKeyChanged", "NewHostKey", "RsaOnly", "KnownHostsUnusable", "WrongVersion", "AccessDenied", "ServerRefused",
     "DiskFull", "StoppedPartWay", "Missing", "Unreadable", "IsFolder", "Undescribed", "NameRefused", "Unconfirmed", "ListingUnbounded",
-    "CertificateRefused", "SecureConnectionFailed", "NotOurs", "NotSsh", "Other" };
+    "CertificateRefused", "SecureConnectionFailed", "NotOurs", "NotSsh", "NotReadBack", "Other" };
 static_assert(std::size(FailureNames) == static_cast<std::size_t>(Failure::Other) + 1);
 
 constexpr std::string_view failureName(Failure failure)

@@ -8,9 +8,12 @@ namespace {
 
 constexpr auto Record = DestinationRecords::Temporaries::Server;
 
-// Between a temporary name and the file it was for; an address never
-// holds it unescaped.
+// Between a temporary name and the file it was for, or the file a
+// removal moved to it, and between that file and its proofs; an address
+// never holds them unescaped.
 constexpr QLatin1Char ForFile('>');
+constexpr QLatin1Char ForRemoval('<');
+constexpr QLatin1Char WithProofs('|');
 
 bool isLowerHex(QStringView text)
 {
@@ -48,6 +51,7 @@ void LeftoverTemporaries::read(const std::shared_ptr<lq::ConfinedFolder>& site)
     _site = site;
     _entries.clear();
     _files.clear();
+    _removalProofs.clear();
     _changed = false;
     _refusal.clear();
     const std::optional<QByteArray> bytes = DestinationRecords(site).temporaries(Record, QString(), &_refusal);
@@ -59,6 +63,21 @@ void LeftoverTemporaries::read(const std::shared_ptr<lq::ConfinedFolder>& site)
             continue;
         QString path = QString::fromUtf8(line.left(space));
         QString file;
+        if (const qsizetype removal = path.indexOf(ForRemoval); removal > 0) {
+            // "<path><<file>|<proofs>": a removal's.
+            const QString rest = path.mid(removal + 1);
+            path.truncate(removal);
+            const qsizetype bar = rest.indexOf(WithProofs);
+            file = rest.left(bar);
+            const QString proofs = bar > 0 ? rest.mid(bar + 1) : QString();
+            if (bar <= 0 || !fitsRecord(file) || proofs.isEmpty() || !fitsRecord(proofs) || !isTemporaryPath(path))
+                continue;
+            const QString destination = QString::fromUtf8(line.mid(space + 1));
+            _entries.append({ destination, path });
+            _files.insert({ destination, path }, file);
+            _removalProofs.insert({ destination, path }, proofs);
+            continue;
+        }
         if (const qsizetype mark = path.indexOf(ForFile); mark > 0) {
             file = path.mid(mark + 1);
             path.truncate(mark);
@@ -96,8 +115,11 @@ QList<std::pair<QString, QString>> LeftoverTemporaries::elsewhere(const QString&
     const QString folder = PublishDestination::named(destination).withoutServer();
     if (folder.isEmpty())
         return left;
+    // A removal's name may hold a file that is someone else's: it is never
+    // discarded as a temporary file.
     for (const auto& [where, path] : _entries)
-        if (where != destination && !path.contains(QLatin1Char(' ')) && PublishDestination::named(where).withoutServer() == folder)
+        if (where != destination && !path.contains(QLatin1Char(' ')) && PublishDestination::named(where).withoutServer() == folder
+            && !_removalProofs.contains({ where, path }))
             left.append({ where, path });
     return left;
 }
@@ -133,7 +155,8 @@ void LeftoverTemporaries::forgetAside(const QString& destination, const QString&
 bool LeftoverTemporaries::fitsRecord(const QString& path)
 {
     // A line end or space would break the record's lines; the tool escapes both.
-    return !path.isEmpty() && !path.contains(QLatin1Char(' ')) && !path.contains(QLatin1Char('\n')) && !path.contains(ForFile);
+    return !path.isEmpty() && !path.contains(QLatin1Char(' ')) && !path.contains(QLatin1Char('\n')) && !path.contains(ForFile)
+        && !path.contains(ForRemoval) && !path.contains(WithProofs);
 }
 
 void LeftoverTemporaries::add(const QString& destination, const QString& path, const QString& file)
@@ -150,9 +173,31 @@ void LeftoverTemporaries::add(const QString& destination, const QString& path, c
     _changed = true;
 }
 
+void LeftoverTemporaries::addRemoval(const QString& destination, const QString& path, const QString& file, const QString& proofs)
+{
+    if (!fitsRecord(path) || !fitsRecord(file) || !fitsRecord(proofs) || destination.contains(QLatin1Char('\n')) || !isTemporaryPath(path))
+        return;
+    _files.insert({ destination, path }, file);
+    _removalProofs.insert({ destination, path }, proofs);
+    if (!_entries.contains({ destination, path }))
+        _entries.append({ destination, path });
+    _changed = true;
+}
+
+bool LeftoverTemporaries::isRemoval(const QString& destination, const QString& path) const
+{
+    return _removalProofs.contains({ destination, path });
+}
+
+QString LeftoverTemporaries::proofsOf(const QString& destination, const QString& path) const
+{
+    return _removalProofs.value({ destination, path });
+}
+
 void LeftoverTemporaries::remove(const QString& destination, const QString& path)
 {
     _files.remove({ destination, path });
+    _removalProofs.remove({ destination, path });
     if (_entries.removeAll({ destination, path }) > 0)
         _changed = true;
 }
@@ -169,7 +214,11 @@ bool LeftoverTemporaries::write(QString* why)
     QByteArray text;
     for (const auto& [where, path] : _entries) {
         const QString file = _files.value({ where, path });
-        text += path.toUtf8() + (file.isEmpty() ? QByteArray() : QByteArray(1, ForFile.toLatin1()) + file.toUtf8()) + ' ' + where.toUtf8() + '\n';
+        const QString proofs = _removalProofs.value({ where, path });
+        if (!proofs.isEmpty())
+            text += path.toUtf8() + ForRemoval.toLatin1() + file.toUtf8() + WithProofs.toLatin1() + proofs.toUtf8() + ' ' + where.toUtf8() + '\n';
+        else
+            text += path.toUtf8() + (file.isEmpty() ? QByteArray() : QByteArray(1, ForFile.toLatin1()) + file.toUtf8()) + ' ' + where.toUtf8() + '\n';
     }
     const bool written = DestinationRecords(_site).storeTemporaries(Record, QString(), text, why);
     if (written)

@@ -27,7 +27,12 @@ class ConfinedFolder;
 // because its name looks like one of ours. A file the tool moved aside and
 // could not put back is kept there too, "<copy> <path> <destination>": its
 // copy is never removed as a temporary file, and the next publication to
-// the destination puts it back first.
+// the destination puts it back first. The temporary name a removal of a
+// file held on proof moves that file to, to check it there, is kept as
+// "<path><<file>|<proofs> <destination>": it may hold that file, which may
+// be someone else's, so it is never discarded as a temporary file; the next
+// publication removes what it holds only where its bytes are those of one
+// of the proofs, and puts it back under its name otherwise.
 class LeftoverTemporaries {
 public:
     // Reads the site folder's record. Without a site folder the record lives
@@ -49,6 +54,12 @@ public:
     // The address of the file a temporary name left at the destination was
     // for; "" when the record does not know it (records of earlier releases).
     QString fileOf(const QString& destination, const QString& path) const;
+    // The temporary name a removal moves the file at `file` (its address)
+    // to, to check it against the proofs (lq::proofText) before it goes.
+    void addRemoval(const QString& destination, const QString& path, const QString& file, const QString& proofs);
+    // Whether the temporary name is a removal's; its proofs.
+    bool isRemoval(const QString& destination, const QString& path) const;
+    QString proofsOf(const QString& destination, const QString& path) const;
     // The copies kept aside at the destination and the paths they go back
     // to, as the tool named them (URL-escaped).
     QList<std::pair<QString, QString>> keptAside(const QString& destination) const;
@@ -74,8 +85,10 @@ private:
     std::shared_ptr<lq::ConfinedFolder> _site;
     // Destination and path; for a copy kept aside, "<copy> <path>".
     QList<std::pair<QString, QString>> _entries;
-    // The file each temporary name was for, by destination and temporary name.
+    // The file each temporary name was for, by destination and temporary
+    // name, and the proofs of those a removal moves a file to.
     QHash<std::pair<QString, QString>, QString> _files;
+    QHash<std::pair<QString, QString>, QString> _removalProofs;
     bool _changed = false;
     QString _refusal;
 };

@@ -213,6 +213,11 @@ void PublicationRun::notOurs(const QString& path)
     storeSoon();
 }
 
+void PublicationRun::notReadBack(const QString& path, const QString& why)
+{
+    failed(path, true, lq::notReadBackMessage(path, _records.shown, why));
+}
+
 void PublicationRun::storeSoon()
 {
     // Only once the destination shows the run's id does a record hold it alone.

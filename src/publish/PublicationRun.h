@@ -46,7 +46,8 @@ class XmlD;
 //      telling each as it goes: a file under way (underWay), one the
 //      destination confirmed (arrived, removed), one that failed (failed),
 //      one held on proof that the destination shows is not the run's
-//      (notOurs). Each answer is told once, to the run, which keeps the
+//      (notOurs), or whose bytes there it could not read back
+//      (notReadBack). Each answer is told once, to the run, which keeps the
 //      record and tells the uploader (the Teller: the progress of the files,
 //      their failures). What the destination confirmed is stored soon after
 //      (every `filesPerStore` files, or `millisecondsPerStore` after the
@@ -187,6 +188,12 @@ public:
     // destination holds other bytes there, which may be someone else's.
     // It stays there, leaves the record, and the run says so.
     void notOurs(const QString& path);
+    // The bytes at the path of a file held on proof could not be read back
+    // whole (`why`, the road's words), so nothing tells whether they are
+    // the ones a run sent: it stays there and on the record as it was,
+    // failed for this run (so that the record stored is not the site as
+    // built), and the next run asks again.
+    void notReadBack(const QString& path, const QString& why);
 
     // --- The end ------------------------------------------------------------------
     // The road's run ended: the record is stored (the site as built when

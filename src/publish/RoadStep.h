@@ -38,9 +38,11 @@ struct RoadStep {
         ReadMarkAgain,
         MoveMark,
         RemoveMarkAside,
-        // A folder (WebDAV) verified, or made.
+        // A folder (WebDAV) verified, or made; or verified and listed, to
+        // tell which of the new names the run sends there hold a file.
         VerifyFolder,
         MakeFolder,
+        ListFolder,
         // A file of the site sent (`local`; over FTP and SFTP to `temporary`
         // first) or removed.
         Send,
@@ -49,6 +51,11 @@ struct RoadStep {
         PutBack,
         // A temporary name of ours an earlier run left, removed.
         Discard,
+        // Over FTP and SFTP, what a removal an earlier run stopped part way
+        // left under its temporary name (`temporary`): removed where its
+        // bytes are those of one of the proofs (`proof`), else put back
+        // under its name (`address`).
+        Restore,
         // Over FTP the files that are new to the destination (the
         // confirmed record holds no file like them), named before they are
         // sent: `value` their addresses, one space between them.
@@ -65,7 +72,8 @@ struct RoadStep {
     // A removal of a file held on proof: what shows the file there the
     // site's (lq::proofText), without which it is left.
     QString proof;
-    // The name of ours the file goes to first; a put-back's copy.
+    // The name of ours the file goes to first (over FTP and SFTP a removal
+    // on proof's too); a put-back's copy.
     QString temporary;
     // A command's value (a host, a user, the mark's id, a move's target).
     QString value;

@@ -218,6 +218,7 @@ Kind kindOfToolFailure(ftptool::Failure failure, const TransferOutcome& outcome)
     case Failure::Unconfirmed:
     case Failure::ListingUnbounded:
     case Failure::NotOurs:
+    case Failure::NotReadBack:
     case Failure::Other: return Kind::Failed;
     }
     return Kind::Failed;
@@ -359,6 +360,9 @@ TransferMessage describeTransfer(const TransferOutcome& outcome)
         key = QStringLiteral("TransferConnectionLostDuring");
     if (kind == Kind::StoppedPartWay && outcome.keptCopy)
         key = QStringLiteral("TransferStoppedPartWayKept");
+    // A removal answered with a redirect removed nothing; nothing was to be stored.
+    if (kind == Kind::Redirect && outcome.operation == TransferOutcome::Operation::Remove)
+        key = QStringLiteral("TransferRedirectRemove");
     // An SFTP status is a number for programs: the words say it.
     if (kind == Kind::Rejected && (outcome.reply == 0 || outcome.protocol == TransferOutcome::Protocol::SFTP))
         key = QStringLiteral("TransferRejectedNoReply");
@@ -464,6 +468,12 @@ QString copyFailureMessage(const FileFailure& failed)
         { { QStringLiteral("file"), XmlD::shownName(failed.path) }, { QStringLiteral("words"), failed.why } });
 }
 
+QString removalFailureMessage(const FileFailure& failed)
+{
+    return filledText(QStringLiteral("TransferRemoveFailed"),
+        { { QStringLiteral("file"), XmlD::shownName(failed.path) }, { QStringLiteral("words"), failed.why } });
+}
+
 QString uncarriedNameMessage(const QString& file, const QString& protocol)
 {
     return filledText(QStringLiteral("TransferNameNotCarried"), { { QStringLiteral("file"), XmlD::shownName(file) }, { QStringLiteral("protocol"), protocol } });
@@ -521,6 +531,18 @@ QString leftThereSummary(const QStringList& files)
         return filledText(QStringLiteral("TransferLeftOne"), { { QStringLiteral("files"), shown.first() } });
     return filledText(QStringLiteral("TransferLeftMany"),
         { { QStringLiteral("count"), QString::number(files.size()) }, { QStringLiteral("files"), shown.join(QStringLiteral(", ")) } });
+}
+
+QString notReadBackMessage(const QString& file, const QString& destination, const QString& why)
+{
+    return filledText(QStringLiteral("TransferNotReadBack"),
+        { { QStringLiteral("file"), XmlD::shownName(file) }, { QStringLiteral("destination"), destination }, { QStringLiteral("why"), cleanWords(why, 0) } });
+}
+
+QString keptForRemovalLine(const QString& file, const QString& temporary)
+{
+    return filledText(QStringLiteral("TransferKeptForRemoval"),
+        { { QStringLiteral("file"), XmlD::shownName(file) }, { QStringLiteral("copy"), XmlD::shownName(temporary) } });
 }
 
 QString keptAsideMessage(const QString& file, const QString& copy)

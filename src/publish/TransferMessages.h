@@ -78,6 +78,9 @@ QString unreadFileMessage(const FileFailure& unread);
 // A file the copy into a destination folder could not make (its why is
 // the file system's).
 QString copyFailureMessage(const FileFailure& failed);
+// A file the removal from a destination folder could not take away (its
+// why is the file system's).
+QString removalFailureMessage(const FileFailure& failed);
 // A file whose name the protocol ("FTP") cannot carry: it holds a line break.
 QString uncarriedNameMessage(const QString& file, const QString& protocol);
 // A file the server said it stored, and that reading it back found
@@ -99,6 +102,14 @@ QString undescribedNotRemovedMessage(const QString& file, const QString& why);
 QString leftThereLine(const QString& file, const QString& destination);
 // The words a run's line adds for the files left so.
 QString leftThereSummary(const QStringList& files);
+// A file held on proof whose bytes at the destination could not be read back
+// whole (`why`, the tool's words), so that nothing tells whether they are
+// the ones sent: it is left, and checked again at the next publication.
+QString notReadBackMessage(const QString& file, const QString& destination, const QString& why);
+// A file a removal moved to a name of ours to check it, and could not put
+// back under its own name (it holds a file again): where it is kept until
+// the next publication puts it back.
+QString keptForRemovalLine(const QString& file, const QString& temporary);
 // A file moved aside on the server that the server would not put back
 // under its name: where its copy is kept.
 QString keptAsideMessage(const QString& file, const QString& copy);

@@ -11,6 +11,7 @@
 #include "platform/StringTable.h"
 #include "platform/Workspace.h"
 #include "publish/DestinationRecords.h"
+#include "publish/FileProof.h"
 #include "publish/LineValues.h"
 #include "publish/PublishAddress.h"
 #include "publish/TransferLimits.h"
@@ -51,6 +52,7 @@ void WebDAVRoad::send(const PublishRequest& request, const ChangeSet& changes)
     _sendItems.clear();
     _madeFolders.clear();
     _presentFolders.clear();
+    _heldNames.clear();
     _run.forget();
     endRun();
     _baseAddress = request.baseURL;
@@ -342,14 +344,18 @@ QByteArray WebDAVRoad::requestLine(const SendItem& item)
     QString address = PublishAddress::withoutCredentials(item.address);
     QString verb;
     qint64 size = 0;
-    if (item.verb == Verify) {
-        verb = QLatin1String(protocol::Propfind);
+    if (item.verb == Verify || item.verb == List) {
+        verb = QLatin1String(item.verb == Verify ? protocol::Propfind : protocol::List);
         if (!address.endsWith(QLatin1Char('/')))
             address += QLatin1Char('/');
     } else if (item.verb == MakeFolder) {
         verb = QLatin1String(protocol::MakeCollection);
     } else if (item.verb == Remove) {
         verb = QLatin1String(protocol::Delete);
+        // A file held on proof is read back whole before it goes: as long
+        // as the largest of its proofs may take.
+        for (const FileProof& proof : lq::proofsFrom(item.proof))
+            size = std::max(size, proof.size);
     } else if (item.verb == Send || item.verb == WriteMark) {
         verb = QLatin1String(protocol::Put);
         size = QFileInfo(item.local).size();
@@ -433,13 +439,33 @@ void WebDAVRoad::addSendItems(XmlD* tree, const XmlD* lastPublished, const QStri
         });
     QList<DigestEntry> entries;
     QSet<QString> receiving;
+    // The folders that take a name the record holds no file at: listed, so
+    // that a file the server held there is told replaced whatever the PUT's
+    // answer says.
+    QSet<QString> receivingNew;
     tree->forEachEntry([&](const DigestEntry& entry) {
         if (refusedPath(entry, false))
             return;
         entries.append(entry);
-        if (entry.file)
-            receiving.insert(entry.path.left(std::max<qsizetype>(entry.path.lastIndexOf(QLatin1Char('/')), 0)));
+        if (!entry.file)
+            return;
+        const QString folder = entry.path.left(std::max<qsizetype>(entry.path.lastIndexOf(QLatin1Char('/')), 0));
+        receiving.insert(folder);
+        if (!lastPublished || !lastPublished->fileAt(entry.path))
+            receivingNew.insert(folder);
     });
+    // The base folder is listed before the rest, where it takes a new name
+    // (its own question, where it is asked, lists it then), unless this run
+    // made it.
+    const bool baseMade = std::any_of(_madeFolders.cbegin(), _madeFolders.cend(), [&](const QString& made) { return folderKey(made) == folderKey(location); });
+    if (receivingNew.contains(QString()) && !baseMade) {
+        const auto verifying = std::find_if(_sendItems.begin(), _sendItems.end(),
+            [&](const SendItem& item) { return item.verb == Verify && folderKey(item.address) == folderKey(location); });
+        if (verifying != _sendItems.end())
+            verifying->verb = List;
+        else
+            _sendItems.append({ .verb = List, .address = location + QLatin1Char('/'), .status = QStringLiteral("Verifying location") });
+    }
     // The folders first, each before those below it: each is verified or
     // made alone, and the files then go over every connection at once.
     QList<SendItem> files;
@@ -447,7 +473,7 @@ void WebDAVRoad::addSendItems(XmlD* tree, const XmlD* lastPublished, const QStri
         const QString address = location + QLatin1Char('/') + entry.address;
         if (entry.folder) {
             if (receiving.contains(entry.path) || !published.contains(entry.path))
-                _sendItems.append({ .verb = Verify, .address = address + QLatin1Char('/'), .path = entry.path });
+                _sendItems.append({ .verb = receivingNew.contains(entry.path) ? List : Verify, .address = address + QLatin1Char('/'), .path = entry.path });
             continue;
         }
         files.append({ .verb = Send, .address = address, .path = entry.path, .md5 = entry.file->md5(), .local = local + QLatin1Char('/') + entry.path,
@@ -520,7 +546,7 @@ bool WebDAVRoad::mayHandOut(const SendItem& item) const
     // answer. Removals end before the sends begin.
     // So is the mark, which no change passes.
     const auto folderWork = [](const SendItem& work) {
-        return work.verb == Verify || work.verb == MakeFolder || work.verb == ReadMark || work.verb == WriteMark
+        return work.verb == Verify || work.verb == List || work.verb == MakeFolder || work.verb == ReadMark || work.verb == WriteMark
             || isMarkAsideStep(work.verb);
     };
     if (folderWork(item) || folderWork(_inFlight.last()))
@@ -537,7 +563,7 @@ void WebDAVRoad::doCurlFunction()
             SendItem item = _sendItems.takeFirst();
             // A folder made by this run holds nothing: what goes below it
             // is missing, and is made without asking first.
-            if (item.verb == Verify && _madeFolders.contains(parentAddress(item.address)))
+            if ((item.verb == Verify || item.verb == List) && _madeFolders.contains(parentAddress(item.address)))
                 item.verb = MakeFolder;
             const QByteArray line = requestLine(item);
             if (line.isEmpty())

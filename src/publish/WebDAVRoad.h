@@ -193,6 +193,11 @@ private:
     QSet<QString> _madeFolders;
     // The folders the server said in this run that it holds, or made.
     QSet<QString> _presentFolders;
+    // The names each folder a LIST read holds, by folder (folderKey): a new
+    // file sent there that the server answers as made (201), as servers
+    // answer every PUT that do not tell a file replaced from one made
+    // (rclone's), replaced a file all the same where its name is one of them.
+    QHash<QString, QSet<QString>> _heldNames;
     // How many items may wait for their answers at once.
     qsizetype _window = 1;
     // The tool's output not yet read as whole lines.

@@ -138,7 +138,7 @@ void WebDAVRoad::taskCompleted(int status)
             markAsideAnswered(item, status);
             return;
         }
-        if (code != 0 && !(status == 155 && (function == Verify || function == Remove || function == ReadMark)))
+        if (code != 0 && !(status == 155 && (function == Verify || function == List || function == Remove || function == ReadMark)))
             _panel.activity(QStringLiteral("HTTP Error:") + QString::number(code) + QLatin1Char(' ') + requestName(function) + QLatin1Char(' ') + item.address);
 
         // The mark: no change goes before the server shows the run's new id.
@@ -200,15 +200,29 @@ void WebDAVRoad::taskCompleted(int status)
             return;
         }
         // A file held on proof that the server holds other bytes at is
-        // left there, as someone else's may be.
-        if (function == Remove && status != 0 && readToolReport(_toolReport, status).failure == lq::ftptool::Failure::NotOurs) {
-            _run.notOurs(item.path);
+        // left there, as someone else's may be; one whose bytes could not be
+        // read back stays on record, to be checked again.
+        if (function == Remove && status != 0) {
+            const ToolReport report = readToolReport(_toolReport, status);
+            if (report.failure == lq::ftptool::Failure::NotOurs || report.failure == lq::ftptool::Failure::NotReadBack) {
+                if (report.failure == lq::ftptool::Failure::NotOurs)
+                    _run.notOurs(item.path);
+                else
+                    _run.notReadBack(item.path, report.words);
+                doCurlFunction();
+                return;
+            }
+        }
+        // A folder whose listing is longer than a listing may be is there
+        // all the same: its names are not read, and its files go on.
+        if (function == List && status != 0 && readToolReport(_toolReport, status).failure == lq::ftptool::Failure::ListingUnbounded) {
+            _presentFolders.insert(folderKey(item.address));
             doCurlFunction();
             return;
         }
         // A file already gone counts as removed.
         const bool done = madeAsAsked(function, status);
-        if (!done && status == 155 && function == Verify) {
+        if (!done && status == 155 && (function == Verify || function == List)) {
             const QString parent = parentAddress(item.address);
             if (parent.isEmpty()) {
                 // No folder is left to climb to: the base address itself is wrong.
@@ -242,16 +256,21 @@ void WebDAVRoad::taskCompleted(int status)
         } else if (function == Send) {
             _run.arrived(item.path, item.md5);
             // A PUT that made the file is answered 201; one that replaced a
-            // file the server held, 200 or 204.
-            if (const int reply = readToolReport(_toolReport, status).reply; status == 0 && (reply == 200 || reply == 204))
+            // file the server held, 200 or 204. A server that answers 201
+            // to both replaced a file its folder's listing showed.
+            const int reply = readToolReport(_toolReport, status).reply;
+            const QString name = item.path.mid(item.path.lastIndexOf(QLatin1Char('/')) + 1);
+            if (status == 0 && (reply == 200 || reply == 204 || _heldNames.value(folderKey(parentAddress(item.address))).contains(name)))
                 _report.replaced(item.path, _run.changes().lastPublished.get());
         } else if (function == Remove) {
             _run.removed(item.path);
         } else if (function == MakeFolder && status == 0) {
             _madeFolders.insert(item.address);
             _presentFolders.insert(folderKey(item.address));
-        } else if (function == Verify && status == 0) {
+        } else if ((function == Verify || function == List) && status == 0) {
             _presentFolders.insert(folderKey(item.address));
+            if (function == List)
+                _heldNames.insert(folderKey(item.address), namesOfListing(_toolReport));
         }
         doCurlFunction();
     });

@@ -61,6 +61,15 @@ ToolReport readToolReport(const QString& said, int status)
     return report;
 }
 
+QSet<QString> namesOfListing(const QString& said)
+{
+    QSet<QString> names;
+    for (const QString& line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (line.startsWith(QLatin1String(protocol::NameLine)))
+            names.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(qstrlen(protocol::NameLine)).trimmed().toUtf8())));
+    return names;
+}
+
 QString parentAddress(const QString& address)
 {
     QUrl url(address, QUrl::StrictMode);
@@ -93,6 +102,7 @@ QString requestName(RoadStep::Verb verb)
 {
     switch (verb) {
     case Verify: return QStringLiteral("verify");
+    case List: return QStringLiteral("list");
     case MakeFolder: return QStringLiteral("mkloc");
     case Remove: return QStringLiteral("remove");
     case Send: return QStringLiteral("send");

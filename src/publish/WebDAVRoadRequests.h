@@ -8,6 +8,7 @@
 #include "publish/RoadStep.h"
 #include "publish/WebDAVToolProtocol.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -32,6 +33,8 @@ struct ToolReport {
 };
 
 ToolReport readToolReport(const QString& said, int status);
+// The names a LIST's answer gives ("name:" lines), their escapes read.
+QSet<QString> namesOfListing(const QString& said);
 
 // The address of the folder above: the same scheme and host, the path less
 // its last component; "" when no component is left.
@@ -43,6 +46,9 @@ QString folderKey(const QString& address);
 // The requests of the road by the names it gives them.
 inline constexpr RoadStep::Verb Verify = RoadStep::Verb::VerifyFolder;
 inline constexpr RoadStep::Verb MakeFolder = RoadStep::Verb::MakeFolder;
+// A folder verified as Verify does, and the names it holds read (a LIST):
+// where a new name of the run's holds a file already.
+inline constexpr RoadStep::Verb List = RoadStep::Verb::ListFolder;
 inline constexpr RoadStep::Verb Remove = RoadStep::Verb::Remove;
 inline constexpr RoadStep::Verb Send = RoadStep::Verb::Send;
 // The GET of the destination's mark, and the PUT of the run's new id there.

@@ -12,7 +12,7 @@
 //
 //   <verb> <whole seconds> <address>[ <local file> | <destination address> | <proofs>]
 //
-// the verb one of the eight below, the whole time the request may take (0:
+// the verb one of the nine below, the whole time the request may take (0:
 // no bound), the address fully URL-escaped and, for PUT and PUTNEW, the
 // local file URL-escaped too (so that no name can end the line); for MOVE
 // the address the file goes to, escaped as the first. PUTNEW is a PUT that
@@ -84,6 +84,10 @@ inline constexpr const char* Get = "GET";
 inline constexpr const char* PutNew = "PUTNEW";
 inline constexpr const char* Move = "MOVE";
 inline constexpr const char* MoveNew = "MOVENEW";
+// "LIST": a PROPFIND of a folder and what it holds (Depth 1, asking only
+// each member's resource type), answered as a PROPFIND of the folder is,
+// with a "name:" line for each member the answer names.
+inline constexpr const char* List = "LIST";
 
 // "reply: <code> <reason phrase>": the server's last status line.
 inline constexpr const char* ReplyLine = "reply: ";
@@ -98,6 +102,9 @@ inline constexpr const char* FailureLine = "failure: ";
 // to its end: at most MostBodyBytes.
 inline constexpr const char* BodyLine = "body: ";
 inline constexpr int MostBodyBytes = 64;
+// "name: <bytes>": a member of a folder a LIST found there, its name's
+// bytes URL-escaped; a line each, in the answer's order.
+inline constexpr const char* NameLine = "name: ";
 // "cut: <why>": the tool ended a GET's reply before its end: a 2xx reply
 // longer than MostBodyBytes, another reply's body longer than
 // MostOtherBodyBytes, or a reply that began and had not ended once the

@@ -270,6 +270,52 @@ TEST_F(DestinationRecordsTest, ATemporaryNameKeepsTheFileItWasForAndOlderRecords
     EXPECT_EQ(read.fileOf(place, page), QString());
 }
 
+// The name of ours a removal moves a file held on proof to keeps the file
+// and its proofs: it is a removal's, never a temporary file to discard, and
+// no run through another address of the server takes it away. A line of
+// that kind broken in any part is no line; one an earlier release wrote
+// with ">" stays a plain temporary name.
+TEST_F(DestinationRecordsTest, ARemovalsNameOfOursKeepsItsFileAndProofsAndIsNeverDiscarded)
+{
+    const QString place = QStringLiteral("3|") + PublishAddress::ftpPlace(false, QStringLiteral("tester"), QStringLiteral("127.0.0.1:2121"), QStringLiteral("site"));
+    const QString removal = QStringLiteral("site/.lq-0123456789abcdef.tmp");
+    const QString proofs = QStringLiteral("0123456789abcdef0123456789abcdef:12,fedcba9876543210fedcba9876543210:-1");
+    LeftoverTemporaries kept;
+    kept.read(folder);
+    kept.addRemoval(place, removal, QStringLiteral("site/old%20page.html"), proofs);
+    for (const auto& [file, proof] : { std::pair { QStringLiteral("a b.html"), proofs }, std::pair { QStringLiteral("a|b.html"), proofs },
+             std::pair { QStringLiteral("ab.html"), QString() }, std::pair { QStringLiteral("ab.html"), QStringLiteral("x y") } })
+        kept.addRemoval(place, QStringLiteral("site/.lq-1111111111111111.tmp"), file, proof);
+    QString why;
+    ASSERT_TRUE(kept.write(&why)) << why.toStdString();
+    std::optional<QByteArray> text = DestinationRecords(folder).temporaries(DestinationRecords::Temporaries::Server, QString());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, removal.toUtf8() + "<site/old%20page.html|" + proofs.toUtf8() + ' ' + place.toUtf8() + '\n');
+    *text += "site/.lq-2222222222222222.tmp<site/a.html " + place.toUtf8() + '\n';
+    *text += "site/.lq-3333333333333333.tmp<|" + proofs.toUtf8() + ' ' + place.toUtf8() + '\n';
+    *text += "site/notours.html<site/a.html|" + proofs.toUtf8() + ' ' + place.toUtf8() + '\n';
+    ASSERT_TRUE(DestinationRecords(folder).storeTemporaries(DestinationRecords::Temporaries::Server, QString(), *text));
+
+    LeftoverTemporaries read;
+    read.read(folder);
+    EXPECT_EQ(read.at(place), QStringList { removal });
+    EXPECT_TRUE(read.isRemoval(place, removal));
+    EXPECT_EQ(read.fileOf(place, removal), QStringLiteral("site/old%20page.html"));
+    EXPECT_EQ(read.proofsOf(place, removal), proofs);
+    // A run through another address of the server discards a plain
+    // temporary name it finds listed, never a removal's.
+    const QString plain = QStringLiteral("site/.lq-4444444444444444.tmp");
+    read.add(place, plain);
+    const QString anotherPort = QStringLiteral("3|") + PublishAddress::ftpPlace(false, QStringLiteral("tester"), QStringLiteral("127.0.0.1:2122"), QStringLiteral("site"));
+    EXPECT_EQ(read.elsewhere(anotherPort), (QList<std::pair<QString, QString>> { { place, plain } }));
+    read.remove(place, plain);
+    read.remove(place, removal);
+    ASSERT_TRUE(read.write(&why)) << why.toStdString();
+    read.read(folder);
+    EXPECT_EQ(read.at(place), QStringList());
+    EXPECT_FALSE(read.isRemoval(place, removal));
+}
+
 // A temporary file a run left in a folder is found by a run to the same
 // account's same folder through another address of its server (another
 // port, the host spelled otherwise), with the destination whose record

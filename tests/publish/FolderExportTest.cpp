@@ -20,6 +20,8 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QProcess>
+#include <QScopeGuard>
 
 #include <QUrl>
 
@@ -100,6 +102,33 @@ TEST_F(FolderExport, FailuresAreReportedAndNotStored)
     QFile::remove(site.document.recordPath());
     EXPECT_EQ(exportOnce(), QStringLiteral("Destination folder:") + destination() + QStringLiteral(" is a file"));
     EXPECT_FALSE(QFileInfo::exists(site.document.recordPath()));
+}
+
+// A removal the folder refuses (a file made immutable, which not even root
+// may remove) did not happen: the run says so, and the record keeps the
+// file, so that the next publication removes it once it may.
+TEST_F(FolderExport, ARemovalTheFolderRefusesIsToldAndTheFileStaysOnRecord)
+{
+    site.write(QStringLiteral("index.html"), "home");
+    site.write(QStringLiteral("old.html"), "a page the site drops");
+    ASSERT_EQ(exportOnce(), QString());
+    const QString kept = destination() + QStringLiteral("/old.html");
+    if (QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), kept }) != 0)
+        GTEST_SKIP() << "this file system keeps no file from removal (chattr +i)";
+    const auto release = qScopeGuard([&] { QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), kept }); });
+    QFile::remove(site.homepage() + QStringLiteral("/old.html"));
+    LogCapture log;
+    exportOnce();
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    ASSERT_TRUE(site.document.lastXmlD());
+    EXPECT_TRUE(site.document.lastXmlD()->fileAt(QStringLiteral("old.html"))) << "the record forgot a file the folder still holds";
+    EXPECT_TRUE(std::any_of(log.lines.cbegin(), log.lines.cend(), [](const QString& line) { return line.contains(QStringLiteral("old.html")); }))
+        << log.lines.join(QLatin1Char('\n')).toStdString();
+
+    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), kept });
+    EXPECT_EQ(exportOnce(), QString());
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_FALSE(site.document.lastXmlD()->fileAt(QStringLiteral("old.html")));
 }
 
 // Files in the destination named as the copy's temporary files once were

@@ -9,11 +9,16 @@
 // still names every file the destination may hold, those it was about to
 // replace or remove among them.
 #include "publish/PublicationMark.h"
+#include "publish/XmlD.h"
+#include "publish/XmlF.h"
 
+#include "support/AnsweringRelay.h"
 #include "support/DestinationRoads.h"
+#include "support/KilledRuns.h"
 #include "support/SiteBuildRun.h"
 #include "support/SiteHelperProcess.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QHash>
 
@@ -21,7 +26,9 @@
 #include <functional>
 #include <utility>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -204,64 +211,82 @@ LQ_ON_EVERY_ROAD(KilledPublications);
 
 namespace {
 
-// The site's records and the destination's files as they are at one moment
-// of a run: what a kill (SIGKILL, or the power going) at that moment
-// leaves, put back once the run went on.
-struct KilledState {
-    QHash<QString, QByteArray> records;
-    QHash<QString, QByteArray> served;
-    bool taken = false;
-
-    static QHash<QString, QByteArray> filesOf(const QString& root, const QStringList& names)
-    {
-        QHash<QString, QByteArray> files;
-        for (const QString& name : names) {
-            const QString path = root + QLatin1Char('/') + name;
-            if (QFileInfo(path).isFile()) {
-                files.insert(name, readAll(path));
-                continue;
-            }
-            QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                files.insert(QDir(root).relativeFilePath(file), readAll(file));
-            }
-        }
-        return files;
-    }
-    void take(const QString& site, const QString& destination)
-    {
-        records = filesOf(site, { QStringLiteral("lastboms"), QStringLiteral("exporting.xmlbase"), QStringLiteral("leftovers.txt") });
-        served = filesOf(destination, { QString() });
-        taken = true;
-    }
-    void putBack(const QString& site, const QString& destination) const
-    {
-        QDir(site + QStringLiteral("/lastboms")).removeRecursively();
-        QFile::remove(site + QStringLiteral("/exporting.xmlbase"));
-        QFile::remove(site + QStringLiteral("/leftovers.txt"));
-        for (auto it = records.cbegin(); it != records.cend(); ++it)
-            writeAll(site + QLatin1Char('/') + it.key(), it.value());
-        QDir(destination).removeRecursively();
-        QDir().mkpath(destination);
-        for (auto it = served.cbegin(); it != served.cend(); ++it)
-            writeAll(destination + QLatin1Char('/') + it.key(), it.value());
-    }
-};
-
-// Takes the state a kill leaves once the run says the destination shows
-// its new id (the line of the tools' talk every road gives then).
-struct KillOnceTheMarkShowsTheNewId : PublishObserver {
-    std::function<void()> kill;
-    void toolLine(const QString& line) override
-    {
-        if (kill && line.startsWith(PublicationMark::fileName() + QStringLiteral(" shows the run's id ")))
-            std::exchange(kill, {})();
-    }
-};
-
 class KilledAfterTheMark : public DestinationRoadTest {
+protected:
+    // Starts the road's server ready to be told to answer otherwise
+    // (swapAfterTheLook, refuseReads): over SFTP through its relay, over
+    // WebDAV through the answering relay.
+    bool startAnsweringRoad()
+    {
+        if (road == Road::SFTP)
+            sftp.relayed = true;
+        if (road != Road::WebDAV)
+            return startRoad();
+        if (!startServer())
+            return false;
+        if (!relay.start(webdav.port)) {
+            why = relay.why;
+            return false;
+        }
+        destine(document, QStringLiteral("127.0.0.1"), QString(), relay.port);
+        return true;
+    }
+
+    // Right after the server next answers a read of a file holding the
+    // marker in its bytes (or of its digest), the owner's bytes take the
+    // name: on the disk beside it over FTP and SFTP, on the disk under the
+    // file read (with a time of its own) over WebDAV.
+    void swapAfterTheLook(const QString& name, const QByteArray& marker, const QByteArray& owners)
+    {
+        switch (road) {
+        case Road::FTP:
+            ftp.lieAbout(QString::fromUtf8(marker), QStringLiteral("swap"));
+            ftp.appearBeside(name, owners);
+            break;
+        case Road::SFTP:
+            sftp.lieAbout(QString::fromUtf8(marker), QStringLiteral("swap"));
+            sftp.appearAt(served() + QLatin1Char('/') + name, owners);
+            break;
+        case Road::WebDAV:
+            relay.swapAfterTheLook(QStringLiteral("swap"), QStringLiteral("/site/") + name, served() + QLatin1Char('/') + name, owners);
+            break;
+        case Road::Folder:
+            break;
+        }
+    }
+
+    // From now on the server refuses to give the bytes of the file of that
+    // name, which holds the marker in its bytes (or, `refusing` false,
+    // gives them again).
+    void refuseReads(const QString& name, const QByteArray& marker, bool refusing)
+    {
+        switch (road) {
+        case Road::FTP:
+        case Road::SFTP:
+            lieAbout(refusing ? QString::fromUtf8(marker) : QString(), refusing ? QStringLiteral("noread") : QString());
+            break;
+        case Road::WebDAV:
+            relay.set(refusing ? QStringLiteral("refused") : QStringLiteral("pass"), QStringLiteral("/site/") + name);
+            break;
+        case Road::Folder:
+            break;
+        }
+    }
+
+    AnsweringRelay relay;
 };
+
+// A file over 64 MB takes no room in a test's sources: a few bytes of its
+// own and a hole (what a file system reads back as zeros).
+void writeLargeFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write("a large file of the site's own, "), 32);
+    ASSERT_TRUE(file.resize(size));
+    file.seek(size - 16);
+    ASSERT_EQ(file.write("and its last 16."), 16);
+}
 
 } // namespace
 
@@ -448,6 +473,103 @@ TEST_P(KilledAfterTheMark, AnOwnersFileAtTheNameOfANewPageIsLeftAndSaid)
     EXPECT_EQ(readAll(served() + QStringLiteral("/new3.html")), owners);
 }
 
+// A file of more than 64 MB that a killed run sent whole, exactly its
+// bytes, then dropped by the site: the next publication reads it back
+// whole (or takes the server's digest of it) and removes it.
+TEST_P(KilledAfterTheMark, ALargeFileTheKilledRunSentWholeIsRemovedOnceTheSiteDropsIt)
+{
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    const QString name = QStringLiteral("large.bin");
+    writeLargeFile(folder + QStringLiteral("/files/") + name, 100LL * 1024 * 1024 + 7);
+    sentByAKilledRunThenDropped(name, [&](const QString& path) { ASSERT_TRUE(QFile::copy(homepage() + QLatin1Char('/') + name, path)); });
+    ASSERT_EQ(QFileInfo(served() + QLatin1Char('/') + name).size(), 100LL * 1024 * 1024 + 7);
+
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_FALSE(QFile::exists(served() + QLatin1Char('/') + name)) << ending->line.toStdString();
+    EXPECT_FALSE(ending->line.contains(QStringLiteral("someone else"))) << ending->line.toStdString();
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_TRUE(ending->line.contains(QStringLiteral("Nothing changed"))) << ending->line.toStdString();
+}
+
+// A new page a killed run sent is dropped by the site; as the next
+// publication looks at it before removing it, the owner puts a file of
+// their own under its name. No run removes the owner's file, and once the
+// page is gone from the record every run leaves it and says nothing of it.
+TEST_P(KilledAfterTheMark, AnOwnersFileThatTakesTheNameAfterTheLookIsNeverRemoved)
+{
+    if (!startAnsweringRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    const QString name = QStringLiteral("new1.html");
+    const QByteArray page = "the page new1.html, as the site made it";
+    writeAll(folder + QStringLiteral("/files/") + name, page);
+    sentByAKilledRunThenDropped(name, [&](const QString& path) { writeAll(path, page); });
+    const QByteArray owners = "the owner's own new1.html";
+    swapAfterTheLook(name, "the page new1.html", owners);
+
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ending = publish(true);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(readAll(served() + QLatin1Char('/') + name), owners) << ending->line.toStdString() << reports.story().toStdString();
+        EXPECT_EQ(filesBelow(served()).filter(QStringLiteral(".lq-")), QStringList { PublicationMark::fileName() });
+    }
+    EXPECT_TRUE(ending->line.contains(QStringLiteral("Nothing changed"))) << ending->line.toStdString();
+}
+LQ_NEEDS(KilledAfterTheMark, AnOwnersFileThatTakesTheNameAfterTheLookIsNeverRemoved, Can::SwapAfterTheLook);
+
+// A page a killed run sent is dropped by the site, and the server will not
+// give its bytes: nothing tells whether it is the site's. It stays, on the
+// record, and the words say it could not be read back (not that it may be
+// someone else's); once the server gives its bytes again, the next
+// publication removes it.
+TEST_P(KilledAfterTheMark, AFileWhoseBytesCannotBeReadBackStaysOnRecordUntilTheyCanBe)
+{
+    if (!startAnsweringRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    const QString name = QStringLiteral("new1.html");
+    const QByteArray page = "the page new1.html, as the site made it";
+    writeAll(folder + QStringLiteral("/files/") + name, page);
+    sentByAKilledRunThenDropped(name, [&](const QString& path) { writeAll(path, page); });
+    refuseReads(name, "the page new1.html", true);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ending = publish(true);
+        ASSERT_TRUE(ending);
+        const QString told = ending->line + QLatin1Char('\n') + ending->detail;
+        EXPECT_EQ(readAll(served() + QLatin1Char('/') + name), page) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("could not be read back"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("someone else"))) << told.toStdString();
+        const std::shared_ptr<XmlD> stored = document.lastXmlD();
+        ASSERT_TRUE(stored && stored->fileAt(name)) << "the record forgot a file that may be the site's";
+        EXPECT_TRUE(stored->fileAt(name)->heldOnProof());
+        EXPECT_EQ(filesBelow(served()).filter(QStringLiteral(".lq-")), QStringList { PublicationMark::fileName() });
+    }
+    refuseReads(name, "the page new1.html", false);
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_FALSE(QFile::exists(served() + QLatin1Char('/') + name));
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+}
+LQ_NEEDS(KilledAfterTheMark, AFileWhoseBytesCannotBeReadBackStaysOnRecordUntilTheyCanBe, Can::RefuseARead);
+
 LQ_ON_EVERY_ROAD(KilledAfterTheMark);
 
 namespace {
@@ -528,6 +650,69 @@ TEST_P(KilledAfterEachCommand, AKillAfterAnyCommandThenADropLeavesTheSiteExactly
             EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage()))) << sender.debugLog().toStdString();
         }
         EXPECT_GE(answers, 4);
+    }
+}
+
+// A removal of a dropped page held on proof is stopped (the program
+// killed) while the page waits under the name of ours it was moved to for
+// its check: the next publication finds the name on its record, removes
+// what it holds where that is the page the site sent, and puts the
+// owner's file back under its own name otherwise, which the removal then
+// leaves and says.
+TEST_P(KilledAfterEachCommand, AKillWhileADroppedPageIsCheckedUnderOurNameIsFinishedByTheNextRun)
+{
+    sftp.relayed = true;
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    const QRegularExpression ours(QStringLiteral("^\\.lq-[0-9a-f]{16}\\.tmp$"));
+    for (const bool sentByTheSite : { true, false }) {
+        SCOPED_TRACE(sentByTheSite ? "the page the site sent" : "the owner's file of its size");
+        const QString name = sentByTheSite ? QStringLiteral("new1.html") : QStringLiteral("new2.html");
+        const QByteArray page = "the page " + name.toUtf8() + ", as the site made it";
+        const QByteArray there = sentByTheSite ? page : QByteArray("the owner's own page, of the same size!");
+        ASSERT_EQ(there.size(), page.size());
+        writeAll(folder + QStringLiteral("/files/") + name, page);
+        sentByAKilledRunThenDropped(name, [&](const QString& path) { writeAll(path, there); });
+        lieAbout(QString::fromUtf8(there.left(12)), QStringLiteral("slowread"));
+
+        // The state a kill leaves while the file is under the name of ours.
+        KilledState killed;
+        QTimer watch;
+        watch.callOnTimeout([&] {
+            if (killed.taken)
+                return;
+            for (const QString& file : filesBelow(served()).filter(ours))
+                if (readAll(served() + QLatin1Char('/') + file) == there)
+                    killed.take(folder, served());
+        });
+        watch.start(5);
+        ending = publish(true);
+        watch.stop();
+        ASSERT_TRUE(ending);
+        ASSERT_TRUE(killed.taken) << sender.debugLog().toStdString();
+        killed.putBack(folder, served());
+        ownedByTheServer(served());
+        lieAbout(QString(), QString());
+        ASSERT_FALSE(QFile::exists(served() + QLatin1Char('/') + name));
+        ASSERT_EQ(filesBelow(served()).filter(ours).size(), 1);
+
+        ending = publish(true);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(filesBelow(served()).filter(ours), QStringList()) << sender.debugLog().toStdString();
+        if (sentByTheSite) {
+            EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+            EXPECT_FALSE(QFile::exists(served() + QLatin1Char('/') + name));
+        } else {
+            EXPECT_EQ(readAll(served() + QLatin1Char('/') + name), there);
+            EXPECT_TRUE(ending->line.contains(name)) << ending->line.toStdString();
+        }
+        ending = publish(true);
+        ASSERT_TRUE(ending);
+        EXPECT_TRUE(ending->line.contains(QStringLiteral("Nothing changed"))) << ending->line.toStdString();
+        EXPECT_EQ(filesBelow(served()).filter(ours), QStringList());
     }
 }
 

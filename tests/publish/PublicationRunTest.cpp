@@ -251,6 +251,44 @@ TEST_F(PublicationRunTest, AFileHeldOnProofGoesOnlyWhereTheDestinationShowsTheBy
     }
 }
 
+// A file held on proof whose bytes the destination could not give back is
+// neither the run's nor someone else's: it stays there and on the record,
+// on proof, the run is not taken as whole, and the next run that reads
+// its bytes removes it.
+TEST_F(PublicationRunTest, AFileHeldOnProofThatCouldNotBeReadBackStaysOnRecordUntilItIs)
+{
+    runOf(FirstSite);
+    ASSERT_TRUE(road->ended());
+    runOf(SecondSite, Step::End, 1, Stop::Kill);
+    ASSERT_TRUE(road->stopped());
+    ASSERT_TRUE(destination.files.contains(QStringLiteral("new1.html")));
+    destination.unreadable.insert(QStringLiteral("new1.html"));
+
+    QMap<QString, QByteArray> dropped = SecondSite;
+    dropped.remove(QStringLiteral("new1.html"));
+    runOf(dropped);
+    ASSERT_TRUE(road->ended());
+    EXPECT_FALSE(road->end().whole);
+    EXPECT_TRUE(destination.files.contains(QStringLiteral("new1.html")));
+    EXPECT_EQ(run.leftThere(), QStringList());
+    ASSERT_EQ(run.failures().size(), 1);
+    EXPECT_EQ(run.failures().first().path, QStringLiteral("new1.html"));
+    EXPECT_TRUE(run.failures().first().why.contains(QStringLiteral("could not be read back"))) << run.failures().first().why.toStdString();
+    std::shared_ptr<XmlD> record = document->lastXmlD(ScriptedPlace.identity());
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(record->fileAt(QStringLiteral("new1.html")));
+    EXPECT_TRUE(record->fileAt(QStringLiteral("new1.html"))->heldOnProof());
+
+    destination.unreadable.clear();
+    runOf(dropped);
+    ASSERT_TRUE(road->ended());
+    EXPECT_TRUE(road->end().whole);
+    EXPECT_FALSE(destination.files.contains(QStringLiteral("new1.html")));
+    record = document->lastXmlD(ScriptedPlace.identity());
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->fileAt(QStringLiteral("new1.html")));
+}
+
 // What arrived is on the record on disk soon after it arrived: a run
 // killed after many files arrived, before its end, resends few of them.
 TEST_F(PublicationRunTest, WhatArrivedIsStoredAsTheRunGoesOn)

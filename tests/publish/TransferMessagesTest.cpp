@@ -42,6 +42,11 @@ TEST(TransferMessages, EachAnswerSaysWhatHappenedToWhichFileAndWhetherTheRestGoe
             false },
         { Protocol::WebDAV, Operation::Remove, std::nullopt, 423, "Locked", "The server did not accept \"a b.html\": it answered 423. The server said: \"Locked\".",
             false },
+        // A removal answered with a redirect removed nothing, and stored nothing either.
+        { Protocol::WebDAV, Operation::Remove, std::nullopt, 302, "Found",
+            "The server answered the request to remove \"a b.html\" with a redirect (302) instead of removing it, so it was left as it is: check the "
+            "address. The server said: \"Found\".",
+            false },
         { Protocol::WebDAV, Operation::Connect, Failure::ConnectionLost, 0, "Recv failure: Connection reset by peer", "The connection to the server broke off.", true },
         { Protocol::WebDAV, Operation::Send, Failure::ConnectionLost, 0, "Empty reply from server",
             "The connection to the server broke off during the request for \"a b.html\".", true },

@@ -2,13 +2,16 @@
 // against pyftpdlib (FTP) and sshd (SFTP) on 127.0.0.1: paths out of its
 // folder refused, the publication's mark read as it is and written only
 // when it reads back, a temporary file and the old file its rename moved
-// aside discarded together, and files given at once spread over the SFTP
-// connections.
+// aside discarded together, files given at once spread over the SFTP
+// connections, and a file held on proof checked under a name of ours (its
+// bytes read back whole, or the server's MD5 of it) before its removal,
+// and what a stopped removal left there restored.
 #include "publish/FTPRoad.h"
 
 #include "support/DestinationRoads.h"
 #include "support/ToolSession.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -165,6 +168,186 @@ TEST_P(TransferTool, ThePublicationMarkIsReadAsItIsAndWrittenThroughATemporaryNa
     EXPECT_FALSE(QFileInfo::exists(serverRoot() + QStringLiteral("/www/site/") + QString::fromLatin1(temporary)));
     EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
 }
+
+namespace {
+
+// A file of the size given on the server: a few bytes of its own, a hole
+// (read back as zeros) and its last byte, `last`; its MD5 digest.
+QByteArray writeSparseFile(const QString& path, qint64 size, char last)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate) || file.write("a file of the site's, ") != 22 || !file.resize(size) || !file.seek(size - 1)
+        || file.write(&last, 1) != 1 || !file.seek(0))
+        return QByteArray();
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(&file);
+    return md5.result().toHex();
+}
+
+} // namespace
+
+// A removal of a file held on proof moves the file to the name of ours it
+// is given, checks its bytes there and removes it from there only where
+// they are the bytes sent, however large (100 MB here, read back whole as
+// they come); another file goes back under its name, and one whose size no
+// proof has is not even moved. The name of ours is said free each time.
+TEST_P(TransferTool, AFileHeldOnProofIsCheckedUnderOurNameAndGoesOnlyWhereItHoldsTheBytesSent)
+{
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const QString base = serverRoot() + QStringLiteral("/www/");
+    QDir().mkpath(base);
+    const qint64 size = 100LL * 1024 * 1024 + 5;
+    const QByteArray sent = writeSparseFile(base + QStringLiteral("large.bin"), size, 's');
+    ASSERT_FALSE(sent.isEmpty());
+    if (overSFTP())
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
+    ToolSession tool(protocol(), toolFolder(), knownHosts());
+    for (const QByteArray& line : { "HOST " + hostName(), "USERNAME " + userName(), QByteArray("PASSWORD secret"), QByteArray("BASEDIR www") })
+        tool.say(line);
+    ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+    const QByteArray proof = sent + ":" + QByteArray::number(size);
+    const QByteArray temporary = ".lq-0000000000000a1b.tmp";
+    const struct {
+        const char* what;
+        char last;
+        qint64 size;
+        QString answer;
+    } held[] = {
+        { "the same size, its last byte another", 'x', size, QStringLiteral("-ERR NotOurs 0 The server holds another file of 104857605 bytes there, not the one sent") },
+        { "a byte more", 's', size + 1, QStringLiteral("-ERR NotOurs 0 The server holds a file of 104857606 bytes there, not the one sent") },
+        { "the bytes sent", 's', size, QStringLiteral("+OK DELETE") },
+    };
+    for (const auto& each : held) {
+        SCOPED_TRACE(each.what);
+        writeSparseFile(base + QStringLiteral("large.bin"), each.size, each.last);
+        const QByteArray there = readAll(base + QStringLiteral("large.bin")).right(64);
+        EXPECT_EQ(tool.say("DELETE large.bin " + proof + " " + temporary), QStringLiteral("+GONE ") + QString::fromLatin1(temporary));
+        EXPECT_EQ(tool.next(), QStringLiteral("+ITEM DELETE large.bin"));
+        EXPECT_EQ(tool.next(), each.answer);
+        EXPECT_FALSE(QFileInfo::exists(base + QString::fromLatin1(temporary)));
+        if (each.answer.startsWith(QStringLiteral("-ERR")))
+            EXPECT_EQ(readAll(base + QStringLiteral("large.bin")).right(64), there);
+        else
+            EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("large.bin")));
+    }
+    EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
+}
+
+// What a removal stopped between moving a file to its name of ours and
+// removing it or putting it back left there: the run's bytes go, another
+// file goes back under its name, and where that name holds a file again,
+// stays (said so), to be put back later; a name that holds nothing is free.
+TEST_P(TransferTool, RestoreFinishesWhatAStoppedRemovalLeftUnderOurName)
+{
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const QString base = serverRoot() + QStringLiteral("/www/");
+    QDir().mkpath(base);
+    if (overSFTP())
+        testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), serverRoot() + QStringLiteral("/www") });
+    ToolSession tool(protocol(), toolFolder(), knownHosts());
+    for (const QByteArray& line : { "HOST " + hostName(), "USERNAME " + userName(), QByteArray("PASSWORD secret"), QByteArray("BASEDIR www") })
+        tool.say(line);
+    ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+    const QByteArray page = "the page the run sent";
+    const QByteArray proof = QCryptographicHash::hash(page, QCryptographicHash::Md5).toHex() + ":" + QByteArray::number(page.size());
+    const QString temporary = QStringLiteral(".lq-0000000000000c0d.tmp");
+    const struct {
+        const char* what;
+        QByteArray underOurName;
+        QByteArray atItsName;
+        QString answer;
+        QByteArray leftAtItsName;
+        bool ourNameFree;
+    } left[] = {
+        { "the run's bytes", page, QByteArray(), QStringLiteral("+OK RESTORE"), QByteArray(), true },
+        { "the owner's file", "the owner's page of theirs", QByteArray(), QStringLiteral("+OK RESTORE"), "the owner's page of theirs", true },
+        { "the owner's file, its name taken again", "the owner's page of theirs", "a newer page",
+            QStringLiteral("-ERR NotOurs 0 Its own name page.html holds a file again, or would not take it back; it stays under the name of ours ")
+                + temporary,
+            "a newer page", false },
+        { "nothing", QByteArray(), QByteArray(), QStringLiteral("+OK RESTORE"), QByteArray(), true },
+    };
+    for (const auto& each : left) {
+        SCOPED_TRACE(each.what);
+        QFile::remove(base + QStringLiteral("page.html"));
+        QFile::remove(base + temporary);
+        if (!each.underOurName.isNull())
+            writeAll(base + temporary, each.underOurName);
+        if (!each.atItsName.isNull())
+            writeAll(base + QStringLiteral("page.html"), each.atItsName);
+        if (overSFTP())
+            testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), base });
+        QString line = tool.say("RESTORE page.html " + temporary.toLatin1() + " " + proof);
+        if (each.ourNameFree) {
+            EXPECT_EQ(line, QStringLiteral("+GONE ") + temporary);
+            line = tool.next();
+        }
+        EXPECT_EQ(line, QStringLiteral("+ITEM RESTORE page.html"));
+        EXPECT_EQ(tool.next(), each.answer);
+        EXPECT_EQ(QFileInfo::exists(base + temporary), !each.ourNameFree);
+        EXPECT_EQ(QFileInfo::exists(base + QStringLiteral("page.html")), !each.leftAtItsName.isNull());
+        if (!each.leftAtItsName.isNull())
+            EXPECT_EQ(readAll(base + QStringLiteral("page.html")), each.leftAtItsName);
+    }
+    EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
+}
+
+// Where the server gives its own MD5 digest of a file (FTP's XMD5, or HASH
+// asked for MD5, as ProFTPD's mod_digest answers them; SFTP's check-file),
+// a removal asks for it and reads no byte back.
+TEST_P(TransferTool, TheServersOwnMd5DecidesARemovalWithoutAByteReadBack)
+{
+    const QStringList kinds = overSFTP() ? QStringList { QStringLiteral("checkfile") } : QStringList { QStringLiteral("xmd5"), QStringLiteral("hash") };
+    for (const QString& kind : kinds) {
+        SCOPED_TRACE(kind.toStdString());
+        testservers::FTPServer digesting;
+        QString root;
+        int port = 0;
+        if (overSFTP()) {
+            sftp.relayed = true;
+            if (!startServer())
+                GTEST_SKIP() << "server unavailable: " << why.toStdString();
+            sftp.lieAbout(QString(), kind);
+            root = sftp.root();
+            port = sftp.port;
+        } else {
+            digesting.answers = kind;
+            digesting.logCommands = true;
+            if (!digesting.start())
+                GTEST_SKIP() << "server unavailable: " << digesting.why.toStdString();
+            root = digesting.root();
+            port = digesting.port;
+        }
+        const QString base = root + QStringLiteral("/www/");
+        QDir().mkpath(base);
+        const qint64 size = 80LL * 1024 * 1024;
+        const QByteArray sent = writeSparseFile(base + QStringLiteral("large.bin"), size, 's');
+        if (overSFTP())
+            testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), root + QStringLiteral("/www") });
+        ToolSession tool(protocol(), toolFolder(), knownHosts());
+        for (const QByteArray& line : { "HOST 127.0.0.1:" + QByteArray::number(port), "USERNAME " + userName(), QByteArray("PASSWORD secret"),
+                 QByteArray("BASEDIR www") })
+            tool.say(line);
+        ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+        const QByteArray temporary = ".lq-0000000000000e0f.tmp";
+        EXPECT_EQ(tool.say("DELETE large.bin " + sent + ":" + QByteArray::number(size) + " " + temporary), QStringLiteral("+GONE ") + QString::fromLatin1(temporary));
+        EXPECT_EQ(tool.next(), QStringLiteral("+ITEM DELETE large.bin"));
+        EXPECT_EQ(tool.next(), QStringLiteral("+OK DELETE"));
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("large.bin")));
+        EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
+        if (overSFTP()) {
+            EXPECT_TRUE(sftp.checked().contains(QString::fromLatin1(temporary))) << sftp.checked().toStdString();
+        } else {
+            const QString log = digesting.log();
+            EXPECT_TRUE(log.contains(QStringLiteral("command ") + (kind == QStringLiteral("xmd5") ? QStringLiteral("XMD5 ") : QStringLiteral("HASH "))))
+                << log.toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("command RETR /www/"))) << log.toStdString();
+        }
+    }
+}
+LQ_NEEDS(TransferTool, TheServersOwnMd5DecidesARemovalWithoutAByteReadBack, Can::Md5OfAFile);
 
 TEST_P(TransferTool, DiscardRemovesATemporaryFileAndTheOldFileItsRenameMovedAside)
 {

@@ -211,4 +211,129 @@ TEST_P(WebDAVServerAnswers, CancelWhileTheAnswerToANewPageIsHeldBackKeepsThePage
     EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
 }
 
+// A page a killed run sent is dropped by the site, and the read-back that
+// comes before its removal is answered otherwise than with its bytes as
+// the server keeps them: coded unasked, a part of them, without end, the
+// bytes and tag of another file. Nothing then tells what the file is: it
+// stays, and on the record, and the words say it could not be read back;
+// the next publication, answered plainly, removes it, naming the tag of
+// what it read.
+TEST_P(WebDAVServerAnswers, AReadBackThatIsNotTheFilesBytesLeavesTheFileOnRecordAndSaysSo)
+{
+    if (!startRelayed())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    const struct {
+        const char* mode;
+        const char* why;
+    } cases[] = {
+        { "gzip", "the server sent it coded (gzip), which was not asked for" },
+        { "part", "the server answered with a part of the file (206), which was not asked for" },
+        { "endless", "the server sent more bytes than the" },
+        { "otherfile", "the server answered with the bytes of another file than the one it described" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const QString name = QStringLiteral("page-%1.html").arg(QString::fromLatin1(c.mode));
+        const QByteArray page = "the page " + name.toUtf8() + ", as the site made it";
+        writeAll(folder + QStringLiteral("/files/") + name, page);
+        sentByAKilledRunThenDropped(name, [&](const QString& path) { writeAll(path, page); });
+        relay.set(QString::fromLatin1(c.mode), QStringLiteral("/site/") + name);
+        ending = publish(true);
+        ASSERT_TRUE(ending) << reports.story().toStdString();
+        const QString told = ending->line + QLatin1Char('\n') + ending->detail;
+        EXPECT_TRUE(relay.said().contains(QStringLiteral("answered ") + QString::fromLatin1(c.mode))) << relay.said().toStdString();
+        EXPECT_EQ(readAll(served() + QLatin1Char('/') + name), page);
+        EXPECT_TRUE(told.contains(QStringLiteral("could not be read back")) && told.contains(QString::fromLatin1(c.why))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("someone else"))) << told.toStdString();
+        const std::shared_ptr<XmlD> stored = document.lastXmlD();
+        ASSERT_TRUE(stored);
+        ASSERT_TRUE(stored->fileAt(name)) << "the record forgot a file that may be the site's";
+        EXPECT_TRUE(stored->fileAt(name)->heldOnProof());
+
+        relay.set(QStringLiteral("pass"), QString());
+        ending = publish(true);
+        ASSERT_TRUE(ending) << reports.story().toStdString();
+        EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(served() + QLatin1Char('/') + name));
+        EXPECT_TRUE(relay.said().contains(QStringLiteral("DELETE /site/") + name + QStringLiteral(" If-Match: \""))) << relay.said().toStdString();
+    }
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+}
+
+// Where the read-back's reply gives no strong tag for the DELETE to name,
+// the file is locked, read back again under the lock and removed with the
+// lock's token: another WebDAV client that would put its own file there
+// meanwhile is refused (423), and the file removed is the one read.
+TEST_P(WebDAVServerAnswers, WithoutATagTheFileIsReadAndRemovedUnderALock)
+{
+    if (!startRelayed())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    const QString name = QStringLiteral("new1.html");
+    const QByteArray page = "the page new1.html, as the site made it";
+    writeAll(folder + QStringLiteral("/files/") + name, page);
+    sentByAKilledRunThenDropped(name, [&](const QString& path) { writeAll(path, page); });
+    relay.swapAfterTheLook(QStringLiteral("swap locked"), QStringLiteral("/site/") + name, served() + QLatin1Char('/') + name, "the owner's own page");
+
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << relay.said().toStdString();
+    const QString said = relay.said();
+    EXPECT_TRUE(said.contains(QStringLiteral("LOCK /site/") + name)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("swap answered 423"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("DELETE /site/") + name + QStringLiteral(" If: <"))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(served() + QLatin1Char('/') + name));
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+}
+
+// A removal the server answers with a redirect removed nothing: the file
+// stays, and the words say so of a removal.
+TEST_P(WebDAVServerAnswers, ARemovalAnsweredWithARedirectIsSaidAsARemoval)
+{
+    if (!startRelayed())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    writeAll(folder + QStringLiteral("/files/dropped.html"), "a page the site drops later");
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/dropped.html")));
+    relay.set(QStringLiteral("redirect"), QStringLiteral("/site/dropped.html"));
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    const QString told = ending->line + QLatin1Char('\n') + ending->detail;
+    EXPECT_TRUE(told.contains(QStringLiteral("The server answered the request to remove \"dropped.html\" with a redirect (302) instead of removing it")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("instead of storing it"))) << told.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(served() + QStringLiteral("/dropped.html")));
+}
+
+// A server that answers every PUT as one that made its file (rclone's
+// answers 201 where others answer 204 to a PUT over a file) still has a new
+// page that took the place of the owner's file named in the run's line:
+// the folder's listing, read before the page went, showed the name. A
+// page new to the server too is not named.
+TEST_P(WebDAVServerAnswers, ANewPageOverAnOwnersFileIsNamedWhereTheServerAnswersEveryPutAsMade)
+{
+    if (!startRelayed())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    placeOnTheServer(QStringLiteral("extra.html"), "the owner's own page");
+    writeAll(folder + QStringLiteral("/files/extra.html"), "the site's new page");
+    writeAll(folder + QStringLiteral("/files/fresh.html"), "a page new to the server too");
+    relay.set(QStringLiteral("created"), QStringLiteral("/site/extra.html"));
+    ending = publish(true);
+    ASSERT_TRUE(ending) << reports.story().toStdString();
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    EXPECT_TRUE(relay.said().contains(QStringLiteral("answered created"))) << relay.said().toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/extra.html")), "the site's new page");
+    EXPECT_TRUE(ending->line.endsWith(QStringLiteral("; replaced extra.html, which this site had not published there"))) << ending->line.toStdString();
+}
+
 LQ_ON_ROAD(WebDAVServerAnswers, Road::WebDAV);

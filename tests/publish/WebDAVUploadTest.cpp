@@ -320,7 +320,7 @@ TEST_F(WebDAVUpload, MissingBaseFolderChainStopsAtTheHostRoot)
     controller.startSendingLocationPathNamePassPhraseLastXmlDOpenURLDigest(bom.get(),
         QStringLiteral("http://") + server.address() + QStringLiteral("/new/deeper"), site.homepage(), QStringLiteral("tester:secret"), current, QString(), 0);
     ASSERT_TRUE(processEventsUntil([&] { return !controller.isRunning(); }));
-    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString();
+    EXPECT_FALSE(controller.taskError()) << controller.status2().toStdString() << controller.debugLog().toStdString();
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/new/deeper/index.html")), QByteArray("home"));
 }
 

@@ -26,6 +26,7 @@
 
 #include "support/CountingProxy.h"
 #include "support/HelperTools.h"
+#include "support/KilledRuns.h"
 #include "support/PublishSite.h"
 #include "support/RecordingPublishObserver.h"
 #include "support/RoadCapabilities.h"
@@ -35,9 +36,11 @@
 #include "support/TestFiles.h"
 #include "support/TestServers.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -209,6 +212,32 @@ protected:
             sftp.lieAbout(name, lie);
         else
             ftp.lieAbout(name, lie);
+    }
+
+    // A publication of the site with its new file `name` is killed once
+    // the destination's mark shows its new id, and the state it left put
+    // back: the record holds the file on proof of the bytes the run was
+    // sending. `sent` then puts it on the server as the run would have
+    // sent it, a while ago (a WebDAV server then tags it for good), and the
+    // site drops it.
+    void sentByAKilledRunThenDropped(const QString& name, const std::function<void(const QString& path)>& sent)
+    {
+        KilledState killed;
+        KillOnceTheMarkShowsTheNewId watch;
+        watch.kill = [&] { killed.take(folder, served()); };
+        publisher.addObserver(&watch);
+        const PublishObserver::Ending* ending = publish(true);
+        publisher.removeObserver(&watch);
+        ASSERT_TRUE(ending);
+        ASSERT_TRUE(killed.taken) << reports.events.join(QLatin1Char('\n')).toStdString();
+        killed.putBack(folder, served());
+        sent(served() + QLatin1Char('/') + name);
+        QFile file(served() + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        file.close();
+        ownedByTheServer(served());
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + name));
     }
 
     // The site built and published as the Send tab's Export does (every

@@ -85,8 +85,17 @@ enum class Can {
     FailAClose,
     // The server offers a digest of a file it holds.
     DigestOfAFile,
+    // The server can be told to put an owner's file under a name right
+    // after it answered a read of a file (or of its digest), as an owner's
+    // hand may between a look at a file and its removal.
+    SwapAfterTheLook,
+    // The server can be told to give the MD5 digest of a file it holds,
+    // which a removal asks before it reads a byte back.
+    Md5OfAFile,
+    // The server can be told to refuse to give the bytes of a file.
+    RefuseARead,
 };
-inline constexpr std::size_t CanCount = static_cast<std::size_t>(Can::DigestOfAFile) + 1;
+inline constexpr std::size_t CanCount = static_cast<std::size_t>(Can::RefuseARead) + 1;
 
 // A road's answer for one capability: yes, or no with why not.
 struct Answer {
@@ -133,6 +142,9 @@ inline constexpr Capability FolderRoadCan[] = {
     { Can::KeepHalfAFile, No("a folder is written on this computer, with no server to keep half of a file") },
     { Can::FailAClose, No("a folder is written on this computer, with no server to fail a close") },
     { Can::DigestOfAFile, No("a folder is written on this computer, with no server to offer a digest") },
+    { Can::SwapAfterTheLook, No("a folder is read and written on this computer, with no server to put a file in between a look and a removal") },
+    { Can::Md5OfAFile, No("a folder is read on this computer, with no server to give a digest") },
+    { Can::RefuseARead, No("the folder road reads as the test's own account, root, which no file's mode keeps out") },
 };
 
 // The WebDAV road: our curl tool to apache2 with mod_dav.
@@ -165,6 +177,9 @@ inline constexpr Capability WebDAVRoadCan[] = {
     { Can::KeepHalfAFile, No("apache2 here cannot be told to answer otherwise than it does") },
     { Can::FailAClose, No("apache2 here cannot be told to answer otherwise than it does") },
     { Can::DigestOfAFile, No("apache2 here offers no digest of a file") },
+    { Can::SwapAfterTheLook, Yes },
+    { Can::Md5OfAFile, No("WebDAV has no request for a file's digest: a removal reads the file back") },
+    { Can::RefuseARead, Yes },
 };
 
 // The FTP road: the FTP tool to pyftpdlib.
@@ -196,6 +211,9 @@ inline constexpr Capability FTPRoadCan[] = {
     { Can::KeepHalfAFile, Yes },
     { Can::FailAClose, No("only the SFTP relay here can be told to fail the close of a file") },
     { Can::DigestOfAFile, Yes },
+    { Can::SwapAfterTheLook, Yes },
+    { Can::Md5OfAFile, Yes },
+    { Can::RefuseARead, Yes },
 };
 
 // The SFTP road: the SFTP tool to OpenSSH's sshd, through a relay that can
@@ -228,6 +246,9 @@ inline constexpr Capability SFTPRoadCan[] = {
     { Can::KeepHalfAFile, No("only the FTP server here can be told to keep half of a file") },
     { Can::FailAClose, Yes },
     { Can::DigestOfAFile, No("SFTP servers offer no digest of a file") },
+    { Can::SwapAfterTheLook, Yes },
+    { Can::Md5OfAFile, Yes },
+    { Can::RefuseARead, Yes },
 };
 
 // Whether a road's declaration answers every capability once, in the order of Can.

@@ -22,6 +22,7 @@
 
 #include <QCryptographicHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -52,10 +53,12 @@ public:
     int stores = 0;
 };
 
-// The destination: its files by path, and its mark's bytes (none: no mark).
+// The destination: its files by path, its mark's bytes (none: no mark),
+// and the files whose bytes it would not give back.
 struct ScriptedDestination {
     QMap<QString, QByteArray> files;
     std::optional<QByteArray> mark;
+    QSet<QString> unreadable;
 
     bool operator==(const ScriptedDestination&) const = default;
 };
@@ -147,6 +150,10 @@ public:
             // A file held on proof goes only where the destination holds its bytes.
             const auto there = _destination.files.constFind(path);
             if (there != _destination.files.cend() && file->heldOnProof()) {
+                if (_destination.unreadable.contains(path)) {
+                    _run.notReadBack(path, QStringLiteral("the read failed"));
+                    continue;
+                }
                 const QString md5 = digestOf(*there);
                 const bool proven = std::any_of(file->proofs().cbegin(), file->proofs().cend(),
                     [&](const FileProof& proof) { return proof.md5 == md5 && (proof.size < 0 || proof.size == there->size()); });

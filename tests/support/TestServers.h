@@ -365,14 +365,21 @@ public:
     // "appears" answers the rename as done and drops the file, while the
     // file told by appearBeside appears beside it as the upload of a file
     // holding the name in its bytes ends (an owner's own file, put there
-    // meanwhile); "" tells the truth again. Read at every command.
+    // meanwhile); "swap" puts the file told by appearBeside beside the next
+    // file holding the name in its bytes that the server sends or gives a
+    // digest of, once that answer went, as an owner's hand may between a
+    // look at a file and its removal, and tells the truth again;
+    // "slowread" holds the next sending of a file holding the name in its
+    // bytes for three seconds, and tells the truth again; "noread" refuses
+    // with 550 to send any file holding the name in its bytes; "" tells
+    // the truth again. Read at every command.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
         writeAll(base.path() + QStringLiteral("/lie"), lie.toUtf8());
     }
-    // The file that appears under the lie "appears": its name, beside the
-    // upload, and its bytes.
+    // The file that appears under the lie "appears" or "swap": its name,
+    // beside the upload or the file read, and its bytes.
     void appearBeside(const QString& name, const QByteArray& bytes) const
     {
         writeAll(base.path() + QStringLiteral("/appears"), name.toUtf8() + '\n' + bytes);
@@ -453,22 +460,48 @@ public:
             "            return\n"
             "        return FTPHandler.ftp_OPTS(self, line)\n"
             "    def digest(self, path, name):\n"
+            "        digest = hashlib.new(name)\n"
             "        with open(self.fs.ftp2fs(path), 'rb') as f:\n"
-            "            return hashlib.new(name, f.read()).hexdigest()\n"
+            "            for block in iter(lambda: f.read(1 << 20), b''):\n"
+            "                digest.update(block)\n"
+            "        return digest.hexdigest()\n"
+            "    def swapped(self, file):\n"
+            "        lie, name = told()\n"
+            "        if lie != 'swap' or name.encode() not in open(file, 'rb').read():\n"
+            "            return\n"
+            "        other, data = open(lies + '/appears', 'rb').read().split(b'\\n', 1)\n"
+            "        open(os.path.join(os.path.dirname(file), other.decode()), 'wb').write(data)\n"
+            "        open(lies + '/lie', 'w').write('')\n"
+            "        self.log('swapped in ' + other.decode())\n"
             "    def ftp_XSHA256(self, path):\n"
             "        if answers == 'refused digest':\n"
             "            return self.respond('500 Command \"XSHA256\" not understood.')\n"
             "        self.respond('250 ' + self.digest(path, 'md5' if answers == 'short digest' else 'sha256'))\n"
+            "        self.swapped(self.fs.ftp2fs(path))\n"
             "    def ftp_XMD5(self, path):\n"
             "        if answers != 'xmd5':\n"
             "            return self.respond('500 Command \"XMD5\" not understood.')\n"
             "        self.respond('250 ' + self.digest(path, 'md5'))\n"
+            "        self.swapped(self.fs.ftp2fs(path))\n"
             "    def ftp_HASH(self, path):\n"
             "        if answers != 'hash':\n"
             "            return self.respond('500 Command \"HASH\" not understood.')\n"
             "        size = os.path.getsize(self.fs.ftp2fs(path))\n"
             "        name = {'SHA-1': 'sha1', 'SHA-256': 'sha256', 'MD5': 'md5'}[self.algorithm]\n"
             "        self.respond('213 ' + self.algorithm + ' 0-' + str(max(size - 1, 0)) + ' ' + self.digest(path, name) + ' ' + path)\n"
+            "        self.swapped(self.fs.ftp2fs(path))\n"
+            "    def ftp_RETR(self, file):\n"
+            "        lie, name = told()\n"
+            "        holds = lie in ('slowread', 'noread') and os.path.isfile(file) and name.encode() in open(file, 'rb').read()\n"
+            "        if holds and lie == 'noread':\n"
+            "            return self.respond('550 Permission denied.')\n"
+            "        if holds:\n"
+            "            open(lies + '/lie', 'w').write('')\n"
+            "            time.sleep(3)\n"
+            "        return FTPHandler.ftp_RETR(self, file)\n"
+            "    def on_file_sent(self, file):\n"
+            "        self.swapped(file)\n"
+            "        return FTPHandler.on_file_sent(self, file)\n"
             "    def listing(self, path, command):\n"
             "        if answers == 'empty listing' and not os.path.exists(path):\n"
             "            self.log('listed the missing folder ' + path + ' as empty')\n"
@@ -671,12 +704,29 @@ public:
     // "norename" refuses every rename
     // (it goes to a folder the account cannot write), "noposix" refuses
     // only "posix-rename@openssh.com", so that a rename over a file there is
-    // refused as OpenSSH's plain rename refuses it. Lies may be given
-    // together ("nothing notime"). Read at every session.
+    // refused as OpenSSH's plain rename refuses it; "swap" puts the bytes
+    // told by appearAt at the path told there as the first file holding
+    // the name in its bytes that was opened only to be read is closed, as
+    // an owner's hand may between a look at a file and its removal;
+    // "checkfile" offers the
+    // "check-file" extension and answers its "check-file-name" with the
+    // file's MD5, as ProFTPD's SFTP module does, noting the path in
+    // checked(); "slowread" holds for three seconds the first read of a
+    // file holding the name in its bytes, opened only to be read;
+    // "noread" refuses (permission denied) to open such a file only to be
+    // read. Lies may be given together ("nothing notime"). Read at every
+    // session.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
         writeAll(base.path() + QStringLiteral("/lie"), lie.toUtf8());
+    }
+    // The paths the lie "checkfile" gave a digest of, a line each.
+    QString checked() const { return QString::fromUtf8(readAll(base.path() + QStringLiteral("/checked"))); }
+    // What the lie "swap" puts where: the file's path on this disk, and its bytes.
+    void appearAt(const QString& path, const QByteArray& bytes) const
+    {
+        writeAll(base.path() + QStringLiteral("/appears"), path.toUtf8() + '\n' + bytes);
     }
 
     bool start()
@@ -708,6 +758,9 @@ public:
             return false;
         }
         lieAbout(QString(), QString());
+        // The relay runs as the account: what it notes goes to a file of the account's.
+        writeAll(b + QStringLiteral("/checked"), QByteArray());
+        runQuietly(QStringLiteral("/bin/chown"), { user + QLatin1Char(':'), b + QStringLiteral("/checked") });
         if (logsFiles) {
             writeAll(b + QStringLiteral("/files.log"), QByteArray());
             runQuietly(QStringLiteral("/bin/chown"), { user + QLatin1Char(':'), b + QStringLiteral("/files.log") });
@@ -720,12 +773,16 @@ public:
         // path that is not there or changes nothing, and the relay answers
         // a folder's reading (type 12) itself.
         writeAll(b + QStringLiteral("/relay.py"),
-            "import os, struct, subprocess, sys, threading, time\n"
+            "import hashlib, os, struct, subprocess, sys, threading, time\n"
             "root, lies = sys.argv[1], sys.argv[2]\n"
             "lie, name = open(lies + '/lie').read(), open(lies + '/lie-name', 'rb').read()\n"
             "told = lie.split()\n"
             "server = subprocess.Popen(['/usr/lib/openssh/sftp-server', '-d', root], stdin=subprocess.PIPE, stdout=subprocess.PIPE)\n"
             "failing = set()\n"
+            "opening = {}\n"
+            "reading = {}\n"
+            "swapping = ['swap' in told]\n"
+            "slowing = ['slowread' in told]\n"
             "out = threading.Lock()\n"
             "def take(fd, n):\n"
             "    data = b''\n"
@@ -754,6 +811,10 @@ public:
             "            break\n"
             "        if body[0] == 2 and 'version6' in told:\n"
             "            body = bytes([2]) + struct.pack('>I', 6) + body[5:]\n"
+            "        if body[0] == 2 and 'checkfile' in told:\n"
+            "            body = body + packed(b'check-file') + packed(b'md5')\n"
+            "        if body[0] == 102 and body[1:5] in opening:\n"
+            "            reading[text(body, 5)[0]] = opening[body[1:5]]\n"
             "        answer(body)\n"
             "passing = threading.Thread(target=answers)\n"
             "passing.start()\n"
@@ -766,6 +827,40 @@ public:
             "    taken += 1\n"
             "    if 'dropafter' in told and taken > 24:\n"
             "        os._exit(0)\n"
+            "    if body[0] == 5 and slowing[0] and text(body, 5)[0] in reading:\n"
+            "        with open(reading[text(body, 5)[0]], 'rb') as f:\n"
+            "            holds = name in f.read()\n"
+            "        if holds:\n"
+            "            slowing[0] = False\n"
+            "            time.sleep(3)\n"
+            "    if body[0] == 3 and 'noread' in told:\n"
+            "        path, at = text(body, 5)\n"
+            "        if struct.unpack('>I', body[at:at + 4])[0] == 1 and os.path.isfile(path) and name in open(path, 'rb').read():\n"
+            "            answer(bytes([101]) + body[1:5] + struct.pack('>I', 3) + packed(b'Permission denied') + packed(b''))\n"
+            "            continue\n"
+            "    if body[0] == 3 and (swapping[0] or slowing[0]):\n"
+            "        path, at = text(body, 5)\n"
+            "        if struct.unpack('>I', body[at:at + 4])[0] == 1:\n"
+            "            opening[body[1:5]] = path\n"
+            "    if body[0] == 4 and swapping[0] and text(body, 5)[0] in reading:\n"
+            "        with open(reading[text(body, 5)[0]], 'rb') as f:\n"
+            "            holds = name in f.read()\n"
+            "        if holds:\n"
+            "            swapping[0] = False\n"
+            "            where, data = open(lies + '/appears', 'rb').read().split(b'\\n', 1)\n"
+            "            open(where, 'wb').write(data)\n"
+            "    if body[0] == 200 and 'checkfile' in told and text(body, 5)[0] == b'check-file-name':\n"
+            "        path, at = text(body, 5 + 4 + len(b'check-file-name'))\n"
+            "        try:\n"
+            "            digest = hashlib.md5()\n"
+            "            with open(path, 'rb') as f:\n"
+            "                for block in iter(lambda: f.read(1 << 20), b''):\n"
+            "                    digest.update(block)\n"
+            "            answer(bytes([201]) + body[1:5] + packed(b'md5') + digest.digest())\n"
+            "            open(lies + '/checked', 'ab').write(path + b'\\n')\n"
+            "        except OSError:\n"
+            "            answer(bytes([101]) + body[1:5] + struct.pack('>I', 2) + packed(b'No such file') + packed(b''))\n"
+            "        continue\n"
             "    if body[0] == 12 and 'emptyreaddir' in told:\n"
             "        answer(bytes([104]) + body[1:5] + struct.pack('>I', 0))\n"
             "        continue\n"

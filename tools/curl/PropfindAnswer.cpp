@@ -174,6 +174,14 @@ std::string withoutFolderEnd(std::string path)
     return path;
 }
 
+std::string trimmedSpace(std::string text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 std::string shownBriefly(std::string_view text)
 {
     std::string shown;
@@ -234,7 +242,52 @@ PropfindAnswer::Reading PropfindAnswer::about(long code, const std::string& repl
     const size_t space = version == std::string_view::npos ? std::string_view::npos : status.find(' ', version);
     if (space == std::string_view::npos || space + 1 >= status.size() || status[space + 1] != '2')
         return undescribed("the server's answer does not say what kind of resource the path is");
-    return { resourceTypeIsCollection(text) ? Kind::Folder : Kind::File, std::string() };
+    if (resourceTypeIsCollection(text))
+        return { Kind::Folder, std::string() };
+    Reading file { Kind::File, std::string() };
+    // Its size and entity tag, where the description gives each once.
+    std::string_view raw;
+    std::string value;
+    if (countTags(text, "getcontentlength") == 1 && elementText(text, "getcontentlength", findTag(text, "getcontentlength", false, 0), &raw)
+        && xmlText(raw, &value)) {
+        value = trimmedSpace(value);
+        if (!value.empty() && value.size() <= 18 && value.find_first_not_of("0123456789") == std::string::npos)
+            file.size = std::stoll(value);
+    }
+    if (countTags(text, "getetag") == 1 && elementText(text, "getetag", findTag(text, "getetag", false, 0), &raw) && xmlText(raw, &value))
+        file.etag = trimmedSpace(value);
+    return file;
+}
+
+std::vector<std::string> namesInListing(std::string_view text, const std::string& address)
+{
+    std::vector<std::string> names;
+    std::string_view askedOrigin, askedPath;
+    splitAddress(address, &askedOrigin, &askedPath);
+    const std::string folder = withoutFolderEnd(pathRead(askedPath));
+    for (size_t at = findTag(text, "response", false, 0); at != std::string_view::npos; at = findTag(text, "response", false, at + 1)) {
+        std::string_view response, rawHref;
+        std::string href;
+        if (!elementText(text, "response", at, &response)
+            || !elementText(response, "href", findTag(response, "href", false, 0), &rawHref) || !xmlText(rawHref, &href))
+            continue;
+        href = trimmedSpace(href);
+        std::string_view hrefOrigin, hrefPath;
+        splitAddress(href, &hrefOrigin, &hrefPath);
+        if ((!hrefOrigin.empty() && !sameLetters(hrefOrigin, askedOrigin)) || hrefPath.empty() || hrefPath.front() != '/')
+            continue;
+        const std::string path = withoutFolderEnd(pathRead(hrefPath));
+        const size_t slash = path.rfind('/');
+        if (path == folder || slash == std::string::npos || path.substr(0, slash) != (folder == "/" ? std::string() : folder))
+            continue;
+        std::string name = path.substr(slash + 1);
+        // An escaped "/" within a name is that byte of the name.
+        for (size_t escape = name.find("%2F"); escape != std::string::npos; escape = name.find("%2F", escape + 1))
+            name.replace(escape, 3, "/");
+        if (!name.empty())
+            names.push_back(name);
+    }
+    return names;
 }
 
 bool PropfindAnswer::take(std::string_view piece)

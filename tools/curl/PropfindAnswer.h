@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace curltool {
 
@@ -29,6 +30,10 @@ public:
     struct Reading {
         Kind kind = Kind::Undescribed;
         std::string why;
+        // Of a file: the size and entity tag the description gives (its
+        // "getcontentlength" and "getetag"; -1 and "" for none).
+        long long size = -1;
+        std::string etag;
     };
     Reading about(long code, const std::string& reply, const std::string& address, const std::string& location) const;
 
@@ -40,5 +45,11 @@ private:
 // Whether the multistatus text's first "resourcetype" property holds a
 // "collection" element (of any namespace prefix).
 bool resourceTypeIsCollection(std::string_view answer);
+
+// The names of the members of the folder at `address` (a whole URL) that a
+// listing of it (a PROPFIND of Depth 1) describes, their escapes read: the
+// last name of each response's path right below the folder's, on the same
+// server; the folder's own response and any other are left out.
+std::vector<std::string> namesInListing(std::string_view answer, const std::string& address);
 
 } // namespace curltool

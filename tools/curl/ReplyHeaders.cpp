@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace curltool {
 
@@ -32,7 +33,19 @@ void ReplyHeaders::take(std::string_view given)
         statusLine = line;
         schemes.clear();
         location.clear();
+        etag.clear();
+        contentEncoding.clear();
+        contentRange.clear();
+        lockToken.clear();
         return;
+    }
+    for (const auto& [name, value] : { std::pair<std::string_view, std::string*> { "etag:", &etag }, { "content-encoding:", &contentEncoding },
+             { "content-range:", &contentRange }, { "lock-token:", &lockToken } }) {
+        if (startsWithFolded(line, name)) {
+            *value = line.substr(name.size());
+            value->erase(0, value->find_first_not_of(" \t"));
+            return;
+        }
     }
     constexpr std::string_view redirect = "location:";
     if (startsWithFolded(line, redirect)) {

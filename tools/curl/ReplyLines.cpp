@@ -58,6 +58,8 @@ std::string RequestAnswer::lines() const
         block += std::string(protocol::FailureLine) + std::string(lq::ftptool::failureName(*failure)) + " " + oneLine(failureWords) + "\n";
     else if (body)
         block += protocol::BodyLine + escapedBytes(*body) + "\n";
+    for (const std::string& name : names)
+        block += protocol::NameLine + escapedBytes(name) + "\n";
     return block + protocol::StatusLine + std::to_string(status) + "\n";
 }
 

@@ -31,6 +31,8 @@ struct RequestAnswer {
     std::string cut;
     // A GET's bytes, once read to their end.
     std::optional<std::string> body;
+    // The members a LIST found in its folder, by their names.
+    std::vector<std::string> names;
     int status = 0;
 
     // The block of lines, its "status" line last.

@@ -77,7 +77,7 @@ RequestLine RequestLine::read(const std::string& line, size_t number)
     const bool fourth = put || move;
     request.valid = whole >= 0 && !request.address.empty() && (fourth ? fields.size() == 4 && !fields[3].empty() : (fields.size() == 3 || proven))
         && (fourth || request.verb == protocol::Propfind || request.verb == protocol::MakeCollection || request.verb == protocol::Delete
-            || request.verb == protocol::Get);
+            || request.verb == protocol::Get || request.verb == protocol::List);
     return request;
 }
 

@@ -2,6 +2,7 @@
 
 #include "curl/CurlFailures.h"
 #include "curl/CurlTrace.h"
+#include "curl/ReadBackReply.h"
 #include "curl/ReplyLines.h"
 #include "curl/RequestLimits.h"
 #include "ftptool/CurlCodes.h"
@@ -36,14 +37,11 @@ bool brokeOff(CURLcode result)
     return result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR;
 }
 
-// The most bytes a DELETE reads back to prove a file the one sent.
-constexpr long long MostReadBack = 64LL * 1024 * 1024;
-
-// The proofs of a DELETE ("<md5>:<size>", "," between them), each as the
-// digest and the size; a size of -1 is not known.
-std::vector<std::pair<std::string, long long>> proofsOf(const std::string& text)
+// The proofs of a DELETE ("<md5>:<size>", "," between them), as the
+// check of a file's bytes takes them; a size of -1 is not known.
+std::vector<ftptool::RemovalProof> proofsOf(const std::string& text)
 {
-    std::vector<std::pair<std::string, long long>> proofs;
+    std::vector<ftptool::RemovalProof> proofs;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find(',', start);
@@ -61,22 +59,24 @@ std::vector<std::pair<std::string, long long>> proofsOf(const std::string& text)
     return proofs;
 }
 
-// The most bytes a read-back of a file held on these proofs takes.
-long long readBackMost(const std::string& text)
-{
-    long long most = 0;
-    for (const auto& [md5, size] : proofsOf(text))
-        most = size < 0 ? MostReadBack : std::max(most, std::min(size, MostReadBack));
-    return most;
-}
+// The most bytes libcurl reads at once of a file read back (its largest).
+constexpr long ReadBackBufferBytes = 512 * 1024;
 
-// Whether the bytes read back (their digest and count) are those of one of the proofs.
-bool provenBy(const std::string& text, const std::string& md5, long long bytes)
+// What a LOCK asks for: the file alone, written by nobody else for a minute
+// (a run killed while it holds the lock leaves the file locked that long).
+constexpr const char* LockBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/></D:lockscope>"
+                                 "<D:locktype><D:write/></D:locktype><D:owner>Lumenquill</D:owner></D:lockinfo>\n";
+
+// What a LIST asks of each member of the folder: its resource type alone,
+// the least a server answers with its name.
+constexpr const char* ListBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/></D:prop></D:propfind>\n";
+
+// A lock token as a LOCK's reply gives it, "<...>", with nothing a header
+// line could not carry.
+bool isLockToken(const std::string& token)
 {
-    for (const auto& [digest, size] : proofsOf(text))
-        if (digest == md5 && (size < 0 || size == bytes))
-            return true;
-    return false;
+    return token.size() > 2 && token.front() == '<' && token.back() == '>'
+        && std::none_of(token.begin(), token.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
 }
 
 } // namespace
@@ -100,7 +100,6 @@ RequestRun::~RequestRun()
         if (slot.busy)
             curl_multi_remove_handle(_multi, slot.easy);
         release(slot);
-        EVP_MD_CTX_free(slot.readBack);
         curl_easy_cleanup(slot.easy);
     }
     curl_multi_cleanup(_multi);
@@ -207,7 +206,10 @@ void RequestRun::stop()
     for (RequestSlot& slot : _slots) {
         if (!slot.busy)
             continue;
-        bool untaken = slot.step == RequestSlot::Step::AskingForFolder || slot.step == RequestSlot::Step::ReadingBack;
+        // Nothing is changed before the DELETE itself: a lock taken on the
+        // way lapses within its minute.
+        bool untaken = slot.step == RequestSlot::Step::AskingForFolder || slot.step == RequestSlot::Step::ReadingBack
+            || slot.step == RequestSlot::Step::Locking || slot.step == RequestSlot::Step::ReadingBackLocked;
         if (slot.source) {
             // A PUT: the server keeps nothing of a body that did not wholly come.
             struct stat file {};
@@ -312,11 +314,17 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
         std::rewind(slot.source);
     }
     // A DELETE asks first whether the path is a folder: a PROPFIND of it
-    // alone; a file held on proof is read back before it goes.
+    // alone; a file held on proof is read back before it goes, under a lock
+    // where the reply gave no strong tag for the DELETE to name.
     const bool asking = step == RequestSlot::Step::AskingForFolder;
-    const bool readingBack = step == RequestSlot::Step::ReadingBack;
-    const std::string verb = asking            ? std::string(protocol::Propfind)
+    const bool readingBack = step == RequestSlot::Step::ReadingBack || step == RequestSlot::Step::ReadingBackLocked;
+    const bool locking = step == RequestSlot::Step::Locking;
+    const bool unlocking = step == RequestSlot::Step::Unlocking;
+    const bool listing = request.verb == protocol::List;
+    const std::string verb = asking || listing ? std::string(protocol::Propfind)
         : readingBack                           ? std::string(protocol::Get)
+        : locking                               ? std::string("LOCK")
+        : unlocking                             ? std::string("UNLOCK")
         : put                                   ? std::string(protocol::Put)
         : request.verb == protocol::MoveNew     ? std::string(protocol::Move)
                                                 : request.verb;
@@ -325,18 +333,27 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     slot.replyHeaders = ReplyHeaders();
     slot.shown.done = 0;
     slot.listing = ListingBounds::fromEnvironment();
+    slot.listed.clear();
     slot.mark = MarkReply();
     slot.folderAnswer = PropfindAnswer();
     slot.folderReading = PropfindAnswer::Reading();
-    if (slot.readBack)
-        EVP_MD_CTX_free(slot.readBack);
-    slot.readBack = nullptr;
-    slot.readBackBytes = 0;
-    slot.readBackMost = 0;
+    // A DELETE's own state lasts from its question to its answer.
+    if (asking || request.verb != protocol::Delete) {
+        slot.describedSize = -1;
+        slot.describedEtag.clear();
+        slot.ifMatch.clear();
+        slot.lockToken.clear();
+        slot.leftFailure.reset();
+        slot.leftWords.clear();
+        slot.check.reset();
+    }
+    // Each read back is checked afresh, against the size described.
+    slot.readBackEnded = false;
+    slot.digesting.reset();
     if (readingBack) {
-        slot.readBack = EVP_MD_CTX_new();
-        EVP_DigestInit_ex(slot.readBack, EVP_md5(), nullptr);
-        slot.readBackMost = readBackMost(request.proofs);
+        slot.check = std::make_unique<ftptool::RemovalCheck>(proofsOf(request.proofs));
+        slot.check->bySize(slot.describedSize);
+        slot.digesting = std::make_unique<ftptool::ReadBackDigest>(*slot.check);
     }
     slot.asked = Clock::now();
     slot.errorText[0] = '\0';
@@ -344,7 +361,16 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     slot.toldAt = slot.asked;
     curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.wholeSeconds);
+    // A file read back comes in large reads, few turns of the run's loop.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, readingBack ? ReadBackBufferBytes : static_cast<long>(CURL_MAX_WRITE_SIZE));
+    // No body goes but a PUT's file and a LOCK's request.
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, put ? 1L : 0L);
+    if (locking || listing) {
+        const char* body = locking ? LockBody : ListBody;
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(std::strlen(body)));
+    }
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, put ? nullptr : verb.c_str());
     slot.sourceRead = 0;
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, RequestSlot::readSource);
@@ -353,7 +379,32 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
     curl_easy_setopt(curl, CURLOPT_SEEKDATA, &slot);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(put ? size : -1));
     if (verb == protocol::Propfind)
+        slot.headerList = curl_slist_append(slot.headerList, listing ? "Depth: 1" : "Depth: 0");
+    // A read-back asks the server itself, past any cache, for the bytes as
+    // they are.
+    if (readingBack) {
+        slot.headerList = curl_slist_append(slot.headerList, "Cache-Control: no-cache");
+        slot.headerList = curl_slist_append(slot.headerList, "Pragma: no-cache");
+        slot.headerList = curl_slist_append(slot.headerList, "Accept-Encoding: identity");
+    }
+    if (locking || listing)
+        slot.headerList = curl_slist_append(slot.headerList, "Content-Type: application/xml; charset=utf-8");
+    if (locking) {
         slot.headerList = curl_slist_append(slot.headerList, "Depth: 0");
+        slot.headerList = curl_slist_append(slot.headerList, "Timeout: Second-60");
+    }
+    if (unlocking)
+        slot.headerList = curl_slist_append(slot.headerList, ("Lock-Token: " + slot.lockToken).c_str());
+    // A DELETE of a file held on proof removes only the file that was read
+    // back: the one of the tag it had then, or the one under its lock.
+    if (request.verb == protocol::Delete && step == RequestSlot::Step::Plain) {
+        if (!slot.ifMatch.empty())
+            slot.headerList = curl_slist_append(slot.headerList, ("If-Match: " + slot.ifMatch).c_str());
+        // The lock's token tagged with the file it is of: a token without
+        // its resource stands for the folder above too, which holds no lock.
+        if (!slot.lockToken.empty())
+            slot.headerList = curl_slist_append(slot.headerList, ("If: <" + request.address + "> (" + slot.lockToken + ")").c_str());
+    }
     // No wait for "100 Continue": the account went with the first request already.
     if (put)
         slot.headerList = curl_slist_append(slot.headerList, "Expect:");
@@ -371,6 +422,9 @@ void RequestRun::start(RequestSlot& slot, const RequestLine& request, RequestSlo
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
     } else if (readingBack) {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeReadBack);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
+    } else if (listing) {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeFolderListing);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
     } else if (verb == protocol::Propfind) {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RequestSlot::takeListing);
@@ -474,28 +528,30 @@ bool RequestRun::finishRequests()
                 answerStopped(slot->request);
                 continue;
             }
+            if (slot->folderReading.kind == PropfindAnswer::Kind::File && !slot->request.proofs.empty()) {
+                // A size no proof has rules the file out without a byte read.
+                slot->describedSize = slot->folderReading.size;
+                slot->describedEtag = slot->folderReading.etag;
+                ftptool::RemovalCheck sized(proofsOf(slot->request.proofs));
+                if (sized.bySize(slot->describedSize) == ftptool::RemovalCheck::Verdict::NotOurs) {
+                    slot->leftFailure = Failure::NotOurs;
+                    slot->leftWords = "the server holds " + sized.words() + " there, not the one sent";
+                    _replies[slot->request.number] = answerOf(*slot, result, code);
+                    continue;
+                }
+            }
             if (slot->folderReading.kind == PropfindAnswer::Kind::File) {
                 start(*slot, slot->request, slot->request.proofs.empty() ? RequestSlot::Step::Plain : RequestSlot::Step::ReadingBack);
                 continue;
             }
         }
-        if (slot->step == RequestSlot::Step::ReadingBack) {
-            // The bytes there are those sent: the DELETE goes.
-            const bool whole = result == CURLE_OK && code >= 200 && code < 300;
-            const std::string digest = slot->readBackDigest();
-            if (whole && provenBy(slot->request.proofs, digest, slot->readBackBytes)) {
-                if (_stopped)
-                    answerStopped(slot->request);
-                else
-                    start(*slot, slot->request, RequestSlot::Step::Plain);
-                continue;
-            }
-        }
+        if (readBackDecided(*slot, result, code))
+            continue;
         if (slot->request.verb == protocol::Get && result == CURLE_OPERATION_TIMEDOUT && slot->mark.cut().empty() && slot->replyBegan())
             slot->mark.cutFor("the reply did not end within the time a request may take");
         if (code != 0) {
             slot->proven = true;
-            if (slot->request.verb != protocol::Propfind && slot->request.verb != protocol::Get)
+            if (slot->request.verb != protocol::Propfind && slot->request.verb != protocol::Get && slot->request.verb != protocol::List)
                 _changeAnswered = true;
         }
         _replies[slot->request.number] = answerOf(*slot, result, code);
@@ -505,6 +561,79 @@ bool RequestRun::finishRequests()
             _afterThoseBefore.insert(slot->request.number);
     }
     return ended;
+}
+
+// What a file held on proof is, once its bytes were read back (or a lock
+// or an unlock was answered): the run's bytes go, under the tag the reply
+// gave or under a lock; a file that stays is answered, unlocked first where
+// it was locked. False where the request's answer is told as any other's
+// (a file gone, a connection that failed).
+bool RequestRun::readBackDecided(RequestSlot& slot, CURLcode result, long code)
+{
+    using Verdict = ftptool::RemovalCheck::Verdict;
+    const auto leave = [&](Failure failure, std::string words) {
+        slot.leftFailure = failure;
+        slot.leftWords = std::move(words);
+        if (!slot.lockToken.empty() && !_stopped) {
+            start(slot, slot.request, RequestSlot::Step::Unlocking);
+            return true;
+        }
+        _replies[slot.request.number] = answerOf(slot, result, code);
+        return true;
+    };
+    // Every byte read was taken by the check before it is asked.
+    if (slot.digesting) {
+        slot.digesting->finish();
+        slot.digesting.reset();
+    }
+    switch (slot.step) {
+    case RequestSlot::Step::Unlocking:
+        // Whatever the unlock found, the lock lapses within its minute.
+        _replies[slot.request.number] = answerOf(slot, result, code);
+        return true;
+    case RequestSlot::Step::Locking:
+        if (result != CURLE_OK || code == 404)
+            return false;
+        if ((code == 200 || code == 201) && isLockToken(slot.replyHeaders.lockToken)) {
+            slot.lockToken = slot.replyHeaders.lockToken;
+            if (_stopped)
+                return leave(Failure::Refused, "not made: the publication was cancelled");
+            start(slot, slot.request, RequestSlot::Step::ReadingBackLocked);
+            return true;
+        }
+        return leave(Failure::NotReadBack,
+            "the server gave no strong tag by which it is removed only as it was read back, and "
+                + (code == 423 ? std::string("another holds a lock on it") : "would not lock it (" + slot.replyHeaders.codeAndReason() + ")"));
+    case RequestSlot::Step::ReadingBack:
+    case RequestSlot::Step::ReadingBackLocked:
+        break;
+    default:
+        return false;
+    }
+    // Gone since it was described, or a connection that failed: told as
+    // the request's own answer.
+    if (code == 404 || (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && slot.readBackEnded) && (brokeOff(result) || code == 0)))
+        return false;
+    if (const std::string garbled = notTheFilesBytes(code, slot.replyHeaders, slot.describedEtag); !garbled.empty())
+        return leave(Failure::NotReadBack, garbled);
+    const bool whole = result == CURLE_OK || (result == CURLE_WRITE_ERROR && slot.readBackEnded);
+    const Verdict verdict = slot.check->afterRead(whole, slot.errorText[0] ? slot.errorText : curl_easy_strerror(result));
+    if (verdict == Verdict::NotOurs)
+        return leave(Failure::NotOurs, "the server holds " + slot.check->words() + " there, not the one sent");
+    if (verdict != Verdict::Ours)
+        return leave(Failure::NotReadBack, slot.check->words());
+    // The run's bytes: the DELETE goes, naming what was read.
+    if (_stopped)
+        return leave(Failure::Refused, "not made: the publication was cancelled");
+    if (slot.step == RequestSlot::Step::ReadingBack && isStrongEtag(slot.replyHeaders.etag)) {
+        slot.ifMatch = slot.replyHeaders.etag;
+        start(slot, slot.request, RequestSlot::Step::Plain);
+    } else if (slot.step == RequestSlot::Step::ReadingBack) {
+        start(slot, slot.request, RequestSlot::Step::Locking);
+    } else {
+        start(slot, slot.request, RequestSlot::Step::Plain);
+    }
+    return true;
 }
 
 void RequestRun::takeDueRetries()
@@ -549,29 +678,39 @@ std::string RequestRun::answerOf(const RequestSlot& slot, CURLcode result, long 
 {
     RequestAnswer answer;
     const bool asking = slot.step == RequestSlot::Step::AskingForFolder;
-    // The question's reply is not the DELETE's: only its answer is told.
-    answer.replied = !slot.replyHeaders.statusLine.empty() && !(asking && result == CURLE_OK) && slot.step != RequestSlot::Step::ReadingBack;
+    const bool readingBack = slot.step == RequestSlot::Step::ReadingBack || slot.step == RequestSlot::Step::ReadingBackLocked;
+    // The question's reply is not the DELETE's: only its answer is told;
+    // nor are the read-back's and the lock's.
+    answer.replied = !slot.replyHeaders.statusLine.empty() && !(asking && result == CURLE_OK) && (slot.step == RequestSlot::Step::Plain || asking);
     answer.reply = slot.replyHeaders.codeAndReason();
     answer.unauthorized = code == 401;
     answer.schemes = slot.replyHeaders.schemes;
     const bool get = slot.request.verb == protocol::Get;
-    if (get && !slot.mark.cut().empty()) {
+    // A file held on proof that stays: it is not the one sent, or nothing
+    // told whether it is.
+    const bool provenDelete = slot.request.verb == protocol::Delete && slot.step == RequestSlot::Step::Plain
+        && (!slot.ifMatch.empty() || !slot.lockToken.empty()) && result == CURLE_OK;
+    if (slot.leftFailure) {
+        answer.failure = slot.leftFailure;
+        answer.failureWords = slot.leftWords;
+        answer.status = protocol::Failed;
+    } else if (provenDelete && (code == 412 || code == 423)) {
+        // The file changed, or another holds it locked, after it was read back.
+        answer.failure = Failure::NotReadBack;
+        answer.failureWords = code == 412 ? "it changed on the server after it was read back, so it was left as it is"
+                                          : "another holds a lock on it on the server, so it was left as it is";
+        answer.status = protocol::Failed;
+    } else if (get && !slot.mark.cut().empty()) {
         // Cut by the tool: answered as far as the server's status goes (none
         // came: what came is no mark either), with why.
         answer.cut = slot.mark.cut();
         const long status = slot.replyHeaders.code();
         answer.status = status == 0 ? protocol::Success : statusOfReply(status, slot.request.verb);
-    } else if (slot.step == RequestSlot::Step::ReadingBack && code == 404) {
+    } else if ((readingBack || slot.step == RequestSlot::Step::Locking) && code == 404) {
+        // Gone since it was described: nothing is left to remove.
         answer.status = statusOfReply(404, slot.request.verb);
-    } else if (slot.step == RequestSlot::Step::ReadingBack && code >= 200 && code < 300 && (result == CURLE_OK || result == CURLE_WRITE_ERROR)) {
-        // Another file than the one sent: it stays.
-        answer.failure = Failure::NotOurs;
-        answer.failureWords = result == CURLE_WRITE_ERROR
-            ? "the server holds a file there larger than the one sent"
-            : "the server holds another file there (" + std::to_string(slot.readBackBytes) + " bytes), not the one sent";
-        answer.status = protocol::Failed;
     } else if (result != CURLE_OK) {
-        const bool passed = slot.request.verb == protocol::Propfind && slot.listing.passed();
+        const bool passed = (slot.request.verb == protocol::Propfind || slot.request.verb == protocol::List) && slot.listing.passed();
         // A request that went out on a connection that broke, and whose
         // next try found no server, lost its connection on the way.
         answer.failure = passed ? Failure::ListingUnbounded
@@ -590,6 +729,11 @@ std::string RequestRun::answerOf(const RequestSlot& slot, CURLcode result, long 
         answer.failure = Failure::Undescribed;
         answer.failureWords = slot.folderReading.why;
         answer.status = protocol::Failed;
+    } else if (slot.request.verb == protocol::List) {
+        // As a PROPFIND of the folder, and the names its members have.
+        answer.status = statusOfReply(code, protocol::Propfind);
+        if (answer.status == protocol::Success)
+            answer.names = namesInListing(slot.listed, slot.request.address);
     } else {
         answer.status = statusOfReply(code, slot.request.verb);
         if (answer.status == protocol::Success && get)

@@ -52,6 +52,10 @@ private:
     void release(RequestSlot& slot);
     // Whether a request ended.
     bool finishRequests();
+    // A DELETE of a file held on proof goes on, or is answered, once its
+    // read-back, lock or unlock ended; false where its answer is told as
+    // any request's.
+    bool readBackDecided(RequestSlot& slot, CURLcode result, long code);
     void takeDueRetries();
     int pollMilliseconds() const;
     bool anotherServes(const RequestSlot& slot) const;

@@ -43,6 +43,16 @@ size_t RequestSlot::takeListing(char* data, size_t size, size_t count, void* tar
     return slot.shows ? showBounded(data, size, count, &slot.shown) : size * count;
 }
 
+size_t RequestSlot::takeFolderListing(char* data, size_t size, size_t count, void* target)
+{
+    auto& slot = *static_cast<RequestSlot*>(target);
+    // Kept whole within the listing's bounds, to be read once it ended.
+    if (!slot.listing.take(std::string_view(data, size * count)))
+        return 0;
+    slot.listed.append(data, size * count);
+    return slot.shows ? showBounded(data, size, count, &slot.shown) : size * count;
+}
+
 size_t RequestSlot::takeMarkReply(char* data, size_t size, size_t count, void* target)
 {
     auto& slot = *static_cast<RequestSlot*>(target);
@@ -62,29 +72,13 @@ size_t RequestSlot::takeReadBack(char* data, size_t size, size_t count, void* ta
 {
     auto& slot = *static_cast<RequestSlot*>(target);
     const size_t got = size * count;
-    slot.readBackBytes += static_cast<long long>(got);
-    // More bytes than any proof names: not the file sent, read no further.
-    if (slot.readBackBytes > slot.readBackMost || !slot.readBack)
+    // Past what may prove anything, the read ends. The digest takes the
+    // bytes on a thread of its own while the next come.
+    if (!slot.digesting || !slot.digesting->take(data, got)) {
+        slot.readBackEnded = true;
         return 0;
-    EVP_DigestUpdate(slot.readBack, data, got);
-    return got;
-}
-
-std::string RequestSlot::readBackDigest()
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    std::string text;
-    if (readBack && EVP_DigestFinal_ex(readBack, digest, &length)) {
-        static const char hex[] = "0123456789abcdef";
-        for (unsigned int i = 0; i < length; ++i) {
-            text.push_back(hex[digest[i] >> 4]);
-            text.push_back(hex[digest[i] & 15]);
-        }
     }
-    EVP_MD_CTX_free(readBack);
-    readBack = nullptr;
-    return text;
+    return got;
 }
 
 int RequestSlot::watchMarkReply(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)

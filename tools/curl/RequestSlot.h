@@ -6,12 +6,16 @@
 #include "curl/PropfindAnswer.h"
 #include "curl/ReplyHeaders.h"
 #include "curl/RequestLine.h"
+#include "ftptool/ReadBackDigest.h"
+#include "ftptool/RemovalCheck.h"
+#include "publish/FtpToolProtocol.h"
 
 #include <curl/curl.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace curltool {
@@ -23,8 +27,11 @@ struct RequestSlot {
     using Clock = std::chrono::steady_clock;
 
     // The steps of a DELETE: it asks first whether the path is a folder,
-    // and for a file held on proof reads its bytes back.
-    enum class Step { Plain, AskingForFolder, ReadingBack };
+    // and for a file held on proof reads its bytes back; where the reply
+    // gave no strong entity tag for the DELETE to name, it locks the file,
+    // reads it back again under the lock and removes it with the lock's
+    // token, or unlocks it where it stays.
+    enum class Step { Plain, AskingForFolder, ReadingBack, Locking, ReadingBackLocked, Unlocking };
 
     CURL* easy = nullptr;
     bool busy = false;
@@ -41,6 +48,8 @@ struct RequestSlot {
     bool shows = false;
     Shown shown { stderr, 0 };
     ListingBounds listing = ListingBounds::fromEnvironment();
+    // A LIST's answer as it came, no longer than its bounds.
+    std::string listed;
     // A GET's reply, and when it was asked for, against the stall bound.
     MarkReply mark;
     Clock::time_point asked;
@@ -49,11 +58,19 @@ struct RequestSlot {
     // what it told once read.
     PropfindAnswer folderAnswer;
     PropfindAnswer::Reading folderReading;
-    // A DELETE's read-back: the digest of the bytes so far, how many came,
-    // and the most that may (past them the file is not the one sent).
-    EVP_MD_CTX* readBack = nullptr;
-    long long readBackBytes = 0;
-    long long readBackMost = 0;
+    // A DELETE of a file held on proof: the size and tag the server's
+    // description gave, the check of the bytes read back (and whether it
+    // ended the read), the tag the DELETE names ("If-Match") or the lock
+    // whose token it gives, and, for a file that stays, why.
+    long long describedSize = -1;
+    std::string describedEtag;
+    std::unique_ptr<ftptool::RemovalCheck> check;
+    std::unique_ptr<ftptool::ReadBackDigest> digesting;
+    bool readBackEnded = false;
+    std::string ifMatch;
+    std::string lockToken;
+    std::optional<lq::ftptool::Failure> leftFailure;
+    std::string leftWords;
     char errorText[CURL_ERROR_SIZE] = {};
     // The bytes of a PUT's file libcurl read, over every connection the
     // request tried.
@@ -68,11 +85,10 @@ struct RequestSlot {
     // libcurl's callbacks, each with the slot as its data.
     static size_t takeHeader(char* data, size_t size, size_t count, void* slot);
     static size_t takeListing(char* data, size_t size, size_t count, void* slot);
+    static size_t takeFolderListing(char* data, size_t size, size_t count, void* slot);
     static size_t takeMarkReply(char* data, size_t size, size_t count, void* slot);
     static size_t takeFolderAnswer(char* data, size_t size, size_t count, void* slot);
     static size_t takeReadBack(char* data, size_t size, size_t count, void* slot);
-    // The read-back's digest in lowercase hexadecimal, once it ended.
-    std::string readBackDigest();
     // A PUT's file, read and rewound (for a request sent again) for libcurl.
     static size_t readSource(char* data, size_t size, size_t count, void* slot);
     static int seekSource(void* slot, curl_off_t offset, int origin);

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <linux/sockios.h>
@@ -169,7 +170,9 @@ void FtpSession::readHeaderLine(std::string line)
 
 int FtpSession::debugText(CURL*, curl_infotype type, char* data, size_t size, void* session)
 {
-    static_cast<FtpSession*>(session)->readDebugText(type, std::string(data, size));
+    // Only the commands and replies are read: a transfer's bytes pass by.
+    if (type == CURLINFO_HEADER_OUT || type == CURLINFO_HEADER_IN)
+        static_cast<FtpSession*>(session)->readDebugText(type, std::string(data, size));
     return 0;
 }
 
@@ -405,6 +408,8 @@ Outcome FtpSession::logIn()
         if (exchange.command == "FEAT")
             offered = exchange.reply;
     _digestCommand = chooseDigest(offered);
+    _md5Command = chooseMd5Digest(offered);
+    _hashIsMd5 = false;
     _listsFacts = listsSizeAndTime(offered);
     _setsTimes = offersFeature(offered, "MFMT");
     char* path = nullptr;
@@ -538,6 +543,75 @@ Outcome FtpSession::readSmall(const std::string& path, size_t most, std::string*
         return fault(result);
     *exists = true;
     return Outcome();
+}
+
+namespace {
+
+// The most bytes libcurl reads at once of a file read back (its largest).
+constexpr long ReadBackBufferBytes = 512 * 1024;
+
+// A download's bytes handed on as they come; the download ends where the
+// taker says so.
+struct Handed {
+    const std::function<bool(const char*, size_t)>* take = nullptr;
+    bool ended = false;
+};
+
+size_t handOn(char* data, size_t size, size_t count, void* target)
+{
+    auto* handed = static_cast<Handed*>(target);
+    const size_t given = size * count;
+    if (!(*handed->take)(data, given)) {
+        handed->ended = true;
+        return 0;
+    }
+    return given;
+}
+
+} // namespace
+
+Outcome FtpSession::readBack(const std::string& path, long long size, const std::function<bool(const char*, size_t)>& take, bool* exists)
+{
+    Handed handed { &take, false };
+    prepare(addressOf(path, false));
+    // Large reads, few turns of the loop: the file comes at the link's pace.
+    curl_easy_setopt(_curl, CURLOPT_BUFFERSIZE, ReadBackBufferBytes);
+    curl_easy_setopt(_curl, CURLOPT_WRITEFUNCTION, handOn);
+    curl_easy_setopt(_curl, CURLOPT_WRITEDATA, &handed);
+    // The read takes as long as a file of its size may.
+    curl_easy_setopt(_curl, CURLOPT_TIMEOUT, wholeSeconds(std::max(size, 0LL)));
+    const CURLcode result = perform();
+    // A 550 says the file is not there, or that it is and will not be
+    // sent: the reply's words go with it.
+    *exists = result != CURLE_REMOTE_FILE_NOT_FOUND;
+    if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && handed.ended))
+        return Outcome();
+    return fault(result);
+}
+
+// The server's MD5 digest of the file: XMD5, or HASH once asked for MD5 on
+// this connection.
+std::string FtpSession::md5Of(const std::string& path, long long size)
+{
+    if (_md5Command.empty())
+        return std::string();
+    std::vector<std::string> commands;
+    if (_listedSinceUpload)
+        commands.push_back("*TYPE I");
+    if (_md5Command == "HASH" && !_hashIsMd5)
+        commands.push_back("*OPTS HASH MD5");
+    commands.push_back("*" + _md5Command + " " + path);
+    if (runFtpCommands(commands) != CURLE_OK)
+        return std::string();
+    if (_md5Command == "HASH")
+        _hashIsMd5 = _hashIsMd5 || replied(replyTo("OPTS HASH MD5"), '2');
+    return md5InReply(_md5Command, replyTo(_md5Command + " " + path), size);
+}
+
+Outcome FtpSession::moveTo(const std::string& from, const std::string& to)
+{
+    const CURLcode result = runFtpCommands({ "RNFR " + from, "RNTO " + to });
+    return result == CURLE_OK ? Outcome() : fault(result);
 }
 
 Outcome FtpSession::writeSmall(const std::string& path, const std::vector<std::string>& folder, const std::string& content)

@@ -48,6 +48,9 @@ private:
         const std::string& aside, bool digestAfter, HeldFile* held, std::string* digestReply) override;
     Outcome explainFailedUpload(const Outcome& failed, bool removalAnswered, const std::string& folder, long long size) override;
     Outcome readSmall(const std::string& path, size_t most, std::string* bytes, bool* exists) override;
+    Outcome readBack(const std::string& path, long long size, const std::function<bool(const char*, size_t)>& take, bool* exists) override;
+    std::string md5Of(const std::string& path, long long size) override;
+    Outcome moveTo(const std::string& from, const std::string& to) override;
     Outcome writeSmall(const std::string& path, const std::vector<std::string>& folder, const std::string& content) override;
 
     // libcurl's callbacks, each handed the session.
@@ -100,8 +103,12 @@ private:
     // What libcurl tells of a request besides its result: the FTP commands
     // it sent, each with the lines of the reply to it.
     std::vector<CommandBatch::Exchange> _exchanges;
-    // The digest command of the server ("" for none).
+    // The digest command of the server ("" for none), and the one that
+    // gives a file's MD5 digest ("" for none).
     std::string _digestCommand;
+    std::string _md5Command;
+    // HASH was asked for MD5 on this connection ("OPTS HASH MD5").
+    bool _hashIsMd5 = false;
     // The server tells a file's size and time in one reply, MLST's.
     bool _listsFacts = false;
     // The server sets a file's time it is given (MFMT).

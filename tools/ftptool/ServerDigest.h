@@ -12,6 +12,15 @@ namespace ftptool {
 // The digest command of a server whose FEAT reply is `features`: XSHA256,
 // then HASH, then XMD5; "" for none this tool can check.
 std::string chooseDigest(const std::string& features);
+// The command that has the server give the MD5 digest of a file, which a
+// record's proofs name: XMD5, else HASH where the HASH line of `features`
+// lists MD5 among its algorithms (chosen first with "OPTS HASH MD5"); ""
+// for none.
+std::string chooseMd5Digest(const std::string& features);
+// The MD5 digest (lowercase) a reply to that command gives of a whole file
+// of `size` bytes (-1: not known): XMD5's 2xx reply names it, HASH's must
+// name MD5 and the range of the whole file; "" for anything else.
+std::string md5InReply(const std::string& command, const std::string& reply, long long size);
 // The algorithm of a reply to the digest command (its words after the
 // code): XSHA256 and XMD5 are their own; HASH names it ("SHA-1 0-49
 // <digest> <name>").

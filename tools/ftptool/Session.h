@@ -12,15 +12,18 @@
 // serves one thread: what it knows of its connection is its own.
 //
 // Session.cpp holds the paths and answers; SessionUpload.cpp a file's
-// sending and the proof of its arrival; SessionFolders.cpp listings, the
-// test of the base folder and removals; SessionMark.cpp the mark.
+// sending and the proof of its arrival; SessionFolders.cpp listings and the
+// test of the base folder; SessionRemovals.cpp removals, and the check of a
+// file held on proof before it goes (RemovalCheck); SessionMark.cpp the mark.
 
 #include "ArrivalProof.h"
+#include "RemovalCheck.h"
 #include "ToolCommand.h"
 #include "publish/FtpToolProtocol.h"
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +71,7 @@ public:
     std::string connect();
     std::string put(const std::string& argument);
     std::string remove(const std::string& argument, const std::string& verb);
+    std::string restore(const std::string& argument);
     std::string test();
     std::string mark(const std::string& argument);
     std::string setMark(const std::string& argument);
@@ -142,6 +146,20 @@ protected:
     // The first bytes of a small file, at most `most`; `exists` false when
     // the server says no file is there.
     virtual Outcome readSmall(const std::string& path, size_t most, std::string* bytes, bool* exists) = 0;
+    // Reads the file's bytes back as they come, each piece handed to
+    // `take` and none kept; a false from `take` ends the read there (the
+    // outcome is then done). `size` is what the server told of the file
+    // (-1: nothing), by which the read's time is bounded; `exists` false
+    // when the server says no file is there (over FTP, with its words, as
+    // a server says of a file it will not send).
+    virtual Outcome readBack(const std::string& path, long long size, const std::function<bool(const char*, size_t)>& take, bool* exists) = 0;
+    // The server's own MD5 digest of the whole file at the path, of `size`
+    // bytes, where it offers one (32 hexadecimal digits); "" otherwise.
+    virtual std::string md5Of(const std::string&, long long) { return std::string(); }
+    // Renames the file to a name that holds nothing, as the caller made
+    // sure it holds (over SFTP the server itself refuses a name that holds
+    // one).
+    virtual Outcome moveTo(const std::string& from, const std::string& to) = 0;
     // Writes a small file directly over the path, its folder (components
     // below the login or root folder) made where missing.
     virtual Outcome writeSmall(const std::string& path, const std::vector<std::string>& folder, const std::string& content) = 0;
@@ -183,15 +201,26 @@ private:
     // bound holds every name, and `why` says so.
     bool nameTaken(const std::vector<std::string>& folder, const std::string& name, std::string* why);
     bool holdsNone(const std::vector<std::string>& parts);
+
+    // SessionRemovals.cpp
     // "DISCARD <path> LISTED": the temporary file removed only where its
     // folder's listing shows it.
     std::string discardListed(const std::vector<std::string>& parts);
-    // Whether the file at the path holds the bytes of one of the proofs
-    // (see DELETE): "" when it does, else what it holds; a read that failed
-    // is answered in `failed`.
-    std::string notTheOneSent(const std::vector<std::string>& parts, const std::vector<RemovalProof>& proofs, Outcome* failed);
-    // The most bytes read back to prove a file the one sent.
-    static constexpr size_t BytesReadForProof = 64u * 1024 * 1024;
+    // A DELETE with proofs (see DELETE): the file moved to the temporary
+    // name (none: checked where it is), checked there, and removed or put
+    // back.
+    std::string removeOnProof(const std::vector<std::string>& parts, const std::vector<RemovalProof>& proofs, const std::vector<std::string>& temporary);
+    // What the file at the path (of the size the server told, -1 for none)
+    // is by the check: the size, the server's digest where it offers one,
+    // else its bytes read back. `gone` when the read found nothing there;
+    // `failed` the read's failure where the connection failed under it.
+    RemovalCheck::Verdict judge(const std::string& path, long long size, RemovalCheck& check, bool* gone, Outcome* failed);
+    // Moves the file at the temporary name back under its own name, only
+    // where that holds nothing; "+GONE" once the temporary name is free.
+    bool putBackFrom(const std::vector<std::string>& temporary, const std::vector<std::string>& parts);
+    // The answer to a check that did not find the run's bytes: the file is
+    // back under its name, or stays under the temporary name (said so).
+    std::string leftAnswer(RemovalCheck::Verdict verdict, const RemovalCheck& check, bool putBack, const std::vector<std::string>& temporary);
 
     // SessionUpload.cpp
     void sayGone(const std::vector<std::string>& temporary);

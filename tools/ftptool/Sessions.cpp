@@ -134,7 +134,9 @@ void Sessions::takeWork(Session& session, bool first)
             _changed.notify_all();
         } else if (std::optional<ItemQueue::Item> item = _items.takeReady()) {
             lock.unlock();
-            const std::string answer = item->verb == protocol::Put ? session.put(item->argument) : session.remove(item->argument, item->verb);
+            const std::string answer = item->verb == protocol::Put ? session.put(item->argument)
+                : item->verb == protocol::Restore                 ? session.restore(item->argument)
+                                                                  : session.remove(item->argument, item->verb);
             replyLines({ std::string(protocol::Item) + " " + itemKey(item->verb, item->argument), answer });
             lock.lock();
             _items.finish(item->number, answer.rfind(protocol::Ok, 0) == 0);

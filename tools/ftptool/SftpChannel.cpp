@@ -344,6 +344,8 @@ bool SftpChannel::startSubsystem(Refusal* refusal, Deadline deadline)
     }
     _offersStatvfs = version.offers("statvfs@openssh.com");
     _offersPosixRename = version.offers("posix-rename@openssh.com");
+    _offersCheckFile = version.offers("check-file") || version.offers("check-file-name");
+    _offersMd5Hash = version.offers("md5-hash");
     return true;
 }
 

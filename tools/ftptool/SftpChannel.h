@@ -88,6 +88,10 @@ public:
     // Whether the server offers the "posix-rename@openssh.com" request,
     // a rename that takes the place of a file there in one step.
     bool offersPosixRename() const { return _offersPosixRename; }
+    // Whether the server gives the MD5 digest of a file it holds, by the
+    // "check-file" extension's "check-file-name" request, or by "md5-hash".
+    bool offersCheckFile() const { return _offersCheckFile; }
+    bool offersMd5Hash() const { return _offersMd5Hash; }
 
 private:
     SftpChannel() = default;
@@ -110,6 +114,8 @@ private:
     LIBSSH2_CHANNEL* _channel = nullptr;
     bool _offersStatvfs = false;
     bool _offersPosixRename = false;
+    bool _offersCheckFile = false;
+    bool _offersMd5Hash = false;
     // The server's host key was one not known yet when it was checked.
     bool _keyNew = false;
     // The login stops once the logins are dropped.

@@ -21,6 +21,11 @@ namespace {
 
 // Writes under way at once.
 constexpr size_t WritesInFlight = 16;
+// Reads under way at once as a file is read back, and the bytes each asks
+// for (OpenSSH's server gives up to 256 KB a read): 2 MB on their way,
+// enough to keep a fast link full.
+constexpr size_t ReadsInFlight = 32;
+constexpr uint32_t ReadBytes = 64 * 1024;
 // The bytes of an SSH channel packet every server takes (OpenSSH's own
 // size): a write with its fields fills one, rather than spilling a few
 // bytes into a second packet of their own.
@@ -487,6 +492,132 @@ Outcome SftpSession::readSmall(const std::string& path, size_t most, std::string
     _channel->request(sftpcode::Close, pathPacket(handle), deadline);
     *exists = static_cast<bool>(result);
     return result;
+}
+
+// The reads go several at once, each for the bytes after the one before,
+// and their data is handed on in order as it comes. A read that brings
+// fewer bytes than asked short of the file's end has those after it asked
+// for again.
+Outcome SftpSession::readBack(const std::string& path, long long size, const std::function<bool(const char*, size_t)>& take, bool* exists)
+{
+    *exists = false;
+    const SftpChannel::Deadline deadline = deadlineFor(std::max(size, 0LL));
+    const SftpChannel::Reply opened = _channel->request(sftpcode::Open, SftpPacket().text(path).number(sftpcode::OpenRead).number(0).bytes(), deadline);
+    if (opened.lost == SftpChannel::Loss::None && failureOf(opened.status()) == Failure::Missing && opened.status() >= 0)
+        return Outcome();
+    const std::string handle = handleOf(opened);
+    if (handle.empty())
+        return fault(opened, "The file could not be opened");
+    *exists = true;
+    struct Asked {
+        uint32_t id;
+        uint64_t offset;
+    };
+    std::deque<Asked> reads;
+    uint64_t next = 0;
+    bool atEnd = false;
+    Outcome result;
+    const auto askMore = [&] {
+        while (!atEnd && reads.size() < ReadsInFlight) {
+            reads.push_back({ _channel->send(sftpcode::Read, SftpPacket().text(handle).number64(next).number(ReadBytes).bytes()), next });
+            next += ReadBytes;
+        }
+    };
+    const auto drain = [&] {
+        while (!reads.empty()) {
+            _channel->wait(reads.front().id, deadline);
+            reads.pop_front();
+        }
+    };
+    askMore();
+    while (!reads.empty()) {
+        const Asked asked = reads.front();
+        reads.pop_front();
+        const SftpChannel::Reply read = _channel->wait(asked.id, deadline);
+        if (read.status() == static_cast<long>(sftpcode::EndOfFile)) {
+            atEnd = true;
+            drain();
+            break;
+        }
+        if (read.lost != SftpChannel::Loss::None || read.type != sftpcode::Data) {
+            result = fault(read, "The file could not be read back");
+            drain();
+            break;
+        }
+        SftpReader reader(read.body);
+        const std::string data = reader.text();
+        // A read that gives nothing and no end would never end.
+        if (reader.failed() || data.empty() || data.size() > ReadBytes) {
+            result = Outcome::failed(Failure::Other, "The file could not be read back: an answer of the wrong kind");
+            drain();
+            break;
+        }
+        if (!take(data.data(), data.size())) {
+            drain();
+            break;
+        }
+        if (data.size() < ReadBytes) {
+            // The reads after it ask from the wrong place: asked again.
+            drain();
+            next = asked.offset + data.size();
+        }
+        askMore();
+    }
+    _channel->request(sftpcode::Close, pathPacket(handle), deadline);
+    return result;
+}
+
+// The server's MD5 digest of the file, where it offers "check-file"
+// (draft-ietf-secsh-filexfer-extensions: the whole file, one block) or
+// "md5-hash" (draft-ietf-secsh-filexfer-06).
+std::string SftpSession::md5Of(const std::string& path, long long)
+{
+    const SftpChannel::Deadline deadline = deadlineFor(0);
+    SftpChannel::Reply reply;
+    if (_channel->offersCheckFile())
+        reply = _channel->request(sftpcode::Extended,
+            SftpPacket().text("check-file-name").text(path).text("md5").number64(0).number64(0).number(0).bytes(), deadline);
+    else if (_channel->offersMd5Hash())
+        reply = _channel->request(sftpcode::Extended, SftpPacket().text("md5-hash").text(path).number64(0).number64(0).text(std::string()).bytes(), deadline);
+    else
+        return std::string();
+    if (reply.lost != SftpChannel::Loss::None || reply.type != sftpcode::ExtendedReply)
+        return std::string();
+    SftpReader reader(reply.body);
+    const std::string algorithm = reader.text();
+    // check-file's hashes follow the name of the algorithm unframed;
+    // md5-hash's is a string of its own.
+    std::string hash;
+    if (algorithm == "md5") {
+        hash = reply.body.substr(std::min(reply.body.size(), 4 + algorithm.size()));
+    } else if (algorithm == "md5-hash") {
+        hash = reader.text();
+        if (reader.failed())
+            return std::string();
+    } else {
+        return std::string();
+    }
+    if (reader.failed() || hash.size() != 16)
+        return std::string();
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : hash) {
+        text.push_back(hex[static_cast<unsigned char>(c) >> 4]);
+        text.push_back(hex[static_cast<unsigned char>(c) & 15]);
+    }
+    return text;
+}
+
+// A plain rename: SFTP's version 3 never renames over a file there.
+Outcome SftpSession::moveTo(const std::string& from, const std::string& to)
+{
+    const SftpChannel::Reply renamed = _channel->request(sftpcode::Rename, SftpPacket().text(from).text(to).bytes(), deadlineFor(0));
+    if (renamed.status() == 0)
+        return Outcome();
+    Outcome refused = fault(renamed, "The file could not be moved");
+    if (renamed.lost == SftpChannel::Loss::None && refused.failure != Failure::AccessDenied)
+        refused.failure = Failure::ServerRefused;
+    return refused;
 }
 
 Outcome SftpSession::writeSmall(const std::string& path, const std::vector<std::string>& folder, const std::string& content)

@@ -96,21 +96,55 @@ bool readProofs(const std::string& text, std::vector<RemovalProof>* proofs)
 
 } // namespace
 
+namespace {
+
+// Whether the path is a temporary name of the program's drawing in the
+// file's folder or a folder above it.
+bool temporaryBeside(const std::string& path, bool lineEnds, const std::vector<std::string>& parts, std::vector<std::string>* temporary)
+{
+    if (!splitPath(path, temporary, false, lineEnds) || !protocol::isTemporaryName(temporary->back()))
+        return false;
+    const size_t folders = parts.size() - 1;
+    const size_t temporaryFolders = temporary->size() - 1;
+    return temporaryFolders <= folders && std::equal(temporary->begin(), temporary->end() - 1, parts.begin());
+}
+
+} // namespace
+
 bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts, bool* listed,
-    std::vector<RemovalProof>* proofs)
+    std::vector<RemovalProof>* proofs, std::vector<std::string>* temporary)
 {
     // An escaped path holds no space: one comes only before what follows it,
-    // "LISTED" after a temporary file's, the proofs after a file's.
+    // "LISTED" after a temporary file's, the proofs after a file's, and a
+    // temporary name after the proofs.
     const size_t space = argument.find(' ');
     const bool isListed = discard && space != std::string::npos;
     if (isListed && argument.substr(space + 1) != protocol::Listed)
         return false;
-    if (!discard && space != std::string::npos && (!proofs || !readProofs(argument.substr(space + 1), proofs)))
+    const size_t second = discard || space == std::string::npos ? std::string::npos : argument.find(' ', space + 1);
+    if (!discard && space != std::string::npos
+        && (!proofs || !readProofs(argument.substr(space + 1, second == std::string::npos ? std::string::npos : second - space - 1), proofs)))
         return false;
     if (listed)
         *listed = isListed;
     // A temporary file is one of the names the program draws, and no other.
-    return splitPath(argument.substr(0, space), parts, false, lineEnds) && (!discard || protocol::isTemporaryName(parts->back()));
+    if (!splitPath(argument.substr(0, space), parts, false, lineEnds) || (discard && !protocol::isTemporaryName(parts->back())))
+        return false;
+    if (second == std::string::npos)
+        return true;
+    return temporary && temporaryBeside(argument.substr(second + 1), lineEnds, *parts, temporary);
+}
+
+bool readRestore(const std::string& argument, bool lineEnds, std::vector<std::string>* parts, std::vector<std::string>* temporary,
+    std::vector<RemovalProof>* proofs)
+{
+    const size_t space = argument.find(' ');
+    if (space == std::string::npos || !splitPath(argument.substr(0, space), parts, false, lineEnds))
+        return false;
+    const size_t second = argument.find(' ', space + 1);
+    if (!temporaryBeside(argument.substr(space + 1, second == std::string::npos ? std::string::npos : second - space - 1), lineEnds, *parts, temporary))
+        return false;
+    return second == std::string::npos || readProofs(argument.substr(second + 1), proofs);
 }
 
 bool readMarkPath(const std::string& argument, std::vector<std::string>* parts)

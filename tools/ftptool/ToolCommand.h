@@ -34,12 +34,17 @@ struct RemovalProof {
     std::string md5;
     long long size = -1;
 };
-// The path of "DELETE <path> [<proofs>]" (the proofs "<md5>:<size>", ","
-// between them) or "DISCARD <path> [LISTED]" (a temporary file's name of the
-// program's drawing; `listed` says whether "LISTED" follows); false for
-// anything else.
-bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts,
-    bool* listed = nullptr, std::vector<RemovalProof>* proofs = nullptr);
+// The path of "DELETE <path> [<proofs> [<temporary path>]]" (the proofs
+// "<md5>:<size>", "," between them; the temporary path a name of the
+// program's drawing in the file's folder or a folder above it) or "DISCARD
+// <path> [LISTED]" (a temporary file's name of the program's drawing;
+// `listed` says whether "LISTED" follows); false for anything else.
+bool readRemoval(const std::string& argument, bool discard, bool lineEnds, std::vector<std::string>* parts, bool* listed = nullptr,
+    std::vector<RemovalProof>* proofs = nullptr, std::vector<std::string>* temporary = nullptr);
+// The paths and proofs of "RESTORE <path> <temporary path> [<proofs>]",
+// the temporary path as a DELETE's; false for anything else.
+bool readRestore(const std::string& argument, bool lineEnds, std::vector<std::string>* parts, std::vector<std::string>* temporary,
+    std::vector<RemovalProof>* proofs);
 // The path of "MARK <path>", whose last name is the mark's.
 bool readMarkPath(const std::string& argument, std::vector<std::string>* parts);
 // The path, the id and the temporary path of "SETMARK <path> <id>

@@ -60,13 +60,27 @@
 //                          the protocol's words). A failed transfer removes
 //                          its temporary file; one killed leaves it, and the
 //                          program, which kept its name, discards it later.
-//   DELETE <path> [<proofs>]
+//   DELETE <path> [<proofs> [<temporary>]]
 //                          removes the remote file, and nothing else; one
 //                          already gone counts as removed. With proofs
 //                          ("<md5>:<size>", "," between them) only a file
 //                          holding the bytes of one of them goes (its size,
-//                          then the MD5 digest of its bytes read back);
-//                          another stays: "-ERR NotOurs 0 <what it holds>"
+//                          then the server's MD5 digest of it where its FEAT
+//                          offers XMD5 or HASH with MD5, else the digest of
+//                          its bytes read back whole, streamed, never held);
+//                          another stays: "-ERR NotOurs 0 <what it holds>",
+//                          and one whose bytes could not be read back whole
+//                          stays too: "-ERR NotReadBack 0 <why>". With a
+//                          temporary name (the program's, on its record) the
+//                          file is moved there first, checked there, and
+//                          removed from there or moved back under its name
+//                          (only where that holds nothing again); "+GONE
+//                          <temporary>" once that name holds nothing of it
+//   RESTORE <path> <temporary> [<proofs>]
+//                          what a DELETE stopped part way left under its
+//                          temporary name: removed where it holds the bytes
+//                          of a proof, else put back under its name where
+//                          that holds nothing; else it stays, "-ERR NotOurs"
 //   DISCARD <path>         the same for a temporary file an earlier run
 //                          never said "+GONE" of, and the name an old file
 //                          was moved aside to for it
@@ -116,7 +130,7 @@
 // that follows is given to its session with the word "NEW" after its
 // paths, as the program may write it itself.
 //
-// PUT, DELETE and DISCARD may come without waiting for their answers: the
+// PUT, DELETE, DISCARD and RESTORE may come without waiting for their answers: the
 // first connection serves the run, and while files wait up to three more
 // open (fewer when the server refuses them), each taking files as they
 // come. Each such answer comes right after "+ITEM <verb> <path>"
@@ -197,7 +211,7 @@ int main(int argc, char** argv)
             const ToolCommand command = ToolCommand::read(line);
             const std::string& verb = command.verb;
             const std::string& argument = command.argument;
-            if (verb == protocol::Put || verb == protocol::Delete || verb == protocol::Discard) {
+            if (verb == protocol::Put || verb == protocol::Delete || verb == protocol::Discard || verb == protocol::Restore) {
                 // The path orders the file among the others; one refused is
                 // answered in its turn.
                 const std::string first = argument.substr(0, argument.find(' '));

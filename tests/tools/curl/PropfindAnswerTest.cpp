@@ -139,3 +139,58 @@ TEST(PropfindAnswer, OnlyOneDescriptionOfThePathAskedAboutAsAFileLetsTheDeleteGo
     EXPECT_EQ(read.kind, Kind::Undescribed);
     EXPECT_NE(read.why.find("64 KB"), std::string::npos) << read.why;
 }
+
+// The description of a file gives its size and entity tag, which its
+// read-back before a removal is held against.
+TEST(PropfindAnswer, AFilesDescriptionGivesItsSizeAndTag)
+{
+    const std::string address = "http://127.0.0.1:8080/site/page.html";
+    const auto answerOf = [](const std::string& text) {
+        PropfindAnswer answer;
+        answer.take(text);
+        return answer;
+    };
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\"><D:response xmlns:lp1=\"DAV:\">"
+                             "<D:href>/site/page.html</D:href><D:propstat><D:prop><lp1:resourcetype/>";
+    const std::string tail = "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>\n";
+    const struct {
+        const char* what;
+        std::string props;
+        long long size;
+        std::string etag;
+    } cases[] = {
+        { "apache's", "<lp1:getcontentlength>104857600</lp1:getcontentlength><lp1:getetag>\"6400000-5f3e2a1b2c3d4\"</lp1:getetag>", 104857600,
+            "\"6400000-5f3e2a1b2c3d4\"" },
+        { "a weak tag, quoted as entities", "<D:getcontentlength> 12 </D:getcontentlength><D:getetag>W/&quot;abc&quot;</D:getetag>", 12, "W/\"abc\"" },
+        { "none given", "", -1, "" },
+        { "a size that is no number", "<D:getcontentlength>12k</D:getcontentlength>", -1, "" },
+        { "two sizes", "<D:getcontentlength>12</D:getcontentlength><D:getcontentlength>13</D:getcontentlength>", -1, "" },
+        { "empty elements", "<D:getcontentlength/><D:getetag/>", -1, "" },
+    };
+    for (const auto& c : cases) {
+        const PropfindAnswer::Reading reading = answerOf(head + c.props + tail).about(207, "207 Multi-Status", address, std::string());
+        ASSERT_EQ(reading.kind, PropfindAnswer::Kind::File) << c.what << ": " << reading.why;
+        EXPECT_EQ(reading.size, c.size) << c.what;
+        EXPECT_EQ(reading.etag, c.etag) << c.what;
+    }
+}
+
+// A folder's listing (a PROPFIND of Depth 1) names its members: the last
+// name of each path right below the folder, its escapes read, on the same
+// server; the folder itself and anything else are left out.
+TEST(PropfindAnswer, AListingNamesTheMembersRightBelowTheFolder)
+{
+    const auto response = [](const std::string& href) {
+        return "<D:response xmlns:lp1=\"DAV:\"><D:href>" + href + "</D:href><D:propstat><D:prop><lp1:resourcetype/></D:prop>"
+            "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+    };
+    const std::string listing = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\">" + response("/site/") + response("/site/index.html")
+        + response("http://127.0.0.1:8080/site/caf%C3%A9%20menu.html") + response("/site/photos/") + response("/site/photos/a.jpg")
+        + response("http://elsewhere:8080/site/other.html") + response("/sitemap.html") + response("/site/a&amp;b.html") + "</D:multistatus>\n";
+    EXPECT_EQ(namesInListing(listing, "http://127.0.0.1:8080/site/"),
+        (std::vector<std::string> { "index.html", "caf\xc3\xa9 menu.html", "photos", "a&b.html" }));
+    EXPECT_EQ(namesInListing(listing, "http://127.0.0.1:8080/site"), namesInListing(listing, "http://127.0.0.1:8080/site/"));
+    EXPECT_EQ(namesInListing("<D:multistatus xmlns:D=\"DAV:\">" + response("/a.html") + response("/") + "</D:multistatus>", "http://h/"),
+        (std::vector<std::string> { "a.html" }));
+    EXPECT_EQ(namesInListing("not a listing", "http://h/site/"), std::vector<std::string>());
+}

@@ -45,3 +45,22 @@ TEST(ReplyHeaders, TheLastStatusLineAndItsOfferedSchemesAreKept)
         EXPECT_EQ(headers.location, c.location);
     }
 }
+
+// What a read-back and a lock need of a reply's headers, in any case of
+// their names, and none of an earlier reply's.
+TEST(ReplyHeaders, TheTagCodingRangeAndLockTokenOfTheLastReplyAreKept)
+{
+    ReplyHeaders headers;
+    for (const char* line : { "HTTP/1.1 200 OK\r\n", "etag:  \"abc\"\r\n", "Content-Encoding: gzip\r\n", "CONTENT-RANGE: bytes 0-1/9\r\n",
+             "Lock-Token: <opaquelocktoken:1234>\r\n" })
+        headers.take(line);
+    EXPECT_EQ(headers.etag, "\"abc\"");
+    EXPECT_EQ(headers.contentEncoding, "gzip");
+    EXPECT_EQ(headers.contentRange, "bytes 0-1/9");
+    EXPECT_EQ(headers.lockToken, "<opaquelocktoken:1234>");
+    headers.take("HTTP/1.1 204 No Content\r\n");
+    EXPECT_EQ(headers.etag, "");
+    EXPECT_EQ(headers.contentEncoding, "");
+    EXPECT_EQ(headers.contentRange, "");
+    EXPECT_EQ(headers.lockToken, "");
+}

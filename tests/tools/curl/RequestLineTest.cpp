@@ -23,6 +23,8 @@ TEST(RequestLine, OnlyTheProtocolsVerbsInTheirShapesAreTaken)
         { "DELETE 5 http://h/site/gone.txt", true, "DELETE", 5, "http://h/site/gone.txt", "" },
         { "MKCOL 0 http://h/site/photos/", true, "MKCOL", 0, "http://h/site/photos/", "" },
         { "PROPFIND 0 http://h/site/", true, "PROPFIND", 0, "http://h/site/", "" },
+        { "LIST 0 http://h/site/", true, "LIST", 0, "http://h/site/", "" },
+        { "LIST 0 http://h/site/ /etc/passwd", false, "LIST", 0, "http://h/site/", "" },
         { "PUTNEW 5 http://h/site/.lq-0123456789abcdef.tmp /home/me/mark", true, "PUTNEW", 5, "http://h/site/.lq-0123456789abcdef.tmp", "/home/me/mark" },
         { "MOVE 0 http://h/site/.lq-0123456789abcdef.tmp http://h/site/.lq-publication", true, "MOVE", 0, "http://h/site/.lq-0123456789abcdef.tmp", "",
             "http://h/site/.lq-publication" },

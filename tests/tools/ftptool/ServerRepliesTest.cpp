@@ -101,6 +101,41 @@ TEST(ServerReplies, ADigestIsTheWordOfItsLengthInTheReply)
     EXPECT_EQ(digestAlgorithm("HASH", "CRC32 0-4 abc a"), nullptr);
 }
 
+// A record's proofs name MD5 digests: only a server's MD5 of the whole file
+// can stand for its bytes read back.
+TEST(ServerReplies, TheServersMd5OfAWholeFileIsTakenFromXmd5OrHashAskedForIt)
+{
+    EXPECT_EQ(chooseMd5Digest("211-Features:\n XSHA256\n XMD5\n211 End\n"), "XMD5");
+    EXPECT_EQ(chooseMd5Digest("211-Features:\r\n HASH SHA-1*;SHA-256;MD5\r\n211 End\r\n"), "HASH");
+    EXPECT_EQ(chooseMd5Digest("211-Features:\n HASH SHA-256;md5*\n211 End\n"), "HASH");
+    // Digests of other algorithms cannot be held against an MD5 proof.
+    EXPECT_EQ(chooseMd5Digest("211-Features:\n HASH SHA-1*;SHA-256\n XSHA256\n XSHA1\n211 End\n"), "");
+    EXPECT_EQ(chooseMd5Digest("211-Features:\n XMD5SUM\n211 End\n"), "");
+
+    const std::string md5(32, 'c');
+    const struct {
+        std::string command;
+        std::string reply;
+        long long size;
+        std::string digest;
+    } cases[] = {
+        { "XMD5", "250 " + md5, 10, md5 },
+        { "XMD5", "250 " + std::string(32, 'C'), 10, md5 },
+        { "XMD5", "500 Command not understood", 10, "" },
+        { "XMD5", "250 not a digest", 10, "" },
+        { "HASH", "213 MD5 0-9 " + md5 + " a.html", 10, md5 },
+        { "HASH", "213 MD5 0-9 " + md5 + " name with spaces.html", 10, md5 },
+        { "HASH", "213 md5 0-0 " + md5 + " empty.html", 0, md5 },
+        // Another algorithm, part of the file, or a failure: no MD5 of it.
+        { "HASH", "213 SHA-1 0-9 " + std::string(40, 'c') + " a.html", 10, "" },
+        { "HASH", "213 MD5 0-4 " + md5 + " a.html", 10, "" },
+        { "HASH", "213 MD5 5-9 " + md5 + " a.html", 10, "" },
+        { "HASH", "556 Unable to hash the file", 10, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(md5InReply(c.command, c.reply, c.size), c.digest) << c.command << " " << c.reply;
+}
+
 TEST(FtpListing, NamesAreTheLastPartOfEachLine)
 {
     const struct {

@@ -241,3 +241,66 @@ TEST(RemoteNames, AnEscapedPathReadsBackAsItsNames)
     EXPECT_TRUE(splitPath("", &read, true));
     EXPECT_FALSE(splitPath("", &read, false));
 }
+
+// A removal of a file held on proof carries its proofs, and over FTP and
+// SFTP the name of ours it is moved to for its check: one of the names the
+// program draws, in the file's folder or a folder above it. What a
+// stopped one left there is restored by the same names.
+TEST(ToolCommand, ARemovalOnProofTakesOurNameBesideTheFileAndItsRestoreTheSame)
+{
+    const std::string proof = std::string(32, 'a') + ":12";
+    const std::string proofs = proof + "," + std::string(32, 'b') + ":-1";
+    const std::string temporary = ".lq-00112233445566ff.tmp";
+    const struct {
+        std::string argument;
+        bool taken;
+        size_t proofsRead;
+        std::vector<std::string> temporary;
+    } deletes[] = {
+        { "page.html", true, 0, {} },
+        { "page.html " + proof, true, 1, {} },
+        { "page.html " + proofs, true, 2, {} },
+        { "page.html " + proof + " " + temporary, true, 1, { temporary } },
+        { "sub/page.html " + proof + " sub/" + temporary, true, 1, { "sub", temporary } },
+        { "sub/page.html " + proof + " " + temporary, true, 1, { temporary } },
+        // Not a name of ours, below the file's folder, out of the base, or no proofs before it.
+        { "page.html " + proof + " other.tmp", false, 0, {} },
+        { "page.html " + proof + " .lq-00112233445566ff.old", false, 0, {} },
+        { "page.html " + proof + " sub/" + temporary, false, 0, {} },
+        { "page.html " + proof + " ../" + temporary, false, 0, {} },
+        { "page.html " + temporary, false, 0, {} },
+        { "page.html " + proof + " " + temporary + " more", false, 0, {} },
+    };
+    for (const auto& c : deletes) {
+        std::vector<std::string> parts;
+        std::vector<ftptool::RemovalProof> read;
+        std::vector<std::string> taken;
+        EXPECT_EQ(ftptool::readRemoval(c.argument, false, false, &parts, nullptr, &read, &taken), c.taken) << c.argument;
+        if (!c.taken)
+            continue;
+        EXPECT_EQ(read.size(), c.proofsRead) << c.argument;
+        EXPECT_EQ(taken, c.temporary) << c.argument;
+    }
+    const struct {
+        std::string argument;
+        bool taken;
+        size_t proofsRead;
+    } restores[] = {
+        { "page.html " + temporary, true, 0 },
+        { "page.html " + temporary + " " + proofs, true, 2 },
+        { "sub/page.html sub/" + temporary + " " + proof, true, 1 },
+        { "page.html", false, 0 },
+        { "page.html index.html " + proof, false, 0 },
+        { "page.html sub/" + temporary, false, 0 },
+        { "../page.html " + temporary, false, 0 },
+        { "page.html " + temporary + " not-a-proof", false, 0 },
+    };
+    for (const auto& c : restores) {
+        std::vector<std::string> parts;
+        std::vector<std::string> taken;
+        std::vector<ftptool::RemovalProof> read;
+        EXPECT_EQ(ftptool::readRestore(c.argument, false, &parts, &taken, &read), c.taken) << c.argument;
+        if (c.taken)
+            EXPECT_EQ(read.size(), c.proofsRead) << c.argument;
+    }
+}

@@ -1,0 +1,160 @@
+// What a removal of a file held on proof finds the file to be, from what
+// the server tells of it: its size, its own MD5 digest, or its bytes read
+// back whole, which are taken as they come and never held.
+#include "ftptool/RemovalCheck.h"
+
+#include <openssl/evp.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using ftptool::RemovalCheck;
+using ftptool::RemovalProof;
+using Verdict = RemovalCheck::Verdict;
+
+namespace {
+
+std::string md5Of(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text.push_back(hex[digest[i] >> 4]);
+        text.push_back(hex[digest[i] & 15]);
+    }
+    return text;
+}
+
+// Feeds the bytes in pieces of the size given; whether every piece was taken.
+bool feed(RemovalCheck& check, const std::string& bytes, size_t piece)
+{
+    for (size_t at = 0; at < bytes.size(); at += piece)
+        if (!check.take(bytes.data() + at, std::min(piece, bytes.size() - at)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(RemovalCheck, TheBytesReadBackWholeDecideAndAnythingElseTellsNothing)
+{
+    const std::string sent = "the page a stopped run sent";
+    const std::string other = "the owner's page, same size";
+    ASSERT_EQ(sent.size(), other.size());
+    const std::vector<RemovalProof> proofs { { md5Of(sent), static_cast<long long>(sent.size()) } };
+    const long long size = static_cast<long long>(sent.size());
+    const struct {
+        const char* what;
+        long long sizeTold;
+        std::string bytes;
+        bool whole;
+        Verdict verdict;
+        std::string words;
+    } cases[] = {
+        { "the bytes sent, their size told", size, sent, true, Verdict::Ours, "" },
+        { "the bytes sent, no size told", -1, sent, true, Verdict::Ours, "" },
+        { "other bytes of the size", size, other, true, Verdict::NotOurs, "another file of 27 bytes" },
+        // The server said how many bytes the file holds, and sent others:
+        // its answer is not the file, which may still be the one sent.
+        { "fewer bytes than told", size, sent.substr(0, 10), true, Verdict::NotReadBack, "the server sent 10 bytes of the 27 it says the file holds" },
+        { "more bytes than told", size, sent + "and more", true, Verdict::NotReadBack,
+            "the server sent more bytes than the 27 it says the file holds" },
+        { "a read that failed part way", size, sent.substr(0, 20), false, Verdict::NotReadBack,
+            "its bytes could not be read back: the connection broke" },
+        // With no size told, a file longer than every proof is another.
+        { "more bytes than any proof, no size told", -1, sent + "x", true, Verdict::NotOurs, "a file of more than 27 bytes" },
+    };
+    for (const auto& c : cases) {
+        for (const size_t piece : { size_t(1), size_t(7), size_t(4096) }) {
+            RemovalCheck check(proofs);
+            EXPECT_EQ(check.bySize(c.sizeTold), Verdict::Unknown) << c.what;
+            feed(check, c.bytes, piece);
+            EXPECT_EQ(check.afterRead(c.whole, c.whole ? std::string() : std::string("the connection broke")), c.verdict) << c.what << " in pieces of " << piece;
+            EXPECT_EQ(check.words(), c.words) << c.what;
+        }
+    }
+}
+
+TEST(RemovalCheck, ASizeNoProofHasRulesTheFileOutAndTheServersDigestDecidesWithoutARead)
+{
+    const std::string sent = "sent bytes";
+    const std::string resent = "sent bytes, second";
+    const std::vector<RemovalProof> proofs { { md5Of(sent), 10 }, { md5Of(resent), 18 } };
+    {
+        RemovalCheck check(proofs);
+        EXPECT_EQ(check.bySize(11), Verdict::NotOurs);
+        EXPECT_EQ(check.words(), "a file of 11 bytes");
+    }
+    {
+        RemovalCheck check(proofs);
+        EXPECT_EQ(check.bySize(18), Verdict::Unknown);
+        EXPECT_EQ(check.byServerDigest(md5Of(resent)), Verdict::Ours);
+    }
+    {
+        // The digest of one proof at the size of another is neither.
+        RemovalCheck check(proofs);
+        EXPECT_EQ(check.bySize(18), Verdict::Unknown);
+        EXPECT_EQ(check.byServerDigest(md5Of(sent)), Verdict::NotOurs);
+    }
+    {
+        RemovalCheck check(proofs);
+        check.bySize(10);
+        // A server's words that name no digest tell nothing; in capitals, one does.
+        EXPECT_EQ(check.byServerDigest("not a digest"), Verdict::Unknown);
+        EXPECT_EQ(check.byServerDigest(std::string(31, 'a')), Verdict::Unknown);
+        std::string upper = md5Of(sent);
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(check.byServerDigest(upper), Verdict::Ours);
+    }
+    {
+        // A proof of a size not known is held against any size.
+        RemovalCheck check({ { md5Of(sent), -1 } });
+        EXPECT_EQ(check.bySize(123456), Verdict::Unknown);
+        EXPECT_EQ(check.byServerDigest(md5Of(sent)), Verdict::Ours);
+    }
+}
+
+// A file of far more than any size held in memory is read through the
+// digest as it comes: 100 MB in pieces, ours, and the same with one byte
+// changed at its end.
+TEST(RemovalCheck, AFileOfAnySizeIsReadThroughTheDigestAsItComes)
+{
+    const long long size = 100LL * 1024 * 1024 + 3;
+    std::string piece(1 << 16, '\0');
+    for (size_t i = 0; i < piece.size(); ++i)
+        piece[i] = static_cast<char>(i * 131 % 251);
+    EVP_MD_CTX* whole = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(whole, EVP_md5(), nullptr);
+    for (long long at = 0; at < size; at += static_cast<long long>(piece.size()))
+        EVP_DigestUpdate(whole, piece.data(), static_cast<size_t>(std::min<long long>(static_cast<long long>(piece.size()), size - at)));
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(whole, digest, &length);
+    EVP_MD_CTX_free(whole);
+    std::string md5;
+    for (unsigned int i = 0; i < length; ++i) {
+        static const char hex[] = "0123456789abcdef";
+        md5.push_back(hex[digest[i] >> 4]);
+        md5.push_back(hex[digest[i] & 15]);
+    }
+    for (const bool changed : { false, true }) {
+        RemovalCheck check({ { md5, size } });
+        ASSERT_EQ(check.bySize(size), Verdict::Unknown);
+        EXPECT_EQ(check.mostBytes(), size);
+        for (long long at = 0; at < size; at += static_cast<long long>(piece.size())) {
+            const size_t bytes = static_cast<size_t>(std::min<long long>(static_cast<long long>(piece.size()), size - at));
+            std::string given = piece.substr(0, bytes);
+            if (changed && at + static_cast<long long>(bytes) == size)
+                given.back() = static_cast<char>(given.back() ^ 1);
+            ASSERT_TRUE(check.take(given.data(), given.size()));
+        }
+        EXPECT_EQ(check.bytesRead(), size);
+        EXPECT_EQ(check.afterRead(true), changed ? Verdict::NotOurs : Verdict::Ours);
+    }
+}

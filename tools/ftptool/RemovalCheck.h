@@ -1,0 +1,68 @@
+#pragma once
+
+// Whether a file a removal finds at a destination is the one a stopped run
+// sent there (see DELETE's proofs): what the server tells of it judged
+// against the proofs, whatever the protocol. The size the server tells
+// rules out a file no proof has the size of; the server's own MD5 digest of
+// it, where it gives one, decides; otherwise its bytes read back whole,
+// taken as they come through the digest and never held, decide. Bytes that
+// could not be read back whole (the read failed, or brought more or fewer
+// bytes than the server said the file holds) decide nothing: the file is
+// then neither the run's nor someone else's, and stays on record.
+
+#include "ToolCommand.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ftptool {
+
+class RemovalCheck {
+public:
+    enum class Verdict {
+        Ours,        // the bytes of one of the proofs: the file may go
+        NotOurs,     // other bytes: the file may be someone else's
+        NotReadBack, // nothing told which: the file stays, and is asked about again
+        Unknown,     // not decided yet: read its bytes back
+    };
+
+    explicit RemovalCheck(std::vector<RemovalProof> proofs);
+
+    // The size the server tells of the file (-1: it tells none). A size
+    // no proof has: NotOurs; else Unknown.
+    Verdict bySize(long long size);
+    // The server's MD5 digest of the file (32 hexadecimal digits, of a file
+    // of the size told): Ours where a proof of that size (or of a size not
+    // known) holds it, else NotOurs; Unknown for a reply that names no
+    // digest.
+    Verdict byServerDigest(const std::string& digest);
+
+    // Reading the file back: each piece of its bytes as it comes. False
+    // once they passed what may prove anything (the size the server told,
+    // or with none told every proof's size): the read ends there.
+    bool take(const char* data, size_t size);
+    // The read ended; `whole` when the server ended it, `failure` its
+    // words when it did not.
+    Verdict afterRead(bool whole, const std::string& failure = std::string());
+    // The most bytes the read may bring before it ends (see take).
+    long long mostBytes() const;
+    // The bytes taken so far.
+    long long bytesRead() const { return _read; }
+
+    // What the file holds (NotOurs) or why it could not be told
+    // (NotReadBack), in a few words.
+    const std::string& words() const { return _words; }
+
+private:
+    std::vector<RemovalProof> _proofs;
+    long long _sizeTold = -1;
+    long long _read = 0;
+    bool _passed = false;
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> _digest;
+    std::string _words;
+};
+
+} // namespace ftptool
