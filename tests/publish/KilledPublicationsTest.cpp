@@ -448,6 +448,138 @@ TEST_P(KilledAfterTheMark, AnOwnersFileAtTheNameOfANewPageIsLeftAndSaid)
     EXPECT_EQ(readAll(served() + QStringLiteral("/new3.html")), owners);
 }
 
+// The owner's file "notes" is at the destination when the site adds a
+// file of that name; that run is killed once the destination shows its
+// mark, the file on the record on proof of the bytes it sends. The user
+// then makes "notes" a folder of pages, and that run is killed the same
+// way. The next publication leaves the owner's file as it is and says so,
+// and the site's page cannot go into a folder a file stands for; once the
+// owner took the file away, the page goes.
+TEST_P(KilledAfterTheMark, AnOwnersFileWhereTheSiteNowPutsAFolderIsLeftAndSaid)
+{
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    const QByteArray owners = "the owner's own notes";
+    placeOnTheServer(QStringLiteral("notes"), owners);
+
+    const auto publishKilledOnceTheMarkShows = [&] {
+        KilledState killed;
+        KillOnceTheMarkShowsTheNewId watch;
+        watch.kill = [&] { killed.take(folder, served()); };
+        publisher.addObserver(&watch);
+        const PublishObserver::Ending* stopped = publish(true);
+        publisher.removeObserver(&watch);
+        ASSERT_TRUE(stopped);
+        ASSERT_TRUE(killed.taken) << reports.events.join(QLatin1Char('\n')).toStdString();
+        killed.putBack(folder, served());
+        ownedByTheServer(served());
+    };
+    writeAll(folder + QStringLiteral("/files/notes"), "the site's notes");
+    publishKilledOnceTheMarkShows();
+    ASSERT_EQ(readAll(served() + QStringLiteral("/notes")), owners);
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/notes")));
+    writeAll(folder + QStringLiteral("/files/notes/a.html"), "a page of notes");
+    publishKilledOnceTheMarkShows();
+    ASSERT_EQ(readAll(served() + QStringLiteral("/notes")), owners);
+
+    // Whether a run since the Activity line of that count said it left the owner's file.
+    const auto saidLeft = [&](qsizetype since) {
+        return std::any_of(reports.activity.cbegin() + since, reports.activity.cend(),
+            [](const QString& line) { return line.startsWith(QStringLiteral("\"notes\" was left at ")); });
+    };
+    qsizetype told = reports.activity.size();
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(readAll(served() + QStringLiteral("/notes")), owners) << reports.story().toStdString();
+    EXPECT_TRUE(saidLeft(told)) << reports.activity.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ending->detail.contains(QStringLiteral("notes"))) << ending->detail.toStdString();
+    EXPECT_FALSE(ending->detail.contains(QStringLiteral("removed 1 file"))) << ending->detail.toStdString();
+    // The page has no folder to go into.
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed) << ending->detail.toStdString();
+    ASSERT_EQ(ending->failures.size(), 1) << reports.story().toStdString();
+    EXPECT_EQ(ending->failures.first().path, QStringLiteral("notes/a.html"));
+    std::shared_ptr<XmlD> stored = document.lastXmlD();
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->fileAt(QStringLiteral("notes")));
+
+    // The next run leaves it too, and says nothing more of it.
+    told = reports.activity.size();
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(readAll(served() + QStringLiteral("/notes")), owners);
+    EXPECT_FALSE(saidLeft(told)) << reports.activity.join(QLatin1Char('\n')).toStdString();
+
+    // The owner takes the file away: the site's folder goes there.
+    ASSERT_TRUE(QFile::remove(served() + QStringLiteral("/notes")));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/notes/a.html")), "a page of notes");
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+}
+
+// A new file's first bytes arrive and the run is killed before its last
+// record; five runs then send newer bytes of it, each killed once the
+// destination shows its mark, so the first bytes stay there. The site then
+// drops the file: the next publication removes it, since the record kept
+// the proof of every bytes a run may have left there, and the run after
+// finds nothing to do.
+TEST_P(KilledAfterTheMark, AFileFiveStoppedRunsSentNewerBytesToLeavesOnceTheSiteDropsIt)
+{
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    const QString five = QStringLiteral("five.bin");
+    const QByteArray first = "the first bytes of five.bin";
+    writeAll(folder + QStringLiteral("/files/") + five, first);
+    {
+        KilledState killed;
+        KillOnceEveryFileWasAnswered watch;
+        watch.kill = [&] { killed.take(folder, served()); };
+        publisher.addObserver(&watch);
+        ending = publish(true);
+        publisher.removeObserver(&watch);
+        ASSERT_TRUE(ending);
+        ASSERT_TRUE(killed.taken) << reports.story().toStdString();
+        killed.putBack(folder, served());
+        ownedByTheServer(served());
+    }
+    ASSERT_EQ(readAll(served() + QLatin1Char('/') + five), first);
+    for (int version = 1; version <= 5; ++version) {
+        SCOPED_TRACE("stopped run " + std::to_string(version));
+        writeAll(folder + QStringLiteral("/files/") + five, "newer bytes of five.bin, version " + QByteArray::number(version));
+        KilledState killed;
+        KillOnceTheMarkShowsTheNewId watch;
+        watch.kill = [&] { killed.take(folder, served()); };
+        publisher.addObserver(&watch);
+        ending = publish(true);
+        publisher.removeObserver(&watch);
+        ASSERT_TRUE(ending);
+        ASSERT_TRUE(killed.taken) << reports.events.join(QLatin1Char('\n')).toStdString();
+        killed.putBack(folder, served());
+        ownedByTheServer(served());
+        ASSERT_EQ(readAll(served() + QLatin1Char('/') + five), first);
+    }
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + five));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_FALSE(QFile::exists(served() + QLatin1Char('/') + five)) << ending->detail.toStdString();
+    EXPECT_FALSE(ending->detail.contains(QStringLiteral("left at the destination"))) << ending->detail.toStdString();
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published);
+    EXPECT_TRUE(ending->line.contains(QStringLiteral("Nothing changed"))) << ending->line.toStdString();
+}
+
 LQ_ON_EVERY_ROAD(KilledAfterTheMark);
 
 namespace {
