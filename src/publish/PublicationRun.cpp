@@ -200,6 +200,18 @@ void PublicationRun::failed(const QString& path, bool removal, const QString& wh
     }
 }
 
+void PublicationRun::untouched(const QString& path)
+{
+    if (!_road || !_record)
+        return;
+    const XmlD* before = _changes.lastPublished.get();
+    _record->holdFileAsIn(path, before);
+    if (_stored)
+        _stored->holdFileAsIn(path, before);
+    _recordChanged = true;
+    storeSoon();
+}
+
 void PublicationRun::notOurs(const QString& path)
 {
     if (!_road || !_record)
@@ -252,6 +264,11 @@ void PublicationRun::end(End end)
     end.whole = _recordBeforeStored && end.how == How::Through && _failures.isEmpty();
     if (end.whole && _changes.current)
         store(_changes.current.get(), _storedMark);
+    else if (_recordBeforeStored && _record && !_applied)
+        // Ended before any change was handed to the road: the destination
+        // holds what the last record says, under either mark. The proofs of
+        // bytes no file of this run was sent with go again.
+        store(_record.get(), PublicationMark::ids(_newMark, _storedMark));
     else if (_recordBeforeStored && _record && _recordChanged)
         store(_record.get(), _storedMark);
     Teller* teller = _records.teller;

@@ -183,6 +183,12 @@ public:
     // stays as it was before the run (content unknown where it was to be
     // replaced); the run goes on.
     void failed(const QString& path, bool removal, const QString& why);
+    // The road showed that the file's change did not reach its name after
+    // all (a copy that failed before its rename into place, which is
+    // whole or none): the destination holds there what it held before
+    // the run, and the record says so again (the bytes the run would have
+    // sent are not among its proofs). Told besides failed, which tells why.
+    void untouched(const QString& path);
     // The file held on proof at the path is not the one a run sent: the
     // destination holds other bytes there, which may be someone else's.
     // It stays there, leaves the record, and the run says so.
