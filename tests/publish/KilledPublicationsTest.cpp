@@ -260,7 +260,38 @@ struct KillOnceTheMarkShowsTheNewId : PublishObserver {
     }
 };
 
+// Takes the state a kill leaves once the run tells that the file at the
+// path is about to go (its transfer or removal): the record on disk holds
+// it as it may be, and the road has not handed it on yet.
+struct KillOnceAFileStarts : PublishObserver {
+    QString path;
+    std::function<void()> kill;
+    void stageChanged(const QString&, const QString& detail) override
+    {
+        if (kill && (detail.startsWith(QStringLiteral("Sending ") + path + QLatin1Char(';')) || detail == QStringLiteral("Removing ") + path))
+            std::exchange(kill, {})();
+    }
+};
+
 class KilledAfterTheMark : public DestinationRoadTest {
+protected:
+    // Publishes the changes, and puts back the state a kill left once the
+    // file at the path was about to go: the site's records and the
+    // destination's files as they were then.
+    void publishKilledAsAFileStarts(const QString& path)
+    {
+        KilledState killed;
+        KillOnceAFileStarts watch;
+        watch.path = path;
+        watch.kill = [&] { killed.take(folder, served()); };
+        publisher.addObserver(&watch);
+        const PublishObserver::Ending* ending = publish(true);
+        publisher.removeObserver(&watch);
+        ASSERT_TRUE(ending);
+        ASSERT_TRUE(killed.taken) << reports.story().toStdString();
+        killed.putBack(folder, served());
+        ownedByTheServer(served());
+    }
 };
 
 } // namespace
@@ -411,15 +442,7 @@ TEST_P(KilledAfterTheMark, AnOwnersFileAtTheNameOfANewPageIsLeftAndSaid)
     const QStringList pages { QStringLiteral("new1.html"), QStringLiteral("new2.html"), QStringLiteral("new3.html") };
     for (const QString& page : pages)
         writeAll(folder + QStringLiteral("/files/") + page, "the page " + page.toUtf8());
-    KilledState killed;
-    KillOnceTheMarkShowsTheNewId watch;
-    watch.kill = [&] { killed.take(folder, served()); };
-    publisher.addObserver(&watch);
-    ending = publish(true);
-    publisher.removeObserver(&watch);
-    ASSERT_TRUE(ending);
-    ASSERT_TRUE(killed.taken) << reports.events.join(QLatin1Char('\n')).toStdString();
-    killed.putBack(folder, served());
+    publishKilledAsAFileStarts(QStringLiteral("new3.html"));
     // What the killed run sent, and the owner's own file.
     writeAll(served() + QStringLiteral("/new1.html"), "the page new1.html");
     writeAll(served() + QStringLiteral("/new2.html"), "the page new2.html");
@@ -449,10 +472,10 @@ TEST_P(KilledAfterTheMark, AnOwnersFileAtTheNameOfANewPageIsLeftAndSaid)
 }
 
 // The owner's file "notes" is at the destination when the site adds a
-// file of that name; that run is killed once the destination shows its
-// mark, the file on the record on proof of the bytes it sends. The user
-// then makes "notes" a folder of pages, and that run is killed the same
-// way. The next publication leaves the owner's file as it is and says so,
+// file of that name; that run is killed as the file is about to go, on the
+// record on proof of the bytes it sends. The user then makes "notes" a
+// folder of pages, and that run is killed as it is about to remove the
+// file. The next publication leaves the owner's file as it is and says so,
 // and the site's page cannot go into a folder a file stands for; once the
 // owner took the file away, the page goes.
 TEST_P(KilledAfterTheMark, AnOwnersFileWhereTheSiteNowPutsAFolderIsLeftAndSaid)
@@ -465,24 +488,12 @@ TEST_P(KilledAfterTheMark, AnOwnersFileWhereTheSiteNowPutsAFolderIsLeftAndSaid)
     const QByteArray owners = "the owner's own notes";
     placeOnTheServer(QStringLiteral("notes"), owners);
 
-    const auto publishKilledOnceTheMarkShows = [&] {
-        KilledState killed;
-        KillOnceTheMarkShowsTheNewId watch;
-        watch.kill = [&] { killed.take(folder, served()); };
-        publisher.addObserver(&watch);
-        const PublishObserver::Ending* stopped = publish(true);
-        publisher.removeObserver(&watch);
-        ASSERT_TRUE(stopped);
-        ASSERT_TRUE(killed.taken) << reports.events.join(QLatin1Char('\n')).toStdString();
-        killed.putBack(folder, served());
-        ownedByTheServer(served());
-    };
     writeAll(folder + QStringLiteral("/files/notes"), "the site's notes");
-    publishKilledOnceTheMarkShows();
+    publishKilledAsAFileStarts(QStringLiteral("notes"));
     ASSERT_EQ(readAll(served() + QStringLiteral("/notes")), owners);
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/notes")));
     writeAll(folder + QStringLiteral("/files/notes/a.html"), "a page of notes");
-    publishKilledOnceTheMarkShows();
+    publishKilledAsAFileStarts(QStringLiteral("notes"));
     ASSERT_EQ(readAll(served() + QStringLiteral("/notes")), owners);
 
     // Whether a run since the Activity line of that count said it left the owner's file.
@@ -522,8 +533,8 @@ TEST_P(KilledAfterTheMark, AnOwnersFileWhereTheSiteNowPutsAFolderIsLeftAndSaid)
 }
 
 // A new file's first bytes arrive and the run is killed before its last
-// record; five runs then send newer bytes of it, each killed once the
-// destination shows its mark, so the first bytes stay there. The site then
+// record; five runs then send newer bytes of it, each killed as the file
+// is about to go, so the first bytes stay there. The site then
 // drops the file: the next publication removes it, since the record kept
 // the proof of every bytes a run may have left there, and the run after
 // finds nothing to do.
@@ -554,16 +565,7 @@ TEST_P(KilledAfterTheMark, AFileFiveStoppedRunsSentNewerBytesToLeavesOnceTheSite
     for (int version = 1; version <= 5; ++version) {
         SCOPED_TRACE("stopped run " + std::to_string(version));
         writeAll(folder + QStringLiteral("/files/") + five, "newer bytes of five.bin, version " + QByteArray::number(version));
-        KilledState killed;
-        KillOnceTheMarkShowsTheNewId watch;
-        watch.kill = [&] { killed.take(folder, served()); };
-        publisher.addObserver(&watch);
-        ending = publish(true);
-        publisher.removeObserver(&watch);
-        ASSERT_TRUE(ending);
-        ASSERT_TRUE(killed.taken) << reports.events.join(QLatin1Char('\n')).toStdString();
-        killed.putBack(folder, served());
-        ownedByTheServer(served());
+        publishKilledAsAFileStarts(five);
         ASSERT_EQ(readAll(served() + QLatin1Char('/') + five), first);
     }
 

@@ -189,20 +189,20 @@ const Story Stories[] = {
     // sent, else left and said.
     { "a folder where the site's file on proof was", HomeAlone, {}, { { NotesAsAFile, Step::End } }, NotesAsAFolder, NotesAsAFolder, {}, {} },
     { "a folder where an owner's file is on proof", HomeAlone, { { QStringLiteral("notes"), "the owner's notes" } },
-        { { NotesAsAFile, Step::MarkWritten } }, NotesAsAFolder, NotesAsAFolder,
+        { { NotesAsAFile, Step::Started } }, NotesAsAFolder, NotesAsAFolder,
         { { QStringLiteral("index.html"), "the home page" }, { QStringLiteral("notes"), "the owner's notes" } }, { QStringLiteral("notes") } },
     { "a folder where the site's file on proof was, twice stopped", HomeAlone, {},
-        { { NotesAsAFile, Step::End }, { NotesAsAFolder, Step::MarkWritten } }, NotesAsAFolder, NotesAsAFolder, {}, {} },
+        { { NotesAsAFile, Step::End }, { NotesAsAFolder, Step::Started } }, NotesAsAFolder, NotesAsAFolder, {}, {} },
     { "a folder where an owner's file is on proof, twice stopped", HomeAlone, { { QStringLiteral("notes"), "the owner's notes" } },
-        { { NotesAsAFile, Step::MarkWritten }, { NotesAsAFolder, Step::MarkWritten } }, NotesAsAFolder, NotesAsAFolder,
+        { { NotesAsAFile, Step::Started }, { NotesAsAFolder, Step::Started } }, NotesAsAFolder, NotesAsAFolder,
         { { QStringLiteral("index.html"), "the home page" }, { QStringLiteral("notes"), "the owner's notes" } }, { QStringLiteral("notes") } },
     { "a file where the site's folder on proof was", HomeAlone, {}, { { NotesAsAFolder, Step::End } }, NotesAsAFile, NotesAsAFile, {}, {} },
     { "a file where an owner's folder is on proof", HomeAlone, { { QStringLiteral("notes/a.html"), "the owner's page" } },
-        { { NotesAsAFolder, Step::MarkWritten } }, NotesAsAFile, NotesAsAFile,
+        { { NotesAsAFolder, Step::Started } }, NotesAsAFile, NotesAsAFile,
         { { QStringLiteral("index.html"), "the home page" }, { QStringLiteral("notes/a.html"), "the owner's page" } },
         { QStringLiteral("notes/a.html") } },
     { "a file where the site's folder on proof was, then a folder again", HomeAlone, {},
-        { { NotesAsAFolder, Step::End }, { NotesAsAFile, Step::MarkWritten } }, NotesAsAFolder, HomeAlone, {}, {} },
+        { { NotesAsAFolder, Step::End }, { NotesAsAFile, Step::Started } }, NotesAsAFolder, HomeAlone, {}, {} },
 };
 
 } // namespace
@@ -377,14 +377,15 @@ TEST_F(PublicationRunTest, EveryProofOfBytesAStoppedRunMayHaveLeftIsKept)
     };
     const auto digestOf = [&](int version) { return ScriptedRoad::digestOf(siteWith(version).value(five)); };
     // None of these leaves the run's bytes at the name: the destination
-    // keeps the first bytes.
-    const QList<Stopping> neverAtTheName { { Step::MarkWritten, Stop::Kill, true }, { Step::Started, Stop::Cancel, true },
-        { Step::Started, Stop::Failure, true }, { Step::Started, Stop::Kill, true }, { Step::Started, Stop::Cancel, true } };
+    // keeps the first bytes. Where the file's change began, nothing the
+    // program keeps says it did not.
+    const QList<Stopping> neverAtTheName { { Step::Started, Stop::Kill, true }, { Step::Started, Stop::Cancel, true },
+        { Step::Started, Stop::Failure, true }, { Step::MarkWritten, Stop::Kill, false }, { Step::Started, Stop::Cancel, true } };
     // Every step and every stop, those that leave the bytes at the name first.
     const QList<Stopping> everyWay { { Step::Arrived, Stop::Kill, true }, { Step::Arrived, Stop::Cancel, true },
-        { Step::MarkWritten, Stop::Kill, true }, { Step::Started, Stop::Cancel, true }, { Step::MarkWritten, Stop::Cancel, false },
+        { Step::MarkWritten, Stop::Kill, false }, { Step::Started, Stop::Cancel, true }, { Step::MarkWritten, Stop::Cancel, false },
         { Step::Started, Stop::Failure, true }, { Step::Started, Stop::Refusal, false }, { Step::MarkRead, Stop::Kill, false },
-        { Step::Started, Stop::Kill, true }, { Step::RecordBefore, Stop::Kill, true } };
+        { Step::Started, Stop::Kill, true }, { Step::RecordBefore, Stop::Kill, false } };
     const struct {
         const char* what;
         int stops;
@@ -445,11 +446,21 @@ TEST_F(PublicationRunTest, EveryProofOfBytesAStoppedRunMayHaveLeftIsKept)
 
 // What arrived is on the record on disk soon after it arrived: a run
 // killed after many files arrived, before its end, resends few of them.
+// The files a road begins are held on it ahead of the road with what
+// arrived, so the record is written about once for every
+// `filesPerStore` files, not once more for those begun.
 TEST_F(PublicationRunTest, WhatArrivedIsStoredAsTheRunGoesOn)
 {
     QMap<QString, QByteArray> many = FirstSite;
     for (int i = 0; i < 3 * PublicationRun::filesPerStore + 5; ++i)
         many.insert(QStringLiteral("data/file%1.txt").arg(i, 3, 10, QLatin1Char('0')), QByteArray("file ") + QByteArray::number(i));
+    runOf(many);
+    ASSERT_TRUE(road->ended());
+    // The record before the changes, the first files held ahead, what
+    // arrived every `filesPerStore` files, and the end.
+    EXPECT_LE(document->stores, 3 + many.size() / PublicationRun::filesPerStore);
+    ASSERT_TRUE(QDir(work.filePath(QStringLiteral("Site.lqxl/lastboms"))).removeRecursively());
+    destination = ScriptedDestination();
     runOf(many, Step::End, 1, Stop::Kill);
     ASSERT_TRUE(road->stopped());
     const std::shared_ptr<XmlD> killed = document->lastXmlD(ScriptedPlace.identity());
