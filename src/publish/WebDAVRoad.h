@@ -175,9 +175,6 @@ private:
     qsizetype _requestsWritten = 0;
     // The request whose answer the tool is telling.
     qsizetype _answering = -1;
-    // While Cancel counts the answers: the answer read so far says the tool
-    // refused its request (it never began it).
-    bool _answerRefused = false;
     // The request the tool answered, out of those waiting.
     SendItem takeAnswered();
     // "sent <n> <bytes>": the bytes of a file under way handed to the connection.

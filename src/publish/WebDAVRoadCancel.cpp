@@ -6,7 +6,7 @@
 #include "publish/WebDAVRoadRequests.h"
 
 #include "platform/ExceptionFrame.h"
-#include "publish/FtpToolProtocol.h"
+#include "publish/WebDAVRoadRequests.h"
 #include "publish/WebDAVToolProtocol.h"
 
 #include <utility>
@@ -24,31 +24,17 @@ void WebDAVRoad::countAnswers(const QByteArray& bytes)
     _toolOutput += bytes;
     QString line;
     while (nextToolLine(&line)) {
-        if (answerLine(line, &_answering)) {
-            _answerRefused = false;
+        if (answerLine(line, &_answering))
             continue;
-        }
-        if (line.startsWith(QLatin1String(protocol::FailureLine))) {
-            const QString failure = line.mid(qstrlen(protocol::FailureLine)).section(QLatin1Char(' '), 0, 0);
-            _answerRefused = lq::ftptool::failureNamed(failure.toStdString()) == lq::ftptool::Failure::Refused;
-            continue;
-        }
         if (!line.startsWith(QLatin1String(protocol::StatusLine)))
             continue;
         const qsizetype at = _inFlightNumbers.indexOf(std::exchange(_answering, -1));
-        const bool refused = std::exchange(_answerRefused, false);
         if (at < 0)
             continue;
         const SendItem item = _inFlight.takeAt(at);
         _inFlightNumbers.removeAt(at);
         bool known = false;
         const int status = line.mid(qstrlen(protocol::StatusLine)).trimmed().toInt(&known);
-        // A file the tool never began, or cut off before all of it went (the
-        // server keeps nothing of it), left its name as it was.
-        if (item.verb == Send && refused && known && status != protocol::Success) {
-            _run.untouched(item.path);
-            continue;
-        }
         if (!known || !madeAsAsked(item.verb, status))
             continue;
         if (item.verb == Send)

@@ -356,14 +356,14 @@ TEST_P(CancelledRuns, CancelAmidRemovalsOrSendsSaysWhatArrivedAndNothingMoreGoes
     }
 }
 
-// Cancel pressed as the first of many new pages starts: the pages the road
-// handed on and never began (the folder road's part not begun; the WebDAV
-// tool's requests not begun or cut off, which it refuses) are not held on
-// proof of bytes no run sent there: every page held on proof is one the
-// server holds. The FTP and SFTP road ends its Cancel without waiting for
-// the tool's refusals of the files it had not begun, so those stay on
-// proof, at most the files it hands the tool at once. The next
-// publication sends the rest.
+// Cancel pressed as the first of many new pages starts: the pages the
+// folder road told and never began are not held on proof of bytes no run
+// sent there: every page held on proof is one the destination holds. The
+// transfer tools' roads end a Cancel without the tool's word on which of
+// the files it was handed it never began (a PUT cut off may have reached
+// the file's own name over WebDAV), so those stay on proof: at most the
+// files a road hands its tool at once. The next publication sends the
+// rest.
 TEST_P(CancelledRuns, PagesCancelStoppedBeforeTheyBeganAreNotHeldOnProof)
 {
     if (!startRoadWithItsFolder())
@@ -401,7 +401,7 @@ TEST_P(CancelledRuns, PagesCancelStoppedBeforeTheyBeganAreNotHeldOnProof)
         if (entry.file && entry.file->heldOnProof() && !now.contains(entry.path))
             heldOnProofAndAbsent.append(entry.path);
     });
-    if (road == Road::Folder || road == Road::WebDAV)
+    if (road == Road::Folder)
         EXPECT_EQ(heldOnProofAndAbsent, QStringList());
     else
         EXPECT_LE(heldOnProofAndAbsent.size(), 4 * lq::ftptool::MostConnections) << heldOnProofAndAbsent.join(QLatin1Char(' ')).toStdString();
