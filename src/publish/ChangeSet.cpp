@@ -4,7 +4,6 @@
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -59,47 +58,47 @@ bool ChangeSet::confirm(const PublicationMark::Reading& reading, const QString& 
     return false;
 }
 
-std::shared_ptr<XmlD> ChangeSet::recordBeforeChanges(const QString& localFolder) const
+QList<ChangeSet::Change> ChangeSet::changesInOrder() const
 {
-    std::shared_ptr<XmlD> record = lastPublished ? copied(lastPublished.get()) : nullptr;
-    if (!record)
-        record = XmlD::create();
-    // A file about to be replaced may hold the old bytes, the new ones or
-    // neither while the run goes on: it stays on record, its content
-    // unknown, so that a later run sends it again or, once the site drops
-    // it, removes it. A file the record never held may be someone else's
-    // until the run's bytes are shown there: it is held on their proof, so
-    // that once the site drops it a later run removes it where the
-    // destination shows those bytes, and leaves any other file there.
-    if (bom && bom->addFiles()) {
-        QList<std::pair<QString, FileProof>> proofs;
-        bom->addFiles()->forEachEntry([&](const DigestEntry& entry) {
-            if (!entry.file)
-                return;
-            const QFileInfo local(localFolder + QLatin1Char('/') + entry.path);
-            const qint64 size = !localFolder.isEmpty() && local.isFile() ? local.size() : -1;
-            proofs.append({ entry.path, FileProof { entry.file->md5(), size } });
-        });
-        record->holdOnProofs(proofs);
+    QList<Change> changes;
+    for (const bool removal : { true, false }) {
+        XmlD* tree = !bom ? nullptr : removal ? bom->removeFiles() : bom->addFiles();
+        if (tree)
+            tree->forEachEntry([&](const DigestEntry& entry) {
+                if (entry.file)
+                    changes.append({ entry.path, removal, removal ? QString() : entry.file->md5() });
+            });
     }
-    // A file about to be removed may be gone before the record says so: it
-    // stays on record, held as the site's, its content unknown, so that a
-    // later run removes it, or sends it again should the site have it again.
-    if (bom && bom->removeFiles() && bom->removeFiles()->numberChildren() > 0) {
-        // The record's files by path, read once.
-        QHash<QString, XmlF*> held;
-        record->forEachEntry([&](const DigestEntry& entry) {
+    return changes;
+}
+
+void ChangeSet::holdWhileChanging(XmlD& record, const QList<Change>& changes, const QHash<QString, qint64>& sizes)
+{
+    QList<std::pair<QString, FileProof>> proofs;
+    QStringList removals;
+    for (const Change& change : changes) {
+        if (change.removal)
+            removals.append(change.path);
+        else
+            proofs.append({ change.path, FileProof { change.md5, sizes.value(change.path, -1) } });
+    }
+    // One file is found by a search of its folders; many, through one
+    // index of each folder's names.
+    if (proofs.size() == 1)
+        record.holdOnProof(proofs.first().first, proofs.first().second.md5, proofs.first().second.size);
+    else if (!proofs.isEmpty())
+        record.holdOnProofs(proofs);
+    QHash<QString, XmlF*> held;
+    if (removals.size() > 1)
+        record.forEachEntry([&](const DigestEntry& entry) {
             if (entry.file && !held.contains(entry.path))
                 held.insert(entry.path, entry.file);
         });
-        bom->removeFiles()->forEachEntry([&](const DigestEntry& entry) {
-            if (!entry.file)
-                return;
-            if (XmlF* file = held.value(entry.path); file && !file->heldOnProof())
-                file->setMd5(XmlF::unknownContent());
-        });
+    for (const QString& path : std::as_const(removals)) {
+        XmlF* file = removals.size() > 1 ? held.value(path) : record.fileAt(path);
+        if (file && !file->heldOnProof())
+            file->setMd5(XmlF::unknownContent());
     }
-    return record;
 }
 
 QList<ChangeSet::Folder> ChangeSet::changedFolders() const

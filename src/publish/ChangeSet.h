@@ -37,18 +37,30 @@ struct ChangeSet {
     // shows the record's id. Otherwise this becomes unconfirmed() and, when
     // there was a record, *why tells the user why it was not used.
     bool confirm(const PublicationMark::Reading& reading, const QString& destination, QString* why);
-    // The record a run stores before its first change: the last record
-    // with every file the run is about to send held with its content
-    // unknown: one the record held as the site's whatever it holds, one it
-    // did not hold on proof of the bytes the run sends (their digest, and
-    // their size as the generated folder `localFolder` holds them), so that
-    // it is the site's only where the destination shows those bytes. The
-    // files it is about to remove stay, their content unknown too (one
-    // held on proof as it is). True of the
-    // destination before the run's changes and at every moment while they
-    // are made: it claims no content the run may change, and forgets no
-    // file the run may leave there.
-    std::shared_ptr<XmlD> recordBeforeChanges(const QString& localFolder = QString()) const;
+    // A file the change set sends or removes, in the order every road
+    // takes them: the removals first, then the files sent, each in the
+    // order of its tree.
+    struct Change {
+        QString path;
+        bool removal = false;
+        // The digest of the bytes sent ("" for a removal).
+        QString md5;
+    };
+    QList<Change> changesInOrder() const;
+    // The record of what the destination holds, while these changes may be
+    // under way: true of the destination before each change begins, while
+    // it goes and after it, whichever way it ends. A file about to be
+    // replaced may hold the old bytes, the new ones or neither: one the
+    // record holds as the site's stays, its content unknown; one the record
+    // does not hold, or holds on proof, may be someone else's until the
+    // run's bytes are shown there: it is held on their proof too (their
+    // digest, and their size from `sizes`, the files' sizes by path; -1
+    // where it has none), so that it is the site's only where the
+    // destination shows the bytes of one of its proofs. A file about to be
+    // removed may be gone before the record says so: it stays, its content
+    // unknown (one held on proof as it is). It claims no content the
+    // changes may change, and forgets no file they may leave there.
+    static void holdWhileChanging(XmlD& record, const QList<Change>& changes, const QHash<QString, qint64>& sizes);
 
     // A folder below the destination that the change set sends into or
     // removes from: its path and the same as URL-escaped segments.

@@ -177,8 +177,13 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         // Cancel waits only for what the server did: a file that failed, or
         // that the tool dropped unbegun, stays on record as it was.
         if (cancelling()) {
-            if (!_answeredItem.isEmpty())
+            if (!_answeredItem.isEmpty()) {
                 _openItems.remove(std::exchange(_answeredItem, QString()));
+                // One the tool never began (it refuses what Cancel stopped
+                // before it started) left its name as it was.
+                if (_pending.verb == Verb::Send && failure == lq::ftptool::Failure::Refused)
+                    _run.untouched(_pending.path);
+            }
             return;
         }
         // A file held on proof that the server holds other bytes at is
@@ -317,6 +322,8 @@ void FTPRoad::ftpProcessFailure(const QString& answer)
         _openItems.remove(_answeredItem);
         _answeredItem.clear();
         _run.failed(_pending.path, remove, message.text);
+        if (put && failure == lq::ftptool::Failure::Refused)
+            _run.untouched(_pending.path);
         ftpDoCommand();
     });
 }

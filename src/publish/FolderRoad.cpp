@@ -87,6 +87,7 @@ void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
 void FolderRoad::startCopy()
 {
     _parts = 0;
+    _toldUpTo = 0;
     copyNextPart();
 }
 
@@ -103,7 +104,8 @@ void FolderRoad::copyNextPart()
     // The files of the part may be copied or removed from now on: the bar
     // names them.
     const QList<FolderCopy::Step>& steps = copy->steps();
-    for (qsizetype i = copy->stepsDone(); i < std::min<qsizetype>(steps.size(), copy->stepsDone() + most); ++i) {
+    _toldUpTo = std::min<qsizetype>(steps.size(), copy->stepsDone() + most);
+    for (qsizetype i = copy->stepsDone(); i < _toldUpTo; ++i) {
         const FolderCopy::Step& step = steps.at(i);
         if (step.kind == FolderCopy::Step::Kind::File || step.kind == FolderCopy::Step::Kind::Remove)
             _run.underWay(step.path, step.kind == FolderCopy::Step::Kind::Remove);
@@ -139,6 +141,7 @@ void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
     // Each file's outcome goes to the run, which keeps the record and the bar.
     _copying->steps->takeOutcome(part);
     if (cancelling()) {
+        leaveUnreached();
         answerCameWhileCancelling();
         return;
     }
@@ -149,6 +152,28 @@ void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
         return;
     }
     copyNextPart();
+}
+
+void FolderRoad::stopStarting()
+{
+    // A part under way tells what it reached once it is back; one not
+    // begun never begins.
+    if (!_part.joinable())
+        leaveUnreached();
+}
+
+void FolderRoad::leaveUnreached()
+{
+    FolderCopy* copy = _copying ? _copying->steps->copy() : nullptr;
+    if (!copy)
+        return;
+    const QList<FolderCopy::Step>& steps = copy->steps();
+    for (qsizetype i = copy->stepsDone(); i < std::min(_toldUpTo, steps.size()); ++i) {
+        const FolderCopy::Step& step = steps.at(i);
+        if (step.kind == FolderCopy::Step::Kind::File || step.kind == FolderCopy::Step::Kind::Remove)
+            _run.untouched(step.path);
+    }
+    _toldUpTo = copy->stepsDone();
 }
 
 void FolderRoad::runStopped()

@@ -53,6 +53,9 @@ private:
     // A part's outcome, back on the event loop.
     void partCopied(quint64 run, FolderCopy::Outcome part);
     void joinPart();
+    // The files told to the run as about to go that the copy never reached
+    // (a Cancel stopped it first): their names hold what they held.
+    void leaveUnreached();
 
     // --- The run's end and Cancel (UploadRoad) -------------------------------------
     void runStopped() override;
@@ -60,7 +63,7 @@ private:
     QString resultAddress() const override;
     // Cancel stops the copy after the part under way, however long it takes;
     // a part not begun does not begin.
-    void stopStarting() override { }
+    void stopStarting() override;
     int answersAwaited() const override { return _part.joinable() ? 1 : 0; }
     int cancelWaitMilliseconds() const override { return 0; }
 
@@ -72,6 +75,8 @@ private:
     quint64 _runs = 0;
     // The parts of the copy handed out so far.
     int _parts = 0;
+    // The end of the steps told to the run as about to go.
+    qsizetype _toldUpTo = 0;
     // The folder the last run went to, for its result.
     QString _folder;
 };

@@ -148,10 +148,13 @@ void FolderSteps::takeOutcome(const FolderCopy::Outcome& part)
         _run.arrived(path, _export->digestOf(path));
     for (const QString& path : part.removed)
         _run.removed(path);
-    // A file the copy failed to replace may hold anything now; one it never
-    // reached holds what it held: the record says so of both already.
-    for (const FileFailure& failure : part.failures)
+    // A copy that failed left its name as it was: the file goes beside its
+    // place first and is renamed there whole or not at all, and every
+    // failure comes before that rename or is its own.
+    for (const FileFailure& failure : part.failures) {
         _run.failed(failure.path, false, copyFailureMessage(failure));
+        _run.untouched(failure.path);
+    }
     // A folder where a dropped file was is the user's: it stays, and is said.
     for (const QString& path : part.foldersLeft)
         _run.failed(path, true, folderNotRemovedMessage(path));

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 PublicationRun::PublicationRun()
 {
     _storeTimer.setSingleShot(true);
@@ -43,6 +45,11 @@ void PublicationRun::forget()
     _road = nullptr;
     _record.reset();
     _stored.reset();
+    _order.clear();
+    _positions.clear();
+    _heldAhead.clear();
+    _furthestBegun = -1;
+    _sizes.clear();
     _recordChanged = false;
     _unstored = 0;
     _storeTimer.stop();
@@ -103,13 +110,22 @@ void PublicationRun::folderMarksRead(const QHash<QString, PublicationMark::Readi
     case Road::Preparation::Ready:
         break;
     }
-    // True of the destination under the old mark and under the new one:
-    // whatever the run changes, this record claims no content of it and
-    // forgets none of the files. The changes the destination confirms are
-    // made to it from here on.
-    _stored = _changes.recordBeforeChanges(_records.localFolder);
+    // True of the destination under the old mark and under the new one.
+    // Each change is held in it before the road may begin it, and what the
+    // destination confirms is made to it, from here on.
+    _stored = _changes.lastPublished ? std::dynamic_pointer_cast<XmlD>(_changes.lastPublished->copyWithZone()) : nullptr;
+    if (!_stored)
+        _stored = XmlD::create();
     store(_stored.get(), PublicationMark::ids(_newMark, _storedMark));
     _recordBeforeStored = true;
+    _order = _changes.changesInOrder();
+    _positions.clear();
+    _positions.reserve(_order.size());
+    for (qsizetype i = 0; i < _order.size(); ++i)
+        _positions.insert(_order[i].path, i);
+    _heldAhead = QList<bool>(_order.size(), false);
+    _furthestBegun = -1;
+    _sizes.clear();
     // The record of what the destination holds as the run goes: the last
     // one, each file marked as its change starts.
     _record = _changes.lastPublished ? std::dynamic_pointer_cast<XmlD>(_changes.lastPublished->copyWithZone()) : nullptr;
@@ -139,20 +155,60 @@ void PublicationRun::underWay(const QString& path, bool removal)
 {
     if (!_road)
         return;
+    // On disk before the road hands it on: a kill from now on leaves a
+    // record that holds it as it may be.
+    holdAhead(path);
     // From now on the destination may hold the file's old bytes, its new
-    // ones or neither (the record stored before the changes says so already).
+    // ones or neither.
     if (_record) {
-        const XmlF* sent = !removal && _changes.bom && _changes.bom->addFiles() ? _changes.bom->addFiles()->fileAt(path) : nullptr;
-        if (sent) {
-            const QFileInfo local(_records.localFolder + QLatin1Char('/') + path);
-            _record->holdOnProof(path, sent->md5(), !_records.localFolder.isEmpty() && local.isFile() ? local.size() : -1);
-        } else if (XmlF* held = _record->fileAt(path); held && !held->heldOnProof()) {
-            held->setMd5(XmlF::unknownContent());
-        }
+        ChangeSet::holdWhileChanging(*_record, { changeOf(path) }, _sizes);
         _recordChanged = true;
     }
     if (_records.teller)
         _records.teller->fileStarted(path, removal);
+}
+
+ChangeSet::Change PublicationRun::changeOf(const QString& path) const
+{
+    const qsizetype at = _positions.value(path, -1);
+    // A file the change set does not send is held as one removed is.
+    return at >= 0 ? _order[at] : ChangeSet::Change { path, true, QString() };
+}
+
+void PublicationRun::holdAhead(const QString& path)
+{
+    if (!_stored)
+        return;
+    const qsizetype at = _positions.value(path, -1);
+    _furthestBegun = std::max(_furthestBegun, at);
+    if (at >= 0 && _heldAhead[at])
+        return;
+    QList<ChangeSet::Change> held = takeAhead(at);
+    if (at < 0)
+        held.append(changeOf(path));
+    ChangeSet::holdWhileChanging(*_stored, held, _sizes);
+    // What was confirmed is stored with it.
+    _storeTimer.stop();
+    _unstored = 0;
+    store(_stored.get(), _markWritten ? _storedMark : PublicationMark::ids(_newMark, _storedMark));
+}
+
+QList<ChangeSet::Change> PublicationRun::takeAhead(qsizetype first)
+{
+    QList<ChangeSet::Change> held;
+    if (first < 0)
+        return held;
+    const qsizetype last = std::min(_order.size() - 1, std::max(first, _furthestBegun) + filesHeldAhead);
+    for (qsizetype i = first; i <= last; ++i) {
+        if (_heldAhead[i])
+            continue;
+        _heldAhead[i] = true;
+        held.append(_order[i]);
+        const QFileInfo local(_records.localFolder + QLatin1Char('/') + _order[i].path);
+        if (!_order[i].removal && !_records.localFolder.isEmpty() && local.isFile())
+            _sizes.insert(_order[i].path, local.size());
+    }
+    return held;
 }
 
 void PublicationRun::arrived(const QString& path, const QString& md5)
@@ -200,6 +256,18 @@ void PublicationRun::failed(const QString& path, bool removal, const QString& wh
     }
 }
 
+void PublicationRun::untouched(const QString& path)
+{
+    if (!_road || !_record)
+        return;
+    const XmlD* before = _changes.lastPublished.get();
+    _record->holdFileAsIn(path, before);
+    if (_stored)
+        _stored->holdFileAsIn(path, before);
+    _recordChanged = true;
+    storeSoon();
+}
+
 void PublicationRun::notOurs(const QString& path)
 {
     if (!_road || !_record)
@@ -239,8 +307,11 @@ void PublicationRun::storeWaiting()
     if (!_road || !_stored || _unstored == 0)
         return;
     _unstored = 0;
-    // Every file whose change may have begun since, or may begin before
-    // the next record, is held as the record before the changes held it.
+    // Every file whose change began is held as it may be; the next ones the
+    // road begins are held with them now, so that it needs no store of
+    // its own for them.
+    if (_furthestBegun >= 0)
+        ChangeSet::holdWhileChanging(*_stored, takeAhead(_furthestBegun + 1), _sizes);
     store(_stored.get(), _storedMark);
 }
 
@@ -257,6 +328,11 @@ void PublicationRun::end(End end)
     end.whole = _recordBeforeStored && end.how == How::Through && _failures.isEmpty();
     if (end.whole && _changes.current)
         store(_changes.current.get(), _storedMark);
+    else if (_recordBeforeStored && _record && !_applied)
+        // Ended before any change was handed to the road: the destination
+        // holds what the last record says, under either mark. The proofs of
+        // bytes no file of this run was sent with go again.
+        store(_record.get(), PublicationMark::ids(_newMark, _storedMark));
     else if (_recordBeforeStored && _record && _recordChanged)
         store(_record.get(), _storedMark);
     Teller* teller = _records.teller;

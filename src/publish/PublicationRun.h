@@ -35,15 +35,17 @@ class XmlD;
 //   3. prepareChanges: the road's own work before its first change (its
 //      requests, its record of temporary names). With nothing to change the
 //      road ends its run (endUnchanged) and nothing is stored. Otherwise
-//      the record of the new id is stored: the last record with every file
-//      the run is about to send held with its content unknown (a file the
-//      last record did not hold on proof of the run's bytes:
-//      ChangeSet::recordBeforeChanges), holding the new id and the one it
-//      replaces, so that either mark confirms it.
+//      the record of the new id is stored: the last record, holding the
+//      new id and the one it replaces, so that either mark confirms it.
 //   4. writeMark: the mark takes the run's new id as every file is written
 //      (markShown): from here on every record stored holds that id.
 //   5. applyChanges: the run hands the road the changes, which it makes
-//      telling each as it goes: a file under way (underWay), one the
+//      telling each as it goes: a file about to go (underWay: before the
+//      road hands it on, the record on disk holds it as it must while it
+//      goes, with its content unknown, or on proof of the run's bytes
+//      where the last record did not hold it as the site's, and so the
+//      `filesHeldAhead` changes after it: ChangeSet::holdWhileChanging),
+//      one the
 //      destination confirmed (arrived, removed), one that failed (failed),
 //      one held on proof that the destination shows is not the run's
 //      (notOurs), or whose bytes there it could not read back
@@ -55,8 +57,10 @@ class XmlD;
 //   6. end: whichever way the road's run ends (everything answered, a
 //      failure that stops it, Cancel), the road tells the run once, and the
 //      run stores the record (the site as built when every change went
-//      through, else what the destination confirmed) and tells the
-//      uploader how the run ended, once.
+//      through; the last record, under both ids, when it ended before the
+//      changes were handed to the road; else what the road began and the
+//      destination confirmed) and tells the uploader how the run ended,
+//      once.
 //
 // So the record never claims content the destination may not hold, and
 // never forgets a file the run may have left there: a file leaves it only
@@ -65,6 +69,15 @@ class XmlD;
 // leaves a record the destination's mark confirms; the next publication
 // removes what the site dropped (a file held on proof only where the
 // destination shows it is the one sent) and sends what is not confirmed.
+//
+// A file held on proof keeps the proof of every bytes a run may have left
+// at its name, and only those: a run adds the proof of its bytes only once
+// it may begin the file's change (a kill: the file was held ahead of the
+// road; any other end: the road began it and did not show it untouched),
+// and the proofs go only with what the destination showed (the file
+// arrived with the site's bytes, was removed, or holds other bytes). So
+// the record grows only by a stop that may have left new bytes at a name,
+// never by a count of runs, and no number of stops drops a proof.
 class PublicationRun {
 public:
     // What a road does at each step. A step answers through the run, at
@@ -172,9 +185,10 @@ public:
     void markShown();
 
     // --- The changes, as the road makes them ----------------------------------------
-    // The file's transfer (or copy, or removal) may have begun: the
-    // destination may hold its old bytes, its new ones or neither under its
-    // name (the record stored before the changes says so already).
+    // The file's transfer (or copy, or removal) is about to begin, told
+    // before the road hands it on: from now on the destination may hold its
+    // old bytes, its new ones or neither under its name. The record on disk
+    // says so before this returns (it is held there ahead of the road).
     void underWay(const QString& path, bool removal = false);
     // The destination confirmed the file with its new bytes.
     void arrived(const QString& path, const QString& md5);
@@ -184,6 +198,12 @@ public:
     // stays as it was before the run (content unknown where it was to be
     // replaced); the run goes on.
     void failed(const QString& path, bool removal, const QString& why);
+    // The road showed that the file's change did not reach its name after
+    // all (a copy that failed before its rename into place, which is
+    // whole or none): the destination holds there what it held before
+    // the run, and the record says so again (the bytes the run would have
+    // sent are not among its proofs). Told besides failed, which tells why.
+    void untouched(const QString& path);
     // The file held on proof at the path is not the one a run sent: the
     // destination holds other bytes there, which may be someone else's.
     // It stays there, leaves the record, and the run says so.
@@ -197,9 +217,10 @@ public:
 
     // --- The end ------------------------------------------------------------------
     // The road's run ended: the record is stored (the site as built when
-    // every change went through, else what the destination confirmed) and
-    // the teller is told, once. A run ended before its record of the new id
-    // stores nothing.
+    // every change went through; the last record when no change was handed
+    // to the road; else what it began and the destination confirmed) and
+    // the teller is told, once. A run ended before its record of the new
+    // id stores nothing.
     void end(End end);
 
     // The change set the run makes, as settled so far.
@@ -224,6 +245,11 @@ public:
     // How often what arrived is stored while the run goes on.
     static constexpr int filesPerStore = 32;
     static constexpr int millisecondsPerStore = 1000;
+    // How many changes past the furthest one a road began are held in the
+    // record on disk with it. Each store of what arrived holds that many
+    // ahead too, so that the files a road begins between two such stores
+    // (a part of the folder road's copy) need no store of their own.
+    static constexpr int filesHeldAhead = 2 * filesPerStore;
 
 private:
     void store(XmlD* tree, const QString& marks);
@@ -233,6 +259,16 @@ private:
     // enough is waiting, or a little later.
     void storeSoon();
     void storeWaiting();
+    // The change the road is about to begin, and those after it not held
+    // yet, are held in the record on disk (a kill from then on leaves a
+    // record that says they may be under way).
+    void holdAhead(const QString& path);
+    // The changes from the position on not held yet, up to
+    // `filesHeldAhead` past the furthest the road began: each marked held,
+    // with the size of its file when it sends one.
+    QList<ChangeSet::Change> takeAhead(qsizetype first);
+    // The change of the path as the run makes it.
+    ChangeSet::Change changeOf(const QString& path) const;
 
     Road* _road = nullptr;
     Records _records;
@@ -254,6 +290,14 @@ private:
     // stored as the run goes (true whatever begins before the next).
     std::shared_ptr<XmlD> _record;
     std::shared_ptr<XmlD> _stored;
+    // The changes in the order the roads take them, where each is, whether
+    // it is held in the record stored, and the sizes of the files sent as
+    // the generated folder holds them.
+    QList<ChangeSet::Change> _order;
+    QHash<QString, qsizetype> _positions;
+    QList<bool> _heldAhead;
+    qsizetype _furthestBegun = -1;
+    QHash<QString, qint64> _sizes;
     bool _recordChanged = false;
     QSet<QString> _sent;
     QSet<QString> _removed;

@@ -568,11 +568,12 @@ void WebDAVRoad::doCurlFunction()
             const QByteArray line = requestLine(item);
             if (line.isEmpty())
                 continue;
+            // Told before the tool has it: the run holds it on record first.
+            if (item.verb == Remove || item.verb == Send)
+                _run.underWay(item.path, item.verb == Remove);
             _inFlight.append(item);
             _inFlightNumbers.append(_requestsWritten++);
             writeToTool(line);
-            if (item.verb == Remove || item.verb == Send)
-                _run.underWay(item.path, item.verb == Remove);
         }
         if (_sendItems.isEmpty() && _inFlight.isEmpty()) {
             // Every request was answered: the tool ends with its input.

@@ -11,16 +11,73 @@
 
 namespace {
 
-// The children of the folders of a tree by name, each folder's read when a
-// walk first enters it and kept as the walk adds to it: the first folder
-// and the first file of a name, as folderNamed and fileNamed find them, and
-// the first child of any kind, as addFileMd5 finds it.
+// A name on the way of a path met as the other kind of node (a file where
+// the path needs a folder, a folder where it ends in a file): the path's
+// node is entered beside it, and the other either stays, since the
+// destination may still hold it (a run is about to make the change), or
+// leaves the tree, since the destination showed the path's node there (it
+// confirmed the file): the other cannot be there beside it.
+enum class OtherKind { Stays, Leaves };
+
+// The names of a path, as the tree enters them: split at each "/", an
+// empty name between two of them kept, a "/" at the end dropped.
+QStringList namesOnTheWay(const QString& path)
+{
+    QStringList names;
+    QString rest = path;
+    do {
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        names.append(slash < 0 ? rest : rest.left(slash));
+        rest = slash < 0 ? QString() : rest.mid(slash + 1);
+    } while (!rest.isEmpty());
+    return names;
+}
+
+// The first folder and the first file of a name in a folder, as
+// folderNamed and fileNamed find them.
+struct Named {
+    XmlD* folder = nullptr;
+    XmlF* file = nullptr;
+};
+
+// The children of a folder found by searching it, once for each name
+// asked: enough for one path.
+class NamesSearched {
+public:
+    Named named(XmlD* at, const QString& name)
+    {
+        Named found;
+        for (const XmlBasePtr& child : at->children()) {
+            if (child->name() != name)
+                continue;
+            if (!found.folder && XmlD::isFolderNode(child.get()))
+                found.folder = static_cast<XmlD*>(child.get());
+            else if (!found.file && XmlD::isFileNode(child.get()))
+                found.file = static_cast<XmlF*>(child.get());
+        }
+        return found;
+    }
+    template <class Node>
+    Node* enter(XmlD* at, const QString& name)
+    {
+        const std::shared_ptr<Node> node = Node::create();
+        node->setName(name);
+        at->addChild(node);
+        return node.get();
+    }
+    void drop(XmlD* at, XmlBase* child) { at->removeChild(child); }
+};
+
+// The children of the folders of a tree by name and kind, each folder's
+// read when a walk first enters it and kept as the walk changes it: the
+// first folder and the first file of a name, as folderNamed and fileNamed
+// find them. Many paths are entered without searching a folder's children
+// once per path.
 class NamesInFolders {
 public:
     struct Names {
         QHash<QString, XmlD*> folders;
         QHash<QString, XmlF*> files;
-        QHash<QString, XmlBase*> first;
 
         // A child of the folder, listed or just added to it.
         void add(const QString& name, XmlBase* child)
@@ -29,8 +86,6 @@ public:
                 folders.insert(name, static_cast<XmlD*>(child));
             else if (XmlD::isFileNode(child) && !files.contains(name))
                 files.insert(name, static_cast<XmlF*>(child));
-            if (!first.contains(name))
-                first.insert(name, child);
         }
     };
 
@@ -46,6 +101,12 @@ public:
         return *found;
     }
 
+    Named named(XmlD* at, const QString& name)
+    {
+        const Names& names = of(at);
+        return { names.folders.value(name), names.files.value(name) };
+    }
+
     // A new folder or file of that name, added to the folder and its names.
     template <class Node>
     Node* enter(XmlD* folder, const QString& name)
@@ -57,9 +118,88 @@ public:
         return node.get();
     }
 
+    // Takes the child out of the folder. The folder's names are read again
+    // when next asked for, and those of the folders below the child are
+    // forgotten before they go: a folder made later may take the place in
+    // memory of one that went.
+    void drop(XmlD* folder, XmlBase* child)
+    {
+        if (XmlD::isFolderNode(child))
+            forgetBelow(static_cast<XmlD*>(child));
+        _names.remove(folder);
+        folder->removeChild(child);
+    }
+
 private:
+    void forgetBelow(XmlD* folder)
+    {
+        _names.remove(folder);
+        for (const XmlBasePtr& child : folder->children())
+            if (XmlD::isFolderNode(child.get()))
+                forgetBelow(static_cast<XmlD*>(child.get()));
+    }
+
     QHash<XmlD*, Names> _names;
 };
+
+// The file node at the path below the tree, entered where missing with
+// the folders on the way (`made` says whether it was); a node of the other
+// kind met on the way stays or leaves as told. Nothing for an empty path.
+template <class Names>
+XmlF* enterFile(XmlD* tree, const QString& path, OtherKind others, Names& names, bool& made)
+{
+    made = false;
+    if (path.isEmpty())
+        return nullptr;
+    const QStringList parts = namesOnTheWay(path);
+    XmlD* at = tree;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const QString& part = parts[i];
+        const Named here = names.named(at, part);
+        if (here.file && others == OtherKind::Leaves)
+            names.drop(at, here.file);
+        at = here.folder ? here.folder : names.template enter<XmlD>(at, part);
+    }
+    const QString& name = parts.last();
+    const Named here = names.named(at, name);
+    if (here.folder && others == OtherKind::Leaves)
+        names.drop(at, here.folder);
+    if (here.file)
+        return here.file;
+    made = true;
+    return names.template enter<XmlF>(at, name);
+}
+
+// The destination showed the file at the path with these bytes: it is
+// held with their digest, no longer on proof.
+template <class Names>
+void enterArrived(XmlD* tree, const QString& path, const QString& md5, Names& names)
+{
+    if (md5.isNull())
+        return;
+    bool made = false;
+    if (XmlF* file = enterFile(tree, path, OtherKind::Leaves, names, made)) {
+        file->setMd5(md5);
+        file->clearProofs();
+    }
+}
+
+// A run may put the bytes of the proof at the path: a file held as the
+// site's is held with its content unknown (the site's whatever it holds);
+// one held on proof, or new to the tree, is held on this proof too.
+// Whatever stands at a name on the way stays, with what shows it ours.
+template <class Names>
+void enterOnProof(XmlD* tree, const QString& path, const FileProof& proof, Names& names)
+{
+    bool made = false;
+    XmlF* file = enterFile(tree, path, OtherKind::Stays, names, made);
+    if (!file)
+        return;
+    const bool onProof = made || file->heldOnProof();
+    file->setMd5(XmlF::unknownContent());
+    if (onProof)
+        file->addProof(proof);
+}
 
 } // namespace
 
@@ -131,69 +271,38 @@ bool XmlD::markContentUnknown(const QString& path)
 
 void XmlD::holdOnProof(const QString& path, const QString& md5, qint64 size)
 {
-    XmlF* file = fileAt(path);
-    if (file && !file->heldOnProof()) {
-        file->setMd5(XmlF::unknownContent());
-        return;
-    }
-    if (!file) {
-        addFileMd5(path, XmlF::unknownContent());
-        file = fileAt(path);
-    }
-    if (file) {
-        file->setMd5(XmlF::unknownContent());
-        file->addProof({ md5, size });
-    }
+    lq::modelFrame(this, "holdOnProof", [&] {
+        NamesSearched names;
+        enterOnProof(this, path, { md5, size }, names);
+    });
 }
 
 void XmlD::holdOnProofs(const QList<std::pair<QString, FileProof>>& proofs)
 {
     lq::modelFrame(this, "holdOnProofs", [&] {
         NamesInFolders names;
-        for (const auto& [path, proof] : proofs) {
-            if (path.isEmpty())
-                continue;
-            // The file as fileAt finds it; where it is missing, entered as
-            // addFileMd5 enters it.
-            const QStringList parts = path.split(QLatin1Char('/'));
-            XmlD* at = this;
-            XmlF* file = nullptr;
-            bool made = false;
-            for (qsizetype i = 0; at && i < parts.size(); ++i) {
-                NamesInFolders::Names& here = names.of(at);
-                const QString& part = parts[i];
-                const bool last = i + 1 == parts.size();
-                if (last) {
-                    file = here.files.value(part);
-                    if (!file && !here.first.contains(part)) {
-                        file = names.enter<XmlF>(at, part);
-                        made = true;
-                    }
-                    break;
-                }
-                if (XmlD* folder = here.folders.value(part)) {
-                    at = folder;
-                    continue;
-                }
-                if (XmlBase* other = here.first.value(part)) {
-                    // A file stands where the path needs a folder: it is
-                    // held with its content unknown, and the path not entered.
-                    if (XmlF* standing = XmlF::cast(other)) {
-                        standing->setMd5(XmlF::unknownContent());
-                        standing->clearProofs();
-                    }
-                    at = nullptr;
-                    break;
-                }
-                at = names.enter<XmlD>(at, part);
-            }
-            if (!file)
-                continue;
-            const bool onProof = made || file->heldOnProof();
-            file->setMd5(XmlF::unknownContent());
-            if (onProof)
-                file->addProof(proof);
+        for (const auto& [path, proof] : proofs)
+            enterOnProof(this, path, proof, names);
+    });
+}
+
+void XmlD::holdFileAsIn(const QString& path, const XmlD* other)
+{
+    lq::modelFrame(this, "holdFileAsIn", [&] {
+        const XmlF* before = other ? other->fileAt(path) : nullptr;
+        if (!before) {
+            removeFileMd5(path, QString());
+            return;
         }
+        NamesSearched names;
+        bool made = false;
+        XmlF* file = enterFile(this, path, OtherKind::Stays, names, made);
+        if (!file)
+            return;
+        file->setMd5(before->md5());
+        file->clearProofs();
+        for (const FileProof& proof : before->proofs())
+            file->addProof(proof);
     });
 }
 
@@ -444,93 +553,32 @@ void XmlD::forEachEntryBelow(const QString& path, const QString& address, const 
 void XmlD::addFileMd5(const QString& path, const QString& md5)
 {
     lq::modelFrame(this, "addFile:md5:", [&] {
-        if (path.isEmpty() || md5.isNull())
-            return;
-        const qsizetype slash = path.indexOf(QLatin1Char('/'));
-        const QString first = slash < 0 ? path : path.left(slash);
-        const QString rest = slash < 0 ? QString() : path.mid(slash + 1);
-        for (const XmlBasePtr& child : children()) {
-            if (child->name() != first)
-                continue;
-            if (XmlF* file = XmlF::cast(child.get())) {
-                file->setMd5(md5);
-                file->clearProofs();
-                return;
-            }
-            if (XmlD* folder = XmlD::cast(child.get()); folder && !rest.isEmpty())
-                folder->addFileMd5(rest, md5);
-            return;
-        }
-        if (rest.isEmpty()) {
-            auto file = XmlF::create();
-            file->setName(first);
-            file->setMd5(md5);
-            addChild(file);
-            return;
-        }
-        auto folder = XmlD::create();
-        folder->setName(first);
-        addChild(folder);
-        folder->addFileMd5(rest, md5);
+        NamesSearched names;
+        enterArrived(this, path, md5, names);
     });
 }
 
 void XmlD::addFilesMd5(const QList<std::pair<QString, QString>>& files)
 {
     lq::modelFrame(this, "addFiles:", [&] {
-        // Each folder's children by name (the first of a name, as
-        // addFileMd5 finds it), read when the walk first enters it.
         NamesInFolders names;
-        for (const auto& [path, md5] : files) {
-            if (path.isEmpty() || md5.isNull())
-                continue;
-            XmlD* at = this;
-            QString rest = path;
-            for (;;) {
-                const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-                const QString first = slash < 0 ? rest : rest.left(slash);
-                rest = slash < 0 ? QString() : rest.mid(slash + 1);
-                NamesInFolders::Names& here = names.of(at);
-                if (XmlBase* child = here.first.value(first)) {
-                    if (XmlF* file = XmlF::cast(child)) {
-                        file->setMd5(md5);
-                        file->clearProofs();
-                        break;
-                    }
-                    XmlD* folder = XmlD::cast(child);
-                    if (!folder || rest.isEmpty())
-                        break;
-                    at = folder;
-                    continue;
-                }
-                if (rest.isEmpty()) {
-                    names.enter<XmlF>(at, first)->setMd5(md5);
-                    break;
-                }
-                at = names.enter<XmlD>(at, first);
-            }
-        }
+        for (const auto& [path, md5] : files)
+            enterArrived(this, path, md5, names);
     });
 }
 
-void XmlD::removeFileMd5(const QString& path, const QString& md5)
+void XmlD::removeFileMd5(const QString& path, const QString& /*md5*/)
 {
     lq::modelFrame(this, "removeFile:md5:", [&] {
         if (path.isEmpty())
             return;
-        const qsizetype slash = path.indexOf(QLatin1Char('/'));
-        const QString first = slash < 0 ? path : path.left(slash);
-        const QString rest = slash < 0 ? QString() : path.mid(slash + 1);
-        for (const XmlBasePtr& child : children()) {
-            if (child->name() != first)
-                continue;
-            if (XmlF::cast(child.get())) {
-                removeChild(child.get());
-                return;
-            }
-            if (XmlD* folder = XmlD::cast(child.get()); folder && !rest.isEmpty())
-                folder->removeFileMd5(rest, md5);
-            return;
-        }
+        // The file node at the path alone: a file met on the way, or a
+        // folder of its name, is another node the destination may hold.
+        const QStringList parts = namesOnTheWay(path);
+        XmlD* folder = this;
+        for (qsizetype i = 0; folder && i + 1 < parts.size(); ++i)
+            folder = folder->folderNamed(parts[i]);
+        if (XmlF* file = folder ? folder->fileNamed(parts.last()) : nullptr)
+            folder->removeChild(file);
     });
 }

@@ -59,17 +59,25 @@ public:
     const FileFailures& listingFailures() const { return _listingFailures; }
     void addListingFailure(const FileFailure& failure) { _listingFailures.append(failure); }
 
+    // A folder may hold a file and a folder of one name: in the record of a
+    // destination, a run about to put the one where the other is leaves
+    // both on record until the destination shows which it holds.
+    //
     // Enters the file at the slash-separated path (relative to this folder)
-    // with its digest, making the folders on the way; a file already there
-    // only takes the new digest (and is no longer held on proof). Nothing
-    // happens for an empty path.
+    // with its digest, making the folders on the way: the destination
+    // holds those bytes there (or the tree lists a folder). A file already
+    // there only takes the new digest (and is no longer held on proof). A
+    // file of the name of a folder on the way, or a folder of the file's
+    // name, cannot be there beside it and leaves the tree, with all below
+    // it. Nothing happens for an empty path or a missing digest.
     void addFileMd5(const QString& path, const QString& md5);
     // The same for each path and digest in turn, with each folder's names
     // looked up once: a tree of thousands of files is made without
     // searching a folder's children once per file.
     void addFilesMd5(const QList<std::pair<QString, QString>>& files);
-    // Takes the file at the path out of the tree (the digest is not compared);
-    // emptied folders stay.
+    // Takes the file at the path out of the tree (the digest is not
+    // compared); emptied folders stay, and so does a file met on the way or
+    // a folder of the file's name.
     void removeFileMd5(const QString& path, const QString& md5);
 
     // Node kinds are told apart by exact class: a file is exactly an XmlF,
@@ -85,14 +93,21 @@ public:
     // nobody knows (XmlF::unknownContent); answers whether it was there.
     bool markContentUnknown(const QString& path);
     // A run may put the bytes of the proof at the path: a file the tree
-    // holds is held with its content unknown (one held on proof takes this
-    // proof too); a file it does not hold is entered on this proof alone
-    // (XmlF::heldOnProof), making the folders on the way.
+    // holds as the site's is held with its content unknown; one held on
+    // proof takes this proof too; a file it does not hold is entered on
+    // this proof alone (XmlF::heldOnProof), making the folders on the way.
+    // Whatever the tree holds at a name on the way stays as it is, a file
+    // on proof with every one of its proofs: the run may be stopped before
+    // the destination holds the path.
     void holdOnProof(const QString& path, const QString& md5, qint64 size);
     // The same for each path and proof in turn, with each folder's names
     // looked up once: a run of thousands of new files is held without
     // searching a folder's children once per file.
     void holdOnProofs(const QList<std::pair<QString, FileProof>>& proofs);
+    // The file at the path is held again as the other tree holds it (its
+    // digest, or its proofs), or leaves this tree where the other holds no
+    // file there; folders stay.
+    void holdFileAsIn(const QString& path, const XmlD* other);
     // The number of file nodes in this folder and all its subfolders.
     int fileCount() const;
     // The slash-separated paths of every file node below this folder, in tree order.

@@ -26,10 +26,8 @@ QString XmlF::elementName() const
 
 void XmlF::addProof(const FileProof& proof)
 {
-    _proofs.removeAll(proof);
-    _proofs.append(proof);
-    while (_proofs.size() > mostProofs)
-        _proofs.removeFirst();
+    if (!_proofs.contains(proof))
+        _proofs.append(proof);
 }
 
 void XmlF::setAttributeTo(const QString& key, const QString& value)
@@ -38,9 +36,9 @@ void XmlF::setAttributeTo(const QString& key, const QString& value)
         if (key == QStringLiteral("md5")) {
             setMd5(value);
         } else if (key == QStringLiteral("proof")) {
-            _proofs = lq::proofsFrom(value);
-            if (_proofs.size() > mostProofs)
-                _proofs = _proofs.mid(_proofs.size() - mostProofs);
+            _proofs.clear();
+            for (const FileProof& proof : lq::proofsFrom(value))
+                addProof(proof);
         } else {
             XmlD::setAttributeTo(key, value);
         }

@@ -33,13 +33,18 @@ public:
 
     // The file is held on proof: its content is unknown, and it is the
     // site's only where the destination holds the bytes of one of these.
+    // Each proof is of bytes a run may have left at the name; none is
+    // dropped for their number, since the oldest may be the very bytes the
+    // destination holds. A proof goes only with what the destination
+    // showed: the file's arrival with the site's bytes (setMd5 and
+    // clearProofs, by XmlD::addFileMd5), its removal, or other bytes or a
+    // folder at the name (the file leaves the record).
     bool heldOnProof() const { return !_proofs.isEmpty(); }
     const FileProofs& proofs() const { return _proofs; }
     // A run may send these bytes to the name: held on proof of them too
-    // (the most recent `mostProofs` are kept).
+    // (each bytes once).
     void addProof(const FileProof& proof);
     void clearProofs() { _proofs.clear(); }
-    static constexpr int mostProofs = 4;
 
     void setAttributeTo(const QString& key, const QString& value) override;
     void appendAttributes(QString& xml) override;

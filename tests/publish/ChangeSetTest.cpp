@@ -6,9 +6,7 @@
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -77,33 +75,51 @@ TEST(ChangeSet, TheFoldersAskedAreThoseWithAChangeAndThoseAboveThem)
     }
 }
 
-// The record stored before the first change keeps every file the
-// destination holds: one about to be replaced or removed with its content
-// unknown; a file the run adds is held on proof of the bytes it sends
-// (their digest and size), never as the site's.
-TEST(ChangeSet, TheRecordBeforeTheChangesForgetsNoFileAndClaimsNoNewContent)
+// The changes come removals first, then the files sent; the record held
+// while they go keeps every file the destination holds: one about to be
+// replaced or removed with its content unknown; a file the run adds is
+// held on proof of the bytes it sends (their digest and size), never as
+// the site's; the files no change touches as they were.
+TEST(ChangeSet, TheRecordWhileTheChangesGoForgetsNoFileAndClaimsNoNewContent)
 {
-    const auto last = digestTree({ { "kept.html", "a" }, { "changed.html", "b" }, { "dropped.html", "c" } });
+    const auto last = digestTree({ { "kept.html", "a" }, { "changed.html", "b" }, { "dropped.html", "c" }, { "other.html", "f" } });
     const auto current = digestTree({ { "kept.html", "a" }, { "changed.html", "B" }, { "new.html", "d" }, { "notes/new.txt", "e" } });
-    const QTemporaryDir local;
-    ASSERT_TRUE(local.isValid());
-    ASSERT_TRUE(QDir(local.path()).mkpath(QStringLiteral("notes")));
-    for (const auto& [name, bytes] : { std::pair { "new.html", QByteArray("the new page") }, std::pair { "notes/new.txt", QByteArray("notes") } }) {
-        QFile file(local.filePath(QString::fromUtf8(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    const std::shared_ptr<XmlD> record = changesFrom(last, current).recordBeforeChanges(local.path());
-    ASSERT_TRUE(record);
-    QStringList held;
-    record->forEachEntry([&](const DigestEntry& entry) {
-        if (entry.file)
-            held.append(entry.path + QLatin1Char('=') + entry.file->md5() + QLatin1Char(' ') + lq::proofText(entry.file->proofs()));
-    });
+    const ChangeSet changes = changesFrom(last, current);
+    const QList<ChangeSet::Change> inOrder = changes.changesInOrder();
+    QStringList order;
+    for (const ChangeSet::Change& change : inOrder)
+        order.append((change.removal ? QStringLiteral("- ") : QStringLiteral("+ ")) + change.path + QLatin1Char(' ') + change.md5);
+    EXPECT_EQ(order, QStringList({ QStringLiteral("- dropped.html "), QStringLiteral("- other.html "), QStringLiteral("+ changed.html B"),
+                         QStringLiteral("+ new.html d"), QStringLiteral("+ notes/new.txt e") }));
+
     const QString unknown = XmlF::unknownContent();
-    EXPECT_EQ(held, QStringList({ QStringLiteral("kept.html=a "), QStringLiteral("changed.html=") + unknown + QLatin1Char(' '),
-                        QStringLiteral("dropped.html=") + unknown + QLatin1Char(' '), QStringLiteral("new.html=") + unknown + QStringLiteral(" d:12"),
-                        QStringLiteral("notes/new.txt=") + unknown + QStringLiteral(" e:5") }));
+    // A file whose size is not known is held on its digest alone.
+    const QHash<QString, qint64> sizes { { QStringLiteral("new.html"), 12 } };
+    const auto heldIn = [](const XmlD& record) {
+        QStringList held;
+        record.forEachEntry([&](const DigestEntry& entry) {
+            if (entry.file)
+                held.append(entry.path + QLatin1Char('=') + entry.file->md5() + QLatin1Char(' ') + lq::proofText(entry.file->proofs()));
+        });
+        return held;
+    };
+    // All at once, or one by one as a road begins them: the same record.
+    // Changes not begun leave their files as the last record holds them.
+    for (const bool oneByOne : { false, true }) {
+        SCOPED_TRACE(oneByOne ? "one by one" : "at once");
+        const std::shared_ptr<XmlD> record = std::dynamic_pointer_cast<XmlD>(last->copyWithZone());
+        const QList<ChangeSet::Change> begun { inOrder[0], inOrder[2], inOrder[3], inOrder[4] };
+        if (oneByOne) {
+            for (const ChangeSet::Change& change : begun)
+                ChangeSet::holdWhileChanging(*record, { change }, sizes);
+        } else {
+            ChangeSet::holdWhileChanging(*record, begun, sizes);
+        }
+        EXPECT_EQ(heldIn(*record), QStringList({ QStringLiteral("kept.html=a "), QStringLiteral("changed.html=") + unknown + QLatin1Char(' '),
+                                       QStringLiteral("dropped.html=") + unknown + QLatin1Char(' '), QStringLiteral("other.html=f "),
+                                       QStringLiteral("new.html=") + unknown + QStringLiteral(" d:12"),
+                                       QStringLiteral("notes/new.txt=") + unknown + QStringLiteral(" e:-1") }));
+    }
     // The last record itself is left as it was.
     EXPECT_EQ(last->fileAt(QStringLiteral("changed.html"))->md5(), QStringLiteral("b"));
 }

@@ -80,8 +80,9 @@ QStringList sorted(QStringList items)
 
 // Many files entered at once make the tree that entering them one by one
 // makes, from an empty tree or one that holds files and folders already:
-// digests replaced, folders made on the way, a name taken by a file or a
-// folder kept as it is, empty paths and missing digests left out.
+// digests replaced, folders made on the way, a file or a folder of the
+// other kind at a name on the way taken out, empty paths and missing
+// digests left out.
 TEST(DigestTree, FilesAddedAtOnceMakeTheTreeAddedOneByOneMakes)
 {
     const QList<std::pair<QString, QString>> held {
@@ -132,7 +133,8 @@ TEST(DigestTree, FilesAddedAtOnceMakeTheTreeAddedOneByOneMakes)
 // by one makes: a file held with its digest is held with its content
 // unknown, one held on proof takes the new proof too, a new one is entered
 // on its proof alone with the folders on the way, and a name taken by a
-// file or a folder is treated as one by one treats it.
+// file or a folder is treated as one by one treats it (the other kind
+// stays beside it).
 TEST(DigestTree, FilesHeldOnProofAtOnceMakeTheRecordHeldOneByOneMakes)
 {
     const auto proof = [](const char* md5, qint64 size) { return FileProof { QString::fromLatin1(md5), size }; };
@@ -180,18 +182,85 @@ TEST(DigestTree, AddFileMakesFoldersAndOnlyUpdatesDigestsAfterwards)
     tree->addFileMd5(QString(), QStringLiteral("3"));
     tree->addFileMd5(QStringLiteral("x.html"), QString());
     EXPECT_EQ(describeTree(tree.get()), list({ "a/", "a/b/", "a/b/c.html=2" }));
-    // A path through a file name sets that file's digest.
+    // A file entered below a file's name makes that name a folder: the
+    // file cannot be there beside it, and leaves; and the other way round.
     tree->addFileMd5(QStringLiteral("a/b/c.html/deeper"), QStringLiteral("4"));
-    EXPECT_EQ(describeTree(tree.get()), list({ "a/", "a/b/", "a/b/c.html=4" }));
+    EXPECT_EQ(describeTree(tree.get()), list({ "a/", "a/b/", "a/b/c.html/", "a/b/c.html/deeper=4" }));
+    tree->addFileMd5(QStringLiteral("a/b"), QStringLiteral("5"));
+    EXPECT_EQ(describeTree(tree.get()), list({ "a/", "a/b=5" }));
 }
 
-TEST(DigestTree, RemoveFileKeepsFoldersAndStopsAtFiles)
+TEST(DigestTree, RemoveFileTakesOnlyTheFileAtThePath)
 {
     auto tree = treeOf({ { "a/b/c.html", "1" }, { "a/d.html", "2" }, { "e.html", "3" } });
     tree->removeFileMd5(QStringLiteral("a/b/c.html"), QStringLiteral("other"));
     tree->removeFileMd5(QStringLiteral("e.html/more"), QString());
     tree->removeFileMd5(QStringLiteral("missing/x"), QString());
-    EXPECT_EQ(describeTree(tree.get()), list({ "a/", "a/b/", "a/d.html=2" }));
+    tree->removeFileMd5(QStringLiteral("a"), QString());
+    EXPECT_EQ(describeTree(tree.get()), list({ "a/", "a/b/", "a/d.html=2", "e.html=3" }));
+}
+
+// A file the record holds on proof where a run now puts a folder (or a
+// folder where it puts a file) stays on record beside it with every proof,
+// and its removal carries them, until the destination shows which of the
+// two it holds: a file confirmed below the name, or at it, takes the
+// other's place; a removal confirmed takes only its own node.
+TEST(DigestTree, AFileOnProofWhereARunPutsAFolderKeepsItsProofsUntilTheDestinationShowsWhichIsThere)
+{
+    const QString ours = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString page = QStringLiteral("fedcba9876543210fedcba9876543210");
+    const QString other = QStringLiteral("00112233445566778899aabbccddeeff");
+    for (const bool atOnce : { false, true }) {
+        SCOPED_TRACE(atOnce ? "held at once" : "held one by one");
+        auto record = XmlD::create();
+        record->addFileMd5(QStringLiteral("index.html"), other);
+        record->holdOnProof(QStringLiteral("notes"), ours, 9);
+        record->holdOnProof(QStringLiteral("site/a.html"), ours, 9);
+        const QList<std::pair<QString, FileProof>> run { { QStringLiteral("notes/a.html"), { page, 15 } }, { QStringLiteral("site"), { page, 15 } } };
+        if (atOnce) {
+            record->holdOnProofs(run);
+        } else {
+            for (const auto& [path, proof] : run)
+                record->holdOnProof(path, proof.md5, proof.size);
+        }
+        // Both kinds of each name, each as the runs may have left it, read
+        // back as written.
+        const std::shared_ptr<XmlD> read = std::dynamic_pointer_cast<XmlD>(XmlBase::createWithXmlRootDir(record->createXml(), QString()));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->createXml(), record->createXml());
+        const std::pair<const char*, FileProof> held[] = { { "notes", { ours, 9 } }, { "notes/a.html", { page, 15 } }, { "site", { page, 15 } },
+            { "site/a.html", { ours, 9 } } };
+        for (const auto& [path, proof] : held) {
+            const XmlF* file = read->fileAt(QString::fromLatin1(path));
+            ASSERT_TRUE(file) << path;
+            EXPECT_TRUE(file->contentUnknown()) << path;
+            EXPECT_EQ(file->proofs(), FileProofs({ proof })) << path;
+        }
+
+        // The site as it is now: a file whose name a folder takes is
+        // removed on its proofs; the folder's file is sent.
+        auto site = XmlD::create();
+        site->addFileMd5(QStringLiteral("index.html"), other);
+        site->addFileMd5(QStringLiteral("notes/a.html"), page);
+        site->addFileMd5(QStringLiteral("site"), page);
+        const std::shared_ptr<XmlBom> bom = XmlBom::createWithSourceDest(site.get(), read.get());
+        EXPECT_EQ(bom->removeFiles()->filePaths(), QStringList({ QStringLiteral("notes"), QStringLiteral("site/a.html") }));
+        EXPECT_EQ(bom->removeFiles()->fileAt(QStringLiteral("notes"))->proofs(), FileProofs({ { ours, 9 } }));
+        EXPECT_EQ(bom->removeFiles()->fileAt(QStringLiteral("site/a.html"))->proofs(), FileProofs({ { ours, 9 } }));
+        EXPECT_EQ(bom->addFiles()->filePaths(), QStringList({ QStringLiteral("notes/a.html"), QStringLiteral("site") }));
+
+        // A removal confirmed takes its own node only.
+        read->removeFileMd5(QStringLiteral("notes"), QString());
+        EXPECT_FALSE(read->fileAt(QStringLiteral("notes")));
+        ASSERT_TRUE(read->fileAt(QStringLiteral("notes/a.html")));
+        EXPECT_TRUE(read->fileAt(QStringLiteral("notes/a.html"))->heldOnProof());
+        // An arrival shows which kind the name holds.
+        read->holdOnProof(QStringLiteral("notes"), ours, 9);
+        read->addFileMd5(QStringLiteral("notes/a.html"), page);
+        read->addFileMd5(QStringLiteral("site"), page);
+        EXPECT_EQ(describeTree(read.get()), list({ "index.html=00112233445566778899aabbccddeeff", "notes/",
+                                                  "notes/a.html=fedcba9876543210fedcba9876543210", "site=fedcba9876543210fedcba9876543210" }));
+    }
 }
 
 TEST(DigestTree, WalkGivesPlainPathsAndAddressesFolderFirst)

@@ -89,12 +89,11 @@ TEST_F(FolderExport, FailuresAreReportedAndNotStored)
     QDir().mkpath(destination() + QStringLiteral("/about.html/inside"));
     const QString error = exportOnce();
     EXPECT_TRUE(error.contains(QStringLiteral("about.html"))) << error.toStdString();
-    // Only what arrived is held as the site's: the file that failed is held
-    // on proof of the bytes the run meant to put there, which the
-    // destination does not show.
+    // Only what arrived is held as the site's. The file that failed never
+    // reached its name (a copy goes there by a rename, whole or not at
+    // all): the record does not hold it, and the next export sends it.
     EXPECT_EQ(heldWithDigests(*site.document.lastXmlD()), QStringList({ QStringLiteral("index.html") }));
-    ASSERT_TRUE(site.document.lastXmlD()->fileAt(QStringLiteral("about.html")));
-    EXPECT_TRUE(site.document.lastXmlD()->fileAt(QStringLiteral("about.html"))->heldOnProof());
+    EXPECT_FALSE(site.document.lastXmlD()->fileAt(QStringLiteral("about.html")));
 
     // A destination that is a file: nothing is stored.
     QDir(destination()).removeRecursively();

@@ -211,6 +211,75 @@ LQ_ON_EVERY_ROAD(KilledPublications);
 
 namespace {
 
+// The site's records and the destination's files as they are at one moment
+// of a run: what a kill (SIGKILL, or the power going) at that moment
+// leaves, put back once the run went on.
+struct KilledState {
+    QHash<QString, QByteArray> records;
+    QHash<QString, QByteArray> served;
+    bool taken = false;
+
+    static QHash<QString, QByteArray> filesOf(const QString& root, const QStringList& names)
+    {
+        QHash<QString, QByteArray> files;
+        for (const QString& name : names) {
+            const QString path = root + QLatin1Char('/') + name;
+            if (QFileInfo(path).isFile()) {
+                files.insert(name, readAll(path));
+                continue;
+            }
+            QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                files.insert(QDir(root).relativeFilePath(file), readAll(file));
+            }
+        }
+        return files;
+    }
+    void take(const QString& site, const QString& destination)
+    {
+        records = filesOf(site, { QStringLiteral("lastboms"), QStringLiteral("exporting.xmlbase"), QStringLiteral("leftovers.txt") });
+        served = filesOf(destination, { QString() });
+        taken = true;
+    }
+    void putBack(const QString& site, const QString& destination) const
+    {
+        QDir(site + QStringLiteral("/lastboms")).removeRecursively();
+        QFile::remove(site + QStringLiteral("/exporting.xmlbase"));
+        QFile::remove(site + QStringLiteral("/leftovers.txt"));
+        for (auto it = records.cbegin(); it != records.cend(); ++it)
+            writeAll(site + QLatin1Char('/') + it.key(), it.value());
+        QDir(destination).removeRecursively();
+        QDir().mkpath(destination);
+        for (auto it = served.cbegin(); it != served.cend(); ++it)
+            writeAll(destination + QLatin1Char('/') + it.key(), it.value());
+    }
+};
+
+// Takes the state a kill leaves once the run says the destination shows
+// its new id (the line of the tools' talk every road gives then).
+struct KillOnceTheMarkShowsTheNewId : PublishObserver {
+    std::function<void()> kill;
+    void toolLine(const QString& line) override
+    {
+        if (kill && line.startsWith(PublicationMark::fileName() + QStringLiteral(" shows the run's id ")))
+            std::exchange(kill, {})();
+    }
+};
+
+// Takes the state a kill leaves once the run tells that the file at the
+// path is about to go (its transfer or removal): the record on disk holds
+// it as it may be, and the road has not handed it on yet.
+struct KillOnceAFileStarts : PublishObserver {
+    QString path;
+    std::function<void()> kill;
+    void stageChanged(const QString&, const QString& detail) override
+    {
+        if (kill && (detail.startsWith(QStringLiteral("Sending ") + path + QLatin1Char(';')) || detail == QStringLiteral("Removing ") + path))
+            std::exchange(kill, {})();
+    }
+};
+
 class KilledAfterTheMark : public DestinationRoadTest {
 protected:
     // Starts the road's server ready to be told to answer otherwise
@@ -274,6 +343,24 @@ protected:
     }
 
     AnsweringRelay relay;
+
+    // Publishes the changes, and puts back the state a kill left once the
+    // file at the path was about to go: the site's records and the
+    // destination's files as they were then.
+    void publishKilledAsAFileStarts(const QString& path)
+    {
+        KilledState killed;
+        KillOnceAFileStarts watch;
+        watch.path = path;
+        watch.kill = [&] { killed.take(folder, served()); };
+        publisher.addObserver(&watch);
+        const PublishObserver::Ending* ending = publish(true);
+        publisher.removeObserver(&watch);
+        ASSERT_TRUE(ending);
+        ASSERT_TRUE(killed.taken) << reports.story().toStdString();
+        killed.putBack(folder, served());
+        ownedByTheServer(served());
+    }
 };
 
 // A file over 64 MB takes no room in a test's sources: a few bytes of its
@@ -436,15 +523,7 @@ TEST_P(KilledAfterTheMark, AnOwnersFileAtTheNameOfANewPageIsLeftAndSaid)
     const QStringList pages { QStringLiteral("new1.html"), QStringLiteral("new2.html"), QStringLiteral("new3.html") };
     for (const QString& page : pages)
         writeAll(folder + QStringLiteral("/files/") + page, "the page " + page.toUtf8());
-    KilledState killed;
-    KillOnceTheMarkShowsTheNewId watch;
-    watch.kill = [&] { killed.take(folder, served()); };
-    publisher.addObserver(&watch);
-    ending = publish(true);
-    publisher.removeObserver(&watch);
-    ASSERT_TRUE(ending);
-    ASSERT_TRUE(killed.taken) << reports.events.join(QLatin1Char('\n')).toStdString();
-    killed.putBack(folder, served());
+    publishKilledAsAFileStarts(QStringLiteral("new3.html"));
     // What the killed run sent, and the owner's own file.
     writeAll(served() + QStringLiteral("/new1.html"), "the page new1.html");
     writeAll(served() + QStringLiteral("/new2.html"), "the page new2.html");
@@ -471,6 +550,117 @@ TEST_P(KilledAfterTheMark, AnOwnersFileAtTheNameOfANewPageIsLeftAndSaid)
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published);
     EXPECT_TRUE(ending->line.contains(QStringLiteral("Nothing changed"))) << ending->line.toStdString();
     EXPECT_EQ(readAll(served() + QStringLiteral("/new3.html")), owners);
+}
+
+// The owner's file "notes" is at the destination when the site adds a
+// file of that name; that run is killed as the file is about to go, on the
+// record on proof of the bytes it sends. The user then makes "notes" a
+// folder of pages, and that run is killed as it is about to remove the
+// file. The next publication leaves the owner's file as it is and says so,
+// and the site's page cannot go into a folder a file stands for; once the
+// owner took the file away, the page goes.
+TEST_P(KilledAfterTheMark, AnOwnersFileWhereTheSiteNowPutsAFolderIsLeftAndSaid)
+{
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    const QByteArray owners = "the owner's own notes";
+    placeOnTheServer(QStringLiteral("notes"), owners);
+
+    writeAll(folder + QStringLiteral("/files/notes"), "the site's notes");
+    publishKilledAsAFileStarts(QStringLiteral("notes"));
+    ASSERT_EQ(readAll(served() + QStringLiteral("/notes")), owners);
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/notes")));
+    writeAll(folder + QStringLiteral("/files/notes/a.html"), "a page of notes");
+    publishKilledAsAFileStarts(QStringLiteral("notes"));
+    ASSERT_EQ(readAll(served() + QStringLiteral("/notes")), owners);
+
+    // Whether a run since the Activity line of that count said it left the owner's file.
+    const auto saidLeft = [&](qsizetype since) {
+        return std::any_of(reports.activity.cbegin() + since, reports.activity.cend(),
+            [](const QString& line) { return line.startsWith(QStringLiteral("\"notes\" was left at ")); });
+    };
+    qsizetype told = reports.activity.size();
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(readAll(served() + QStringLiteral("/notes")), owners) << reports.story().toStdString();
+    EXPECT_TRUE(saidLeft(told)) << reports.activity.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ending->detail.contains(QStringLiteral("notes"))) << ending->detail.toStdString();
+    EXPECT_FALSE(ending->detail.contains(QStringLiteral("removed 1 file"))) << ending->detail.toStdString();
+    // The page has no folder to go into.
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Failed) << ending->detail.toStdString();
+    ASSERT_EQ(ending->failures.size(), 1) << reports.story().toStdString();
+    EXPECT_EQ(ending->failures.first().path, QStringLiteral("notes/a.html"));
+    std::shared_ptr<XmlD> stored = document.lastXmlD();
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->fileAt(QStringLiteral("notes")));
+
+    // The next run leaves it too, and says nothing more of it.
+    told = reports.activity.size();
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(readAll(served() + QStringLiteral("/notes")), owners);
+    EXPECT_FALSE(saidLeft(told)) << reports.activity.join(QLatin1Char('\n')).toStdString();
+
+    // The owner takes the file away: the site's folder goes there.
+    ASSERT_TRUE(QFile::remove(served() + QStringLiteral("/notes")));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_EQ(readAll(served() + QStringLiteral("/notes/a.html")), "a page of notes");
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+}
+
+// A new file's first bytes arrive and the run is killed before its last
+// record; five runs then send newer bytes of it, each killed as the file
+// is about to go, so the first bytes stay there. The site then
+// drops the file: the next publication removes it, since the record kept
+// the proof of every bytes a run may have left there, and the run after
+// finds nothing to do.
+TEST_P(KilledAfterTheMark, AFileFiveStoppedRunsSentNewerBytesToLeavesOnceTheSiteDropsIt)
+{
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    const PublishObserver::Ending* ending = publish(false);
+    ASSERT_TRUE(ending);
+    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+
+    const QString five = QStringLiteral("five.bin");
+    const QByteArray first = "the first bytes of five.bin";
+    writeAll(folder + QStringLiteral("/files/") + five, first);
+    {
+        KilledState killed;
+        KillOnceEveryFileWasAnswered watch;
+        watch.kill = [&] { killed.take(folder, served()); };
+        publisher.addObserver(&watch);
+        ending = publish(true);
+        publisher.removeObserver(&watch);
+        ASSERT_TRUE(ending);
+        ASSERT_TRUE(killed.taken) << reports.story().toStdString();
+        killed.putBack(folder, served());
+        ownedByTheServer(served());
+    }
+    ASSERT_EQ(readAll(served() + QLatin1Char('/') + five), first);
+    for (int version = 1; version <= 5; ++version) {
+        SCOPED_TRACE("stopped run " + std::to_string(version));
+        writeAll(folder + QStringLiteral("/files/") + five, "newer bytes of five.bin, version " + QByteArray::number(version));
+        publishKilledAsAFileStarts(five);
+        ASSERT_EQ(readAll(served() + QLatin1Char('/') + five), first);
+    }
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + five));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_FALSE(QFile::exists(served() + QLatin1Char('/') + five)) << ending->detail.toStdString();
+    EXPECT_FALSE(ending->detail.contains(QStringLiteral("left at the destination"))) << ending->detail.toStdString();
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published);
+    EXPECT_TRUE(ending->line.contains(QStringLiteral("Nothing changed"))) << ending->line.toStdString();
 }
 
 // A file of more than 64 MB that a killed run sent whole, exactly its

@@ -5,6 +5,7 @@
 // the built site, and nothing of the stopped run is left behind.
 #include "platform/ConfinedFolder.h"
 #include "publish/DestinationRecords.h"
+#include "publish/FtpToolProtocol.h"
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
 
@@ -353,6 +354,62 @@ TEST_P(CancelledRuns, CancelAmidRemovalsOrSendsSaysWhatArrivedAndNothingMoreGoes
         sender.cancel();
         EXPECT_FALSE(sender.panelVisible());
     }
+}
+
+// Cancel pressed as the first of many new pages starts: the pages the
+// folder road told and never began are not held on proof of bytes no run
+// sent there: every page held on proof is one the destination holds. The
+// transfer tools' roads end a Cancel without the tool's word on which of
+// the files it was handed it never began (a PUT cut off may have reached
+// the file's own name over WebDAV), so those stay on proof: at most the
+// files a road hands its tool at once. The next publication sends the
+// rest.
+TEST_P(CancelledRuns, PagesCancelStoppedBeforeTheyBeganAreNotHeldOnProof)
+{
+    if (!startRoadWithItsFolder())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    writeFile(QStringLiteral("index.html"), "the home page");
+    publishWhole();
+    // Enough pages that the road hands many on at once.
+    for (int i = 0; i < 80; ++i)
+        writeFile(QStringLiteral("page%1.html").arg(i, 2, 10, QLatin1Char('0')), QByteArray("page ") + QByteArray::number(i));
+    struct CancelAtTheFirst : PublishObserver {
+        SendController* controller = nullptr;
+        bool asked = false;
+        void stageChanged(const QString&, const QString& detail) override
+        {
+            if (asked || !detail.startsWith(QStringLiteral("Sending ")))
+                return;
+            asked = true;
+            QMetaObject::invokeMethod(controller, [c = controller] { c->cancel(); }, Qt::QueuedConnection);
+        }
+    } cancelAt;
+    cancelAt.controller = &sender;
+    publisher.addObserver(&cancelAt);
+    const qsizetype before = startPublishing();
+    ASSERT_TRUE(reports.waitForEnding(before, 120000)) << reports.story().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return !sender.isRunning(); }, 60000));
+    publisher.removeObserver(&cancelAt);
+    ASSERT_TRUE(cancelAt.asked);
+    sender.cancel();
+
+    const QStringList now = filesBelow(served());
+    const std::shared_ptr<XmlD> stored = document.lastXmlD();
+    ASSERT_TRUE(stored);
+    QStringList heldOnProofAndAbsent;
+    stored->forEachEntry([&](const DigestEntry& entry) {
+        if (entry.file && entry.file->heldOnProof() && !now.contains(entry.path))
+            heldOnProofAndAbsent.append(entry.path);
+    });
+    if (road == Road::Folder)
+        EXPECT_EQ(heldOnProofAndAbsent, QStringList());
+    else
+        EXPECT_LE(heldOnProofAndAbsent.size(), 4 * lq::ftptool::MostConnections) << heldOnProofAndAbsent.join(QLatin1Char(' ')).toStdString();
+    const auto pagesThere = std::count_if(now.cbegin(), now.cend(), [](const QString& file) { return file.startsWith(QStringLiteral("page")); });
+    EXPECT_LT(pagesThere, 80) << "Cancel came after the end";
+
+    publishWhole();
+    EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
 }
 
 // The tool killed while it sends a large file: the record holds as the

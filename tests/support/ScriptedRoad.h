@@ -54,13 +54,29 @@ public:
 };
 
 // The destination: its files by path, its mark's bytes (none: no mark),
-// and the files whose bytes it would not give back.
+// and the files whose bytes it would not give back. A folder is there
+// while a file is below it; a name holds a file or a folder, never both.
 struct ScriptedDestination {
     QMap<QString, QByteArray> files;
     std::optional<QByteArray> mark;
     QSet<QString> unreadable;
 
     bool operator==(const ScriptedDestination&) const = default;
+
+    // Whether a folder stands at the path: a file is below it.
+    bool holdsFolder(const QString& path) const
+    {
+        const auto below = files.lowerBound(path + QLatin1Char('/'));
+        return below != files.cend() && below.key().startsWith(path + QLatin1Char('/'));
+    }
+    // The file that stands where the path needs a folder, or "".
+    QString fileOnTheWay(const QString& path) const
+    {
+        for (qsizetype slash = path.indexOf(QLatin1Char('/')); slash >= 0; slash = path.indexOf(QLatin1Char('/'), slash + 1))
+            if (files.contains(path.left(slash)))
+                return path.left(slash);
+        return QString();
+    }
 };
 
 // The road: each step the run asks for is made on the destination at once,
@@ -102,6 +118,8 @@ public:
     }
     // Whether the run was stopped by the script, and whether it ended (was told its end).
     bool stopped() const { return _stoppedHere; }
+    // How many times the run came to the step.
+    int passed(Step step) const { return _passed.value(step); }
     bool ended() const { return _ended; }
     const PublicationRun::End& end() const { return _end; }
 
@@ -145,6 +163,12 @@ public:
             if (_refused) {
                 _refused = false;
                 _run.failed(path, true, QStringLiteral("refused"));
+                _run.untouched(path);
+                continue;
+            }
+            // A folder at the name stays, as every road leaves it.
+            if (_destination.holdsFolder(path)) {
+                _run.failed(path, true, QStringLiteral("a folder is there"));
                 continue;
             }
             // A file held on proof goes only where the destination holds its bytes.
@@ -175,9 +199,18 @@ public:
             _run.underWay(path, false);
             if (stopsAt(Step::Started, path))
                 return;
+            // Refused before anything reached the name: the road shows it untouched.
             if (_refused) {
                 _refused = false;
                 _run.failed(path, false, QStringLiteral("refused"));
+                _run.untouched(path);
+                continue;
+            }
+            // A file where its folder would be, or a folder at its name:
+            // the server refuses it, as a real one does, and the road
+            // tells no more than that it failed.
+            if (!_destination.fileOnTheWay(path).isEmpty() || _destination.holdsFolder(path)) {
+                _run.failed(path, false, QStringLiteral("another kind of entry is in the way"));
                 continue;
             }
             _destination.files.insert(path, _site.value(path));
@@ -216,6 +249,7 @@ private:
     // Whether the script stops the run here; it then stops it as told.
     bool stopsAt(Step step, const QString& path)
     {
+        ++_passed[step];
         if (step != _stopStep || _stoppedHere || ++_seen != _stopCount)
             return false;
         _stoppedHere = true;
@@ -253,6 +287,7 @@ private:
     int _stopCount = 0;
     Stop _stopHow = Stop::None;
     int _seen = 0;
+    QMap<Step, int> _passed;
     bool _stoppedHere = false;
     bool _refused = false;
     bool _ended = false;
