@@ -2,6 +2,7 @@
 #include "publish/FolderRoad.h"
 #include "publish/PublishAddress.h"
 #include "publish/PublicationMark.h"
+#include "publish/PublicationRun.h"
 #include "publish/Publisher.h"
 #include "publish/SendController.h"
 #include "publish/XmlF.h"
@@ -520,6 +521,46 @@ TEST_F(FolderPublication, CancelDuringTheCopyLeavesTheDestinationWholeAndRecords
     EXPECT_EQ(filesWithBytes(destination()).keys(), withMark(filesBelow(homepage())));
     EXPECT_TRUE(sameFiles(homepage(), destination()));
     EXPECT_EQ(digestsOf(document.lastXmlD(there.identity()).get()), digestsBelow(destination()));
+}
+
+// The record of what the destination holds is stored while a run goes on
+// (every 32 files or a second) and at its end: only the last goes into the
+// log file, once a run, the run's end included when it was cancelled.
+TEST_F(FolderPublication, ARunWritesItsRecordIntoTheLogFileOnce)
+{
+    const auto recordsLogged = [](const LogCapture& log) {
+        return std::count_if(log.lines.cbegin(), log.lines.cend(), [](const QString& line) { return line.contains(QStringLiteral("<QZD")); });
+    };
+    for (int i = 0; i < 4 * PublicationRun::filesPerStore; ++i)
+        writeSiteFile(QStringLiteral("notes/note%1.txt").arg(i), "note " + QByteArray::number(i));
+    {
+        const LogCapture log;
+        ASSERT_EQ(publish().outcome, PublishObserver::Outcome::Published);
+        EXPECT_EQ(recordsLogged(log), 1);
+        const auto line = std::find_if(log.lines.cbegin(), log.lines.cend(), [](const QString& line) { return line.contains(QStringLiteral("<QZD")); });
+        ASSERT_NE(line, log.lines.cend());
+        EXPECT_TRUE(line->startsWith(QStringLiteral("The record of the publication to ") + destination() + QStringLiteral(" as its run ended: <QZD")))
+            << line->left(200).toStdString();
+    }
+    // Nothing changed: nothing stored, nothing logged.
+    {
+        const LogCapture log;
+        ASSERT_EQ(publish().outcome, PublishObserver::Outcome::Published);
+        EXPECT_EQ(recordsLogged(log), 0);
+    }
+    // Cancelled part way: the record of what arrived, once.
+    for (int i = 0; i < 4 * PublicationRun::filesPerStore; ++i)
+        writeSiteFile(QStringLiteral("notes/note%1.txt").arg(i), "note, edited " + QByteArray::number(i));
+    {
+        const LogCapture log;
+        CancelAfterTheFirstPart canceller;
+        canceller.sender = &sender;
+        publisher.addObserver(&canceller);
+        const PublishObserver::Ending ending = publish();
+        publisher.removeObserver(&canceller);
+        ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Cancelled) << ending.line.toStdString();
+        EXPECT_EQ(recordsLogged(log), 1);
+    }
 }
 
 // Files of the generated site that the user changes or removes once the
