@@ -50,7 +50,7 @@ FolderRoad::FolderRoad(UploadPanel& panel)
 FolderRoad::~FolderRoad()
 {
     ++_runs;
-    joinPart();
+    finishEnded();
 }
 
 void FolderRoad::joinPart()
@@ -59,11 +59,39 @@ void FolderRoad::joinPart()
         _part.join();
 }
 
+void FolderRoad::stopCopies()
+{
+    for (const Copying* copying : { _copying.get(), _ended.get() }) {
+        if (FolderCopy* copy = copying ? copying->steps->copy() : nullptr)
+            copy->stop();
+    }
+}
+
+void FolderRoad::finishEnded()
+{
+    // Stopped, the part's thread ends within a block of the file it copies.
+    stopCopies();
+    joinPart();
+    if (_endPending) {
+        _endPending = false;
+        if (_ended)
+            _ended->steps->endCopy();
+    }
+}
+
+void FolderRoad::stopStarting()
+{
+    if (FolderCopy* copy = _copying ? _copying->steps->copy() : nullptr)
+        copy->stop();
+}
+
 void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
 {
-    // A run still copying ends here, with nothing more recorded.
+    // A run still copying ends here, with nothing more recorded; the one
+    // that ended last takes in what its stopped copy left, before this run
+    // reads the record of temporary names.
     ++_runs;
-    joinPart();
+    finishEnded();
     _run.forget();
     _copying.reset();
     _ended.reset();
@@ -126,8 +154,13 @@ void FolderRoad::copyNextPart()
 
 void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
 {
-    if (run != _runs || !_copying)
+    // The part of a run that ended (a second Cancel did not wait for it):
+    // its thread is at its end, and the copy ends now.
+    if (run != _runs || !_copying) {
+        if (_endPending)
+            finishEnded();
         return;
+    }
     joinPart();
     for (const QString& line : part.logLines)
         lq::log(line);
@@ -153,13 +186,17 @@ void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
 
 void FolderRoad::runStopped()
 {
-    // A copy stopped part way keeps its temporary names still there on record.
+    // A copy stopped part way keeps its temporary names still there on
+    // record. Its part's thread, when one runs, is not waited for: it stops
+    // within a block of its file, and the copy ends once it hands back.
     ++_runs;
-    joinPart();
-    if (_copying)
-        _copying->steps->endCopy();
+    if (FolderCopy* copy = _copying ? _copying->steps->copy() : nullptr)
+        copy->stop();
     // Its steps may be the ones telling the end: they go with the next run.
     _ended = std::move(_copying);
+    _endPending = _ended != nullptr;
+    if (!_part.joinable())
+        finishEnded();
 }
 
 QString FolderRoad::resultAddress() const
