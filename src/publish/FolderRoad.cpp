@@ -1,6 +1,6 @@
 #include "publish/FolderRoad.h"
 
-#include "platform/Alert.h"
+#include "application/MyApplication.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 #include "publish/FolderSteps.h"
@@ -9,6 +9,7 @@
 #include "publish/XmlD.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -206,14 +207,24 @@ QString FolderRoad::resultAddress() const
 
 void FolderRoad::published()
 {
-    // The exported site opens in the browser; when it cannot, now or once
-    // the browser failed to start, the user is told why.
+    // The exported site opens in the browser where the user asked for it,
+    // as on every road, and only when the export changed something there:
+    // after "Nothing changed" there is nothing new to see (the panel's
+    // "Open in browser" opens it all the same).
+    if (!MyApplication::shared().autoLaunchBrowser() || (_report.files() == 0 && _report.removals() == 0))
+        return;
+    // When it cannot open, now or once the browser failed to start, a line
+    // says why: in the Activity log, and under the run's result while the
+    // panel shows it. No alert waits for the user.
     const QUrl site = QUrl::fromLocalFile(_folder + QStringLiteral("/index.html"));
-    const auto notOpened = [folder = _folder, page = site.toLocalFile()](const QString& why) {
-        lq::runAlert(QStringLiteral("The Site Did Not Open"),
-            QStringLiteral("The site was exported to ") + folder + QStringLiteral(", but its page ") + page
-                + QStringLiteral(" could not be opened in the browser. ") + why,
-            QStringLiteral("OK"));
+    const auto notOpened = [road = QPointer<FolderRoad>(this), run = _runs, page = site.toLocalFile()](const QString& why) {
+        if (!road)
+            return;
+        const QString line = QStringLiteral("The site was exported, but its page ") + page + QStringLiteral(" did not open in the browser: ") + why;
+        if (run == road->_runs)
+            road->_panel.resultNote(line);
+        else
+            road->_panel.activity(line);
     };
     QString why;
     if (!lq::openURL(site, &why, notOpened))

@@ -18,8 +18,10 @@ class FolderSteps;
 // back on the event loop, where the bar and the files left follow it; the
 // record is stored on the window's thread at the end. The run ends with what
 // it did: every file that could be copied was, and the others are named
-// with why. Once every file is there, the exported index.html opens in the
-// browser (an alert says why when it cannot). Cancel stops the copy part
+// with why. Once every file is there, and the export changed something
+// there, the exported index.html opens in the browser where the user asked
+// for that ("Open the published site in the browser"); when it cannot, the
+// Activity log and the run's result say why. Cancel stops the copy part
 // way: the file under way stops between two blocks, its temporary copy
 // taken away, and the run ends as soon as the copy's thread hands back what
 // it did: the record holds what arrived, and the line says so. A second

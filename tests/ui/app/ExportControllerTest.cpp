@@ -571,6 +571,9 @@ TEST_F(ExportControllerTest, AnyWritableFolderCanBeChosen)
 TEST_F(ExportControllerTest, NewSitePublishesToAFolderAndSaysWhatItDid)
 {
     EXPECT_EQ(document.location()->serverType(), XmlLocation::LocalFolder);
+    // As a new user's program has it: the published site opens in the browser.
+    const bool asked = MyApplication::shared().autoLaunchBrowser();
+    MyApplication::shared().setAutoLaunchBrowser(true);
     useBuiltHelperTools();
     useTheRealWindow();
     QList<QUrl> opened;
@@ -611,10 +614,12 @@ TEST_F(ExportControllerTest, NewSitePublishesToAFolderAndSaysWhatItDid)
     ASSERT_TRUE(uploaderReports.waitForEnding(endedBefore));
     lq::setOpenURLHandler({});
     EXPECT_EQ(uploader->status1(), QStringLiteral("Nothing changed since the last publication"));
-    // The exported home page was opened after each export, as the export is done.
+    // The exported home page was opened once the export that changed it was
+    // done; after "Nothing changed" there was nothing new to see.
     const QUrl page = QUrl::fromLocalFile(destination + QStringLiteral("/index.html"));
-    EXPECT_EQ(opened, (QList<QUrl>{page, page}));
+    EXPECT_EQ(opened, (QList<QUrl>{page}));
     EXPECT_TRUE(modal.state->alerts.isEmpty());
+    MyApplication::shared().setAutoLaunchBrowser(asked);
 }
 
 TEST_F(ExportControllerTest, PublishesToWebDAVWithTheAddressAsTyped)

@@ -8,6 +8,7 @@
 #include "ui/app/MenuTags.h"
 #include "ui/app/MyDocumentWindow.h"
 #include "ui/app/SendPanel.h"
+#include "application/MyApplication.h"
 #include "document/MyDocument.h"
 #include "platform/Workspace.h"
 #include "ui/widgets/MyCheckBox.h"
@@ -349,8 +350,12 @@ TEST_F(PublishDestinationTest, ANewSitesFirstExportGoesToAFolderOfItsOwn)
     EXPECT_TRUE(labels.contains(QStringLiteral("Export to: ") + destination + QStringLiteral(" (a new folder, made by the export)")))
         << labels.join(QLatin1Char('\n')).toStdString();
 
-    // The first Export, as a new user gives it: straight away.
+    // The first Export, as a new user gives it: straight away, with the
+    // published site opened in the browser, as a new user's program does.
+    const bool asked = MyApplication::shared().autoLaunchBrowser();
+    MyApplication::shared().setAutoLaunchBrowser(true);
     ASSERT_TRUE(exportAndWait());
+    MyApplication::shared().setAutoLaunchBrowser(asked);
     const PublishObserver::Ending& end = *reports.lastEnding();
     ASSERT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).title.toStdString();
