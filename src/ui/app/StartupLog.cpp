@@ -132,7 +132,8 @@ bool redirectStandardError(int folder, bool fresh, QString replaced = QString())
 // standard error goes on in a fresh "activity.log", unless another program
 // moved them up already, whose fresh log this one then follows. One
 // program at a time, under the lock's second byte (none when there is no
-// lock: a run that could not make one).
+// lock: a run that could not make one); one that finds it held leaves it
+// to a later line.
 void moveUpFullLog(const QString& supportFolder, int lock, qint64 largest)
 {
     // A log that cannot be moved (a folder that refuses the renames) grows
@@ -140,11 +141,17 @@ void moveUpFullLog(const QString& supportFolder, int lock, qint64 largest)
     static bool refused = false;
     if (refused)
         return;
-    const int folder = ::open(QFile::encodeName(supportFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    // Another program moving the logs up now (or one of an older release,
+    // which locks the whole file) is not waited for: a later line tries
+    // again.
+    if (lock >= 0 && !setLock(lock, F_WRLCK, false, movingUpByte))
         return;
-    if (lock >= 0)
-        setLock(lock, F_WRLCK, true, movingUpByte);
+    const int folder = ::open(QFile::encodeName(supportFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        if (lock >= 0)
+            setLock(lock, F_UNLCK, true, movingUpByte);
+        return;
+    }
     struct stat written {};
     struct stat named {};
     const bool writesTheLog = ::fstat(STDERR_FILENO, &written) == 0 && ::fstatat(folder, "activity.log", &named, AT_SYMLINK_NOFOLLOW) == 0
