@@ -233,7 +233,7 @@ PublicationRun::Records UploadRoad::runRecords(const QString& shown, const QStri
     records.shown = shown;
     records.localFolder = localFolder;
     records.activity = [&panel = _panel](const QString& line) { panel.activity(line); };
-    records.debug = [&panel = _panel](const QString& line) { panel.debug(line); };
+    records.debug = [&panel = _panel](const QString& line) { panel.toolTalk(line); };
     records.teller = this;
     return records;
 }

@@ -671,6 +671,8 @@ TEST_F(SendPanelTest, TheDetailsSayInWordsWhatARunDidWithoutTheToolsTalk)
         EXPECT_TRUE(details.contains(QStringLiteral("sent index.html ("))) << details.toStdString();
         static const QRegularExpression talk(QStringLiteral("^(\\+[A-Z]+|[A-Z]{3,} |launch - |Task )"), QRegularExpression::MultilineOption);
         EXPECT_FALSE(details.contains(talk)) << details.toStdString();
+        // Nor the run's own keeping of its records.
+        EXPECT_FALSE(details.contains(QStringLiteral("shows the run's id"))) << details.toStdString();
         // The talk is kept where the tools' own lines belong.
         EXPECT_TRUE(window->sender()->debugLog().contains(QStringLiteral("PUT holiday-video.mov"))) << window->sender()->debugLog().left(3000).toStdString();
         closePanel();
