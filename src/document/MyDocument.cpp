@@ -309,8 +309,8 @@ bool MyDocument::wasPublished(const PublishDestination& destination) const
 
 void MyDocument::setLastXmlD(XmlD* tree, const QString& destination, const QString& mark)
 {
-    // The tree's text is for the log file: the Activity log stays readable.
-    lq::log(QStringLiteral("lastXmlD: ") + (tree ? tree->createXml() : QString()));
+    // The run that stores the record writes its last one into the log
+    // file; a store while it goes on writes nothing there.
     QString why;
     if (tree && (!_folder || !DestinationRecords(_folder).storeLastPublished(PublishDestination::named(destination), *tree, mark, &why)))
         addActivityString(QStringLiteral("The record of the publication could not be written, so the next publication sends every file: ")

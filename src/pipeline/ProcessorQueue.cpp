@@ -379,6 +379,14 @@ void ProcessorQueue::addActivityString(const QString& line)
 void ProcessorQueue::appendActivityText(const QString& text)
 {
     _activityText += text;
+    // A long session's log keeps its newest lines; it is cut a quarter at
+    // a time, so that the view takes it anew only now and then.
+    if (_activityText.size() > activityKept) {
+        const qsizetype keep = activityKept * 3 / 4;
+        const qsizetype lineEnd = _activityText.indexOf(QLatin1Char('\n'), _activityText.size() - keep);
+        _activityText.remove(0, lineEnd < 0 || lineEnd + 1 >= _activityText.size() ? _activityText.size() - keep : lineEnd + 1);
+        ++_activityRevision;
+    }
     display();
 }
 

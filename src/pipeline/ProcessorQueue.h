@@ -105,8 +105,11 @@ public:
     void setStepLog(std::function<void(const QString& line)> log) { _stepLog = std::move(log); }
     // Appends the line and a line feed.
     void addActivityString(const QString& line);
-    // Appends the text as it is.
+    // Appends the text as it is. The log keeps its newest lines: once it
+    // holds more than `activityKept` characters, its oldest lines go, down
+    // to three quarters of that, and its revision changes.
     void appendActivityText(const QString& text);
+    static constexpr qsizetype activityKept = 512 * 1024;
     const QString& activityText() const { return _activityText; }
     void setActivityText(const QString& text);
     // Changes whenever the Activity text is replaced rather than added to:

@@ -761,7 +761,8 @@ bool ConfinedFolder::copyIn(const QString& source, const QString& name, QString*
     return true;
 }
 
-bool ConfinedFolder::copyTo(const QString& name, ConfinedFolder& target, const QString& targetName, QString* error) const
+bool ConfinedFolder::copyTo(const QString& name, ConfinedFolder& target, const QString& targetName, QString* error,
+    const std::function<bool()>& stop) const
 {
     const QString doing = QStringLiteral("cannot copy ") + pathOf(name) + QStringLiteral(" to ");
     QString sourceLast;
@@ -776,7 +777,7 @@ bool ConfinedFolder::copyTo(const QString& name, ConfinedFolder& target, const Q
     const QByteArray to = native(targetLast);
     // The copy looks at the source itself, and says why it could not be copied.
     QString why;
-    if (!copyEntry(source.get(), from.constData(), into.get(), to.constData(), why)) {
+    if (!copyEntry(source.get(), from.constData(), into.get(), to.constData(), why, stop)) {
         return fail(error, doing + target.pathOf(targetName) + QStringLiteral(": ") + why);
     }
     return true;

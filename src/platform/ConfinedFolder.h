@@ -196,7 +196,10 @@ public:
     // Copies the file or folder at the name to a name below the target
     // (this folder or another), where nothing may be yet, by descriptors
     // on both sides. Links are left out; files keep their permissions.
-    bool copyTo(const QString& name, ConfinedFolder& target, const QString& targetName, QString* error = nullptr) const;
+    // `stop` is asked before each block: true stops the copy part way, and
+    // it fails as any failed copy does, leaving nothing at the target.
+    bool copyTo(const QString& name, ConfinedFolder& target, const QString& targetName, QString* error = nullptr,
+        const std::function<bool()>& stop = {}) const;
     // Copies the file or folder at the name out to a path that is the
     // program's own (a private temporary folder), where nothing may be yet.
     bool copyOut(const QString& name, const QString& targetPath, QString* error = nullptr) const;

@@ -59,7 +59,7 @@ bool removeTreeAt(int parent, const char* name, int depth, int& number)
     return removed;
 }
 
-bool copyFile(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, QString& why)
+bool copyFile(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, QString& why, const CopyStop& stop)
 {
     const int input = ::openat(sourceFolder, sourceName, fileReading);
     if (input < 0) {
@@ -80,7 +80,7 @@ bool copyFile(int sourceFolder, const char* sourceName, int targetFolder, const 
         return false;
     }
     int number = 0;
-    bool copied = copyBytes(input, output, number);
+    bool copied = copyBytes(input, output, number, stop);
     ::close(input);
     // The bits the creation's mask took away come back.
     if (copied && ::fchmod(output, status.st_mode & 0777) != 0)
@@ -95,7 +95,8 @@ bool copyFile(int sourceFolder, const char* sourceName, int targetFolder, const 
 }
 
 // made: set once the folder at the target was made by this copy.
-bool copyEntryAt(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, int depth, QString& why, bool* made = nullptr)
+bool copyEntryAt(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, int depth, QString& why, bool* made = nullptr,
+    const CopyStop& stop = {})
 {
     struct stat status {};
     if (statAt(sourceFolder, sourceName, status) != 0) {
@@ -103,7 +104,7 @@ bool copyEntryAt(int sourceFolder, const char* sourceName, int targetFolder, con
         return false;
     }
     if (S_ISREG(status.st_mode))
-        return copyFile(sourceFolder, sourceName, targetFolder, targetName, why);
+        return copyFile(sourceFolder, sourceName, targetFolder, targetName, why, stop);
     if (!S_ISDIR(status.st_mode))
         return true;
     if (depth >= deepestTree) {
@@ -137,7 +138,7 @@ bool copyEntryAt(int sourceFolder, const char* sourceName, int targetFolder, con
     for (const QByteArray& name : names.value_or(QList<QByteArray>())) {
         if (!copied)
             break;
-        copied = copyEntryAt(source, name.constData(), target, name.constData(), depth + 1, why);
+        copied = copyEntryAt(source, name.constData(), target, name.constData(), depth + 1, why, nullptr, stop);
         if (!copied)
             why = QFile::decodeName(name) + QStringLiteral(": ") + why;
     }
@@ -253,10 +254,14 @@ bool writeAll(int descriptor, const char* data, qint64 size, int& number)
     return true;
 }
 
-bool copyBytes(int input, int output, int& number)
+bool copyBytes(int input, int output, int& number, const CopyStop& stop)
 {
     char buffer[64 * 1024];
     for (;;) {
+        if (stop && stop()) {
+            number = ECANCELED;
+            return false;
+        }
         const ssize_t got = ::read(input, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
@@ -292,12 +297,12 @@ bool removeTree(int parent, const char* name, int& number)
     return removeTreeAt(parent, name, 0, number);
 }
 
-bool copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, QString& why)
+bool copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, QString& why, const CopyStop& stop)
 {
     // A failed file copy removes its file itself; a folder this copy made
     // goes with what was copied into it, and nothing that was there before.
     bool made = false;
-    if (copyEntryAt(sourceFolder, sourceName, targetFolder, targetName, 0, why, &made))
+    if (copyEntryAt(sourceFolder, sourceName, targetFolder, targetName, 0, why, &made, stop))
         return true;
     int number = 0;
     if (made)

@@ -46,9 +46,13 @@ std::optional<QList<QByteArray>> entriesOf(int folder, int& number);
 int readEntries(int folder, const std::function<void(const char* name, unsigned char kind)>& entry);
 // Writes all the bytes, going on after short writes and interruptions.
 bool writeAll(int descriptor, const char* data, qint64 size, int& number);
+// Asked before each block of a copy: true stops the copy there, which then
+// fails with ECANCELED (and, like any failed copy, leaves nothing behind).
+using CopyStop = std::function<bool()>;
 // Copies what is left to read of the input to the output, to the input's
-// end; false, with errno in `number`, when a read or a write fails.
-bool copyBytes(int input, int output, int& number);
+// end, a block at a time; false, with errno in `number`, when a read or a
+// write fails or the copy is stopped.
+bool copyBytes(int input, int output, int& number, const CopyStop& stop = {});
 // Why the entry of the status may not be changed in place (written,
 // truncated, given a mode), or "": only a plain file no other name links
 // to may be. A change through another link would land on the file under
@@ -64,8 +68,9 @@ bool removeTree(int parent, const char* name, int& number);
 // Copies the entry of the name in one folder (a plain file, or a folder
 // with everything in it) to a new entry of the other name in another,
 // where nothing may be; files keep their permission bits. Links, pipes and
-// devices are left out. A failed copy leaves nothing at the target.
-bool copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, QString& why);
+// devices are left out. A failed copy leaves nothing at the target; so
+// does one stopped part way (stop).
+bool copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, QString& why, const CopyStop& stop = {});
 // What a walk is told of each entry: the descriptor of its folder, its
 // name there, its path below the folder the walk began in, its status.
 using TreeVisit = std::function<void(int folder, const QByteArray& name, const QByteArray& path, const struct stat& status)>;

@@ -4,6 +4,10 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lq {
 
@@ -18,6 +22,37 @@ LogSink*& threadSink()
 {
     thread_local LogSink* own = nullptr;
     return own;
+}
+
+struct FileBound {
+    qint64 bytes = 0;
+    std::function<void()> full;
+};
+FileBound& fileBound()
+{
+    static FileBound bound;
+    return bound;
+}
+
+// Tells the bound's keeper when the file standard error writes to has
+// grown past it: one thread at a time, and not from within the keeper's
+// own lines.
+void keepWithinBound()
+{
+    thread_local bool keeping = false;
+    static std::mutex oneAtATime;
+    const FileBound& bound = fileBound();
+    if (!bound.full || keeping)
+        return;
+    struct stat status {};
+    if (::fstat(STDERR_FILENO, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= bound.bytes)
+        return;
+    const std::unique_lock<std::mutex> held(oneAtATime, std::try_to_lock);
+    if (!held.owns_lock())
+        return;
+    keeping = true;
+    bound.full();
+    keeping = false;
 }
 } // namespace
 
@@ -35,8 +70,16 @@ void log(const QString& line)
         + QStringLiteral(" Lumenquill[") + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("] ")
         + line + QLatin1Char('\n');
     const QByteArray bytes = stamped.toUtf8();
+    // Looked at before the line goes: a file past its bound (grown by this
+    // program's lines, or moved aside by another's) gives way first.
+    keepWithinBound();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
+}
+
+void setLogFileBound(qint64 bytes, std::function<void()> full)
+{
+    fileBound() = FileBound { bytes, std::move(full) };
 }
 
 void setLogSink(LogSink s)

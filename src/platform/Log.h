@@ -11,6 +11,15 @@ namespace lq {
 // "activity.log".
 void log(const QString& line);
 
+// The file standard error was redirected into is kept within a bound: a
+// line about to be written there while it is larger than `bytes` (grown
+// by this program's lines, or moved aside by another program that writes
+// there) first calls `full` on the thread that writes it (one thread at a
+// time, never from within itself), which may move the file aside and begin
+// another. Lines that go to a sink leave it alone. An empty function ends
+// the bound.
+void setLogFileBound(qint64 bytes, std::function<void()> full);
+
 // Tests capture the log through a sink; while one is installed, lines go to
 // the sink instead of standard error. Pass an empty function to restore.
 using LogSink = std::function<void(const QString&)>;

@@ -56,6 +56,12 @@ struct Services {
     // every file is written; none: the real build.
     std::function<void(MyDocument& document, std::function<void()> then)> siteBuilder;
 
+    // --- Publishing -------------------------------------------------------
+    // Called before each block of a file a folder publication copies, on
+    // the thread that copies it; none: nothing. Tests slow the copy with
+    // it, as a slow disk would.
+    std::function<void()> folderCopyBlock;
+
     // --- The document window ----------------------------------------------
     // Makes the panel of a kind; a kind it answers none of (and every kind
     // while it is empty) gets the window's own panel.

@@ -633,7 +633,7 @@ void FTPRoad::ftpLaunchTask()
         }
         const ToolTask& next = tasksToDo.first();
         _panel.clearDebugLog();
-        _panel.debug(QStringLiteral("launch - ") + next.toolPath);
+        _panel.toolTalk(QStringLiteral("launch - ") + next.toolPath);
         _incomingString.clear();
         _quitSent = false;
         _quitConfirmed = false;
@@ -643,7 +643,7 @@ void FTPRoad::ftpLaunchTask()
         _writtenAtStart = next.firstCommands;
         if (!startTool(
                 next.toolPath, {}, QString(), toolEnvironment(), [this](const QByteArray& bytes) { ftpHandleReturnedData(bytes); },
-                [this](const QByteArray& bytes) { _panel.debug(QString::fromUtf8(bytes).trimmed()); },
+                [this](const QByteArray& bytes) { _panel.toolTalk(QString::fromUtf8(bytes).trimmed()); },
                 [this](const lq::ProcessResult& result) { ftpTaskCompleted(result); }, linesOf(next.firstSteps()))) {
             tasksToDo.clear();
             ftpFail(QStringLiteral("The transfer tool could not be started"));
@@ -654,7 +654,7 @@ void FTPRoad::ftpLaunchTask()
 void FTPRoad::ftpTaskCompleted(const lq::ProcessResult& result)
 {
     lq::modelFrame(this, "ftp_taskCompleted:", [&] {
-        _panel.debug(QStringLiteral("Task Completed"));
+        _panel.toolTalk(QStringLiteral("Task Completed"));
         // A tool that ends before it confirmed QUIT did not finish its work.
         if (!_quitConfirmed && !_panel.taskError() && !tasksToDo.isEmpty()) {
             const QString why = result.crashed ? QStringLiteral("The transfer tool stopped unexpectedly")
@@ -699,7 +699,7 @@ void FTPRoad::ftpDoCommand()
                 return;
             commands.removeFirst();
             const QString line = lineOf(step);
-            _panel.debug(step.verb == Verb::Password ? command(lq::ftptool::Password, QStringLiteral("*")) : line);
+            _panel.toolTalk(step.verb == Verb::Password ? command(lq::ftptool::Password, QStringLiteral("*")) : line);
             if (item) {
                 openItem(step);
             } else {
@@ -838,7 +838,7 @@ int FTPRoad::answersAwaited() const
 void FTPRoad::closed()
 {
     ++_runs;
-    _panel.debug(QStringLiteral("Task Canceled"));
+    _panel.toolTalk(QStringLiteral("Task Canceled"));
     tasksToDo.clear();
     ftpSend2 = false;
 }

@@ -47,7 +47,7 @@ void FTPRoad::ftpHandleReturnedData(const QByteArray& bytes)
 void FTPRoad::ftpProcessLine(const QString& line)
 {
     lq::modelFrame(this, "ftp_processLine:", [&] {
-        _panel.debug(line);
+        _panel.toolTalk(line);
         if (tasksToDo.isEmpty())
             return;
         const qsizetype space = line.indexOf(QLatin1Char(' '));

@@ -2,6 +2,7 @@
 
 #include "platform/ConfinedFolder.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 #include "publish/XmlD.h"
 
 #include <QCryptographicHash>
@@ -21,10 +22,16 @@ namespace {
 // renames it into place, so that the old file stays until the new one is
 // whole; both ends reached through their gateways, never through a link.
 bool copyFileSafely(const lq::ConfinedFolder& source, lq::ConfinedFolder& destination, const QString& name, const QString& temporary,
-    QString& why)
+    QString& why, const std::function<bool()>& stop)
 {
-    if (!source.copyTo(name, destination, temporary, &why))
+    if (!source.copyTo(name, destination, temporary, &why, stop))
         return false;
+    // Stopped once whole: it is not put in place.
+    if (stop()) {
+        QString ignored;
+        destination.remove(temporary, &ignored);
+        return false;
+    }
     if (!destination.rename(temporary, name, lq::ConfinedFolder::Replace::Always, &why)) {
         QString ignored;
         destination.remove(temporary, &ignored);
@@ -57,6 +64,7 @@ FolderCopy::FolderCopy(std::shared_ptr<lq::ConfinedFolder> source, std::shared_p
     : _source(std::move(source))
     , _destination(std::move(destination))
     , _steps(std::move(steps))
+    , _blockPace(lq::services().folderCopyBlock)
 {
 }
 
@@ -76,7 +84,7 @@ FolderCopy::Outcome FolderCopy::runPart(int most, std::chrono::milliseconds time
     const lq::ThreadLogSink kept([&outcome](const QString& line) { outcome.logLines.append(line); });
     QElapsedTimer timer;
     timer.start();
-    for (int done = 0; !atEnd() && done < std::max(1, most); ++done) {
+    for (int done = 0; !atEnd() && done < std::max(1, most) && !_stopping; ++done) {
         if (done > 0 && timer.elapsed() >= time.count())
             break;
         run(_steps[_next++], outcome);
@@ -126,7 +134,21 @@ void FolderCopy::copyAddition(const Step& step, Outcome& outcome)
     // A file (or a link) at the name is replaced by the rename into place.
     const lq::ConfinedFolder::Kind before = _destination->status(step.path).kind;
     const bool held = before == lq::ConfinedFolder::Kind::File || before == lq::ConfinedFolder::Kind::Link;
-    if (!copyFileSafely(*_source, *_destination, step.path, step.temporary, why)) {
+    const auto stopped = [this] {
+        if (_blockPace)
+            _blockPace();
+        return _stopping.load();
+    };
+    if (!copyFileSafely(*_source, *_destination, step.path, step.temporary, why, stopped)) {
+        // Stopped part way: the file did not arrive, and did not fail; its
+        // temporary copy went with the stop (or, where it could not, stays
+        // on the record of the copy's temporary names).
+        if (_stopping) {
+            lq::log(QStringLiteral("Stopped copying ") + _destination->pathOf(step.path) + QStringLiteral(" part way: ")
+                + (_destination->status(step.temporary).exists() ? QStringLiteral("its temporary copy stays on record")
+                                                                 : QStringLiteral("its temporary copy was taken away")));
+            return;
+        }
         lq::log(QStringLiteral("Could not copy:") + _source->pathOf(step.path) + QStringLiteral(" to:") + _destination->pathOf(step.path)
             + QStringLiteral(": ") + why);
         outcome.failures.append({ step.path, why });
@@ -173,6 +195,9 @@ void FolderCopy::removeFile(const Step& step, Outcome& outcome)
     QString why;
     if (!step.proofs.isEmpty()) {
         const Held held = kind == lq::ConfinedFolder::Kind::File ? holdsOneOf(step.path, there.size, step.proofs, &why) : Held::Other;
+        // Stopped while its bytes were read: neither removed nor told another's.
+        if (held != Held::Ours && _stopping)
+            return;
         if (held == Held::Unread) {
             lq::log(QStringLiteral("Left ") + _destination->pathOf(step.path) + QStringLiteral(": it could not be read: ") + why);
             outcome.notReadBack.append({ step.path, why });
@@ -205,6 +230,9 @@ FolderCopy::Held FolderCopy::holdsOneOf(const QString& path, qint64 size, const 
     QByteArray block(1 << 16, Qt::Uninitialized);
     qint64 read = 0;
     for (;;) {
+        // Stopped part way: not shown to be the run's, so not removed.
+        if (_stopping)
+            return Held::Unread;
         const ssize_t got = ::read(file.get(), block.data(), static_cast<size_t>(block.size()));
         if (got < 0 && errno == EINTR)
             continue;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -28,6 +29,12 @@ class ConfinedFolder;
 // its place, nothing below it arrives. A removal takes away a file (or a
 // link in a file's place) and goes into a folder only where one is; a
 // folder where the file was is left as it is, and said.
+//
+// The work may be stopped from any thread (stop): the step under way ends
+// part way (a file's copy between two of its blocks, its temporary copy
+// taken away as any failed copy's), and nothing more is done. A file whose
+// copy was stopped neither arrived nor failed: it stays under way, as the
+// publication's record holds it.
 class FolderCopy {
 public:
     // One thing to do, in the order of the change set's walk: the removals
@@ -79,6 +86,10 @@ public:
     Outcome runPart(int most, std::chrono::milliseconds time);
     // Does every step left.
     Outcome runAll();
+    // Stops the work: the step under way (on whatever thread runs it) ends
+    // part way, and no other begins.
+    void stop() { _stopping = true; }
+    bool isStopping() const { return _stopping; }
 
 private:
     void run(const Step& step, Outcome& outcome);
@@ -96,4 +107,8 @@ private:
     std::shared_ptr<lq::ConfinedFolder> _destination;
     QList<Step> _steps;
     qsizetype _next = 0;
+    std::atomic<bool> _stopping = false;
+    // The services' pace of each block of a file (none: none), taken where
+    // the copy is made.
+    std::function<void()> _blockPace;
 };

@@ -1,6 +1,6 @@
 #include "publish/FolderRoad.h"
 
-#include "platform/Alert.h"
+#include "application/MyApplication.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 #include "publish/FolderSteps.h"
@@ -9,6 +9,7 @@
 #include "publish/XmlD.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ FolderRoad::FolderRoad(UploadPanel& panel)
 FolderRoad::~FolderRoad()
 {
     ++_runs;
-    joinPart();
+    finishEnded();
 }
 
 void FolderRoad::joinPart()
@@ -59,11 +60,43 @@ void FolderRoad::joinPart()
         _part.join();
 }
 
+void FolderRoad::stopCopies()
+{
+    for (const Copying* copying : { _copying.get(), _ended.get() }) {
+        if (FolderCopy* copy = copying ? copying->steps->copy() : nullptr)
+            copy->stop();
+    }
+}
+
+void FolderRoad::finishEnded()
+{
+    // Stopped, the part's thread ends within a block of the file it copies.
+    stopCopies();
+    joinPart();
+    if (_endPending) {
+        _endPending = false;
+        if (_ended)
+            _ended->steps->endCopy();
+    }
+}
+
+void FolderRoad::stopStarting()
+{
+    // The file under way stops part way; a part under way tells what it
+    // reached once it is back, and one not begun never begins.
+    if (FolderCopy* copy = _copying ? _copying->steps->copy() : nullptr)
+        copy->stop();
+    if (!_part.joinable())
+        leaveUnreached();
+}
+
 void FolderRoad::send(const PublishRequest& request, const ChangeSet& changes)
 {
-    // A run still copying ends here, with nothing more recorded.
+    // A run still copying ends here, with nothing more recorded; the one
+    // that ended last takes in what its stopped copy left, before this run
+    // reads the record of temporary names.
     ++_runs;
-    joinPart();
+    finishEnded();
     _run.forget();
     _copying.reset();
     _ended.reset();
@@ -128,8 +161,13 @@ void FolderRoad::copyNextPart()
 
 void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
 {
-    if (run != _runs || !_copying)
+    // The part of a run that ended (a second Cancel did not wait for it):
+    // its thread is at its end, and the copy ends now.
+    if (run != _runs || !_copying) {
+        if (_endPending)
+            finishEnded();
         return;
+    }
     joinPart();
     for (const QString& line : part.logLines)
         lq::log(line);
@@ -154,14 +192,6 @@ void FolderRoad::partCopied(quint64 run, FolderCopy::Outcome part)
     copyNextPart();
 }
 
-void FolderRoad::stopStarting()
-{
-    // A part under way tells what it reached once it is back; one not
-    // begun never begins.
-    if (!_part.joinable())
-        leaveUnreached();
-}
-
 void FolderRoad::leaveUnreached()
 {
     FolderCopy* copy = _copying ? _copying->steps->copy() : nullptr;
@@ -178,13 +208,17 @@ void FolderRoad::leaveUnreached()
 
 void FolderRoad::runStopped()
 {
-    // A copy stopped part way keeps its temporary names still there on record.
+    // A copy stopped part way keeps its temporary names still there on
+    // record. Its part's thread, when one runs, is not waited for: it stops
+    // within a block of its file, and the copy ends once it hands back.
     ++_runs;
-    joinPart();
-    if (_copying)
-        _copying->steps->endCopy();
+    if (FolderCopy* copy = _copying ? _copying->steps->copy() : nullptr)
+        copy->stop();
     // Its steps may be the ones telling the end: they go with the next run.
     _ended = std::move(_copying);
+    _endPending = _ended != nullptr;
+    if (!_part.joinable())
+        finishEnded();
 }
 
 QString FolderRoad::resultAddress() const
@@ -194,14 +228,24 @@ QString FolderRoad::resultAddress() const
 
 void FolderRoad::published()
 {
-    // The exported site opens in the browser; when it cannot, now or once
-    // the browser failed to start, the user is told why.
+    // The exported site opens in the browser where the user asked for it,
+    // as on every road, and only when the export changed something there:
+    // after "Nothing changed" there is nothing new to see (the panel's
+    // "Open in browser" opens it all the same).
+    if (!MyApplication::shared().autoLaunchBrowser() || (_report.files() == 0 && _report.removals() == 0))
+        return;
+    // When it cannot open, now or once the browser failed to start, a line
+    // says why: in the Activity log, and under the run's result while the
+    // panel shows it. No alert waits for the user.
     const QUrl site = QUrl::fromLocalFile(_folder + QStringLiteral("/index.html"));
-    const auto notOpened = [folder = _folder, page = site.toLocalFile()](const QString& why) {
-        lq::runAlert(QStringLiteral("The Site Did Not Open"),
-            QStringLiteral("The site was exported to ") + folder + QStringLiteral(", but its page ") + page
-                + QStringLiteral(" could not be opened in the browser. ") + why,
-            QStringLiteral("OK"));
+    const auto notOpened = [road = QPointer<FolderRoad>(this), run = _runs, page = site.toLocalFile()](const QString& why) {
+        if (!road)
+            return;
+        const QString line = QStringLiteral("The site was exported, but its page ") + page + QStringLiteral(" did not open in the browser: ") + why;
+        if (run == road->_runs)
+            road->_panel.resultNote(line);
+        else
+            road->_panel.activity(line);
     };
     QString why;
     if (!lq::openURL(site, &why, notOpened))

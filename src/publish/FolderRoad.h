@@ -18,16 +18,22 @@ class FolderSteps;
 // back on the event loop, where the bar and the files left follow it; the
 // record is stored on the window's thread at the end. The run ends with what
 // it did: every file that could be copied was, and the others are named
-// with why. Once every file is there, the exported index.html opens in the
-// browser (an alert says why when it cannot). Cancel stops the copy after
-// the part under way (however long it takes: it is bounded by its files
-// and time): the record holds what arrived, and the line says so. A folder
-// has no connection to test.
+// with why. Once every file is there, and the export changed something
+// there, the exported index.html opens in the browser where the user asked
+// for that ("Open the published site in the browser"); when it cannot, the
+// Activity log and the run's result say why. Cancel stops the copy part
+// way: the file under way stops between two blocks, its temporary copy
+// taken away, and the run ends as soon as the copy's thread hands back what
+// it did: the record holds what arrived, and the line says so. A second
+// Cancel ends the run at once: the window never waits for the copy's
+// thread, whose end (the temporary names still there kept on record) is
+// taken in when it comes. A folder has no connection to test.
 class FolderRoad final : public UploadRoad {
 public:
     explicit FolderRoad(UploadPanel& panel);
-    // A copy under way ends with the part it is doing; nothing more is
-    // recorded (the next export takes away what it left).
+    // A copy under way stops part way (within a block of the file it
+    // copies); nothing more is recorded (the next export takes away what
+    // it left).
     ~FolderRoad() override;
 
     // Copies the change set of the request's generated folder into its folder.
@@ -56,20 +62,26 @@ private:
     // The files told to the run as about to go that the copy never reached
     // (a Cancel stopped it first): their names hold what they held.
     void leaveUnreached();
+    // The copy of the current and of the ended run stop part way.
+    void stopCopies();
+    // The ended run's copy, stopped, ends: its thread (within a block of a
+    // file) and the temporary names it left on record.
+    void finishEnded();
 
     // --- The run's end and Cancel (UploadRoad) -------------------------------------
     void runStopped() override;
     void published() override;
     QString resultAddress() const override;
-    // Cancel stops the copy after the part under way, however long it takes;
-    // a part not begun does not begin.
+    // Cancel stops the part under way part way; a part not begun does not begin.
     void stopStarting() override;
     int answersAwaited() const override { return _part.joinable() ? 1 : 0; }
     int cancelWaitMilliseconds() const override { return 0; }
 
     std::unique_ptr<Copying> _copying;
-    // The copy of the run that ended last.
+    // The copy of the run that ended last, and whether its end waits for
+    // its part's thread.
     std::unique_ptr<Copying> _ended;
+    bool _endPending = false;
     std::thread _part;
     // Counts the runs, so that a part of an ended run is told from the current one.
     quint64 _runs = 0;

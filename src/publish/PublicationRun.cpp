@@ -1,6 +1,7 @@
 #include "publish/PublicationRun.h"
 
 #include "model/core/DocumentBase.h"
+#include "platform/Log.h"
 #include "publish/DestinationRecords.h"
 #include "publish/TransferMessages.h"
 #include "publish/XmlBom.h"
@@ -326,15 +327,24 @@ void PublicationRun::end(End end)
     // the destination may still hold. A run that ended before its record
     // of the new id changed nothing, and stores nothing.
     end.whole = _recordBeforeStored && end.how == How::Through && _failures.isEmpty();
-    if (end.whole && _changes.current)
-        store(_changes.current.get(), _storedMark);
-    else if (_recordBeforeStored && _record && !_applied)
+    XmlD* last = nullptr;
+    if (end.whole && _changes.current) {
+        last = _changes.current.get();
+        store(last, _storedMark);
+    } else if (_recordBeforeStored && _record && !_applied) {
         // Ended before any change was handed to the road: the destination
         // holds what the last record says, under either mark. The proofs of
         // bytes no file of this run was sent with go again.
-        store(_record.get(), PublicationMark::ids(_newMark, _storedMark));
-    else if (_recordBeforeStored && _record && _recordChanged)
-        store(_record.get(), _storedMark);
+        last = _record.get();
+        store(last, PublicationMark::ids(_newMark, _storedMark));
+    } else if (_recordBeforeStored && _record && _recordChanged) {
+        last = _record.get();
+        store(last, _storedMark);
+    }
+    // The record as the run leaves it goes to the log file, once a run:
+    // the stores while it goes on hold no more than their last.
+    if (last)
+        lq::log(QStringLiteral("The record of the publication to ") + _records.shown + QStringLiteral(" as its run ended: ") + last->createXml());
     Teller* teller = _records.teller;
     forget();
     if (teller)

@@ -179,8 +179,10 @@ void SendController::debugSetState(bool open)
 
 void SendController::clearDebugLog()
 {
-    if (!_keepDetails)
+    if (!_keepDetails) {
         _debugOut.clear();
+        _details.clear();
+    }
 }
 
 void SendController::activity(const QString& line)
@@ -193,6 +195,13 @@ void SendController::activity(const QString& line)
 }
 
 void SendController::debug(const QString& line)
+{
+    _debugOut += line + QLatin1Char('\n');
+    _details += line + QLatin1Char('\n');
+    _observers.tell([&](PublishObserver& observer) { observer.toolLine(line); });
+}
+
+void SendController::toolTalk(const QString& line)
 {
     _debugOut += line + QLatin1Char('\n');
     _observers.tell([&](PublishObserver& observer) { observer.toolLine(line); });
@@ -230,6 +239,13 @@ void SendController::showResult(const PublicationReport& report, const QString& 
     const bool nothing = report.files() == 0 && report.removals() == 0;
     setStatus(line, nothing ? (_notice.isEmpty() ? lq::nothingChangedHint() : _notice + QLatin1Char(' ') + lq::nothingChangedHint()) : _notice);
     finished();
+}
+
+void SendController::resultNote(const QString& line)
+{
+    activity(line);
+    if (_resultShown && _panelVisible)
+        setStatus(_status1, _status2.isEmpty() ? line : _status2 + QLatin1Char(' ') + line);
 }
 
 void SendController::showCancelled(const QString& line)

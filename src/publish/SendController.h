@@ -118,7 +118,12 @@ public:
     bool retryVisible() const { return _retryVisible; }
     bool panelVisible() const { return _panelVisible; }
     bool debugOpen() const { return _debugOpen; }
+    // Every line of the runs since the log was last cleared: the details
+    // and the tools' own talk, in their order.
     const QString& debugLog() const { return _debugOut; }
+    // What Details shows: the lines of the details alone, in the user's
+    // words (the tools' talk is left out).
+    const QString& details() const { return _details; }
     // After a publication that went through: where "Open in browser" goes ("" for none).
     const QString& resultAddress() const { return _resultAddress; }
     bool resultShown() const { return _resultShown; }
@@ -137,10 +142,12 @@ public:
     void clearDebugLog() override;
     void activity(const QString& line) override;
     void debug(const QString& line) override;
+    void toolTalk(const QString& line) override;
     void setSending(bool sending) override;
     void setTaskError(bool error) override;
     void finished() override;
     void showResult(const PublicationReport& report, const QString& destination, const QString& address) override;
+    void resultNote(const QString& line) override;
     void showCancelled(const QString& line) override;
     void retry() override;
     void fileFailed(const FileFailure& failure) override;
@@ -186,6 +193,7 @@ private:
     bool _panelVisible = false;
     bool _debugOpen = false;
     QString _debugOut;
+    QString _details;
     bool _taskError = false;
     bool _sending = false;
     bool _resultShown = false;

@@ -254,8 +254,9 @@ QString retryKey(Kind kind)
     switch (kind) {
     case Kind::LoginRefused: return QStringLiteral("RetryAfterLogin");
     case Kind::ServerNotFound: return QStringLiteral("RetryAfterAddress");
+    // The server answered: what it answered as is the question, not whether.
+    case Kind::NotSSH: return QStringLiteral("RetryAfterAddressAndPort");
     case Kind::NoConnection:
-    case Kind::NotSSH:
     case Kind::TimedOut: return QStringLiteral("RetryOnceAnswering");
     case Kind::PlaceRefused:
     case Kind::WriteRefused:

@@ -121,7 +121,7 @@ void UploadRoad::stopTool()
 void UploadRoad::retry()
 {
     stopTool();
-    _panel.debug(QStringLiteral("Task Retry"));
+    _panel.toolTalk(QStringLiteral("Task Retry"));
     _panel.setRetryVisible(false);
     _panel.retry();
 }
@@ -233,7 +233,7 @@ PublicationRun::Records UploadRoad::runRecords(const QString& shown, const QStri
     records.shown = shown;
     records.localFolder = localFolder;
     records.activity = [&panel = _panel](const QString& line) { panel.activity(line); };
-    records.debug = [&panel = _panel](const QString& line) { panel.debug(line); };
+    records.debug = [&panel = _panel](const QString& line) { panel.toolTalk(line); };
     records.teller = this;
     return records;
 }
@@ -269,8 +269,9 @@ void UploadRoad::runEnded(const PublicationRun::End& end)
         break;
     }
     if (_run.failures().isEmpty()) {
-        published();
+        // What follows the result (the site opened) is said after it.
         _panel.showResult(_report, _shown, resultAddress());
+        published();
         return;
     }
     // The rest went through; Retry sends what is missing.

@@ -50,8 +50,14 @@ public:
     virtual void clearDebugLog() = 0;
     // A readable line for the Activity log.
     virtual void activity(const QString& line) = 0;
-    // A line of the tools' own talk, for the debug log only.
+    // A line of the run's details, in the user's words (a file sent, a
+    // reason, a step of the build): shown under Details, and kept in the
+    // debug log.
     virtual void debug(const QString& line) = 0;
+    // A line of a tool's own talk (a command written to it, its answer),
+    // in its protocol's words: kept in the debug log only, never shown
+    // under Details.
+    virtual void toolTalk(const QString& line) = 0;
     // Whether a publication or test is under way.
     virtual void setSending(bool sending) = 0;
     // The run ended with an error (or was cancelled): nothing more runs.
@@ -63,6 +69,10 @@ public:
     // "Open in browser" when there is an address; the files it sent and
     // removed go to the panel's details.
     virtual void showResult(const PublicationReport& report, const QString& destination, const QString& address) = 0;
+    // A line said of a publication that went through, once its result was
+    // shown (the site did not open in the browser): in the Activity log,
+    // and under the result while the panel shows it.
+    virtual void resultNote(const QString& line) = 0;
     // Cancel stopped a publication under way: its line (what arrived, and
     // that nothing more went) goes to the Activity log and stays on the
     // panel until Close.

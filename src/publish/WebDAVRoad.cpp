@@ -776,10 +776,10 @@ void WebDAVRoad::test(const PublishRequest& request)
 void WebDAVRoad::runTest(const QString& address)
 {
     const QStringList arguments = testArguments(address, _testDigest);
-    _panel.debug(QStringLiteral("PROPFIND ") + arguments.last());
+    _panel.toolTalk(QStringLiteral("PROPFIND ") + arguments.last());
     _toolReport.clear();
     if (!startTool(lq::auxiliaryTool(QStringLiteral("curl")), arguments, QString(), lq::transferLimits().toolEnvironment(),
-            [this](const QByteArray& bytes) { _panel.debug(QString::fromUtf8(bytes).trimmed()); },
+            [this](const QByteArray& bytes) { _panel.toolTalk(QString::fromUtf8(bytes).trimmed()); },
             [this](const QByteArray& bytes) { _toolReport += QString::fromUtf8(bytes); },
             [this, address](const lq::ProcessResult& result) {
                 testCompleted(address, !result.started ? 127 : (result.crashed ? 255 : result.exitCode));
@@ -796,7 +796,7 @@ void WebDAVRoad::runTest(const QString& address)
 void WebDAVRoad::testCompleted(const QString& address, int status)
 {
     lq::modelFrame(this, "testCompleted:", [&] {
-        _panel.debug(QStringLiteral("Exit status ") + QString::number(status));
+        _panel.toolTalk(QStringLiteral("Exit status ") + QString::number(status));
         if (status == 155) {
             // The folder is missing: is the one above it there?
             const QString parent = parentAddress(address);

@@ -40,6 +40,27 @@ bool hasPort(const QString& kind)
     return kind == QStringLiteral("FTP") || kind == QStringLiteral("SFTP");
 }
 
+// The port a kind of server listens on unless told otherwise.
+QString defaultPortOf(const QString& kind)
+{
+    return kind == QStringLiteral("SFTP") ? QStringLiteral("22") : QStringLiteral("21");
+}
+
+// What was typed for FTP taken for SFTP, or the other way: the same
+// fields, the port following the type only where it was the other's
+// default (typed in the port field or after the server's name).
+XmlLocation::Account followingTheType(XmlLocation::Account typed, const QString& from, const QString& to)
+{
+    const QString was = defaultPortOf(from);
+    const QString now = defaultPortOf(to);
+    if (typed.port.trimmed() == was)
+        typed.port = now;
+    if (const PublishAddress server = PublishAddress::fromFtpHost(typed.location);
+        server.isValid() && !server.hasCredentials() && server.port() == was.toInt() && typed.location.trimmed().endsWith(QLatin1Char(':') + was))
+        typed.location = typed.location.trimmed().chopped(was.size()) + now;
+    return typed;
+}
+
 } // namespace
 
 XmlLocation::XmlLocation(Key key)
@@ -307,6 +328,14 @@ void XmlLocation::chooseServerType(int serverType, int ftpType)
         _kept.insert(from, fields());
     _fieldsKind = to;
     Account back = _kept.take(to);
+    // FTP and SFTP share the FTP tab's fields: the one chosen there for the
+    // first time keeps what the user typed for the other (a server often
+    // takes the same account both ways), with the port following the type
+    // where it was the other's default, and the folder on the server.
+    if (back.isEmpty() && hasPort(from) && hasPort(to)) {
+        setFields(followingTheType(_kept.value(from), from, to));
+        return;
+    }
     if (back.location.isEmpty())
         back.location = carried.location;
     setFields(back);

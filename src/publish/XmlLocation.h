@@ -147,7 +147,11 @@ public:
     // kept aside for its kind, and the chosen kind's comes back into them.
     // A kind never used starts with the address of the one left, in its
     // own form (addressFor), and no user, password or port: an account
-    // never goes to a server it was not typed for. A folder changes no field.
+    // never goes to a server it was not typed for. But FTP and SFTP share
+    // their tab's fields: switching between them, a kind never used keeps
+    // what was typed there (server, user, password, port and folder), the
+    // port following the type only where it was the other's default (21
+    // and 22). A folder changes no field.
     void chooseServerType(int serverType, int ftpType);
 
     // Takes an address typed for WebDAV (or for an FTP server): a user and

@@ -155,7 +155,9 @@ TEST_F(MyDocumentTest, TheDocumentsFilesAndSnapshotsAreItsOwnersAlone)
     expectPrivate("a save");
     EXPECT_EQ(snapshots(folder).size(), 2);
 
-    // What was last published is the document's too; its tree goes to the log file.
+    // What was last published is the document's too. Storing it writes
+    // nothing into the log file: a publication's run writes its last
+    // record there, once (FolderPublication.ARunWritesItsRecordIntoTheLogFileOnce).
     auto published = XmlD::create();
     published->setName(QStringLiteral("homepage"));
     const QString mark = PublicationMark::newId();
@@ -163,9 +165,7 @@ TEST_F(MyDocumentTest, TheDocumentsFilesAndSnapshotsAreItsOwnersAlone)
         LogCapture log;
         older.setLastXmlD(published.get(), older.publishDestination().identity(), mark);
         older.setLastXmlD(nullptr, older.publishDestination().identity(), mark);
-        ASSERT_EQ(log.lines.size(), 2);
-        EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("lastXmlD: <QZD"))) << log.lines[0].toStdString();
-        EXPECT_EQ(log.lines[1], QStringLiteral("lastXmlD: "));
+        EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).left(400).toStdString();
     }
     EXPECT_EQ(unixMode(folder + QLatin1Char('/') + DestinationRecords::recordName(older.publishDestination())), 0600);
     QString stored;

@@ -1,7 +1,9 @@
+#include "publish/DestinationRecords.h"
 #include "publish/FolderSteps.h"
 #include "publish/FolderRoad.h"
 #include "publish/PublishAddress.h"
 #include "publish/PublicationMark.h"
+#include "publish/PublicationRun.h"
 #include "publish/Publisher.h"
 #include "publish/SendController.h"
 #include "publish/XmlF.h"
@@ -17,17 +19,21 @@
 #include "support/LogCapture.h"
 #include "support/RecordingPublishObserver.h"
 #include "support/StarterSite.h"
+#include "support/EventLoop.h"
+#include "support/ScopedServices.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QElapsedTimer>
 
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -274,6 +280,8 @@ protected:
 
     // Publishes the changes; answers how the run ended.
     PublishObserver::Ending publish() { return publishWith(document, publisher, reports, sender); }
+    // Starts publishing the changes, as Export does, and answers at once.
+    void startPublishing() { startWith(document, publisher); }
     PublishObserver::Ending publish(Publishing& with) { return publishWith(with.document, with.publisher, with.reports, with.sender); }
 
     RecordingPublishObserver reports;
@@ -282,13 +290,17 @@ protected:
     Publisher publisher { document, sender };
 
 private:
-    PublishObserver::Ending publishWith(MyDocument& on, Publisher& by, RecordingPublishObserver& told, SendController& sending)
+    void startWith(MyDocument& on, Publisher& by)
     {
         XmlLocation& where = *on.location();
         where.setServerType(XmlLocation::LocalFolder);
         where.setExportFolder(QUrl::fromLocalFile(destination()).toString());
-        const qsizetype endings = told.endings.size();
         by.publish(PublishRequest::fromLocation(where, homepage(), true));
+    }
+    PublishObserver::Ending publishWith(MyDocument& on, Publisher& by, RecordingPublishObserver& told, SendController& sending)
+    {
+        const qsizetype endings = told.endings.size();
+        startWith(on, by);
         EXPECT_TRUE(told.waitForEnding(endings)) << told.story().toStdString();
         const PublishObserver::Ending ending = told.endings.value(told.endings.size() - 1);
         sending.cancel();
@@ -548,6 +560,103 @@ TEST_F(FolderPublication, CancelDuringTheCopyLeavesTheDestinationWholeAndRecords
     EXPECT_EQ(filesWithBytes(destination()).keys(), withMark(filesBelow(homepage())));
     EXPECT_TRUE(sameFiles(homepage(), destination()));
     EXPECT_EQ(digestsOf(document.lastXmlD(there.identity()).get()), digestsBelow(destination()));
+}
+
+// The record of what the destination holds is stored while a run goes on
+// (every 32 files or a second) and at its end: only the last goes into the
+// log file, once a run, the run's end included when it was cancelled.
+TEST_F(FolderPublication, ARunWritesItsRecordIntoTheLogFileOnce)
+{
+    const auto recordsLogged = [](const LogCapture& log) {
+        return std::count_if(log.lines.cbegin(), log.lines.cend(), [](const QString& line) { return line.contains(QStringLiteral("<QZD")); });
+    };
+    for (int i = 0; i < 4 * PublicationRun::filesPerStore; ++i)
+        writeSiteFile(QStringLiteral("notes/note%1.txt").arg(i), "note " + QByteArray::number(i));
+    {
+        const LogCapture log;
+        ASSERT_EQ(publish().outcome, PublishObserver::Outcome::Published);
+        EXPECT_EQ(recordsLogged(log), 1);
+        const auto line = std::find_if(log.lines.cbegin(), log.lines.cend(), [](const QString& line) { return line.contains(QStringLiteral("<QZD")); });
+        ASSERT_NE(line, log.lines.cend());
+        EXPECT_TRUE(line->startsWith(QStringLiteral("The record of the publication to ") + destination() + QStringLiteral(" as its run ended: <QZD")))
+            << line->left(200).toStdString();
+    }
+    // Nothing changed: nothing stored, nothing logged.
+    {
+        const LogCapture log;
+        ASSERT_EQ(publish().outcome, PublishObserver::Outcome::Published);
+        EXPECT_EQ(recordsLogged(log), 0);
+    }
+    // Cancelled part way: the record of what arrived, once.
+    for (int i = 0; i < 4 * PublicationRun::filesPerStore; ++i)
+        writeSiteFile(QStringLiteral("notes/note%1.txt").arg(i), "note, edited " + QByteArray::number(i));
+    {
+        const LogCapture log;
+        CancelAfterTheFirstPart canceller;
+        canceller.sender = &sender;
+        publisher.addObserver(&canceller);
+        const PublishObserver::Ending ending = publish();
+        publisher.removeObserver(&canceller);
+        ASSERT_EQ(ending.outcome, PublishObserver::Outcome::Cancelled) << ending.line.toStdString();
+        EXPECT_EQ(recordsLogged(log), 1);
+    }
+}
+
+// Cancel while a large file goes to a slow disk (each block of the copy
+// slowed, as the services let a test do): the file's copy stops part way,
+// both Cancels are answered at once on the window's thread (this one),
+// and the run ends within a second; the destination holds nothing of the
+// file, under its name or a temporary one, and no temporary name stays on
+// record. The next export sends it whole.
+TEST_F(FolderPublication, CancelStopsALargeFilesCopyPartWayAndNeverHoldsTheWindow)
+{
+    ASSERT_EQ(publish().outcome, PublishObserver::Outcome::Published);
+    // 128 blocks of 64 KiB, 20 ms each: 2.6 s to copy.
+    writeSiteFile(QStringLiteral("videos/holiday.mov"), QByteArray(8 << 20, 'v'));
+    std::atomic<int> blocks = 0;
+    const ScopedServices slowDisk([&](lq::Services& services) {
+        services.folderCopyBlock = [&] {
+            ++blocks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        };
+    });
+    const qsizetype endings = reports.endings.size();
+    startPublishing();
+    ASSERT_TRUE(processEventsUntil([&] { return blocks >= 8 || reports.endings.size() > endings; })) << reports.story().toStdString();
+    ASSERT_EQ(reports.endings.size(), endings) << "the run ended before Cancel: " << reports.story().toStdString();
+
+    // A hold of the window's thread by the copy would last seconds; the
+    // checks leave a loaded machine five times the 0.1 s asked.
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    sender.cancel();
+    const qint64 firstHeld = sinceCancel.elapsed();
+    QElapsedTimer second;
+    second.start();
+    sender.cancel();
+    const qint64 secondHeld = second.elapsed();
+    EXPECT_LT(firstHeld, 500) << "the first Cancel held the window";
+    EXPECT_LT(secondHeld, 500) << "the second Cancel held the window";
+    ASSERT_TRUE(reports.waitForEnding(endings)) << reports.story().toStdString();
+    EXPECT_LT(sinceCancel.elapsed(), 1000) << "the run ended " << sinceCancel.elapsed() << " ms after Cancel";
+    const PublishObserver::Ending ending = reports.endings.value(endings);
+    EXPECT_EQ(ending.outcome, PublishObserver::Outcome::Cancelled) << ending.line.toStdString();
+    const int copied = blocks;
+    EXPECT_LT(copied, 128) << "the copy went on to the file's end";
+
+    // The copy's thread ends within a block, and its end is taken in.
+    const QString temporaries = folder + QLatin1Char('/') + DestinationRecords::temporariesName(DestinationRecords::Temporaries::Export);
+    EXPECT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(temporaries); }, 5000)) << readAll(temporaries).toStdString();
+    EXPECT_LE(blocks - copied, 1) << "the copy went on after Cancel";
+    EXPECT_FALSE(QFileInfo::exists(destination() + QStringLiteral("/videos/holiday.mov")));
+    for (const QString& path : filesWithBytes(destination()).keys())
+        EXPECT_FALSE(path.endsWith(QStringLiteral(".lqpart"))) << path.toStdString() << " is a copy's temporary file";
+    sender.cancel();
+
+    // The next export sends the file whole.
+    ASSERT_EQ(publish().outcome, PublishObserver::Outcome::Published);
+    EXPECT_EQ(readAll(destination() + QStringLiteral("/videos/holiday.mov")), QByteArray(8 << 20, 'v'));
+    EXPECT_TRUE(sameFiles(homepage(), destination()));
 }
 
 // Files of the generated site that the user changes or removes once the

@@ -211,62 +211,6 @@ LQ_ON_EVERY_ROAD(KilledPublications);
 
 namespace {
 
-// The site's records and the destination's files as they are at one moment
-// of a run: what a kill (SIGKILL, or the power going) at that moment
-// leaves, put back once the run went on.
-struct KilledState {
-    QHash<QString, QByteArray> records;
-    QHash<QString, QByteArray> served;
-    bool taken = false;
-
-    static QHash<QString, QByteArray> filesOf(const QString& root, const QStringList& names)
-    {
-        QHash<QString, QByteArray> files;
-        for (const QString& name : names) {
-            const QString path = root + QLatin1Char('/') + name;
-            if (QFileInfo(path).isFile()) {
-                files.insert(name, readAll(path));
-                continue;
-            }
-            QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                files.insert(QDir(root).relativeFilePath(file), readAll(file));
-            }
-        }
-        return files;
-    }
-    void take(const QString& site, const QString& destination)
-    {
-        records = filesOf(site, { QStringLiteral("lastboms"), QStringLiteral("exporting.xmlbase"), QStringLiteral("leftovers.txt") });
-        served = filesOf(destination, { QString() });
-        taken = true;
-    }
-    void putBack(const QString& site, const QString& destination) const
-    {
-        QDir(site + QStringLiteral("/lastboms")).removeRecursively();
-        QFile::remove(site + QStringLiteral("/exporting.xmlbase"));
-        QFile::remove(site + QStringLiteral("/leftovers.txt"));
-        for (auto it = records.cbegin(); it != records.cend(); ++it)
-            writeAll(site + QLatin1Char('/') + it.key(), it.value());
-        QDir(destination).removeRecursively();
-        QDir().mkpath(destination);
-        for (auto it = served.cbegin(); it != served.cend(); ++it)
-            writeAll(destination + QLatin1Char('/') + it.key(), it.value());
-    }
-};
-
-// Takes the state a kill leaves once the run says the destination shows
-// its new id (the line of the tools' talk every road gives then).
-struct KillOnceTheMarkShowsTheNewId : PublishObserver {
-    std::function<void()> kill;
-    void toolLine(const QString& line) override
-    {
-        if (kill && line.startsWith(PublicationMark::fileName() + QStringLiteral(" shows the run's id ")))
-            std::exchange(kill, {})();
-    }
-};
-
 // Takes the state a kill leaves once the run tells that the file at the
 // path is about to go (its transfer or removal): the record on disk holds
 // it as it may be, and the road has not handed it on yet.

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "ui/widgets/ModalHandler.h"
 #include "ui/widgets/ScreenText.h"
+#include "ui/widgets/WithinScreen.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,7 @@ MyBugController::MyBugController(QWidget* parent)
     layout->addWidget(SubmitButton, 0, Qt::AlignRight);
     connect(SubmitButton, &QPushButton::clicked, this, [this] { lq::uiFrame(this, "submit:", [this] { submit(); }); });
     resize(560, 480);
+    WithinScreen::keep(this);
 }
 
 MyBugController::~MyBugController()

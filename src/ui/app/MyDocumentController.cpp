@@ -1,5 +1,6 @@
 #include "ui/app/MyDocumentController.h"
 #include "ui/app/MyDocumentWindow.h"
+#include "ui/widgets/WithinScreen.h"
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -418,6 +419,7 @@ void MyDocumentController::buildPreferencesPanel()
 {
     Preferences = new QDialog(_startWindow);
     Preferences->setWindowTitle(QStringLiteral("Preferences"));
+    WithinScreen::keep(Preferences);
     auto* layout = new QVBoxLayout(Preferences);
     auto* controls = new QWidget(Preferences);
     layout->addWidget(controls);
@@ -503,6 +505,7 @@ void MyDocumentController::showAboutBox()
     if (!AboutBox) {
         AboutBox = new QDialog(_startWindow);
         AboutBox->setWindowTitle(QStringLiteral("About Lumenquill"));
+        WithinScreen::keep(AboutBox);
         AboutBox->setAutoFillBackground(true);
         QPalette grey = AboutBox->palette();
         grey.setColor(QPalette::Window, QColor(0xe8, 0xe8, 0xe8));

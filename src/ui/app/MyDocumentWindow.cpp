@@ -139,10 +139,7 @@ MyDocumentWindow::MyDocumentWindow(MyDocument& document, lq::UserDefaults* defau
     outer->setMenuBar(_menuBar);
     connectDocument();
     lq::uiFrame(this, "windowControllerDidLoadNib:", [&] { windowControllerDidLoadNib(send); });
-    if (_defaults && _defaults->hasKey(QStringLiteral("DocWindowPos")))
-        restoreGeometry(QByteArray::fromBase64(_defaults->stringForKey(QStringLiteral("DocWindowPos")).toLatin1()));
-    else
-        resize(1000, 720);
+    placeWithinScreen();
 }
 
 QWidget* MyDocumentWindow::buildEditingTab()

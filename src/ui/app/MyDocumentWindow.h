@@ -186,6 +186,9 @@ private:
     // The alert of a save that failed, with why (MyDocument::lastError).
     void tellNotSaved();
     void tellNotPublished();
+    // The frame stored when the window last closed, or its first size,
+    // within the room of the screen (MyDocumentWindowFrame.cpp).
+    void placeWithinScreen();
     // The window's parts, in the order the constructor makes them.
     QWidget* buildTabs();
     QWidget* buildEditingTab();

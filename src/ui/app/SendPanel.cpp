@@ -150,7 +150,7 @@ void SendPanel::progressChanged(int percent, bool indeterminate)
 
 void SendPanel::toolLine(const QString&)
 {
-    showToolTalk();
+    showDetailLines();
 }
 
 void SendPanel::runEnded(const Ending& ending)
@@ -166,7 +166,7 @@ void SendPanel::runEnded(const Ending& ending)
     _cancel->setText(_sender.cancelTitle());
     _retry->setVisible(ending.outcome == Outcome::Failed && ending.retry);
     _open->setVisible(ending.outcome == Outcome::Published && !ending.address.isEmpty());
-    showToolTalk();
+    showDetailLines();
     setVisible(true);
     // A failure waits for the user: Return or Escape puts it away.
     if (ending.outcome == Outcome::Failed && _cancel->isVisibleTo(this))
@@ -217,14 +217,15 @@ void SendPanel::showDetails(bool open)
         _details->setChecked(open);
     }
     _debug->setVisible(open);
-    showToolTalk();
+    showDetailLines();
     Q_EMIT detailsShown(open);
 }
 
-void SendPanel::showToolTalk()
+void SendPanel::showDetailLines()
 {
-    if (!_debug->isVisibleTo(this) || _debug->toPlainText() == _sender.debugLog())
+    // The run's details in words; the tools' own talk stays in the debug log.
+    if (!_debug->isVisibleTo(this) || _debug->toPlainText() == _sender.details())
         return;
-    _debug->setPlainText(_sender.debugLog());
+    _debug->setPlainText(_sender.details());
     _debug->verticalScrollBar()->setValue(_debug->verticalScrollBar()->maximum());
 }

@@ -60,7 +60,7 @@ protected:
 
 private:
     void showDetails(bool open);
-    void showToolTalk();
+    void showDetailLines();
     // The build's Cancel while the uploader builds, the run's otherwise.
     void showCancel();
 

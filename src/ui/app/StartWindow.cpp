@@ -8,6 +8,7 @@
 #include "ui/widgets/MyLabel.h"
 #include "ui/widgets/MyPopUpButton.h"
 #include "ui/widgets/ScreenText.h"
+#include "ui/widgets/WithinScreen.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -78,6 +79,7 @@ StartWindow::StartWindow(MyDocumentController* controller, QWidget* parent)
     connect(_controller, &MyDocumentController::preferencesChanged, this, &StartWindow::showCommandsThatWork);
     showCommandsThatWork();
     setMinimumWidth(380);
+    WithinScreen::keep(this);
     connect(new QShortcut(QKeySequence::Quit, this), &QShortcut::activated, _controller, [this] { _controller->terminate(); });
 }
 

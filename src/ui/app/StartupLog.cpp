@@ -19,16 +19,22 @@ namespace StartupLog {
 
 namespace {
 
-// Sets a lock of the kind (F_RDLCK, F_WRLCK) on the whole file; waits for
-// it when asked to. A lock of another kind this process holds is replaced
-// in one step.
-bool setLock(int fd, short kind, bool wait)
+// The bytes of "activity.lock" that are locked: the first while a program
+// writes the log (shared; alone while a start rotates the logs), the second
+// while a program moves a full log up.
+constexpr off_t runningByte = 0;
+constexpr off_t movingUpByte = 1;
+
+// Sets a lock of the kind (F_RDLCK, F_WRLCK, F_UNLCK) on the byte of the
+// file; waits for it when asked to. A lock of another kind this process
+// holds is replaced in one step.
+bool setLock(int fd, short kind, bool wait, off_t byte = runningByte)
 {
     struct flock lock {};
     lock.l_type = kind;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
+    lock.l_start = byte;
+    lock.l_len = 1;
     for (;;) {
         if (::fcntl(fd, wait ? F_SETLKW : F_SETLK, &lock) == 0)
             return true;
@@ -122,9 +128,55 @@ bool redirectStandardError(int folder, bool fresh, QString replaced = QString())
     return moved;
 }
 
+// The log this program writes grew past its bound: the logs move up and
+// standard error goes on in a fresh "activity.log", unless another program
+// moved them up already, whose fresh log this one then follows. One
+// program at a time, under the lock's second byte (none when there is no
+// lock: a run that could not make one); one that finds it held leaves it
+// to a later line.
+void moveUpFullLog(const QString& supportFolder, int lock, qint64 largest)
+{
+    // A log that cannot be moved (a folder that refuses the renames) grows
+    // on rather than be tried at each line.
+    static bool refused = false;
+    if (refused)
+        return;
+    // Another program moving the logs up now (or one of an older release,
+    // which locks the whole file) is not waited for: a later line tries
+    // again.
+    if (lock >= 0 && !setLock(lock, F_WRLCK, false, movingUpByte))
+        return;
+    const int folder = ::open(QFile::encodeName(supportFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        if (lock >= 0)
+            setLock(lock, F_UNLCK, true, movingUpByte);
+        return;
+    }
+    struct stat written {};
+    struct stat named {};
+    const bool writesTheLog = ::fstat(STDERR_FILENO, &written) == 0 && ::fstatat(folder, "activity.log", &named, AT_SYMLINK_NOFOLLOW) == 0
+        && written.st_dev == named.st_dev && written.st_ino == named.st_ino;
+    bool movedUp = false;
+    if (writesTheLog && named.st_size > largest) {
+        rotateLogs(supportFolder);
+        struct stat after {};
+        movedUp = ::fstatat(folder, "activity.log", &after, AT_SYMLINK_NOFOLLOW) != 0 || after.st_ino != named.st_ino;
+        refused = !movedUp;
+    }
+    if (movedUp || !writesTheLog)
+        redirectStandardError(folder, false);
+    if (lock >= 0)
+        setLock(lock, F_UNLCK, true, movingUpByte);
+    ::close(folder);
+    if (movedUp)
+        lq::log(QStringLiteral("The log grew past ") + lq::describeSize(largest) + QStringLiteral(": what came before is in activity.log.1"));
+    else if (refused)
+        lq::log(QStringLiteral("The log grew past ") + lq::describeSize(largest) + QStringLiteral(", but could not be moved up: it grows on"));
+}
+
 } // namespace
 
-Start begin(const QString& supportFolder)
+Start begin(const QString& supportFolder, qint64 largest)
 {
     const int folder = ::open(QFile::encodeName(supportFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
@@ -158,6 +210,8 @@ Start begin(const QString& supportFolder)
     if (!lockReplaced.isEmpty() && start != Start::Failed)
         lq::log(QStringLiteral("Replacing the lock activity.lock: ") + lockReplaced);
     ::close(folder);
+    if (start != Start::Failed)
+        lq::setLogFileBound(largest, [supportFolder, lock, largest] { moveUpFullLog(supportFolder, lock, largest); });
     return start;
 }
 

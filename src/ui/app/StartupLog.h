@@ -6,7 +6,9 @@
 // The program's log file in the support folder: "activity.log" holds the
 // standard error of the programs running now, "activity.log.1" to
 // "activity.log.4" the logs before (the newest first); older logs are
-// dropped. Only a run that starts the windows writes there.
+// dropped. Only a run that starts the windows writes there. No log grows
+// past a bound (largestLog): one that does moves up as at a start, while
+// the programs run, and a fresh "activity.log" takes their next lines.
 //
 // Several copies of the program may run at once (on different sites, or one
 // refused a site another holds): they share "activity.log", each line
@@ -19,6 +21,10 @@ namespace StartupLog {
 
 // How many logs are kept, the current one included.
 constexpr int keptRuns = 5;
+// The most one log holds (and a line past it): a long session's log moves
+// up whenever it grows past it, so the logs kept hold at most keptRuns times
+// this much.
+constexpr qint64 largestLog = 1024 * 1024;
 
 // How this run's log began.
 enum class Start {
@@ -31,8 +37,12 @@ enum class Start {
 // Begins this run's log: takes the lock, rotates when this program is the
 // only one that will write there, and makes "activity.log" (opened for
 // appending, mode 0644) the process's standard error. The lock is held
-// until the process ends.
-Start begin(const QString& supportFolder);
+// until the process ends. From then on, a line about to be written to a log
+// larger than `largest` first moves the logs up (one program at a time,
+// under a lock of its own), and it and the next go to a fresh
+// "activity.log"; a program whose log another moved up follows it there
+// with its next line.
+Start begin(const QString& supportFolder, qint64 largest = largestLog);
 
 // Moves each older log one place up ("activity.log.3" to "activity.log.4"
 // ... "activity.log" to "activity.log.1"); a missing file is no error. Only

@@ -11,6 +11,7 @@
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlGroup.h"
 #include "model/site/XmlHomePage.h"
+#include "model/site/XmlPhoto.h"
 #include "model/site/XmlSite.h"
 #include "model/site/XmlTrash.h"
 #include "pipeline/XmlImportPhoto.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 #include <QScopedValueRollback>
@@ -391,4 +393,35 @@ void QZNavViewer::addToTrash(const XmlBasePtr& element)
 void QZNavViewer::selectObject(XmlBase& element)
 {
     selectObject(&element);
+}
+
+QImage QZNavViewer::thumbnailOfPhoto(const QImage& icon, int lineHeight)
+{
+    // Up to 5 pixels taller than the row's text, the icon is drawn at its
+    // own size and the row takes its height (ImageAndTextCell).
+    const int height = lineHeight + 4;
+    const QSize box(height * 4 / 3, height);
+    QImage framed(box, QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::transparent);
+    if (icon.isNull())
+        return framed;
+    // A pixel of room around it: the photos of a page show apart.
+    const QImage fitted = icon.scaled(box - QSize(2, 2), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&framed);
+    painter.drawImage(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2), fitted);
+    return framed;
+}
+
+std::optional<CellAppearance> QZNavViewer::outlineViewWillDisplayCellForTableColumnItem(XmlOutlineView& view, const QString& column, XmlBase& item)
+{
+    auto* photo = dynamic_cast<XmlPhoto*>(&item);
+    if (!photo || column != QStringLiteral("name"))
+        return std::nullopt;
+    const QImage icon = photo->iconImage();
+    if (icon.isNull())
+        return std::nullopt;
+    CellAppearance cell;
+    cell.image = thumbnailOfPhoto(icon, view.fontMetrics().height());
+    cell.textColour = photo->canEditName() ? QColor(Qt::black) : QColor(Qt::darkGray);
+    return cell;
 }

@@ -64,6 +64,14 @@ public:
     // --- Outline hooks ----------------------------------------------------------------------
     std::optional<bool> outlineViewIsItemExpandable(XmlOutlineView& view, XmlBase& item) override;
     std::optional<bool> outlineViewShouldExpandItem(XmlOutlineView& view, XmlBase& item) override;
+    // A photo's row shows its picture whole: fitted into a box a little
+    // taller than a line of text, in a photo's proportions (4 by 3), and
+    // centred there, so that the row is as tall as the box and photos one
+    // under another show apart (thumbnailOfPhoto).
+    std::optional<CellAppearance> outlineViewWillDisplayCellForTableColumnItem(XmlOutlineView& view, const QString& column, XmlBase& item) override;
+    // The picture of a photo's icon fitted whole into that box, for a line
+    // of text that high.
+    static QImage thumbnailOfPhoto(const QImage& icon, int lineHeight);
     std::optional<bool> outlineViewAllowDragItems(XmlOutlineView& view, const XmlBaseList& items) override;
     std::optional<bool> outlineViewCanDropFilesOnItem(XmlOutlineView& view, XmlBase& target) override;
     std::optional<bool> outlineViewDropFilesOnItemChildIndex(XmlOutlineView& view, XmlBase& files, XmlBase& target, int index) override;

@@ -1,5 +1,7 @@
 #include "ui/widgets/ModalHandler.h"
 
+#include "ui/widgets/WithinScreen.h"
+
 #include <QDialog>
 #include <QDrag>
 #include <QFileDialog>
@@ -78,6 +80,7 @@ std::unique_ptr<QMessageBox> makeAlertBox(const AlertRequest& request)
 int ModalHandler::runAlert(const AlertRequest& request)
 {
     const std::unique_ptr<QMessageBox> box = makeAlertBox(request);
+    WithinScreen::keep(box.get());
     box->exec();
     QAbstractButton* clicked = box->clickedButton();
     return clicked ? clicked->property("alertIndex").toInt() : static_cast<int>(box->buttons().size()) - 1;
@@ -100,6 +103,7 @@ QStringList runOpen(const FilePanelRequest& request, QFileDialog::FileMode mode)
         panel.setNameFilter(typeFilter(request.fileTypes, request.typesLabel));
     if (request.window)
         panel.setWindowModality(Qt::WindowModal);
+    WithinScreen::keep(&panel);
     if (panel.exec() != QDialog::Accepted)
         return {};
     return panel.selectedFiles();
@@ -133,6 +137,7 @@ QString ModalHandler::runSavePanel(const FilePanelRequest& request)
     }
     if (request.window)
         panel.setWindowModality(Qt::WindowModal);
+    WithinScreen::keep(&panel);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return QString();
     return savePanelPath(panel.selectedFiles().first(), request);
@@ -142,6 +147,9 @@ int ModalHandler::runSheet(QDialog* sheet)
 {
     if (sheet->parentWidget())
         sheet->setWindowModality(Qt::WindowModal);
+    // A sheet larger than the room its screen leaves, or placed by its
+    // window partly outside it, is brought within it once it is framed.
+    WithinScreen::keep(sheet);
     return sheet->exec();
 }
 

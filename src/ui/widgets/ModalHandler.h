@@ -1,8 +1,9 @@
 #pragma once
 // Every alert, sheet, file panel and drag of the program goes through one
 // replaceable handler. The standard handler shows window-modal dialogs and
-// waits for them, and runs the platform's drag loop; tests install their
-// own, which answers at once, so nothing blocks on the offscreen platform.
+// waits for them, each kept within the room of its screen (WithinScreen),
+// and runs the platform's drag loop; tests install their own, which
+// answers at once, so nothing blocks on the offscreen platform.
 #include <QString>
 #include <QStringList>
 #include <Qt>

@@ -18,6 +18,10 @@
 #include "ui/app/ThemeLibrary.h"
 #include "ui/editors/QZNavViewer.h"
 #include "ui/editors/XmlOutlineView.h"
+#include "templates/XmlStyleSheet.h"
+#include "ui/widgets/MyTextView.h"
+#include "ui/editors/panes/TextEditorArea.h"
+#include "ui/editors/panes/QZWebsiteEditor.h"
 #include "ui/editors/iphoto/PhotoLibraryServices.h"
 #include "ui/editors/iphoto/iPhoto.h"
 #include "ui/layout/LayoutServices.h"
@@ -459,3 +463,55 @@ TEST_F(DocumentWindowSizesScreenTest, TheNavigatorAndThePagesTableKeepTheirRoomA
         EXPECT_TRUE((QRegion(seen) - pages->viewport()->visibleRegion()).isEmpty()) << "row " << row << " is out of the window's sight";
     }
 }
+
+// A site of 300 pages at 1024 × 700: the site settings pane scrolls as one
+// area, the Pages table inside it showing every row and scrolling none
+// itself (the keyboard's move to the last row scrolls the pane to it), and
+// the footer above it keeps the room of several lines of text.
+TEST_F(DocumentWindowSizesScreenTest, TheSiteSettingsOfAManyPagedSiteScrollAsOneAreaWithARoomyFooter)
+{
+    if (!runningOnXvfb()) {
+        checkRunOnXvfb(runThisTestOnXvfb(QStringLiteral("1024x700x24")));
+        return;
+    }
+    const std::shared_ptr<XmlAlbum> like = page(QStringLiteral("About"));
+    ASSERT_NE(like, nullptr);
+    while (document.webItems().size() < 300) {
+        auto added = XmlAlbum::create();
+        homePage().addChild(added);
+        added->newDocument();
+        added->setName(QStringLiteral("Page %1").arg(document.webItems().size()));
+        added->setTemplate(like->getTemplate<XmlStyleSheet>().get());
+    }
+    openWindow(QSize(1024, 700));
+    showPane(&homePage());
+    picture(QStringLiteral("1024x700-300-pages-site-settings"));
+    auto* pane = qobject_cast<QZWebsiteEditor*>(window->panel(EditorKind::Website)->superView());
+    ASSERT_NE(pane, nullptr);
+    MyTableView* pages = pane->navTable();
+    ASSERT_EQ(pages->model()->rowCount(), 300);
+    auto* area = qobject_cast<QScrollArea*>(window->splitView()->widget(1));
+    ASSERT_NE(area, nullptr);
+
+    // One scrolling area: the pane's, not the table's.
+    EXPECT_EQ(pages->verticalScrollBar()->maximum(), 0) << "the table scrolls its rows in " << pages->viewport()->height() << " px";
+    EXPECT_TRUE(pages->viewport()->rect().contains(pages->visualRect(pages->model()->index(299, 0))));
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    const QStringList faults = layoutFaults(*window);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    // The footer shows several lines.
+    MyTextView* footer = pane->footerArea()->view();
+    EXPECT_GE(footer->viewport()->height(), 4 * footer->fontMetrics().lineSpacing()) << "the footer is " << footer->height() << " px high";
+
+    // The keyboard moves to the last page: the pane scrolls to show it.
+    QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualRect(pages->model()->index(0, 0)).center());
+    QTest::keyClick(pages, Qt::Key_End, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(pages->currentIndex().row(), 299);
+    const QRect last = pages->visualRect(pages->currentIndex());
+    const QRect shown(pages->viewport()->mapTo(area->viewport(), last.topLeft()), last.size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown)) << "the last page is at " << shown.y() << " of " << area->viewport()->height() << " px";
+    picture(QStringLiteral("1024x700-300-pages-last-row"));
+}
+

@@ -509,8 +509,8 @@ TEST_F(ExportControllerTest, PreviewSavesBuildsAndOpensTheHomePage)
     EXPECT_EQ(opened.size(), 2);
 }
 
-// Every file below the folder, as relative paths.
-QStringList filesBelow(const QString& folder)
+// Every file below the folder but the hidden ones, as relative paths.
+QStringList visibleFilesBelow(const QString& folder)
 {
     QStringList files;
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
@@ -587,6 +587,9 @@ TEST_F(ExportControllerTest, AnyWritableFolderCanBeChosen)
 TEST_F(ExportControllerTest, NewSitePublishesToAFolderAndSaysWhatItDid)
 {
     EXPECT_EQ(document.location()->serverType(), XmlLocation::LocalFolder);
+    // As a new user's program has it: the published site opens in the browser.
+    const bool asked = MyApplication::shared().autoLaunchBrowser();
+    MyApplication::shared().setAutoLaunchBrowser(true);
     useBuiltHelperTools();
     useTheRealWindow();
     QList<QUrl> opened;
@@ -602,10 +605,10 @@ TEST_F(ExportControllerTest, NewSitePublishesToAFolderAndSaysWhatItDid)
     ASSERT_TRUE(waitForTheUploader());
     EXPECT_FALSE(uploader->taskError()) << uploader->status2().toStdString();
     const QString destination = home + QStringLiteral("/site out");
-    EXPECT_EQ(filesBelow(destination), filesBelow(folder + QStringLiteral("/homepage")));
-    EXPECT_FALSE(filesBelow(destination).isEmpty());
+    EXPECT_EQ(visibleFilesBelow(destination), visibleFilesBelow(folder + QStringLiteral("/homepage")));
+    EXPECT_FALSE(visibleFilesBelow(destination).isEmpty());
     const QString line = uploader->status1();
-    EXPECT_TRUE(line.startsWith(QStringLiteral("Published ") + QString::number(filesBelow(destination).size()) + QStringLiteral(" files (")))
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Published ") + QString::number(visibleFilesBelow(destination).size()) + QStringLiteral(" files (")))
         << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral(" to ") + destination + QStringLiteral(" in "))) << line.toStdString();
     // The panel shows it, with the site to open in the browser; the Activity log has the same line.
@@ -627,10 +630,12 @@ TEST_F(ExportControllerTest, NewSitePublishesToAFolderAndSaysWhatItDid)
     ASSERT_TRUE(uploaderReports.waitForEnding(endedBefore));
     lq::setOpenURLHandler({});
     EXPECT_EQ(uploader->status1(), QStringLiteral("Nothing changed since the last publication"));
-    // The exported home page was opened after each export, as the export is done.
+    // The exported home page was opened once the export that changed it was
+    // done; after "Nothing changed" there was nothing new to see.
     const QUrl page = QUrl::fromLocalFile(destination + QStringLiteral("/index.html"));
-    EXPECT_EQ(opened, (QList<QUrl>{page, page}));
+    EXPECT_EQ(opened, (QList<QUrl>{page}));
     EXPECT_TRUE(modal.state->alerts.isEmpty());
+    MyApplication::shared().setAutoLaunchBrowser(asked);
 }
 
 TEST_F(ExportControllerTest, PublishesToWebDAVWithTheAddressAsTyped)
@@ -661,7 +666,7 @@ TEST_F(ExportControllerTest, PublishesToWebDAVWithTheAddressAsTyped)
         ASSERT_TRUE(waitForTheUploader());
         EXPECT_FALSE(uploader->taskError()) << uploader->status1().toStdString() << " / " << uploader->status2().toStdString();
         EXPECT_TRUE(uploader->status1().startsWith(QStringLiteral("Published "))) << uploader->status1().toStdString();
-        EXPECT_EQ(filesBelow(server.davRoot() + QLatin1Char('/') + c.folder), filesBelow(folder + QStringLiteral("/homepage")));
+        EXPECT_EQ(visibleFilesBelow(server.davRoot() + QLatin1Char('/') + c.folder), visibleFilesBelow(folder + QStringLiteral("/homepage")));
         // What the server holds is now the current tree.
         QString stored;
         QString current;
@@ -733,7 +738,7 @@ TEST_F(ExportControllerTest, ThePublishCommandSendsWhatChangedSinceTheLastPublic
     EXPECT_FALSE(window->sendPanel()->isHidden());
     EXPECT_FALSE(window->sendPanel()->openButton()->isHidden());
     EXPECT_EQ(window->sendPanel()->progressBar()->value(), 100);
-    EXPECT_EQ(filesBelow(server.davRoot() + QStringLiteral("/later")), filesBelow(folder + QStringLiteral("/homepage")));
+    EXPECT_EQ(visibleFilesBelow(server.davRoot() + QStringLiteral("/later")), visibleFilesBelow(folder + QStringLiteral("/homepage")));
     EXPECT_EQ(readAll(server.davRoot() + QStringLiteral("/later/news.html")), QByteArray("<p>news</p>"));
     EXPECT_FALSE(document.isDocumentEdited());
 }
@@ -779,7 +784,7 @@ TEST_F(ExportControllerTest, ABuildThatCouldNotWriteItsFilesPublishesNothing)
     EXPECT_TRUE(full.activityText().contains(QStringLiteral("No space left on device"))) << full.activityText().toStdString();
     EXPECT_TRUE(full.activityText().contains(QStringLiteral("The export stopped"))) << full.activityText().toStdString();
     EXPECT_FALSE(window->sender()->isRunning());
-    EXPECT_TRUE(filesBelow(server.davRoot()).isEmpty()) << filesBelow(server.davRoot()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(visibleFilesBelow(server.davRoot()).isEmpty()) << visibleFilesBelow(server.davRoot()).join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(QFile::exists(fullFolder + QStringLiteral("/lastbom.xmlbase")));
 }
 
@@ -810,8 +815,8 @@ TEST_F(ExportControllerTest, PublishesOverFTPOnThePortOfThePortField)
     EXPECT_FALSE(uploader->taskError()) << uploader->status2().toStdString();
     EXPECT_TRUE(uploader->status1().contains(QStringLiteral(" to ftp://127.0.0.1:") + QString::number(server.port) + QStringLiteral("/www/site in ")))
         << uploader->status1().toStdString();
-    EXPECT_EQ(filesBelow(server.root() + QStringLiteral("/www/site")), filesBelow(folder + QStringLiteral("/homepage")));
-    EXPECT_FALSE(filesBelow(server.root() + QStringLiteral("/www/site")).isEmpty());
+    EXPECT_EQ(visibleFilesBelow(server.root() + QStringLiteral("/www/site")), visibleFilesBelow(folder + QStringLiteral("/homepage")));
+    EXPECT_FALSE(visibleFilesBelow(server.root() + QStringLiteral("/www/site")).isEmpty());
 
     // A wrong password fails the test with the reason.
     type(PublishTag::FtpPassword, QStringLiteral("wrong"));
@@ -990,7 +995,7 @@ TEST_F(ExportControllerTest, PublishesToWebDAVAndFTPAfterSwitchingBetweenThem)
     userTypes(PublishTag::WebDAVAddress, QStringLiteral("http://tester:secret@") + dav.address() + QStringLiteral("/site"));
     control<MyMatrix>(PublishTag::ExportType)->selectCellWithTag(1);
     publish();
-    EXPECT_EQ(filesBelow(dav.davRoot() + QStringLiteral("/site")), filesBelow(folder + QStringLiteral("/homepage")));
+    EXPECT_EQ(visibleFilesBelow(dav.davRoot() + QStringLiteral("/site")), visibleFilesBelow(folder + QStringLiteral("/homepage")));
 
     // FTP on the same machine: the host is there already; the account is
     // FTP's own (the WebDAV one is never sent to another server), the port
@@ -1004,7 +1009,7 @@ TEST_F(ExportControllerTest, PublishesToWebDAVAndFTPAfterSwitchingBetweenThem)
     userTypes(PublishTag::FtpPort, QString::number(ftp.port));
     userTypes(PublishTag::FtpFolder, QStringLiteral("holiday"));
     publish();
-    EXPECT_EQ(filesBelow(ftp.root() + QStringLiteral("/holiday")), filesBelow(folder + QStringLiteral("/homepage")));
+    EXPECT_EQ(visibleFilesBelow(ftp.root() + QStringLiteral("/holiday")), visibleFilesBelow(folder + QStringLiteral("/homepage")));
 
     // Back to WebDAV: the address that worked works again.
     // A file of the user's own, which the build copies into the generated site.
@@ -1173,7 +1178,7 @@ TEST_F(ExportControllerTest, ANewSFTPHostKeyIsAskedAboutAndOnlyATrustedOneIsKept
         EXPECT_FALSE(sendPanel->retryButton()->isVisibleTo(sendPanel));
         EXPECT_EQ(sendPanel->cancelButton()->text(), QStringLiteral("Close"));
         EXPECT_FALSE(readAll(knownHosts).contains(serverName)) << readAll(knownHosts).toStdString();
-        EXPECT_TRUE(filesBelow(site).isEmpty());
+        EXPECT_TRUE(visibleFilesBelow(site).isEmpty());
         // Return puts the failure away.
         QTest::keyClick(sendPanel->cancelButton(), Qt::Key_Return);
         EXPECT_FALSE(uploader->panelVisible());
@@ -1186,7 +1191,7 @@ TEST_F(ExportControllerTest, ANewSFTPHostKeyIsAskedAboutAndOnlyATrustedOneIsKept
     ASSERT_TRUE(waitForTheUploader());
     EXPECT_FALSE(uploader->taskError()) << uploader->status2().toStdString() << uploader->debugLog().toStdString();
     EXPECT_EQ(modal.state->alerts.size(), asked + 1);
-    EXPECT_EQ(filesBelow(site), filesBelow(folder + QStringLiteral("/homepage")));
+    EXPECT_EQ(visibleFilesBelow(site), visibleFilesBelow(folder + QStringLiteral("/homepage")));
     EXPECT_TRUE(readAll(knownHosts).startsWith(serverName)) << readAll(knownHosts).toStdString();
 
     // The next publication asks nothing.
@@ -1241,7 +1246,7 @@ TEST_F(ExportControllerTest, AnFTPServersRefusalIsToldInItsOwnWordsWithTheButton
         EXPECT_TRUE(sendPanel->status1()->text().startsWith(QStringLiteral("The publication stopped"))) << sendPanel->status1()->text().toStdString();
         EXPECT_EQ(sendPanel->retryButton()->isVisibleTo(sendPanel), c.retry);
         EXPECT_EQ(sendPanel->cancelButton()->text(), QStringLiteral("Close"));
-        EXPECT_TRUE(filesBelow(server.root() + QStringLiteral("/www/site")).isEmpty());
+        EXPECT_TRUE(visibleFilesBelow(server.root() + QStringLiteral("/www/site")).isEmpty());
         // Escape puts the failure away.
         QTest::keyClick(sendPanel->cancelButton(), Qt::Key_Escape);
         EXPECT_FALSE(window->sender()->panelVisible());

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QAction>
 #include <QKeySequence>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -275,6 +276,33 @@ TEST_F(DocumentWindowTest, ActivityTabShowsTheLog)
     open(false);
     document.addActivityString(QStringLiteral("Sent index.html"));
     EXPECT_TRUE(processEventsUntil([&] { return window->activityView()->toPlainText().contains(QStringLiteral("Sent index.html")); }, 5000));
+}
+
+// A long session's Activity log keeps its newest lines: past its bound the
+// oldest go, whole lines at a time, and the tab shows the newest, its last
+// line in sight.
+TEST_F(DocumentWindowTest, TheActivityLogKeepsItsNewestLinesAndTheTabShowsThem)
+{
+    open(false);
+    window->setMainTab(QStringLiteral("Activity"));
+    const QString filler(200, QLatin1Char('-'));
+    const int lines = static_cast<int>(2 * ProcessorQueue::activityKept / filler.size());
+    for (int line = 0; line < lines; ++line) {
+        document.addActivityString(QStringLiteral("line %1 ").arg(line) + filler);
+        // The window takes the log as the queue tells it, now and then.
+        if (line % 500 == 0)
+            QApplication::processEvents();
+    }
+    const QString last = QStringLiteral("line %1 ").arg(lines - 1) + filler;
+    const QString& kept = document.activityText();
+    EXPECT_LE(kept.size(), ProcessorQueue::activityKept);
+    EXPECT_GE(kept.size(), ProcessorQueue::activityKept / 2);
+    EXPECT_TRUE(kept.startsWith(QStringLiteral("line "))) << kept.left(80).toStdString();
+    EXPECT_TRUE(kept.endsWith(last + QLatin1Char('\n')));
+    EXPECT_FALSE(kept.contains(QStringLiteral("line 0 ")));
+    ASSERT_TRUE(processEventsUntil([&] { return window->activityView()->toPlainText().trimmed() == kept.trimmed(); }, 5000));
+    const QScrollBar* down = window->activityView()->verticalScrollBar();
+    EXPECT_EQ(down->value(), down->maximum());
 }
 
 TEST_F(DocumentWindowTest, StatusLineGoesWhenTheBuildEnds)

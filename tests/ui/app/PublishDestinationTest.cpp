@@ -8,6 +8,7 @@
 #include "ui/app/MenuTags.h"
 #include "ui/app/MyDocumentWindow.h"
 #include "ui/app/SendPanel.h"
+#include "application/MyApplication.h"
 #include "document/MyDocument.h"
 #include "platform/Workspace.h"
 #include "ui/widgets/MyCheckBox.h"
@@ -130,17 +131,20 @@ int addressTag(const TypedAccount& account)
 
 TEST_F(PublishDestinationTest, SwitchingServerTypesKeepsEachAccount)
 {
-    // Each typed on its own; a kind never used shows no account of another.
+    // Each typed on its own; a kind never used shows no account of another
+    // kind's tab (SFTP, chosen in the FTP tab, keeps what was typed there:
+    // SwitchingBetweenFTPAndSFTPKeepsWhatWasTyped).
     for (const TypedAccount& account : typedAccounts) {
         SCOPED_TRACE(account.user);
         chooseServer(account.tab, account.ftpType);
-        EXPECT_EQ(field(userTag(account)), QString());
-        EXPECT_EQ(field(passwordTag(account)), QString());
+        const bool sftpAfterFtp = qstrcmp(account.tab, "ftp") == 0 && account.ftpType == 1;
+        EXPECT_EQ(field(userTag(account)), sftpAfterFtp ? QString::fromLatin1(typedAccounts[1].user) : QString());
+        EXPECT_EQ(field(passwordTag(account)), sftpAfterFtp ? QString::fromLatin1(typedAccounts[1].password) : QString());
         typeIntoPublishField(panel(), userTag(account), QString::fromLatin1(account.user));
         typeIntoPublishField(panel(), passwordTag(account), QString::fromLatin1(account.password));
         typeIntoPublishField(panel(), addressTag(account), QString::fromLatin1(account.address));
         if (*account.port) {
-            EXPECT_EQ(field(PublishTag::FtpPort), QString());
+            EXPECT_EQ(field(PublishTag::FtpPort), sftpAfterFtp ? QString::fromLatin1(typedAccounts[1].port) : QString());
             typeIntoPublishField(panel(), PublishTag::FtpPort, QString::fromLatin1(account.port));
         }
     }
@@ -171,6 +175,76 @@ TEST_F(PublishDestinationTest, SwitchingServerTypesKeepsEachAccount)
     ASSERT_TRUE(document.readFromFile(folder)) << document.lastError().toStdString();
     openWindow();
     expectEachAsTyped("read again");
+}
+
+// FTP and SFTP are chosen in one tab, in the same fields: switching the
+// Type keeps what the user typed there (the server, user, password and
+// folder), the port following the type only where it was the other's
+// default. (A kind used before brings back its own account:
+// SwitchingServerTypesKeepsEachAccount.)
+TEST_F(PublishDestinationTest, SwitchingBetweenFTPAndSFTPKeepsWhatWasTyped)
+{
+    struct Case {
+        const char* what;
+        int typedFor;        // 0 FTP, 1 SFTP; the other is chosen next
+        const char* server;
+        const char* port;
+        const char* serverAfter;
+        const char* portAfter;
+    };
+    const Case cases[] = {
+        { "a port of its own", 0, "ftp.example.org", "2121", "ftp.example.org", "2121" },
+        { "FTP's default port", 0, "ftp.example.org", "21", "ftp.example.org", "22" },
+        { "no port", 0, "ftp.example.org", "", "ftp.example.org", "" },
+        { "FTP's default port after the server's name", 0, "ftp.example.org:21", "", "ftp.example.org:22", "" },
+        { "SFTP's default port, then FTP", 1, "ssh.example.org", "22", "ssh.example.org", "21" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every kind starts without an account.
+        XmlLocation& where = *document.location();
+        for (const QString& kind : XmlLocation::accountKinds())
+            where.keepAccount(kind, {});
+        panel().updateGUI();
+        chooseServer("ftp", c.typedFor);
+        typeIntoPublishField(panel(), PublishTag::FtpServer, QString::fromLatin1(c.server));
+        typeIntoPublishField(panel(), PublishTag::FtpUser, QStringLiteral("bob"));
+        typeIntoPublishField(panel(), PublishTag::FtpPassword, QStringLiteral("the secret"));
+        typeIntoPublishField(panel(), PublishTag::FtpPort, QString::fromLatin1(c.port));
+        typeIntoPublishField(panel(), PublishTag::FtpFolder, QStringLiteral("www/site"));
+        choosePublishItem(panel(), PublishTag::FtpType, 1 - c.typedFor);
+        EXPECT_EQ(field(PublishTag::FtpServer), QString::fromLatin1(c.serverAfter));
+        EXPECT_EQ(field(PublishTag::FtpUser), QStringLiteral("bob"));
+        EXPECT_EQ(field(PublishTag::FtpPassword), QStringLiteral("the secret"));
+        EXPECT_EQ(field(PublishTag::FtpPort), QString::fromLatin1(c.portAfter));
+        EXPECT_EQ(field(PublishTag::FtpFolder), QStringLiteral("www/site"));
+        // What a publication uses is what the fields show.
+        EXPECT_EQ(where.ftpType(), 1 - c.typedFor);
+        EXPECT_EQ(where.username(), QStringLiteral("bob"));
+        EXPECT_EQ(where.password(), QStringLiteral("the secret"));
+        EXPECT_EQ(where.ftpPort(), QString::fromLatin1(c.portAfter));
+    }
+}
+
+// Typed for FTP, then switched to SFTP: Export reaches the SFTP server
+// with the account and port the user typed, not port 22 with no user.
+TEST_F(PublishDestinationTest, ExportAfterSwitchingToSFTPUsesTheAccountTypedForFTP)
+{
+    testservers::SFTPServer server;
+    if (!server.start())
+        GTEST_SKIP() << server.why.toStdString();
+    // The server's new host key is trusted when asked.
+    modal.state->alertAnswer = 0;
+    chooseServer("ftp", 0);
+    typeIntoPublishField(panel(), PublishTag::FtpServer, QStringLiteral("127.0.0.1"));
+    typeIntoPublishField(panel(), PublishTag::FtpUser, server.user);
+    typeIntoPublishField(panel(), PublishTag::FtpPassword, QStringLiteral("secret"));
+    typeIntoPublishField(panel(), PublishTag::FtpPort, QString::number(server.port));
+    typeIntoPublishField(panel(), PublishTag::FtpFolder, QStringLiteral("www/site"));
+    choosePublishItem(panel(), PublishTag::FtpType, 1);
+    ASSERT_TRUE(exportAndWait());
+    ASSERT_EQ(reports.lastEnding()->outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    EXPECT_EQ(filesBelow(server.root() + QStringLiteral("/www/site")), withMark(filesBelow(folder + QStringLiteral("/homepage"))));
 }
 
 TEST_F(PublishDestinationTest, APasswordTypedIntoAnAddressIsNeverStored)
@@ -276,8 +350,12 @@ TEST_F(PublishDestinationTest, ANewSitesFirstExportGoesToAFolderOfItsOwn)
     EXPECT_TRUE(labels.contains(QStringLiteral("Export to: ") + destination + QStringLiteral(" (a new folder, made by the export)")))
         << labels.join(QLatin1Char('\n')).toStdString();
 
-    // The first Export, as a new user gives it: straight away.
+    // The first Export, as a new user gives it: straight away, with the
+    // published site opened in the browser, as a new user's program does.
+    const bool asked = MyApplication::shared().autoLaunchBrowser();
+    MyApplication::shared().setAutoLaunchBrowser(true);
     ASSERT_TRUE(exportAndWait());
+    MyApplication::shared().setAutoLaunchBrowser(asked);
     const PublishObserver::Ending& end = *reports.lastEnding();
     ASSERT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).title.toStdString();

@@ -587,6 +587,9 @@ TEST_F(PublishRoadsTest, APortThatSpeaksNoSSHIsToldAsSuchWithItsHostAndPort)
                                  .arg(server.port)
                                  .arg(QString::fromLatin1(c.did));
         EXPECT_EQ(sender.status2(), says);
+        // The server answered: the headline does not wait for it to answer.
+        EXPECT_EQ(sender.status1(), QStringLiteral("The publication stopped; the server at that address and port is no SFTP server: "
+                                                   "check them and the type in the Send tab, then press Retry"));
         EXPECT_TRUE(activity().mid(before.size()).contains(says)) << activity().mid(before.size()).toStdString();
         // Nothing of the library's own words.
         EXPECT_FALSE(sender.status2().contains(QStringLiteral("ssh session"))) << sender.status2().toStdString();

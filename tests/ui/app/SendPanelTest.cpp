@@ -13,6 +13,7 @@
 #include "ui/app/SendPanel.h"
 #include "ui/app/StartupLog.h"
 #include "ui/app/VersionList.h"
+#include "application/MyApplication.h"
 #include "document/MyDocument.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlWebItem.h"
@@ -533,36 +534,74 @@ TEST_F(SendPanelTest, EveryPublicationThatDoesNotGoThroughEndsAsEndedWithOneActi
     }
 }
 
-TEST_F(SendPanelTest, AFolderExportOpensItsHomePageOrSaysWhyItCannot)
+// A folder export that changed the destination opens its home page in the
+// browser where the user asked for it (the preference, on for a new user):
+// not after "Nothing changed", nor with the preference off. When the
+// system cannot open it, no alert waits for the user: a line in the
+// Activity log, and under the run's result, says why.
+TEST_F(SendPanelTest, AFolderExportThatChangedTheSiteOpensItsHomePageOrSaysWhyItCannot)
 {
+    const bool asked = MyApplication::shared().autoLaunchBrowser();
     modal.state->sheetAnswer = [](QDialog* sheet) { return typeAndPressTheDefaultButton(sheet, QStringLiteral("site out")); };
     click(QStringLiteral("New Folder"));
     const QString destination = work.filePath(QStringLiteral("home/site out"));
     const QUrl page = QUrl::fromLocalFile(destination + QStringLiteral("/index.html"));
-
-    ASSERT_EQ(exportAndWait().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    sendOnlyTheChanges(true);
+    struct Case {
+        const char* what;
+        bool preference;
+        bool change;
+        int opens;
+    };
+    const Case cases[] = {
+        { "the first export", true, true, 1 },
+        { "nothing changed", true, false, 0 },
+        { "a file changed", true, true, 1 },
+        { "the preference off", false, true, 0 },
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MyApplication::shared().setAutoLaunchBrowser(c.preference);
+        if (c.change)
+            writeAll(folder + QStringLiteral("/files/notes.txt"), "round " + QByteArray::number(++round));
+        opened.clear();
+        const PublishObserver::Ending end = exportAndWait();
+        ASSERT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+        EXPECT_EQ(opened, QList<QUrl>(c.opens, page)) << end.line.toStdString();
+        closePanel();
+    }
     EXPECT_TRUE(QFileInfo::exists(destination + QStringLiteral("/index.html")));
-    EXPECT_EQ(opened, QList<QUrl> { page });
     EXPECT_TRUE(modal.state->alerts.isEmpty());
-    closePanel();
 
-    // The system cannot open it: the user is told, with why.
+    // The system cannot open it: the result's line, then why, in the
+    // Activity log and on the panel; no alert.
+    MyApplication::shared().setAutoLaunchBrowser(true);
     opens = false;
-    ASSERT_EQ(exportAndWait().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
-    EXPECT_EQ(opened, (QList<QUrl> { page, page }));
+    writeAll(folder + QStringLiteral("/files/notes.txt"), "not opened");
+    const QString before = document.activityText();
+    const PublishObserver::Ending end = exportAndWait();
+    ASSERT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    const QString why = QStringLiteral("The site was exported, but its page ") + destination
+        + QStringLiteral("/index.html did not open in the browser: The system could not open ") + destination + QStringLiteral("/index.html.");
+    EXPECT_EQ(activitySince(before), (QStringList { end.line, why }));
+    EXPECT_TRUE(shown().status2()->text().endsWith(why)) << shown().status2()->text().toStdString();
+    EXPECT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).title.toStdString();
+
+    // "Open in browser" on the panel, which the user pressed, says so in an alert.
+    QTest::mouseClick(shown().openButton(), Qt::LeftButton);
     ASSERT_EQ(modal.state->alerts.size(), 1);
     EXPECT_EQ(modal.state->alerts[0].title, QStringLiteral("The Site Did Not Open"));
-    EXPECT_TRUE(modal.state->alerts[0].message.contains(destination + QStringLiteral("/index.html"))) << modal.state->alerts[0].message.toStdString();
-    EXPECT_TRUE(modal.state->alerts[0].message.contains(QStringLiteral("The system could not open"))) << modal.state->alerts[0].message.toStdString();
-
-    // "Open in browser" on the panel says so too.
-    QTest::mouseClick(shown().openButton(), Qt::LeftButton);
-    ASSERT_EQ(modal.state->alerts.size(), 2);
-    EXPECT_EQ(modal.state->alerts[1].title, QStringLiteral("The Site Did Not Open"));
+    MyApplication::shared().setAutoLaunchBrowser(asked);
 }
 
+// The browser fails to start seconds after a folder export (the system's
+// opener ends with the browser's refusal): the Activity log says so then,
+// with the browser's reason; no alert waits for the user, so Quit quits.
 TEST_F(SendPanelTest, ABrowserThatDoesNotStartAfterAFolderExportIsToldWithItsReason)
 {
+    const bool asked = MyApplication::shared().autoLaunchBrowser();
+    MyApplication::shared().setAutoLaunchBrowser(true);
     // The system's opener, as xdg-open ends when the browser it starts
     // refuses to run (Chromium for root).
     const QString tools = work.filePath(QStringLiteral("tools"));
@@ -581,18 +620,63 @@ TEST_F(SendPanelTest, ABrowserThatDoesNotStartAfterAFolderExportIsToldWithItsRea
     modal.state->sheetAnswer = [](QDialog* sheet) { return typeAndPressTheDefaultButton(sheet, QStringLiteral("site out")); };
     click(QStringLiteral("New Folder"));
     const QString page = work.filePath(QStringLiteral("home/site out/index.html"));
-    const PublishObserver::Outcome outcome = exportAndWait().outcome;
-    const bool told = processEventsUntil([&] { return !modal.state->alerts.isEmpty(); });
+    const QString before = document.activityText();
+    const PublishObserver::Ending end = exportAndWait();
+    const bool told = processEventsUntil([&] { return activitySince(before).size() >= 2; });
     qputenv("PATH", oldPath);
-    ASSERT_EQ(outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+    MyApplication::shared().setAutoLaunchBrowser(asked);
+    ASSERT_EQ(end.outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
     EXPECT_EQ(QUrl(QString::fromUtf8(readAll(tools + QStringLiteral("/asked")).trimmed())), QUrl::fromLocalFile(page));
-    ASSERT_TRUE(told);
-    ASSERT_EQ(modal.state->alerts.size(), 1);
-    EXPECT_EQ(modal.state->alerts[0].title, QStringLiteral("The Site Did Not Open"));
-    const QString message = modal.state->alerts[0].message;
-    EXPECT_TRUE(message.contains(page)) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("status 4"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("Running as root without --no-sandbox is not supported."))) << message.toStdString();
+    ASSERT_TRUE(told) << activitySince(before).join(QLatin1Char('\n')).toStdString();
+    const QStringList lines = activitySince(before);
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[0], end.line);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("The site was exported, but its page ") + page + QStringLiteral(" did not open in the browser: ")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("status 4"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Running as root without --no-sandbox is not supported."))) << lines[1].toStdString();
+    // Still on the panel, under the result.
+    EXPECT_TRUE(shown().status2()->text().endsWith(lines[1])) << shown().status2()->text().toStdString();
+    EXPECT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).title.toStdString();
+}
+
+// Details tell in words what a run did (each file sent, with its size);
+// the FTP and SFTP tool's own talk (its commands, answers and "+STAT"
+// progress) stays in the uploader's log, out of the user's sight.
+TEST_F(SendPanelTest, TheDetailsSayInWordsWhatARunDidWithoutTheToolsTalk)
+{
+    testservers::FTPServer ftp;
+    if (!ftp.start())
+        GTEST_SKIP() << ftp.why.toStdString();
+    testservers::SFTPServer sftp;
+    const bool withSftp = sftp.start();
+    QFile::remove(lq::supportFolder() + QStringLiteral("/known_hosts"));
+    modal.state->alertAnswer = 0;
+    // A file large enough for the tool to tell its progress.
+    writeAll(folder + QStringLiteral("/files/holiday-video.mov"), QByteArray(4 << 20, 'v'));
+    for (const bool sftpRoad : { false, true }) {
+        if (sftpRoad && !withSftp)
+            continue;
+        SCOPED_TRACE(sftpRoad ? "SFTP" : "FTP");
+        if (sftpRoad)
+            destineToFTP(true, sftp.port, sftp.user, QStringLiteral("secret"));
+        else
+            destineToFTP(false, ftp.port, QStringLiteral("tester"), QStringLiteral("secret"));
+        sendOnlyTheChanges(false);
+        ASSERT_EQ(exportAndWait().outcome, PublishObserver::Outcome::Published) << reports.story().toStdString();
+        if (!shown().detailsButton()->isChecked())
+            QTest::mouseClick(shown().detailsButton(), Qt::LeftButton);
+        const QString details = shown().debugView()->toPlainText();
+        EXPECT_TRUE(details.contains(QStringLiteral("sent holiday-video.mov ("))) << details.toStdString();
+        EXPECT_TRUE(details.contains(QStringLiteral("sent index.html ("))) << details.toStdString();
+        static const QRegularExpression talk(QStringLiteral("^(\\+[A-Z]+|[A-Z]{3,} |launch - |Task )"), QRegularExpression::MultilineOption);
+        EXPECT_FALSE(details.contains(talk)) << details.toStdString();
+        // Nor the run's own keeping of its records.
+        EXPECT_FALSE(details.contains(QStringLiteral("shows the run's id"))) << details.toStdString();
+        // The talk is kept where the tools' own lines belong.
+        EXPECT_TRUE(window->sender()->debugLog().contains(QStringLiteral("PUT holiday-video.mov"))) << window->sender()->debugLog().left(3000).toStdString();
+        closePanel();
+    }
 }
 
 // The time a publication tells is the time it worked: a host key question

@@ -4,6 +4,7 @@
 #include "ui/app/StartupLog.h"
 #include "ui/app/ThemeLibrary.h"
 #include "document/MyDocument.h"
+#include "platform/Log.h"
 #include "support/LogCapture.h"
 #include "support/OutsideTree.h"
 
@@ -12,10 +13,13 @@
 #include <QFileInfo>
 #include "support/ui/XvfbProgram.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -123,6 +127,120 @@ TEST(Startup, RotationKeepsTheLogsOfTheLastFiveRuns)
         EXPECT_EQ(readFile(log + QLatin1Char('.') + QString::number(older)), "run " + QByteArray::number(7 - older)) << older;
     EXPECT_FALSE(QFileInfo::exists(log + QStringLiteral(".5")));
     EXPECT_EQ(StartupLog::logPaths(support.path()).size(), StartupLog::keptRuns);
+}
+
+// A program writing the log as the program does (StartupLog::begin, then
+// its lines through lq::log), in a child of this test program: it writes
+// its lines, says so on its output, then waits for a line on its input
+// before it writes its last line and ends.
+class LogWriter {
+public:
+    // In the child: writes as the parent asked, and answers true.
+    static bool runIfChild()
+    {
+        if (!qEnvironmentVariableIsSet("LQ_LOG_WRITER"))
+            return false;
+        const QString name = qEnvironmentVariable("LQ_LOG_WRITER");
+        StartupLog::begin(qEnvironmentVariable("LQ_LOG_SUPPORT"));
+        const int lines = qEnvironmentVariableIntValue("LQ_LOG_LINES");
+        const QString filler(1000, QLatin1Char('x'));
+        lq::log(name + QStringLiteral(" began"));
+        for (int line = 0; line < lines; ++line)
+            lq::log(name + QStringLiteral(" line ") + QString::number(line) + QLatin1Char(' ') + filler);
+        std::fputs("LQ-WROTE\n", stdout);
+        std::fflush(stdout);
+        char answer[16];
+        if (std::fgets(answer, sizeof answer, stdin))
+            lq::log(name + QStringLiteral(" again"));
+        return true;
+    }
+
+    LogWriter(const QString& name, const QString& support, int lines)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LQ_LOG_WRITER"), name);
+        environment.insert(QStringLiteral("LQ_LOG_SUPPORT"), support);
+        environment.insert(QStringLiteral("LQ_LOG_LINES"), QString::number(lines));
+        _child.setProcessEnvironment(environment);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        _child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=") + QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name()) });
+    }
+    ~LogWriter() { finish(); }
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
+    // Waits until it wrote its lines.
+    bool waitUntilWritten()
+    {
+        while (!_output.contains("LQ-WROTE")) {
+            if (!_child.waitForReadyRead(60000))
+                return false;
+            _output += _child.readAllStandardOutput();
+        }
+        return true;
+    }
+    // Has it write its last line and end.
+    bool finish()
+    {
+        if (_child.state() == QProcess::NotRunning)
+            return _child.exitStatus() == QProcess::NormalExit && _child.exitCode() == 0;
+        _child.write("go\n");
+        _child.closeWriteChannel();
+        return _child.waitForFinished(60000) && _child.exitStatus() == QProcess::NormalExit && _child.exitCode() == 0;
+    }
+
+private:
+    QProcess _child;
+    QByteArray _output;
+};
+
+// A long session's log never grows past its bound: once it holds a
+// megabyte, the next line moves it up (as a start does) and goes to a fresh
+// log, and a program that writes the log beside it follows with its next
+// line. Kept at five logs of a megabyte, however much is written.
+TEST(Startup, ALogThatReachesItsBoundMovesUpAndEveryProgramWritingThereFollows)
+{
+    if (LogWriter::runIfChild())
+        return;
+    QTemporaryDir support;
+    const QString log = support.path() + QStringLiteral("/activity.log");
+    // A line of the writers' is about a kilobyte: no log holds more than
+    // its bound and one line.
+    const qint64 most = StartupLog::largestLog + 1200;
+    const int aMegabyte = static_cast<int>(StartupLog::largestLog / 1000);
+
+    LogWriter first(QStringLiteral("first"), support.path(), 0);
+    ASSERT_TRUE(first.waitUntilWritten());
+    LogWriter second(QStringLiteral("second"), support.path(), aMegabyte + aMegabyte / 2);
+    ASSERT_TRUE(second.waitUntilWritten());
+    // The second filled the first's log and moved it up.
+    const QByteArray older = readFile(log + QStringLiteral(".1"));
+    EXPECT_TRUE(older.contains("first began"));
+    EXPECT_TRUE(older.contains("second line 0 "));
+    EXPECT_LE(older.size(), most);
+    EXPECT_FALSE(QFileInfo::exists(log + QStringLiteral(".2")));
+    EXPECT_TRUE(readFile(log).contains("The log grew past")) << readFile(log).left(300).constData();
+    EXPECT_TRUE(readFile(log).contains("second line " + QByteArray::number(aMegabyte + aMegabyte / 2 - 1) + ' '));
+    // The first follows it into the fresh log with its next line.
+    ASSERT_TRUE(first.finish());
+    ASSERT_TRUE(second.finish());
+    const QByteArray fresh = readFile(log);
+    EXPECT_TRUE(fresh.contains("first again")) << "the first program still writes the log moved up";
+    EXPECT_TRUE(fresh.contains("second again"));
+    EXPECT_FALSE(readFile(log + QStringLiteral(".1")).contains("again"));
+    EXPECT_LE(fresh.size(), most);
+
+    // Six megabytes in one session: five logs kept, none past its bound.
+    LogWriter long_(QStringLiteral("long"), support.path(), 6 * aMegabyte);
+    ASSERT_TRUE(long_.waitUntilWritten());
+    ASSERT_TRUE(long_.finish());
+    for (const QString& kept : StartupLog::logPaths(support.path())) {
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+        EXPECT_LE(QFileInfo(kept).size(), most) << kept.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(log + QStringLiteral(".5")));
+    EXPECT_TRUE(readFile(log).contains("long again"));
 }
 
 // A copy of the program started in the home folder, running on until the

@@ -2,11 +2,13 @@
 // it follows, new pages and groups, real JPEG files dropped on its rows,
 // pages and photos moved and trashed, and the drops it refuses.
 #include "model/site/XmlGroup.h"
+#include "model/site/XmlPhoto.h"
 #include "support/ChildNames.h"
 #include "support/SiteInDocument.h"
 #include "support/ui/OnXvfb.h"
 #include "support/ui/SitePanes.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
@@ -151,6 +153,60 @@ TEST_F(QZNavViewerTest, PicturesDroppedOnAPageComeFirstInTheirOrder)
         EXPECT_TRUE(QFileInfo::exists(photo->originalFilename())) << photo->originalFilename().toStdString();
     EXPECT_TRUE(document.activityText().contains(QStringLiteral("Importing Photos..."))) << document.activityText().toStdString();
     EXPECT_EQ(rowNames(navOutline(), rowOf(navOutline(), album.get())), (QStringList { "A", "B", "C", "X" }));
+}
+
+// Photos of every shape, as an import brings them in, show whole in their
+// rows, in their own proportions, each apart from the photo above and below
+// it (not a strip of the row's height against the next).
+TEST_F(QZNavViewerTest, APhotosPictureShowsWholeInItsRowApartFromTheNext)
+{
+    struct Shape {
+        const char* name;
+        QSize size;
+        QColor colour;
+    };
+    const Shape shapes[] = {
+        { "landscape", QSize(1600, 1200), QColor(220, 30, 30) },
+        { "portrait", QSize(1200, 1600), QColor(30, 170, 60) },
+        { "panorama", QSize(3000, 600), QColor(240, 140, 20) },
+        { "tall", QSize(500, 2000), QColor(200, 40, 200) },
+    };
+    QStringList pictures;
+    for (const Shape& shape : shapes)
+        pictures.append(sourcePicture(QString::fromLatin1(shape.name) + QStringLiteral(".jpg"), shape.colour, shape.size));
+    ASSERT_TRUE(dropFiles(navOutline(), pictures, rectOf(navOutline(), album.get()).center()).accepted);
+    drainQueue();
+    const QList<std::shared_ptr<XmlPhoto>> photos = album->childrenOfType<XmlPhoto>();
+    ASSERT_EQ(photos.size(), 4);
+    window->updateNavEditor();
+    navOutline().expand(rowOf(navOutline(), album.get()));
+    QApplication::processEvents();
+    const QImage shot = navOutline().viewport()->grab().toImage();
+    for (const std::shared_ptr<XmlPhoto>& photo : photos) {
+        const auto named = std::find_if(std::begin(shapes), std::end(shapes), [&](const Shape& shape) { return photo->name() == QLatin1String(shape.name); });
+        ASSERT_NE(named, std::end(shapes)) << photo->name().toStdString();
+        const Shape& shape = *named;
+        SCOPED_TRACE(shape.name);
+        const QRect cell = navOutline().visualRect(rowOf(navOutline(), photo.get()));
+        // Where the picture's colour was drawn in the row.
+        QRect painted;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x < cell.left() + 3 * cell.height(); ++x) {
+                const QColor seen(shot.pixel(x, y));
+                if (std::abs(seen.red() - shape.colour.red()) + std::abs(seen.green() - shape.colour.green()) + std::abs(seen.blue() - shape.colour.blue()) < 60)
+                    painted |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(painted.isEmpty());
+        // Apart from the rows above and below it.
+        EXPECT_GT(painted.top(), cell.top()) << "the picture touches the row above";
+        EXPECT_LT(painted.bottom(), cell.bottom()) << "the picture touches the row below";
+        // Whole: its longer side as large as the room allows, its shape the photo's.
+        const double seenShape = double(painted.width()) / painted.height();
+        const double photoShape = double(shape.size.width()) / shape.size.height();
+        EXPECT_NEAR(seenShape, photoShape, photoShape * 0.25 + 1.0 / painted.height()) << painted.width() << "x" << painted.height();
+        EXPECT_GE(std::max(painted.width(), painted.height()), cell.height() - 4) << painted.width() << "x" << painted.height();
+    }
 }
 
 TEST_F(QZNavViewerTest, PicturesDroppedBetweenTheTopRowsMakeANewPage)

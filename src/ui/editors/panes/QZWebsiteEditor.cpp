@@ -86,8 +86,12 @@ QZWebsiteEditor::QZWebsiteEditor(QWidget* parent)
     footerOptions.kindButtons = false;
     footerOptions.kindPopUp = false;
     _footer = new TextEditorArea(QStringLiteral("Footer"), footerOptions, this);
-    column->addWidget(_footer, 2);
-    column->addWidget(buildPagesGroup(), 3);
+    // A footer of a few lines shows whole; a pane too low for it scrolls.
+    _footer->setLinesShownAtLeast(4);
+    // The room beyond what the pane needs goes to the footer: the pages
+    // show every row, and the pane scrolls as one area.
+    column->addWidget(_footer, 1);
+    column->addWidget(buildPagesGroup());
     column->addWidget(buildPasswordGroup());
 
     auto* bottom = new QHBoxLayout;
@@ -144,8 +148,9 @@ QWidget* QZWebsiteEditor::buildPagesGroup()
     _navTable->setColumnWidth(2, 140);
     _navTable->setColumnWidth(3, 100);
     _navTable->setToolTip(QStringLiteral("Double-click a cell to change it"));
-    // A site's pages show whole; a site of many pages scrolls them.
-    _navTable->setRowsShownAtLeast(8);
+    // Every page shows: a site of many pages makes the pane scroll, as one
+    // area, never the table inside it.
+    _navTable->setShowsEveryRow(true);
     column->addWidget(_navTable);
     _fileNameNote = lq::plainLabel(QString(), group);
     _fileNameNote->setWordWrap(true);

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <initializer_list>
@@ -63,6 +64,13 @@ TextEditorArea::~TextEditorArea()
 {
     // The editor lets the view go before the view is destroyed.
     _editor->setCtv(nullptr);
+}
+
+void TextEditorArea::setLinesShownAtLeast(int lines)
+{
+    const int frame = 2 * _view->frameWidth();
+    const int margins = 2 * static_cast<int>(_view->document()->documentMargin());
+    _view->setMinimumHeight(lines * _view->fontMetrics().lineSpacing() + margins + frame);
 }
 
 void TextEditorArea::setHost(EditorHost* host)

@@ -31,6 +31,10 @@ public:
     QHBoxLayout* linkRow() const { return _linkRow; }
     // The document typing marks changed; the window is the link picker.
     void setHost(EditorHost* host);
+    // The text view keeps the room of that many lines of text at least: a
+    // pane too low for it scrolls, rather than squeeze it (by default it may
+    // be squeezed to a line).
+    void setLinesShownAtLeast(int lines);
 
     // The text menu's state while one of the editors has the keyboard focus
     // (0, enabled), else -1 (disabled).
