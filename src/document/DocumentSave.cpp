@@ -133,9 +133,9 @@ void DocumentSave::write()
         } catch (...) {
             fail(QStringLiteral("could not save document: the writing failed"));
         }
-        // What a theme's import or a revert took the trees from comes back
-        // when it could not be written.
-        if (!_outcome.saved && (_inputs.bringing || _inputs.reverting))
+        // What a theme's import took the templates from comes back when it
+        // could not be written.
+        if (!_outcome.saved && _inputs.bringing)
             _outcome.takenBack = true;
         // A copy of the site that could not be saved whole goes again.
         if (!_outcome.saved && _inputs.copiedFrom && _inputs.folder)

@@ -139,10 +139,10 @@ public:
         QStringList linksLeftOut;
         // What the writing logged, for the thread that takes the outcome.
         QStringList logged;
-        // The change was not written and the trees it was taken from are
-        // taken back (a theme's import, a revert), or it was written after
-        // one such: the changes written after it would write what the
-        // document no longer holds, and fail too.
+        // The change was not written and the templates it was taken from are
+        // taken back (a theme's import), or it was written after one such:
+        // the changes written after it would write what the document no
+        // longer holds, and fail too.
         bool takenBack = false;
     };
 

@@ -248,12 +248,13 @@ public:
     bool importThemeAside(std::shared_ptr<const ThemeArchive> archive, bool replace, const QString& comment,
         std::function<void(bool imported, const QStringList& kept)> told, bool afterTheSaveBefore = false);
     // Takes the site, the theme and the theme's pictures of the snapshot: it
-    // is unpacked into a private folder and read there, the document shows
-    // its trees at once, and the document's files are replaced in one
-    // change. Nothing else in the snapshot is ever taken (not the
-    // destination, not files for the site). A snapshot that cannot be read
-    // leaves the document and its folder as they were (false). A revert
-    // whose files could not be written leaves the document edited.
+    // is unpacked into a private folder and read there, the document's files
+    // are replaced in one change, and the document takes the version's trees
+    // once that is written (the window shows them then). Nothing else in the
+    // snapshot is ever taken (not the destination, not files for the site).
+    // A snapshot that cannot be read (false) or a revert whose files could
+    // not be written leaves the document and its folder as they were. A save
+    // asked for before the revert is written waits for it.
     bool revertAside(const QString& snapshot, Told told = {});
     // Work that reads the saved site folder (an archive packed, a theme
     // exported) on a thread of its own once the changes asked for before it
@@ -377,12 +378,6 @@ private:
     bool importLegacy(lq::ConfinedFolder& folder, bool layout12);
     void adopt(const std::shared_ptr<XmlSite>& site, const std::shared_ptr<XmlTheme>& theme);
     void release();
-    // What the window edits, as a revert leaves it.
-    struct Editing {
-        QString object;
-        int type = -1;
-        QString album;
-    };
     // What a change of the document's files is asked for.
     struct SaveWish {
         // Where to (the document folder unless a folder is given).
@@ -400,7 +395,12 @@ private:
     std::shared_ptr<DocumentSave> startSave(const SaveWish& wish, Told told, Taken taken = {});
     // The part of a change on the window's thread: the folder it goes to
     // and the texts taken. Nothing (and lastError) when it cannot go on.
-    std::optional<DocumentSave::Inputs> takeTexts(const QString& folder, const QString& comment, bool versionOnlyIfChanged);
+    // With trees given (a revert's version), their texts are taken instead
+    // of the document's.
+    std::optional<DocumentSave::Inputs> takeTexts(const QString& folder, const QString& comment, bool versionOnlyIfChanged,
+        XmlSite* siteTree = nullptr, XmlTheme* themeTree = nullptr);
+    // A revert written: the document takes the version's trees, unedited.
+    void adoptVersion(const std::shared_ptr<XmlSite>& siteTree, const std::shared_ptr<XmlTheme>& theme);
     // Hands the change to the writing's thread, counting the document saved.
     std::shared_ptr<DocumentSave> startWriting(DocumentSave::Inputs inputs, int counted, Told told, Taken taken);
     // Waits for the writing of any change of this program to the folder

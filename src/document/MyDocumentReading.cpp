@@ -215,6 +215,29 @@ bool MyDocument::readFromFile(const QString& folderPath)
 
 // --- Revert --------------------------------------------------------------------------
 
+void MyDocument::adoptVersion(const std::shared_ptr<XmlSite>& siteTree, const std::shared_ptr<XmlTheme>& theme)
+{
+    falseAlarm(true);
+    adopt(siteTree, theme);
+    _theme->crossReferenceXmlSite(_site.get());
+    _site->refreshFiles();
+    // A snapshot's counter may lie behind pictures imported since: the
+    // next import must not overwrite one that another snapshot uses.
+    const SitePictures pictures(*this);
+    const int next = std::max(pictures.maxPictureNumberOnDisk(), pictures.maxPhotoSequenceNumber()) + 1;
+    if (_site->imageSeqTest() < next)
+        _site->setImageSeqNumber(next);
+    falseAlarm(false);
+    // The version is what the files hold: what was edited before it is gone.
+    clearChangeCount();
+    XmlHomePage* home = _site->homepage();
+    _currentObject = home ? home->UUID() : QString();
+    _currentType = 0;
+    _currentAlbum.clear();
+    if (_reload)
+        _reload();
+}
+
 bool MyDocument::revertAside(const QString& snapshot, Told told)
 {
     _lastError.clear();
@@ -249,56 +272,20 @@ bool MyDocument::revertAside(const QString& snapshot, Told told)
         siteTree->setRootDir(path);
         theme->setRootDir(path);
 
-        // The document shows the version at once; its four files and the
-        // theme's pictures replace the old ones in one change written on the
-        // writing's thread: a kill leaves the document as it was or reverted.
-        const std::shared_ptr<XmlSite> siteBefore = _site;
-        const std::shared_ptr<XmlTheme> themeBefore = _theme;
-        adopt(siteTree, theme);
-        std::optional<DocumentSave::Inputs> inputs = takeTexts(path, QString(), false);
-        if (!inputs) {
-            const QString refused = _lastError;
-            adopt(siteBefore, themeBefore);
-            return fail(refused);
-        }
+        // The version's four files and theme pictures replace the old ones
+        // in one change written on the writing's thread (a kill leaves the
+        // document as it was or reverted); the document takes the version's
+        // trees once it is written, and stays as it was when it is not.
+        std::optional<DocumentSave::Inputs> inputs = takeTexts(path, QString(), false, siteTree.get(), theme.get());
+        if (!inputs)
+            return false;
         inputs->reverting = unpacking;
         inputs->versionPictures = unpacked + QStringLiteral("/bitmaps2");
-        _theme->crossReferenceXmlSite(_site.get());
-        _site->refreshFiles();
-        // A snapshot's counter may lie behind pictures imported since: the
-        // next import must not overwrite one that another snapshot uses.
-        const SitePictures pictures(*this);
-        const int next = std::max(pictures.maxPictureNumberOnDisk(), pictures.maxPhotoSequenceNumber()) + 1;
-        if (_site->imageSeqTest() < next)
-            _site->setImageSeqNumber(next);
-        // A revert that could not be written leaves the document as it was,
-        // its edits counting as they did (the changes asked for after it are
-        // not written either).
-        const int edits = _changeCount;
-        const Editing before { _currentObject, _currentType, _currentAlbum };
-        const Taken takeBack = [this, siteBefore, themeBefore, before](const DocumentSave& written) {
+        startWriting(std::move(*inputs), _changeCount, std::move(told), {});
+        _pending.back().ended = [this, siteTree, theme](const DocumentSave& written) {
             if (written.outcome().saved)
-                return;
-            falseAlarm(true);
-            adopt(siteBefore, themeBefore);
-            _theme->crossReferenceXmlSite(_site.get());
-            _site->refreshFiles();
-            falseAlarm(false);
-            _currentObject = before.object;
-            _currentType = before.type;
-            _currentAlbum = before.album;
-            if (_reload)
-                _reload();
+                adoptVersion(siteTree, theme);
         };
-        startWriting(std::move(*inputs), edits, std::move(told), {});
-        _pending.back().ended = takeBack;
-
-        XmlHomePage* home = _site->homepage();
-        _currentObject = home ? home->UUID() : QString();
-        _currentType = 0;
-        _currentAlbum.clear();
-        if (_reload)
-            _reload();
         return true;
     });
 }

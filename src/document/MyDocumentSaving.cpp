@@ -60,8 +60,16 @@ std::shared_future<void> ready()
 
 // --- Asked for: the texts taken on the window's thread ---------------------------------------
 
-std::optional<DocumentSave::Inputs> MyDocument::takeTexts(const QString& folderPath, const QString& comment, bool versionOnlyIfChanged)
+std::optional<DocumentSave::Inputs> MyDocument::takeTexts(const QString& folderPath, const QString& comment, bool versionOnlyIfChanged,
+    XmlSite* siteTree, XmlTheme* themeTree)
 {
+    // A revert under way gives the document the version's trees once
+    // written: what is saved after it is taken from them.
+    for (const Pending& pending : _pending)
+        if (pending.save->inputs().reverting) {
+            takeIn(true, true);
+            break;
+        }
     // What a publication saved before is no longer what the folder holds.
     _publicationSave.reset();
     const QString folder = lq::documentfolder::withoutTrailingSlash(folderPath);
@@ -99,9 +107,10 @@ std::optional<DocumentSave::Inputs> MyDocument::takeTexts(const QString& folderP
     inputs.documentFolder = ahead ? ahead->path() : fileName();
     // The site's text is the one the build's record asks for next (an
     // export saves first): made once for both.
-    inputs.texts = { siteText(), _theme->createXml(), _location->createXml(), _rss->createXml() };
+    inputs.texts = { siteTree ? siteTree->createXml() : siteText(), (themeTree ? themeTree : _theme.get())->createXml(), _location->createXml(),
+        _rss->createXml() };
     inputs.comment = comment;
-    _theme->listOfBitmaps(inputs.usedBitmaps);
+    (themeTree ? themeTree : _theme.get())->listOfBitmaps(inputs.usedBitmaps);
     inputs.now = now();
     inputs.versionOnlyIfChanged = versionOnlyIfChanged;
     inputs.edited = isDocumentEdited();
