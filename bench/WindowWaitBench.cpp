@@ -38,6 +38,15 @@
 //
 //     lumenquill_bench_window [--photos n] [--pages n] [--pictures folder] [--only album|pages|saves]
 //
+// The saves (--only saves) are also every save command (Save, Save with
+// Comment, a theme's autosave, Save As, Archive, a theme's import, closing
+// the window then Save) of the site of text pages with three paragraphs a
+// page, each after a page was renamed, from the Content, the Layout and the
+// Preview tab, each beside its goal: the longest the window's thread was held
+// from the command until the save was written, at most 50 ms. The album's
+// first Layout tab is timed from the press to the canvas drawn (goal 0.1 s),
+// its thumbnails made on other cores meanwhile.
+//
 // Without a display of its own it runs itself again under xvfb-run. With
 // LQ_BENCH_WAITS=1 it tells on stderr every wait over 80 ms with its start
 // and end on CLOCK_MONOTONIC, the clock of `perf record -k CLOCK_MONOTONIC`,
@@ -53,7 +62,9 @@
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlSite.h"
+#include "model/site/XmlContent.h"
 #include "pipeline/ProcessorQueue.h"
+#include "platform/Resources.h"
 #include "platform/Services.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -64,6 +75,7 @@
 #include "publish/XmlLocation.h"
 #include "templates/XmlStyleSheet.h"
 #include "theme/XmlTheme.h"
+#include "ui/app/DocumentCommands.h"
 #include "ui/app/ExportController.h"
 #include "ui/app/MenuTags.h"
 #include "ui/app/MyDocumentWindow.h"
@@ -81,11 +93,14 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
@@ -375,6 +390,9 @@ bool runUntil(Test&& test, int milliseconds)
 class BenchModalHandler final : public lq::ModalHandler {
 public:
     QStringList files;
+    // The path a save panel answers, and the comment a sheet's text field takes.
+    QString savePanelAnswer;
+    QString sheetText = QStringLiteral("A version of the bench");
 
     int runAlert(const lq::AlertRequest& request) override
     {
@@ -382,6 +400,13 @@ public:
         return request.defaultButton;
     }
     QStringList runOpenFilesPanel(const lq::FilePanelRequest&) override { return files; }
+    QString runSavePanel(const lq::FilePanelRequest&) override { return savePanelAnswer; }
+    int runSheet(QDialog* sheet) override
+    {
+        if (auto* field = sheet->findChild<QLineEdit*>())
+            field->setText(sheetText);
+        return 1;
+    }
 };
 
 // Notes when the publication's run ended.
@@ -638,6 +663,71 @@ void measureAlbumSaves(SiteWindow& site, Heartbeat& heartbeat, XmlAlbum& page)
     });
 }
 
+// --- The album's first Layout tab -------------------------------------------------------------
+
+// Notes when a widget is first painted after a moment.
+class FirstPaint final : public QObject {
+public:
+    FirstPaint(QWidget& widget, Heartbeat& heartbeat)
+        : _widget(widget)
+        , _heartbeat(heartbeat)
+        , _from(heartbeat.now())
+    {
+        widget.installEventFilter(this);
+    }
+    ~FirstPaint() override { _widget.removeEventFilter(this); }
+    // Nanoseconds on the heartbeat's clock, or -1 before the first paint.
+    qint64 painted = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &_widget && event->type() == QEvent::Paint && painted < 0 && _widget.isVisible())
+            painted = _heartbeat.now();
+        return false;
+    }
+
+private:
+    QWidget& _widget;
+    Heartbeat& _heartbeat;
+    qint64 _from;
+};
+
+// Whether a photo of the page still has its thumbnail made on another core.
+bool thumbnailsUnderWay(XmlAlbum& page)
+{
+    for (const XmlBasePtr& child : page.photoObjects())
+        if (auto* photo = dynamic_cast<XmlPhoto*>(child.get()); photo && photo->thumbnailUnderWay())
+            return true;
+    return false;
+}
+
+// The album's Layout tab chosen for the first time: every thumbnail takes
+// the album's shape. The press to the canvas drawn, the longest the window
+// was held, the slices of "Resizing Thumbnails", and when the last
+// thumbnail came.
+void measureFirstLayoutTab(SiteWindow& site, Heartbeat& heartbeat, XmlAlbum& page)
+{
+    auto* layout = dynamic_cast<LayoutController*>(site.window->layout());
+    if (!layout || !layout->layoutView())
+        return;
+    FirstPaint canvas(*layout->layoutView(), heartbeat);
+    const qint64 start = heartbeat.now();
+    clickTab(*site.window->tabView(), "layout");
+    runUntil([&] { return canvas.painted >= 0; }, 600'000);
+    const qint64 shown = canvas.painted;
+    runUntil([&] { return site.document.queue().isIdle() && !thumbnailsUnderWay(page); }, 3'600'000);
+    const qint64 thumbnails = heartbeat.now();
+    runFor(500);
+    const Seen seen = heartbeat.between(start, heartbeat.now());
+    printFigure(QStringLiteral("the album's first Layout tab: the press to the canvas drawn"),
+        shown < 0 ? -1 : static_cast<double>(shown - start) / 1e6, actionGoal);
+    printFigure(QStringLiteral("  the longest the window was held meanwhile"), std::max(seen.action, seen.slice), actionGoal,
+        QStringLiteral("(the last thumbnail came after %1 s)").arg(static_cast<double>(thumbnails - start) / 1e9, 0, 'f', 2));
+    printFigure(QStringLiteral("Layout tab"), seen.action, actionGoal);
+    printSlices(QStringLiteral("  Resizing Thumbnails: the longest slice with its refresh"), seen);
+}
+
 int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& pictures, int photos)
 {
     const QStringList files = cameraPhotos(pictures, photos);
@@ -681,13 +771,7 @@ int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& 
         QStringLiteral("(%1 s in all)").arg(static_cast<double>(heartbeat.now() - start) / 1e9, 0, 'f', 1));
 
     // The Layout tab, and the thumbnails it resizes to the album's shape.
-    start = heartbeat.now();
-    clickTab(*site.window->tabView(), "layout");
-    site.waitForTheQueue();
-    runFor(500);
-    seen = heartbeat.between(start, heartbeat.now());
-    printFigure(QStringLiteral("Layout tab"), seen.action, actionGoal);
-    printSlices(QStringLiteral("  Resizing Thumbnails: the longest slice with its refresh"), seen);
+    measureFirstLayoutTab(site, heartbeat, *page);
 
     auto* layout = dynamic_cast<LayoutController*>(site.window->layout());
     const auto wheel = [&](const QString& what) {
@@ -847,6 +931,127 @@ int measurePages(Heartbeat& heartbeat, int pages)
     return 0;
 }
 
+// --- Every save command ------------------------------------------------------------------------
+
+constexpr double saveGoal = 50; // ms: a save command holds the window
+
+// Three paragraphs of text on the page, when it has none yet.
+void giveParagraphs(XmlAlbum& page, int number)
+{
+    if (page.webcontent()->content().contains(QStringLiteral("<p>")))
+        return;
+    QString text;
+    for (int paragraph = 1; paragraph <= 3; ++paragraph)
+        text += QStringLiteral("<p>The %1 paragraph of page %2 tells of a day by the sea: the boats came in early, the harbour "
+                               "was full of nets and gulls, and the old town kept its shade until the afternoon, when the "
+                               "wind turned and the first walkers came down the hill to the water.</p>")
+                    .arg(paragraph == 1 ? QStringLiteral("first") : paragraph == 2 ? QStringLiteral("second") : QStringLiteral("third"))
+                    .arg(number);
+    page.webcontent()->setContent(text);
+}
+
+// A new window on the site's document, shown, after its last one closed.
+void openWindowAgain(SiteWindow& site)
+{
+    if (site.window) {
+        site.window->sender()->removeObserver(&site.run);
+        site.window.reset();
+    }
+    site.window = std::make_unique<MyDocumentWindow>(site.document, site.defaults.get());
+    site.window->sender()->addObserver(&site.run);
+    site.window->resize(1400, 900);
+    site.window->show();
+    runUntil([&] { return site.window->isVisible(); }, 5000);
+    runFor(500);
+}
+
+// One save command from the tab shown: the longest the window's thread was
+// held from the command until the save was written (and what it made
+// aside: the archive), with what it left for later.
+struct SaveCommand {
+    QString name;
+    std::function<void(SiteWindow& site)> run;
+    // Whether what the command makes besides the save is there.
+    std::function<bool()> made;
+};
+
+double heldBySaveCommand(SiteWindow& site, Heartbeat& heartbeat, const SaveCommand& command)
+{
+    const qint64 from = heartbeat.now();
+    command.run(site);
+    runUntil([&] { return !site.document.isSaving() && (!command.made || command.made()); }, 600'000);
+    site.waitForTheQueue();
+    runFor(1000);
+    const Seen saving = heartbeat.between(from, heartbeat.now());
+    return std::max(saving.action, saving.slice);
+}
+
+// Every save command of the site of text pages, each after an edit, from
+// the Content, the Layout and the Preview tab.
+int measureSaveCommands(Heartbeat& heartbeat, BenchModalHandler& modal, int pages)
+{
+    std::printf("Every save command of a site of %d pages of three paragraphs, each after a page was renamed:\n", pages);
+    SiteWindow site;
+    const QString folder = site.work.filePath(QStringLiteral("Pages.lqxl"));
+    if (!makePages(site.document, folder, pages))
+        return 1;
+    int number = 0;
+    for (const XmlBasePtr& item : site.document.webItems())
+        if (auto* page = dynamic_cast<XmlAlbum*>(item.get()))
+            giveParagraphs(*page, ++number);
+    if (!site.document.writeWithBackupToFile(folder)) {
+        std::fprintf(stderr, "cannot save the site: %s\n", qPrintable(site.document.lastError()));
+        return 1;
+    }
+    site.open(heartbeat, site.work.filePath(QStringLiteral("exported")));
+    const QString theme = lq::resourcePath(QStringLiteral("styles/default.qvzip"));
+    int made = 0;
+    QString archive;
+    const std::vector<SaveCommand> commands {
+        { QStringLiteral("Save"), [](SiteWindow& shown) { shown.window->menuItem(MenuTag::Save)->trigger(); }, {} },
+        { QStringLiteral("Save with Comment"), [](SiteWindow& shown) { shown.window->menuItem(MenuTag::SaveWithComment)->trigger(); }, {} },
+        { QStringLiteral("the theme's autosave"),
+            [](SiteWindow& shown) { DocumentCommands(*shown.window).saveWithCommentText(QStringLiteral("autosave before new Theme selected")); },
+            {} },
+        { QStringLiteral("Save As"),
+            [&](SiteWindow& shown) {
+                modal.savePanelAnswer = shown.work.filePath(QStringLiteral("Copy %1.lqxl").arg(++made));
+                shown.window->menuItem(MenuTag::SaveAs)->trigger();
+            },
+            {} },
+        { QStringLiteral("Archive"),
+            [&](SiteWindow& shown) {
+                archive = shown.work.filePath(QStringLiteral("Archive %1.zip").arg(++made));
+                modal.savePanelAnswer = archive;
+                shown.window->menuItem(MenuTag::Archive)->trigger();
+            },
+            [&] { return QFileInfo::exists(archive); } },
+        { QStringLiteral("a theme's import (its autosave and the import)"), [&](SiteWindow& shown) { shown.window->setNewTheme(theme); }, {} },
+        { QStringLiteral("closing, then Save"), [](SiteWindow& shown) { shown.window->close(); },
+            [&] { return !site.window->isVisible(); } },
+    };
+    const std::pair<const char*, QString> tabs[] = { { "content", QStringLiteral("Content") }, { "layout", QStringLiteral("Layout") },
+        { "preview", QStringLiteral("Preview") } };
+    int round = 0;
+    for (const auto& [tab, tabName] : tabs) {
+        for (const SaveCommand& command : commands) {
+            if (!site.window->isVisible())
+                openWindowAgain(site);
+            clickTab(*site.window->tabView(), tab);
+            site.waitForTheQueue();
+            runFor(600);
+            const QList<std::shared_ptr<XmlBase>> items = site.document.webItems();
+            if (XmlBase* page = items.value(items.size() / 2).get())
+                page->setName(QStringLiteral("Renamed page %1").arg(++round));
+            runFor(300);
+            const double held = heldBySaveCommand(site, heartbeat, command);
+            printFigure(QStringLiteral("%1 from the %2 tab").arg(command.name, tabName), held, saveGoal,
+                site.document.isDocumentEdited() ? QStringLiteral("(not saved)") : QString());
+        }
+    }
+    return 0;
+}
+
 // Runs this program again on a virtual X display; answers its status.
 int runOnXvfb(int argc, char** argv)
 {
@@ -932,6 +1137,8 @@ int main(int argc, char** argv)
         status |= measurePages(heartbeat, pages);
     if (only.isEmpty() || only == QLatin1String("saves"))
         status |= measurePageSaves(heartbeat, pages);
+    if (only.isEmpty() || only == QLatin1String("saves"))
+        status |= measureSaveCommands(heartbeat, modal, pages);
     lq::setOpenURLHandler({});
     lq::setModalHandler(nullptr);
     qputenv("HOME", oldHome);

@@ -89,7 +89,10 @@ void DocumentSiteBuilder::lookThenPrepare()
     // folder: that look is taken on a thread of its own while the window
     // answers (the save an export makes just before was a wait of its own),
     // and the build is made ready once it is handed back.
-    const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
+    // The folder as the changes under way leave it; the look waits for them
+    // on its own thread.
+    const MyDocument::WrittenFolder written = _document.siteFolderAsWritten();
+    const std::shared_ptr<lq::ConfinedFolder> site = written.folder;
     if (!site) {
         lq::performAfter(this, readyKey, readySeconds, [this] {
             if (_building && !_ready)
@@ -101,7 +104,7 @@ void DocumentSiteBuilder::lookThenPrepare()
         _looking.join();
     const quint64 asked = ++_looks;
     QObject* answers = _answers.get();
-    _looking = std::thread([this, site, answers, asked, notInputs = _document.exportPreparation().notInputs(), saved = _document.saveWritten(),
+    _looking = std::thread([this, site, answers, asked, notInputs = _document.exportPreparation().notInputs(), saved = written.written,
                                publication = _document.takePublicationSave()] {
         // A save under way stages its files in the site folder: they are
         // looked at once they are in place.

@@ -38,9 +38,13 @@ public:
     // A UUID that names no such page changes nothing.
     virtual void setPreviewPageIndex(const QString& page, int index) = 0;
     // Rebuilds the sheets and the canvas for the current page, in test
-    // (preview) mode or in layout mode.
+    // (preview) mode or in layout mode. The keyboard focus stays where it is.
     virtual void activateTab(bool testMode) = 0;
-    // Drops the canvas selection before the window saves or changes tabs.
+    // The canvas takes the keyboard focus (its tab was chosen).
+    virtual void focusCanvas() = 0;
+    // Writes what a field of the inspector holds and has not given yet into
+    // the model before the window saves or changes tabs; the selection and
+    // the keyboard focus stay.
     virtual void saveEdits() = 0;
     // The model changed underneath (after processor steps): lay the page out again.
     virtual void refreshEditor() = 0;

@@ -61,17 +61,21 @@ std::pair<std::shared_ptr<XmlSite>, std::shared_ptr<XmlTheme>> unpackSiteAndThem
 MyDocument::MyDocument()
     : _queue(this)
     , _now([] { return QDateTime::currentDateTime(); })
+    , _thread(std::this_thread::get_id())
 {
+    // One change after another.
+    _writing.setMaxThreadCount(1);
 }
 
 MyDocument::~MyDocument()
 {
-    // A save or a listing under way ends first; its end is never told.
-    if (_savingThread.joinable())
-        _savingThread.join();
-    if (_spentThread.joinable())
-        _spentThread.join();
-    _saving.reset();
+    // The changes, readings and listing under way end first; their ends are
+    // never told.
+    _writing.waitForDone();
+    for (std::thread& reading : _readings)
+        if (reading.joinable())
+            reading.join();
+    _pending.clear();
     _savingEnds.reset();
     if (_listing.joinable())
         _listing.join();

@@ -12,12 +12,17 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <deque>
 #include <functional>
+#include <list>
+#include <optional>
 #include <future>
 #include <memory>
 #include <thread>
 #include <utility>
+#include <vector>
 
 class LayoutControllerBase;
 class XmlAlbum;
@@ -112,8 +117,13 @@ public:
     // Queues the script whose one step writes "homepage/rss.xml" from the
     // feed settings' text; nothing when the feed is not published.
     void createRSSProcessor() override;
-    // The gateway to the document folder, once the document has one.
-    std::shared_ptr<lq::ConfinedFolder> siteFolder() override { return _folder; }
+    // The gateway to the document folder, once the document has one: the
+    // one place it is handed out. On the window's thread a change of the
+    // document's files under way is written and taken in first, so that
+    // whatever reads or copies the folder's files finds them whole, and
+    // after a Save As the new folder is handed out. (A thread that must not
+    // hold the window waits for the writing itself: siteFolderAsWritten.)
+    std::shared_ptr<lq::ConfinedFolder> siteFolder() override;
     // Tells the user what was refused below the document folder and why:
     // a line in the Activity log (and the log).
     void reportRefusal(const QString& why);
@@ -187,83 +197,124 @@ public:
     // removed, pictures that neither the saved site nor a snapshot uses
     // included (an import that a killed program never saved).
     bool readFromFile(const QString& folder);
-    // Every save ends here: saveFileWithComment with an empty comment.
+    // --- Saving ---------------------------------------------------------------------------------
+    // Every save and every revert is one change of the document's files,
+    // written the one way (DocumentSave): the window's thread takes the
+    // trees' texts when it is asked for, and the files, the snapshot and
+    // what comes with them are written on the writing's own thread, all or
+    // nothing (SiteJournal), one change after another in the order they
+    // were asked for. The document counts as saved from the moment it is
+    // asked; `told` hears on the window's thread whether the change was
+    // written (taken in by the event loop, or by whatever waits for it
+    // first); when it was not, the document counts as edited again (with
+    // the edits it held) and lastError tells why. An edit made meanwhile is
+    // not in the change and counts as an edit. A change that cannot even
+    // start answers false, with lastError (then `told` hears nothing).
+    // Whatever reads or copies the site folder's files waits for the
+    // writing where the folder is handed out (siteFolder).
+    using Told = std::function<void(bool saved)>;
+    // The Save command's save: to the document folder, with no comment.
+    bool saveAside(Told told = {});
+    // Save with Comment, and the saves that keep the site among the
+    // versions before a theme comes or goes out: the comment names the
+    // version.
+    bool saveWithCommentAside(const QString& comment, Told told = {});
+    // The save before a publication: written like any save, with the comment
+    // publications carry (Snapshots::publicationComment), except that a
+    // version is added only when the site or its theme differ from what the
+    // newest version holds: publishing an unchanged site adds none. A site
+    // not edited since the save that made its version adds none either when
+    // only what a build fills in by itself differs. The build that follows
+    // waits for the writing and is not made when it failed
+    // (takePublicationSave).
+    bool saveForPublicationAside(Told told = {});
+    // Save As: the document folder copied to the path, where nothing may be
+    // (a path where anything exists is refused at once), then saved there;
+    // once written the document is the one in the new folder. A copy that
+    // could not be made and saved whole goes again, and the document stays
+    // in its folder.
+    bool saveAsAside(const QString& path, Told told = {});
+    // Brings the theme of the archive into the site, in one change of the
+    // document folder: adds the archive's templates after the site's own,
+    // or, with replace, puts its theme in place of the site's with every
+    // page on the new first template; its pictures and files come in the
+    // same save, with the comment. Killed at any moment, the site opens with
+    // the new templates and their pictures, or with neither. The theme's
+    // files the site has already stay as they are and are named in `kept`
+    // once written. When the save before it (`afterTheSaveBefore`: the save
+    // that keeps the site among the versions as it was) or the import
+    // itself could not be written, the templates are taken back, the
+    // document is edited as it was and `told` hears false with lastError.
+    bool importThemeAside(std::shared_ptr<const ThemeArchive> archive, bool replace, const QString& comment,
+        std::function<void(bool imported, const QStringList& kept)> told, bool afterTheSaveBefore = false);
+    // Takes the site, the theme and the theme's pictures of the snapshot: it
+    // is unpacked into a private folder and read there, the document's files
+    // are replaced in one change, and the document takes the version's trees
+    // once that is written (the window shows them then). Nothing else in the
+    // snapshot is ever taken (not the destination, not files for the site).
+    // A snapshot that cannot be read (false) or a revert whose files could
+    // not be written leaves the document and its folder as they were. A save
+    // asked for before the revert is written waits for it.
+    bool revertAside(const QString& snapshot, Told told = {});
+    // Work that reads the saved site folder (an archive packed, a theme
+    // exported) on a thread of its own once the changes asked for before it
+    // are written, while the window goes on; `then` hears on the window's
+    // thread whether those changes were written (when the last of them was
+    // not, the work is not done) and why the work failed ("" when it went
+    // through).
+    using ReadingEnd = std::function<void(bool saved, const QString& why)>;
+    void readSavedFolderAside(std::function<QString(const lq::ConfinedFolder& site)> work, ReadingEnd then);
+    // The same saves, waited for: whether they were written.
+    // writeWithBackupToFile is saveFileWithComment with an empty comment;
+    // both write to the folder given (made, as the site's root, when it is
+    // not there yet).
     bool writeWithBackupToFile(const QString& folder);
-    // Writes the four files and a snapshot carrying the comment, all or
-    // nothing: the snapshot holds exactly what the save wrote. Every write
-    // is checked: when one fails, nothing is replaced, no snapshot is made,
-    // the document stays edited and lastError tells why.
     bool saveFileWithComment(const QString& folder, const QString& comment);
-    // The Save command's save: to the document folder, with no comment,
-    // without holding the window. The texts of the trees are taken now, on
-    // the window's thread, and the document counts as saved from now; the
-    // files and the snapshot are written on a thread of their own, all or
-    // nothing as saveFileWithComment writes them. `told` hears on the
-    // window's thread whether they were written; when they were not, the
-    // document counts as edited again and lastError tells why. An edit made
-    // meanwhile is not in this save and counts as an edit. Every later
-    // operation on the document's files (a save, a close, a revert, Save
-    // As, the archive, the version list, the pictures in use) first waits
-    // for the writing to end (finishSaving). False, with lastError, when
-    // the save cannot even start (then `told` hears nothing).
-    bool saveAside(std::function<void(bool saved)> told = {});
-    // Waits for a save started by saveAside to be written and takes its
-    // outcome in (`told` hears it now); nothing when none is under way.
+    bool saveForPublication();
+    bool saveAs(const QString& path);
+    bool importTheme(const ThemeArchive& archive, bool replace, const QString& comment, QStringList* kept = nullptr);
+    bool revertFromFile(const QString& snapshot);
+    // Waits for every change under way to be written and takes their
+    // outcomes in (their `told` hears them now); nothing when none is.
     void finishSaving();
-    // Whether a save started by saveAside has not been taken in yet.
-    bool isSaving() const { return _saving != nullptr; }
-    // Ready once the save under way (if any) is written: a thread that
-    // looks at the site folder waits for it without the window's thread.
-    std::shared_future<void> saveWritten() const;
-    // Called on the thread that writes a save of saveAside, before it
-    // writes (tests hold a save there).
+    // Whether a change has not been taken in yet.
+    bool isSaving() const { return !_pending.empty(); }
+    // Takes in the changes whose writing ended, without waiting for any.
+    void takeInWritten() { takeIn(false, true); }
+    // Called on the window's thread once every change asked for by then is
+    // taken in (now when none is under way).
+    void whenTakenIn(std::function<void()> then);
+    // The site folder as it will be once the changes under way are written
+    // (a Save As makes it another), and when that is: a thread that looks
+    // at the site folder waits for it without the window's thread.
+    struct WrittenFolder {
+        std::shared_ptr<lq::ConfinedFolder> folder;
+        std::shared_future<void> written;
+    };
+    WrittenFolder siteFolderAsWritten() const;
+    // Ready once the changes under way (if any) are written.
+    std::shared_future<void> saveWritten() const { return siteFolderAsWritten().written; }
+    // Called on the thread that writes a change, before it writes (tests
+    // hold a save there).
     void setBeforeWriting(std::function<void()> hook) { _beforeWriting = std::move(hook); }
     // The user closes the site without saving its changes: the queue stops,
     // and the pictures that only those changes used (an import, an Empty
     // Trash not saved) go; what the saved site or a snapshot uses stays
     // (SitePictures::removeUnusedPictures).
     void closeWithoutSaving();
-    // The save before a publication: written like any save, with the comment
-    // publications carry (Snapshots::publicationComment), except that a
-    // version is added only when the site or its theme differ from what the
-    // newest version holds: publishing an unchanged site adds none. A site
-    // not edited since the save that made its version adds none either when
-    // only what a build fills in by itself differs. Written as
-    // saveForPublicationAside writes it, and waited for.
-    bool saveForPublication();
-    // The same save without holding the window, as saveAside writes: the
-    // texts are taken now and written on a thread of their own, and `told`
-    // hears on the window's thread whether they were written. The build
-    // that follows waits for the writing and is not made when it failed
-    // (takePublicationSave). False, with lastError, when the save cannot
-    // even start (then `told` hears nothing).
-    bool saveForPublicationAside(std::function<void(bool saved)> told = {});
     // The save saveForPublicationAside began last, handed to the build that
     // follows it (once: a later build has nothing to wait for); null when
     // another save began since.
     std::shared_ptr<const DocumentSave> takePublicationSave() { return std::move(_publicationSave); }
-    // Copies the document folder to the new path, then saves there; refuses
-    // a path where anything exists.
-    bool saveAs(const QString& path);
-    // Takes the site, the theme and the theme's pictures of the snapshot: it
-    // is unpacked into a private folder and read there, and the document's
-    // files are replaced only once both trees read, all in one change.
-    // Nothing else in the snapshot is ever taken (not the destination, not
-    // files for the site). A refused snapshot leaves the document and its
-    // folder as they were.
-    bool revertFromFile(const QString& snapshot);
-    // Brings the theme of the archive into the saved site, in one change of
-    // the document folder: adds the archive's templates after the site's
-    // own, or, with replace, puts its theme in place of the site's with every
-    // page on the new first template; its pictures and files come in the same
-    // save, with the comment. Killed at any moment, the site opens with the
-    // new templates and their pictures, or with neither. The theme's files
-    // the site has already stay as they are and are named in `kept`. When
-    // anything fails, the document and its folder are as they were and
-    // lastError tells why.
-    bool importTheme(const ThemeArchive& archive, bool replace, const QString& comment, QStringList* kept = nullptr);
     // Adds the site, theme, "bitmaps2", "pictures" and "files" to the zip
-    // archive, under one top folder named like the document folder.
+    // archive, under one top folder named like the document folder; made
+    // beside the path ("<archive>.part") and moved there whole, so that an
+    // archive it replaces is never added to, nor lost to a failure. Packed
+    // off the window's thread once the changes under way are written;
+    // `made` hears on the window's thread whether they were written and
+    // whether the archive was made (lastError tells why not).
+    // archiveDocument packs it at once.
+    void archiveDocumentAside(const QString& archive, std::function<void(bool saved, bool made)> made);
     bool archiveDocument(const QString& archive);
     // True when the path is the document folder, exactly.
     bool compareDocPath(const QString& path) const;
@@ -327,27 +378,47 @@ private:
     bool importLegacy(lq::ConfinedFolder& folder, bool layout12);
     void adopt(const std::shared_ptr<XmlSite>& site, const std::shared_ptr<XmlTheme>& theme);
     void release();
-    // The save of saveFileWithComment; with a theme archive, its pictures
-    // and files come in the same change (kept: those the site has already).
-    // `versionOnlyIfChanged`: no snapshot when the site and theme are what
-    // the newest version holds.
-    bool save(const QString& folder, const QString& comment, const ThemeArchive* bringing, QStringList* kept,
-        bool versionOnlyIfChanged = false);
-    // The part of a save on the window's thread: the folder made ready (its
-    // folders, modes, the lock, a change a killed program left finished)
-    // and the texts taken. Nothing (and lastError) when the save cannot go on.
-    std::shared_ptr<DocumentSave> beginSave(const QString& folder, const QString& comment, const ThemeArchive* bringing,
-        bool versionOnlyIfChanged);
-    // Begins a save to the document folder whose files are written on a
-    // thread of its own (saveAside, saveForPublicationAside).
-    std::shared_ptr<DocumentSave> writeAside(const QString& comment, bool versionOnlyIfChanged, std::function<void(bool saved)> told);
-    // Waits for the writing of any save of saveAside to the folder (another
-    // document's too).
+    // What a change of the document's files is asked for.
+    struct SaveWish {
+        // Where to (the document folder unless a folder is given).
+        QString folder;
+        QString comment;
+        bool versionOnlyIfChanged = false;
+        std::shared_ptr<const ThemeArchive> bringing;
+        bool onlyAfterWritten = false;
+    };
+    // What the change does on the window's thread once it is written or
+    // not, before `told` hears it (a Save As takes its new folder).
+    using Taken = std::function<void(const DocumentSave& save)>;
+    // Asks for a save: its texts taken now, written on the writing's
+    // thread. Nothing (and lastError) when it cannot start.
+    std::shared_ptr<DocumentSave> startSave(const SaveWish& wish, Told told, Taken taken = {});
+    // The part of a change on the window's thread: the folder it goes to
+    // and the texts taken. Nothing (and lastError) when it cannot go on.
+    // With trees given (a revert's version), their texts are taken instead
+    // of the document's.
+    std::optional<DocumentSave::Inputs> takeTexts(const QString& folder, const QString& comment, bool versionOnlyIfChanged,
+        XmlSite* siteTree = nullptr, XmlTheme* themeTree = nullptr);
+    // A revert written: the document takes the version's trees, unedited.
+    void adoptVersion(const std::shared_ptr<XmlSite>& siteTree, const std::shared_ptr<XmlTheme>& theme);
+    // Hands the change to the writing's thread, counting the document saved.
+    std::shared_ptr<DocumentSave> startWriting(DocumentSave::Inputs inputs, int counted, Told told, Taken taken);
+    // Waits for the writing of any change of this program to the folder
+    // (another document's too).
     static void waitForWritingsTo(const QString& folder);
-    // Takes the outcome of a written save in: what the document knows of
+    // Takes in, in order, the changes written (all of them, waiting, with
+    // `wait`); what they do to the trees once ended and who is told is done
+    // now with `tellNow`, else once the event loop turns.
+    void takeIn(bool wait, bool tellNow);
+    // Takes the outcome of a written change in: what the document knows of
     // its files and versions, the theme pictures nothing uses removed.
     // False (and lastError) when it was not written.
-    bool endSave(DocumentSave& save);
+    bool endSave(const DocumentSave& save);
+    // A Save As taken in: the document is the one in the new folder, or the
+    // empty folder made for the copy goes again.
+    void takeNewFolder(const DocumentSave& save);
+    // The changes asked for and not yet taken in, waited for.
+    bool waitFor(const std::function<bool(Told)>& start);
 
     std::shared_ptr<XmlSite> _site;
     SiteText _siteText;
@@ -381,40 +452,38 @@ private:
     ChoiceHandler _choice;
     std::function<QDateTime()> _now;
     LayoutControllerBase* _layout = nullptr;
-    // What the newest version holds of the site and its theme (textsDigest),
-    // told by the saves that make one; "" while not known. After an open,
-    // before any save, the saved files are what it holds.
-    QByteArray _versionedTexts;
-    bool _versionIsSavedFiles = false;
-    // Whether the site as last saved or opened has its version: the newest
-    // one holds it, but for what a build fills in by itself (a template's
-    // measured width, a font record made on first use), which is no edit.
-    // Not after a revert, nor after a save whose version could not be made.
-    bool _savedHasVersion = false;
-    // The folder whose four document files a save of this session last
-    // forced onto the disk: there, a save leaves a file whose bytes it would
-    // not change as it is.
-    QString _durablySavedFolder;
+    // What this session knows of the saved files, as the last change
+    // taken in left it (an open sets it anew).
+    DocumentSave::Known _known;
     SiteLock _lock;
     ExportPreparation _exportPreparation { *this };
-    // What this session knows its document files in that folder hold.
-    QString _knownFolder;
-    DocumentSave::KnownFiles _knownFiles;
-    // The save of saveAside under way: the save, the edits it counted, who
-    // is told, and its number (the end it queues finds the save it was for).
-    struct Saving {
+    // The changes asked for and not yet taken in, oldest first: the change,
+    // the edits it counted, what it does to the document once taken in
+    // (`taken`: the folder; `ended`: the trees, with who is told) and who is told.
+    struct Pending {
         std::shared_ptr<DocumentSave> save;
         int counted = 0;
-        std::function<void(bool)> told;
-        quint64 number = 0;
+        Taken taken;
+        Taken ended;
+        Told told;
     };
-    std::unique_ptr<Saving> _saving;
-    std::thread _savingThread;
-    // The thread of a save taken in, joined before the next starts.
-    std::thread _spentThread;
+    std::deque<Pending> _pending;
+    std::vector<std::function<void()>> _whenTakenIn;
+    // While outcomes are taken in (siteFolder then hands out the folder as
+    // it is), and while their `told` hears them (what it asks of the folder
+    // is taken in and told at once too).
+    bool _takingIn = false;
+    int _telling = 0;
+    // The thread the document lives on: the window's.
+    std::thread::id _thread;
+    // Where the queued ends of the writing and of the readings aside are told.
     std::unique_ptr<QObject> _savingEnds;
-    quint64 _savesStarted = 0;
     std::function<void()> _beforeWriting;
+    // The readings of the saved folder aside (readSavedFolderAside), each
+    // joined once its end was told, and the rest when the document goes.
+    std::list<std::thread> _readings;
+    // The writing's thread: one change after another.
+    QThreadPool _writing;
     // See takePublicationSave.
     std::shared_ptr<const DocumentSave> _publicationSave;
 };

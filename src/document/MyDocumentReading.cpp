@@ -42,48 +42,6 @@ QString formatChangePage()
     return QStringLiteral("https://www.moravine.com/LQ2FileDiff.html");
 }
 
-// The plain files of a private folder of the program (links and folders
-// left out), by name.
-QStringList plainFilesIn(const QString& folder)
-{
-    QStringList names;
-    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
-        if (entry.isFile() && !entry.isSymLink())
-            names.append(entry.fileName());
-    return names;
-}
-
-// Notes that the theme pictures of a snapshot, unpacked into a private
-// folder, go into the document's "bitmaps2", replacing namesakes: plain
-// files only, nothing below, and never through a "bitmaps2" that is a link.
-bool stageThemePictures(SiteJournal& change, const QString& unpacked, QString& why)
-{
-    lq::ConfinedFolder& site = change.folder();
-    const QStringList pictures = plainFilesIn(unpacked);
-    if (pictures.isEmpty())
-        return true;
-    if (!site.makeFolder(QStringLiteral("bitmaps2"), &why))
-        return false;
-    for (const QString& name : pictures) {
-        const QString target = QStringLiteral("bitmaps2/") + name;
-        QString unsafe;
-        const lq::ConfinedFolder::Kind there = site.status(target, &unsafe).kind;
-        if (there == lq::ConfinedFolder::Kind::Refused) {
-            why = QStringLiteral("cannot put the theme picture ") + name + QStringLiteral(" in place: ") + unsafe;
-            return false;
-        }
-        if (there == lq::ConfinedFolder::Kind::Folder || !SiteJournal::isReplaceableTarget(target)) {
-            why = QStringLiteral("cannot put the theme picture ") + name + QStringLiteral(" in place");
-            return false;
-        }
-        const QString staged = QStringLiteral("snapshot-bitmaps2/") + name;
-        if (!change.stageCopy(unpacked + QLatin1Char('/') + name, staged, &why))
-            return false;
-        change.addMove(staged, target);
-    }
-    return true;
-}
-
 } // namespace
 
 // --- Open ----------------------------------------------------------------------------
@@ -139,8 +97,10 @@ bool MyDocument::readFromFile(const QString& folderPath)
             const lq::ConfinedFolder::Kind kind = site.status(name).kind;
             return kind != lq::ConfinedFolder::Kind::Missing && kind != lq::ConfinedFolder::Kind::Refused;
         };
-        // A folder that holds no site of any layout is left as it is.
-        if (!there(siteFile) && !there(oldSiteFile) && !there(QStringLiteral("index.xml"))) {
+        // A folder that holds no site of any layout is left as it is; one
+        // whose site a killed change (a Save As) was putting in place holds it
+        // once the change is finished below.
+        if (!there(siteFile) && !there(oldSiteFile) && !there(QStringLiteral("index.xml")) && !there(SiteJournal::journalName)) {
             fail(QStringLiteral("it holds no Lumenquill website (no site.xmlbase and theme.xmlbase)"));
             return;
         }
@@ -217,9 +177,9 @@ bool MyDocument::readFromFile(const QString& folderPath)
         } resume { this };
         opened = true;
         // The newest version holds what the files just read hold, as every save makes one.
-        _versionedTexts.clear();
-        _versionIsSavedFiles = true;
-        _savedHasVersion = true;
+        _known = {};
+        _known.versionIsSavedFiles = true;
+        _known.savedHasVersion = true;
 
         _site->setRootDir(folder);
         _theme->setRootDir(folder);
@@ -255,76 +215,77 @@ bool MyDocument::readFromFile(const QString& folderPath)
 
 // --- Revert --------------------------------------------------------------------------
 
-bool MyDocument::revertFromFile(const QString& snapshot)
+void MyDocument::adoptVersion(const std::shared_ptr<XmlSite>& siteTree, const std::shared_ptr<XmlTheme>& theme)
 {
-    finishSaving();
+    falseAlarm(true);
+    adopt(siteTree, theme);
+    _theme->crossReferenceXmlSite(_site.get());
+    _site->refreshFiles();
+    // A snapshot's counter may lie behind pictures imported since: the
+    // next import must not overwrite one that another snapshot uses.
+    const SitePictures pictures(*this);
+    const int next = std::max(pictures.maxPictureNumberOnDisk(), pictures.maxPhotoSequenceNumber()) + 1;
+    if (_site->imageSeqTest() < next)
+        _site->setImageSeqNumber(next);
+    falseAlarm(false);
+    // The version is what the files hold: what was edited before it is gone.
+    clearChangeCount();
+    XmlHomePage* home = _site->homepage();
+    _currentObject = home ? home->UUID() : QString();
+    _currentType = 0;
+    _currentAlbum.clear();
+    if (_reload)
+        _reload();
+}
+
+bool MyDocument::revertAside(const QString& snapshot, Told told)
+{
     _lastError.clear();
     return lq::uiFrame(this, "revertFromFile:", [&]() -> bool {
-        const QString folder = fileName();
-        if (folder.isEmpty() || !_folder)
+        // The version is read from the folder as the changes under way leave it.
+        const std::shared_ptr<lq::ConfinedFolder> folder = siteFolder();
+        const QString path = fileName();
+        if (path.isEmpty() || !folder)
             return fail(QStringLiteral("no document to revert"));
-        lq::ConfinedFolder& site = *_folder;
-        QString why;
-        if (!SiteJournal::recover(site, &why))
-            return fail(QStringLiteral("could not revert: ") + why);
+        const lq::ConfinedFolder& site = *folder;
         // The snapshot is copied out of the site into a private folder,
         // unpacked and read and checked there: the document changes only once
         // its site and theme read back, and only the document's own files
         // are ever taken from it.
-        const QTemporaryDir unpacking(QDir::tempPath() + QStringLiteral("/lumenquill-revert-XXXXXX"));
-        if (!unpacking.isValid())
+        auto unpacking = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lumenquill-revert-XXXXXX"));
+        if (!unpacking->isValid())
             return fail(QStringLiteral("could not revert: no private folder to unpack the snapshot into"));
+        QString why;
         QString archive = snapshot;
         if (const std::optional<QString> inside = site.nameOf(snapshot)) {
-            archive = unpacking.filePath(QStringLiteral("snapshot.qvzip"));
+            archive = unpacking->filePath(QStringLiteral("snapshot.qvzip"));
             if (!site.copyOut(*inside, archive, &why))
                 return fail(QStringLiteral("could not revert: the snapshot cannot be read: ") + why);
         }
-        const QString unpacked = unpacking.filePath(QStringLiteral("snapshot"));
+        const QString unpacked = unpacking->filePath(QStringLiteral("snapshot"));
         if (!QDir().mkdir(unpacked) || !lq::unzipInto(archive, unpacked))
             return fail(QStringLiteral("could not revert: the snapshot cannot be unpacked: ") + snapshot);
         auto siteTree = std::dynamic_pointer_cast<XmlSite>(lq::createWithFile(unpacked + QStringLiteral("/site.xmlbase")));
         auto theme = std::dynamic_pointer_cast<XmlTheme>(lq::createWithFile(unpacked + QStringLiteral("/theme.xmlbase")));
         if (!siteTree || !theme)
             return fail(QStringLiteral("the snapshot lacks a readable site or theme: ") + snapshot);
-        siteTree->setRootDir(folder);
-        theme->setRootDir(folder);
+        siteTree->setRootDir(path);
+        theme->setRootDir(path);
 
-        // The four files and the theme's pictures replace the old ones in
-        // one change: a kill leaves the document as it was or reverted.
-        SiteJournal change(site, SiteJournal::revertStagingPrefix);
-        if (!change.begin(&why))
-            return fail(QStringLiteral("could not revert: ") + why);
-        const QList<XmlBase*> trees { siteTree.get(), theme.get(), _location.get(), _rss.get() };
-        for (qsizetype i = 0; i < trees.size(); ++i)
-            if (trees[i] && !change.stageFile(lq::documentfolder::documentFiles[i], trees[i]->createXml().toUtf8(), &why))
-                return fail(QStringLiteral("could not revert: ") + why);
-        if (!stageThemePictures(change, unpacked + QStringLiteral("/bitmaps2"), why))
-            return fail(QStringLiteral("could not revert: ") + why);
-        if (!change.commit(&why))
-            return fail(QStringLiteral("could not revert: ") + why);
-
-        adopt(siteTree, theme);
-        _theme->crossReferenceXmlSite(_site.get());
-        _site->refreshFiles();
-        // The site is now an older version's, not the newest one's.
-        _versionedTexts.clear();
-        _versionIsSavedFiles = false;
-        _savedHasVersion = false;
-        // A snapshot's counter may lie behind pictures imported since: the
-        // next import must not overwrite one that another snapshot uses.
-        const SitePictures pictures(*this);
-        const int next = std::max(pictures.maxPictureNumberOnDisk(), pictures.maxPhotoSequenceNumber()) + 1;
-        if (_site->imageSeqTest() < next)
-            _site->setImageSeqNumber(next);
-        clearChangeCount();
-
-        XmlHomePage* home = _site->homepage();
-        _currentObject = home ? home->UUID() : QString();
-        _currentType = 0;
-        _currentAlbum.clear();
-        if (_reload)
-            _reload();
+        // The version's four files and theme pictures replace the old ones
+        // in one change written on the writing's thread (a kill leaves the
+        // document as it was or reverted); the document takes the version's
+        // trees once it is written, and stays as it was when it is not.
+        std::optional<DocumentSave::Inputs> inputs = takeTexts(path, QString(), false, siteTree.get(), theme.get());
+        if (!inputs)
+            return false;
+        inputs->reverting = unpacking;
+        inputs->versionPictures = unpacked + QStringLiteral("/bitmaps2");
+        startWriting(std::move(*inputs), _changeCount, std::move(told), {});
+        _pending.back().ended = [this, siteTree, theme](const DocumentSave& written) {
+            if (written.outcome().saved)
+                adoptVersion(siteTree, theme);
+        };
         return true;
     });
 }

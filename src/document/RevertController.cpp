@@ -40,13 +40,12 @@ void RevertController::scheduleTrim()
 void RevertController::refreshFiles()
 {
     lq::uiFrame(this, "refreshFiles", [&] {
-        // The version a save under way makes is listed once it is written.
-        _document->finishSaving();
         _statusVisible = false;
         lq::cancel(this, trimKey);
-        // The snapshots are listed through the document folder's gateway: a
-        // "revert" that is a link shows nothing, and nothing is trimmed there.
-        // (The open told the user so.)
+        // The snapshots are listed through the document folder's gateway,
+        // handed out once a save under way is written, so that the version
+        // it makes is listed: a "revert" that is a link shows nothing, and
+        // nothing is trimmed there. (The open told the user so.)
         const std::shared_ptr<lq::ConfinedFolder> site = _document->siteFolder();
         revertFiles->setFolder(site ? site->folder(QStringLiteral("revert")) : nullptr);
         revertFiles->setFoldersFiles(false, true);
@@ -102,7 +101,7 @@ void RevertController::cancel()
         _editMode();
 }
 
-bool RevertController::revert(int row)
+bool RevertController::revert(int row, std::function<void(bool written)> written)
 {
     cancel();
     const QString path = pathAtRow(row);
@@ -110,11 +109,20 @@ bool RevertController::revert(int row)
         return false;
     const QString name = objectValue(QStringLiteral("name"), row);
     const QString comment = objectValue(QStringLiteral("comment"), row);
-    const bool reverted = _document->revertFromFile(path);
-    if (reverted)
-        _document->reportOutcome(QStringLiteral("Reverted to the version of ") + name
-            + (comment.isEmpty() ? QString() : QStringLiteral(" (") + comment + QLatin1Char(')')));
-    refreshFiles();
+    // The document shows the version at once; its files are written on the
+    // writing's thread, and the list is read again once they are.
+    const bool reverted = _document->revertAside(path, [this, alive = std::weak_ptr<bool>(_alive), name, comment, written = std::move(written)](bool done) {
+        if (alive.expired())
+            return;
+        if (done)
+            _document->reportOutcome(QStringLiteral("Reverted to the version of ") + name
+                + (comment.isEmpty() ? QString() : QStringLiteral(" (") + comment + QLatin1Char(')')));
+        refreshFiles();
+        if (written)
+            written(done);
+    });
+    if (!reverted)
+        refreshFiles();
     return reverted;
 }
 

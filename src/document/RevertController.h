@@ -36,8 +36,11 @@ public:
     // Stops trimming and goes back to editing.
     void cancel();
     // As cancel, then reverts the document to the snapshot of the row when
-    // the row holds one; answers whether it did.
-    bool revert(int row);
+    // the row holds one (MyDocument::revertAside): answers whether the
+    // document shows it. Its files are written on the writing's thread;
+    // `written` hears on the window's thread whether they were (lastError
+    // tells why not), once the list is read again.
+    bool revert(int row, std::function<void(bool written)> written = {});
 
     // The table: columns "name" and "comment".
     int numberOfRows() const;
@@ -65,4 +68,6 @@ private:
     bool _statusVisible = false;
     std::function<void()> _reload;
     std::function<void()> _editMode;
+    // Gone with the controller: what the document tells later finds it gone.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

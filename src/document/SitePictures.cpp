@@ -266,8 +266,9 @@ void SitePictures::rebuildPhotoAlbum(XmlAlbum* page)
 
 QSet<QString> SitePictures::picturesInUse(const QStringList& leaving) const
 {
-    // What the saved site uses is told by its files once a save under way is written.
-    _document.finishSaving();
+    // What the saved site uses is told by its files, which the folder is
+    // handed out with once a change under way is written.
+    const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
     QSet<QString> used;
     XmlSite* site = _document.site();
     if (!site)
@@ -280,7 +281,6 @@ QSet<QString> SitePictures::picturesInUse(const QStringList& leaving) const
     for (auto it = uses.cbegin(); it != uses.cend(); ++it)
         if (it.value() > 0)
             used.insert(it.key());
-    const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
     if (!folder)
         return used;
     const std::optional<QSet<QString>> saved = picturesOfSavedSite(*folder);
@@ -305,7 +305,6 @@ QSet<QString> SitePictures::picturesOfTrees(XmlBase& site, XmlBase* theme)
 
 QList<int> SitePictures::removeUnusedPictures() const
 {
-    _document.finishSaving();
     return lq::uiFrame(&_document, "removeUnusedPictures", [&]() -> QList<int> {
         const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
         if (!folder)
@@ -319,7 +318,6 @@ QList<int> SitePictures::removeUnusedPictures() const
 
 QList<int> SitePictures::removeUnusedPictures(const QSet<QString>& saved) const
 {
-    _document.finishSaving();
     return lq::uiFrame(&_document, "removeUnusedPictures:", [&]() -> QList<int> {
         const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
         return folder ? removePicturesNotIn(*folder, saved) : QList<int>();

@@ -151,6 +151,11 @@ QStringList ThemeArchive::checkedFiles(XmlBase* filesTree)
 
 bool ThemeArchive::write(const QString& archive, const lq::ConfinedFolder& site, XmlBase* filesTree, QString* error)
 {
+    return write(archive, site, checkedFiles(filesTree), error);
+}
+
+bool ThemeArchive::write(const QString& archive, const lq::ConfinedFolder& site, const QStringList& files, QString* error)
+{
     // What goes in is copied out of the site into a private folder and
     // packed from there.
     const QTemporaryDir packing(QDir::tempPath() + QStringLiteral("/lumenquill-theme-export-XXXXXX"));
@@ -176,7 +181,7 @@ bool ThemeArchive::write(const QString& archive, const lq::ConfinedFolder& site,
         done = site.copyOut(QStringLiteral("bitmaps2"), packing.filePath(QStringLiteral("bitmaps2")), &why);
         members.append(QStringLiteral("bitmaps2"));
     }
-    for (const QString& file : checkedFiles(filesTree)) {
+    for (const QString& file : files) {
         if (!done)
             break;
         done = reachable(file) && QDir().mkpath(QFileInfo(packing.filePath(file)).path())

@@ -69,6 +69,9 @@ public:
     // at the path is replaced only once the new one is complete. Answers
     // whether every entry was written; `error` tells why not.
     static bool write(const QString& archive, const lq::ConfinedFolder& site, XmlBase* filesTree, QString* error = nullptr);
+    // The same with the ticked files given (checkedFiles): it touches no
+    // element, so any thread writes it.
+    static bool write(const QString& archive, const lq::ConfinedFolder& site, const QStringList& files, QString* error = nullptr);
 
     // The paths below the site folder of the files of the tree whose check is
     // set, in tree order ("files/pics/a.png").

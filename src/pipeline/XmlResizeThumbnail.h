@@ -4,6 +4,7 @@
 #include "pipeline/XmlPhotoStep.h"
 #include "platform/Geometry.h"
 
+class XmlPhoto;
 class XmlProcessor;
 
 // The in-memory step that makes a photo's thumbnail again at a new size,
@@ -22,8 +23,11 @@ public:
 
     const lq::Size& size() const { return _size; }
 
-    // The photo, when it is still there, makes its thumbnail at the size.
-    // Always true.
+    // The photo, when it is still there, takes the size as its thumbnail's
+    // shape, and the thumbnail is drawn and written to "temp" on another
+    // core while the window goes on: the photo shows it once it came, and
+    // the canvas is drawn again then. A thumbnail that cannot be drawn
+    // apart (a callout that cannot) is made here. Always true.
     bool run() override;
 
 protected:
@@ -31,5 +35,8 @@ protected:
     QString activityLine(XmlPhoto& photo) const override;
 
 private:
+    // The thumbnail drawn on another core; false when it cannot be.
+    bool resizeAside(XmlPhoto& photo);
+
     lq::Size _size;
 };

@@ -112,23 +112,29 @@ TEST_F(DocumentSaveTest, TheTextsAreTakenAtTheSaveAndWrittenOffTheWindowsThread)
     EXPECT_EQ(told, 1);
 }
 
-// Saves one after another, and the site closed with a save under way: each
-// waits for the writing before it, every save has its own version with its
-// own texts, and the files are the last save's.
-TEST_F(DocumentSaveTest, WhatComesAfterASaveWaitsForItsWriting)
+// Saves one after another, and the site closed with a save under way: none
+// waits for the writing before it on the window's thread, each is written
+// after it and told in turn, every save has its own version with its own
+// texts, and the files are the last save's.
+TEST_F(DocumentSaveTest, SavesOneAfterAnotherAreWrittenInTurn)
 {
     const int versions = snapshots().size();
     QStringList told;
-    for (int round = 0; round < 3; ++round) {
-        page->setName(QStringLiteral("Round %1").arg(round));
-        ASSERT_TRUE(document.saveAside([&told, round](bool written) {
-            told.append(QStringLiteral("%1 %2").arg(round).arg(written ? "saved" : "not saved"));
-        })) << document.lastError().toStdString();
+    {
+        HeldSaveWriting writing(document);
+        for (int round = 0; round < 3; ++round) {
+            page->setName(QStringLiteral("Round %1").arg(round));
+            ASSERT_TRUE(document.saveAside([&told, round](bool written) {
+                told.append(QStringLiteral("%1 %2").arg(round).arg(written ? "saved" : "not saved"));
+            })) << document.lastError().toStdString();
+        }
+        // Asked for while the first is held: none waited for another.
+        EXPECT_FALSE(writing.beganOnTheWindowsThread());
+        EXPECT_TRUE(told.isEmpty());
+        EXPECT_FALSE(document.isDocumentEdited());
     }
-    // The first two were taken in as the next began.
-    EXPECT_EQ(told, (QStringList { QStringLiteral("0 saved"), QStringLiteral("1 saved") }));
     ASSERT_TRUE(processEventsUntil([&] { return told.size() == 3; }));
-    EXPECT_EQ(told.last(), QStringLiteral("2 saved"));
+    EXPECT_EQ(told, (QStringList { QStringLiteral("0 saved"), QStringLiteral("1 saved"), QStringLiteral("2 saved") }));
     const QStringList made = snapshots();
     ASSERT_EQ(made.size(), versions + 3);
     for (int round = 0; round < 3; ++round)

@@ -182,6 +182,8 @@ TEST_P(KeptRecords, ARevertToAVersionKeepsTheRecords)
     ASSERT_GE(versions.numberOfRows(), 2);
     // Newest first: the last row is the new site's first version.
     ASSERT_TRUE(versions.revert(versions.numberOfRows() - 1)) << document.lastError().toStdString();
+    // Its files are written on the writing's thread; the document takes the version once they are.
+    document.finishSaving();
     for (const std::shared_ptr<XmlBase>& item : document.webItems())
         if (auto* left = dynamic_cast<XmlWebItem*>(item.get()))
             ASSERT_NE(left->fileName(), page);

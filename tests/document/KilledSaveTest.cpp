@@ -1,9 +1,12 @@
-// Saves and reverts killed (SIGKILL) at random moments: a second program
-// (tests/programs/SiteHelper.cpp) saves or reverts a site made from the
-// shipped starter, and is killed somewhere between being told to go and
-// finishing. The site then opens, here, as it was before or as the change
-// made it, never a mix of both, with the snapshots that go with that state,
-// and nothing that the interrupted change left stays in the folder.
+// Saves, reverts, Save As and theme imports killed (SIGKILL) at random
+// moments: a second program (tests/programs/SiteHelper.cpp) changes a site
+// made from the shipped starter, every change written on the writing's own
+// thread as the window writes it, and is killed somewhere between being told
+// to go and finishing. The site then opens, here, as it was before or as the
+// change made it, never a mix of both, with the snapshots that go with that
+// state, and nothing that the interrupted change left stays in the folder; a
+// Save As leaves the site as it was, and its copy holds no site or the whole
+// new one.
 //
 // LQ_KILL_ROUNDS sets how many saves are killed (the reverts are two thirds
 // of that); the figures go to the test's output.
@@ -16,6 +19,7 @@
 #include "publish/XmlLocation.h"
 #include "templates/XmlStyleSheet.h"
 #include "platform/FileHelpers.h"
+#include "platform/Resources.h"
 #include "platform/Process.h"
 #include "support/SiteHelperProcess.h"
 #include "support/Printers.h"
@@ -23,6 +27,7 @@
 #include "support/ZipListing.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -265,4 +270,126 @@ TEST_F(KilledChangeTest, AKilledRevertLeavesTheOldSiteOrTheRevertedOne)
         killOnce(QStringLiteral("revert"), oldest, took, before, after, figures);
     report("killed reverts", figures);
     EXPECT_EQ(figures.mixed, 0);
+}
+
+namespace {
+
+// How many templates a saved theme holds.
+int templatesOf(const QByteArray& theme)
+{
+    return static_cast<int>(theme.count("<cssStyleSheet"));
+}
+
+} // namespace
+
+TEST_F(KilledChangeTest, AKilledThemeImportLeavesTheOldSiteOrTheOneWithTheNewTemplatesAndTheirPictures)
+{
+    const QString archive = lq::resourcePath(QStringLiteral("styles/default.qvzip"));
+    const auto theme = [&](const QString&) { return archive; };
+    const SiteState before = SiteState::of(base);
+    const Ended imported = changeToTheEnd(QStringLiteral("import-theme"), theme);
+    const SiteState& after = imported.state;
+    ASSERT_FALSE(HasFailure());
+    const int templatesBefore = templatesOf(before.files[QStringLiteral("theme.xmlbase")]);
+    const int templatesAfter = templatesOf(after.files[QStringLiteral("theme.xmlbase")]);
+    // The import adds the archive's templates and its version; the
+    // templates' names are drawn anew at each import, so the states are told
+    // by what they hold.
+    ASSERT_GT(templatesAfter, templatesBefore);
+    ASSERT_EQ(addedSnapshots(after, before).size(), 1);
+    expectSnapshotsHoldTheFiles(imported.folder, after, before);
+    const qint64 took = imported.took * 11 / 10;
+
+    Figures figures;
+    for (int round = 0; round < rounds * 2 / 3 && !HasFatalFailure(); ++round) {
+        const QString folder = freshCopy();
+        {
+            SiteHelperProcess helper(QStringLiteral("import-theme"), folder, archive);
+            ASSERT_EQ(helper.nextLine(), QStringLiteral("opened"));
+            ASSERT_EQ(helper.nextLine(), QStringLiteral("ready"));
+            helper.go();
+            QThread::usleep(QRandomGenerator::global()->bounded(quint64(took) * 1000));
+            helper.kill();
+            ++figures.tried;
+            if (helper.nextLine(0) == QStringLiteral("done"))
+                ++figures.finishedFirst;
+        }
+        MyDocument reopened;
+        ASSERT_TRUE(reopened.readFromFile(folder)) << reopened.lastError().toStdString();
+        const SiteState found = SiteState::of(folder);
+        EXPECT_EQ(leftovers(folder), QStringList()) << folder.toStdString();
+        const int templates = templatesOf(found.files[QStringLiteral("theme.xmlbase")]);
+        if (found.files == before.files && found.snapshots == before.snapshots && found.pictures == before.pictures) {
+            ++figures.old;
+        } else if (templates == templatesAfter && addedSnapshots(found, before).size() == 1 && found.pictures == after.pictures
+            && addedSnapshots(before, found).isEmpty()) {
+            ++figures.fresh;
+            expectSnapshotsHoldTheFiles(folder, found, before);
+        } else {
+            ++figures.mixed;
+            ADD_FAILURE() << templates << " templates (" << templatesBefore << " before, " << templatesAfter << " after), "
+                          << addedSnapshots(found, before).size() << " snapshots added, "
+                          << (found.pictures == before.pictures ? "the old pictures" : found.pictures == after.pictures ? "the new pictures" : "other pictures");
+        }
+    }
+    report("killed theme imports", figures);
+    EXPECT_EQ(figures.mixed, 0);
+}
+
+TEST_F(KilledChangeTest, AKilledSaveAsLeavesTheSiteAsItWasAndItsCopyWholeOrHoldingNoSite)
+{
+    const auto copyOf = [](const QString& folder) { return folder.chopped(5) + QStringLiteral(" copy.lqxl"); };
+    const SiteState before = SiteState::of(base);
+    const Ended saved = changeToTheEnd(QStringLiteral("save-as"), copyOf);
+    ASSERT_FALSE(HasFailure());
+    // The site stays as it was; the copy holds the same files, the site's
+    // snapshots and one of its own, the theme's pictures and files.
+    EXPECT_EQ(saved.state.files, before.files);
+    const SiteState copied = SiteState::of(copyOf(saved.folder));
+    EXPECT_EQ(copied.files, before.files);
+    EXPECT_EQ(addedSnapshots(copied, before).size(), 1);
+    EXPECT_EQ(copied.pictures, before.pictures);
+    const qint64 took = saved.took * 11 / 10;
+
+    int noSite = 0;
+    int whole = 0;
+    int tried = 0;
+    for (int round = 0; round < rounds * 2 / 3 && !HasFatalFailure(); ++round) {
+        const QString folder = freshCopy();
+        const QString copy = copyOf(folder);
+        {
+            SiteHelperProcess helper(QStringLiteral("save-as"), folder, copy);
+            ASSERT_EQ(helper.nextLine(), QStringLiteral("opened"));
+            ASSERT_EQ(helper.nextLine(), QStringLiteral("ready"));
+            helper.go();
+            QThread::usleep(QRandomGenerator::global()->bounded(quint64(took) * 1000));
+            helper.kill();
+            ++tried;
+        }
+        // The site as it was.
+        {
+            MyDocument reopened;
+            ASSERT_TRUE(reopened.readFromFile(folder)) << reopened.lastError().toStdString();
+            const SiteState found = SiteState::of(folder);
+            EXPECT_EQ(found.files, before.files);
+            EXPECT_EQ(found.snapshots, before.snapshots);
+            EXPECT_EQ(leftovers(folder), QStringList());
+        }
+        // The copy: no site (the copy was cut short before its files were
+        // in place) or the whole one.
+        MyDocument reopened;
+        if (!reopened.readFromFile(copy)) {
+            ++noSite;
+            EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("/site.xmlbase")));
+            continue;
+        }
+        ++whole;
+        const SiteState found = SiteState::of(copy);
+        EXPECT_EQ(found.files, before.files);
+        EXPECT_EQ(addedSnapshots(found, before).size(), 1);
+        EXPECT_EQ(found.pictures, before.pictures);
+        EXPECT_EQ(leftovers(copy), QStringList()) << copy.toStdString();
+        expectSnapshotsHoldTheFiles(copy, found, before);
+    }
+    std::cout << "killed Save As: " << tried << " kills tried; copies found: " << noSite << " holding no site, " << whole << " whole" << std::endl;
 }

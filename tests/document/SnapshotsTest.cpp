@@ -94,6 +94,8 @@ TEST_F(SnapshotsTest, TwoSavesWithinOneSecondEachKeepTheirOwnSnapshot)
 
     // The first save of the second comes back as it was.
     ASSERT_TRUE(versions.revert(1)) << document.lastError().toStdString();
+    // Its files are written on the writing's thread; the document takes the version once they are.
+    document.finishSaving();
     EXPECT_EQ(document.site()->disableImageWell(), 7);
 }
 
@@ -129,6 +131,8 @@ TEST_F(SnapshotsTest, TheClockSetBackNeverCostsTheNewestSnapshot)
     EXPECT_EQ(versions.objectValue(QStringLiteral("name"), 0), displayName(clock));
     EXPECT_EQ(versions.objectValue(QStringLiteral("comment"), 0), QStringLiteral("after the clock went back"));
     ASSERT_TRUE(versions.revert(0)) << reopened.lastError().toStdString();
+    // Its files are written on the writing's thread; the document takes the version once they are.
+    reopened.finishSaving();
     EXPECT_EQ(reopened.site()->disableImageWell(), 42);
 }
 
@@ -283,6 +287,8 @@ TEST_F(SnapshotsTest, APublicationOfAnUnchangedSiteAddsNoVersion)
     RevertController versions(&reopened);
     versions.refreshFiles();
     ASSERT_TRUE(versions.revert(versions.numberOfRows() - 1)) << reopened.lastError().toStdString();
+    // Its files are written on the writing's thread; the document takes the version once they are.
+    reopened.finishSaving();
     publish(reopened);
     EXPECT_EQ(snapshotFiles().size(), made + 2);
     // A save of the user's own is a version, changed or not.

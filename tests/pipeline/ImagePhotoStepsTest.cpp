@@ -11,7 +11,9 @@
 #include "pipeline/XmlResizeThumbnail.h"
 #include "model/imaging/XmlCanvas.h"
 #include "model/site/XmlPhoto.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/Escaping.h"
+#include "platform/graphics/GraphicsImage.h"
 #include "templates/XmlCSSBackground.h"
 #include "templates/XmlCSSImage.h"
 #include "support/ScopedServices.h"
@@ -276,6 +278,46 @@ TEST_F(ImagePhotoStepsTest, ThumbnailsOfNewSizesAreMadeByOneResizingScript)
             + QString::number(photo->imageSeqNumber()) + QLatin1Char('\n'))) << activity.toStdString();
         EXPECT_EQ(photo->thumbnail().size(), size);
         EXPECT_FALSE(photo->pendingResize());
+    }
+}
+
+// The album on the canvas asks for thumbnails of its own shape: the step
+// reads, decodes and draws no picture on the window's thread; each
+// thumbnail is drawn on another core and written to "temp" there, not drawn
+// by the album while it is under way, and taken in once it came, the canvas
+// drawn again then.
+TEST_F(ImagePhotoStepsTest, TheAlbumsThumbnailsAreDrawnOnAnotherCoreAndShownAsTheyCome)
+{
+    auto first = import(400, 300);
+    auto second = import(300, 400);
+    ASSERT_TRUE(first && second);
+    const std::shared_ptr<XmlProcessor> resizing = XmlResizeThumbnail::createProcessorForThumbnails(
+        { { first->UUID(), lq::Size(100, 75) }, { second->UUID(), lq::Size(45, 60) } });
+    document.redisplayed.clear();
+    {
+        lq::ConfinedFolder::ReadsNoted reads;
+        for (const XmlBasePtr& step : resizing->children())
+            EXPECT_TRUE(XmlRun::cast(step.get())->run());
+        for (const lq::ConfinedFolder::ReadsNoted::Read& read : reads.reads())
+            EXPECT_FALSE(read.path.contains(QStringLiteral("/pictures/"))) << read.path.toStdString() << " read on the window's thread";
+    }
+    for (const auto& [photo, size] : { std::pair { first, lq::Size(100, 75) }, std::pair { second, lq::Size(45, 60) } }) {
+        SCOPED_TRACE(photo->imageSeqNumber());
+        EXPECT_FALSE(photo->pendingResize());
+        // The shape is the album's at once; the album draws the thumbnail once it came.
+        EXPECT_EQ(photo->canvas()->thumbAspectX(), size.width);
+        if (photo->thumbnailUnderWay()) {
+            lq::GraphicsImage canvas = lq::GraphicsImage::withSize(lq::Size(200, 200));
+            lq::GraphicsImage::Focus focus(canvas);
+            EXPECT_EQ(photo->drawThumbNailAtFrameFrameRect(lq::Rect(lq::Point(), size), nullptr, lq::Rect()), std::nullopt);
+        }
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return !first->thumbnailUnderWay() && !second->thumbnailUnderWay() && document.redisplayed.size() >= 2; }));
+    for (const auto& [photo, size] : { std::pair { first, lq::Size(100, 75) }, std::pair { second, lq::Size(45, 60) } }) {
+        SCOPED_TRACE(photo->imageSeqNumber());
+        const QImage written(folder.filePath(XmlPhoto::thumbnailName(photo->imageSeqNumber())));
+        EXPECT_EQ(written.size(), QSize(static_cast<int>(size.width), static_cast<int>(size.height)));
+        EXPECT_EQ(photo->thumbnail().size(), size);
     }
 }
 

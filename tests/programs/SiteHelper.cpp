@@ -21,12 +21,18 @@
 //   site_helper build <folder>              opens the site and builds it as a publication
 //                                           does ("building" once under way, then
 //                                           "built" or "failed")
+//   site_helper save-as <folder> <target>   opens the site and saves it as the target
+//                                           (Save As) once told to
+//   site_helper import-theme <folder> <archive>  opens the site and adds the templates of
+//                                           the theme archive once told to (their
+//                                           pictures and files with them)
 //
 // It prints "opened" or "refused: <why>" after opening, "ready" when it waits
 // for the line that starts the save or revert, "done" after it, and
 // "imported" once an import has run.
 #include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
+#include "document/ThemeArchive.h"
 #include "application/MyApplication.h"
 #include "model/feed/XmlRSS.h"
 #include "model/files/XmlFile.h"
@@ -56,6 +62,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 // The same sanitizer defaults as the test programs (see tests/support/TestProgram.h).
@@ -207,10 +214,20 @@ int main(int argc, char** argv)
     }
     if (command == QLatin1String("save"))
         labelSite(document, arguments[3]);
+    std::unique_ptr<ThemeArchive> theme;
+    if (command == QLatin1String("import-theme") && !(theme = ThemeArchive::unpack(arguments[3])))
+        return 3;
     say(QStringLiteral("ready"));
     waitForInput();
-    const bool done = command == QLatin1String("save") ? document.saveFileWithComment(arguments[2], arguments[3])
-                                                       : document.revertFromFile(arguments[3]);
+    bool done = false;
+    if (command == QLatin1String("save"))
+        done = document.saveFileWithComment(arguments[2], arguments[3]);
+    else if (command == QLatin1String("save-as"))
+        done = document.saveAs(arguments[3]);
+    else if (command == QLatin1String("import-theme"))
+        done = document.importTheme(*theme, false, QStringLiteral("Theme imported"));
+    else
+        done = document.revertFromFile(arguments[3]);
     say(done ? QStringLiteral("done") : QStringLiteral("failed: ") + document.lastError());
     return done ? 0 : 1;
 }

@@ -257,6 +257,9 @@ public:
     // Waits for the thumbnail and icon being made on another thread, if
     // any, and keeps them (or makes them here, see thumbnailMadeAside).
     void settleThumbnail();
+    // Whether the thumbnail or the icon is still being made on another
+    // thread (drawing it waits for nothing: it is not drawn meanwhile).
+    bool thumbnailUnderWay() const;
     // createInternalImages' thumbnail (of the canvas's shape) and icon as
     // drawings to make on any thread, the photo left as making them in turn
     // leaves it; whoever draws them writes them and hands them over with
@@ -270,7 +273,8 @@ public:
     // A thumbnail of another size is made again at once when asked with
     // forceRedraw; otherwise nothing more is drawn and the answer is the
     // size to make it at later, for the caller to queue
-    // (DocumentBase::resizeThumbnails). Nothing is drawn while that is pending.
+    // (DocumentBase::resizeThumbnails). Nothing is drawn while that is
+    // pending, nor while the thumbnail is being made on another thread.
     std::optional<lq::Size> drawThumbNailAtFrameFrameRect(const lq::Rect& rect, PhotoFrame* frame,
                                                           const lq::Rect& frameRect);
     // The rectangle of a thumbnail fitted into a box of the size within the

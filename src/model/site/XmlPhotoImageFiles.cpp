@@ -231,10 +231,7 @@ QImage XmlPhoto::madeIconImage(bool* toMake)
     *toMake = false;
     return lq::modelFrame(this, "madeIconImage:", [&]() -> QImage {
         // An icon another thread is making is not waited for.
-        const auto ready = [](const std::shared_future<lq::GraphicsImage>& made) {
-            return !made.valid() || made.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        };
-        if (!ready(_thumbnailAside) || !ready(_iconAside))
+        if (thumbnailUnderWay())
             return QImage();
         settleThumbnail();
         if (!_iconImage.isNull())
@@ -273,9 +270,10 @@ std::optional<lq::Size> XmlPhoto::drawThumbNailAtFrameFrameRect(const lq::Rect& 
                                                                 const lq::Rect& frameRect)
 {
     return lq::modelFrame(this, "drawThumbNailAt:frame:frameRect:", [&]() -> std::optional<lq::Size> {
-        settleThumbnail();
-        if (_pendingResize)
+        // A thumbnail another thread is making is drawn once it came.
+        if (_pendingResize || thumbnailUnderWay())
             return std::nullopt;
+        settleThumbnail();
         if (frame)
             frame->drawObjectBackground(frameRect, true);
         lq::GraphicsImage shown = thumbnail();
@@ -493,6 +491,14 @@ void XmlPhoto::thumbnailMadeAside(std::shared_future<lq::GraphicsImage> thumbnai
             _iconAside = std::move(icon);
         }
     });
+}
+
+bool XmlPhoto::thumbnailUnderWay() const
+{
+    const auto underWay = [](const std::shared_future<lq::GraphicsImage>& made) {
+        return made.valid() && made.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    };
+    return underWay(_thumbnailAside) || underWay(_iconAside);
 }
 
 void XmlPhoto::settleThumbnail()

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 DocumentCommands::DocumentCommands(MyDocumentWindow& window)
     : _window(window)
@@ -43,10 +44,19 @@ bool DocumentCommands::saveWithCommentText(const QString& comment)
 {
     MyDocument& document = _window.document();
     _window.saveEditor();
-    if (document.saveFileWithComment(document.fileName(), comment))
+    // Written without holding the window; a failure is told once it ended.
+    const QPointer<MyDocumentWindow> window(&_window);
+    const auto tellNotSaved = [window](const MyDocument& saving) {
+        if (window)
+            lq::runAlert(window, QStringLiteral("The website could not be saved"),
+                QStringLiteral("\"") + window->displayName() + QStringLiteral("\" was not saved: ") + saving.lastError());
+    };
+    if (document.saveWithCommentAside(comment, [tellNotSaved, &document](bool saved) {
+            if (!saved)
+                tellNotSaved(document);
+        }))
         return true;
-    lq::runAlert(&_window, QStringLiteral("The website could not be saved"),
-        QStringLiteral("\"") + _window.displayName() + QStringLiteral("\" was not saved: ") + document.lastError());
+    tellNotSaved(document);
     return false;
 }
 
@@ -86,43 +96,49 @@ void DocumentCommands::fileSaveAs()
         }
         MyDocument& document = _window.document();
         _window.saveEditor();
-        if (!document.saveAs(chosen)) {
-            lq::runAlert(&_window, QStringLiteral("The website could not be saved"),
-                QStringLiteral("\"") + _window.displayName() + QStringLiteral("\" was not saved as ") + chosen + QStringLiteral(": ")
-                    + document.lastError());
-            return;
-        }
-        _window.setWindowTitle(_window.displayName() + QStringLiteral("[*]"));
-        _window.setWindowFilePath(document.fileName());
-        _window.versionList()->refreshFiles();
-        _window.activate();
+        // The copy and its save are written without holding the window; the
+        // window names the new folder once they are.
+        const QPointer<MyDocumentWindow> window(&_window);
+        const auto tellNotSaved = [window, chosen](const MyDocument& saving) {
+            if (window)
+                lq::runAlert(window, QStringLiteral("The website could not be saved"),
+                    QStringLiteral("\"") + window->displayName() + QStringLiteral("\" was not saved as ") + chosen + QStringLiteral(": ")
+                        + saving.lastError());
+        };
+        if (!document.saveAsAside(chosen, [window, tellNotSaved, &document](bool saved) {
+                if (!window)
+                    return;
+                if (!saved) {
+                    tellNotSaved(document);
+                    return;
+                }
+                window->setWindowTitle(window->displayName() + QStringLiteral("[*]"));
+                window->setWindowFilePath(document.fileName());
+                window->versionList()->refreshFiles();
+            }))
+            tellNotSaved(document);
     });
 }
 
 void DocumentCommands::archiveDocument()
 {
     lq::uiFrame(&_window, "archiveDocument:", [&] {
-        if (!_window.saveDocument())
+        // The site is saved, then packed from the saved folder once that is
+        // written: neither holds the window.
+        if (!_window.saveDocumentAside())
             return;
-        _window.activate();
         lq::FilePanelRequest request = filePanel(QStringLiteral("Archive Document"), QStringLiteral("Archive"), QStringLiteral("Archive As:"));
         request.fileTypes = {QStringLiteral("zip")};
         const QString chosen = lq::modalHandler().runSavePanel(request);
         if (chosen.isEmpty())
             return;
-        // Made beside its place and moved there whole: an archive chosen to
-        // be replaced is never added to, nor lost to a failure.
-        const QString building = chosen + QStringLiteral(".part");
-        QFile::remove(building);
-        const bool made = _window.document().archiveDocument(building);
-        if (made) {
-            QFile::remove(chosen);
-            QFile::rename(building, chosen);
-        } else {
-            QFile::remove(building);
-        }
-        if (!made || !QFileInfo(chosen).isFile())
-            lq::runAlert(&_window, QStringLiteral("The website could not be archived"), chosen + QStringLiteral(": ") + _window.document().lastError());
+        const QPointer<MyDocumentWindow> window(&_window);
+        MyDocument& document = _window.document();
+        document.archiveDocumentAside(chosen, [window, chosen, &document](bool saved, bool made) {
+            // A save that failed was told already.
+            if (window && saved && !made)
+                lq::runAlert(window, QStringLiteral("The website could not be archived"), chosen + QStringLiteral(": ") + document.lastError());
+        });
     });
 }
 

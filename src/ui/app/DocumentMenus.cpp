@@ -179,8 +179,9 @@ void DocumentMenus::menuClicked(int tag)
     lq::uiFrame(&_window, "menuClicked:", [&] {
         switch (tag) {
         case MenuTag::Save:
-            if (_window.saveDocumentAside())
-                _window.activate();
+            // A save changes nothing the window shows: the keyboard focus and
+            // the page stay as they are.
+            _window.saveDocumentAside();
             break;
         case MenuTag::Rebuild:
             _window.document().rebuildEntireSite();

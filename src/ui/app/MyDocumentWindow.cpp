@@ -338,21 +338,27 @@ bool MyDocumentWindow::saveDocument()
 {
     return lq::uiFrame(this, "saveDocument:", [&] {
         saveEditor();
-        if (_document.writeWithBackupToFile(_document.fileName()))
-            return true;
-        tellNotSaved();
-        return false;
+        bool written = false;
+        if (_document.saveAside([&written](bool saved) { written = saved; }))
+            _document.finishSaving();
+        if (!written)
+            tellNotSaved();
+        return written;
     });
 }
 
-bool MyDocumentWindow::saveDocumentAside()
+bool MyDocumentWindow::saveDocumentAside(std::function<void()> then)
 {
     return lq::uiFrame(this, "saveDocument:", [&] {
         saveEditor();
         const QPointer<MyDocumentWindow> window(this);
-        if (_document.saveAside([window](bool saved) {
-                if (!saved && window)
+        if (_document.saveAside([window, then = std::move(then)](bool saved) {
+                if (!window)
+                    return;
+                if (!saved)
                     window->tellNotSaved();
+                else if (then)
+                    then();
             }))
             return true;
         tellNotSaved();
@@ -391,16 +397,40 @@ void MyDocumentWindow::tellNotPublished()
 
 bool MyDocumentWindow::shouldCloseDocument()
 {
-    // A save under way is written first: if it failed, the site is edited again.
-    _document.finishSaving();
+    // A change of the site's files still being written is waited for
+    // without holding the window: the window closes (or asks) once it is,
+    // as one that failed leaves the site edited again. Quitting waits.
+    _document.takeInWritten();
+    if (_document.isSaving()) {
+        if (!_quitting) {
+            const QPointer<MyDocumentWindow> window(this);
+            _document.whenTakenIn([window] {
+                if (window)
+                    window->close();
+            });
+            return false;
+        }
+        _document.finishSaving();
+    }
     saveEditor();
     if (!_document.isDocumentEdited())
         return true;
     const int choice = lq::runAlert(this, QStringLiteral("Save changes to \"") + displayName() + QStringLiteral("\" before closing?"),
         QStringLiteral("If you don't save, your changes will be lost."),
         {QStringLiteral("Save"), QStringLiteral("Don't Save"), QStringLiteral("Cancel")});
-    if (choice == 0)
-        return saveDocument();
+    if (choice == 0) {
+        if (_quitting)
+            return saveDocument();
+        // Written without holding the window, which closes once it is (and
+        // asks again about what was typed meanwhile); a save that failed is
+        // told, and the window stays.
+        const QPointer<MyDocumentWindow> window(this);
+        saveDocumentAside([window] {
+            if (window)
+                window->close();
+        });
+        return false;
+    }
     if (choice != 1)
         return false;
     _document.closeWithoutSaving();

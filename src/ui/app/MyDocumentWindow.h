@@ -73,12 +73,15 @@ public:
     // The site's name as the window shows it ("MyWebsite" for "MyWebsite.lqxl").
     QString displayName() const;
     // Saves the document (pending panel values first) and waits for its
-    // files to be written; a failure is told in an alert.
+    // files to be written; a failure is told in an alert. Only quitting waits so.
     bool saveDocument();
     // The Save command: saves the document (pending panel values first)
-    // without holding the window (MyDocument::saveAside); a failure is told
-    // in an alert once the writing ended. Answers whether the save started.
-    bool saveDocumentAside();
+    // without holding the window (MyDocument::saveAside), and without moving
+    // the keyboard focus: what the user types on goes where it went, and
+    // counts as an edit. A failure is told in an alert once the writing
+    // ended; `then` is called once it was written. Answers whether the save
+    // started.
+    bool saveDocumentAside(std::function<void()> then = {});
     // The save before an export, a publication or a preview: what the open
     // editor holds is stored first, and the save adds a version only when
     // the site changed since the newest one. Its files are written without
@@ -86,10 +89,13 @@ public:
     // build that follows waits for them; a failure is told in an alert, and
     // that build is not made. Answers whether the save started.
     bool saveForPublication();
-    // Once a save under way is written: with unsaved changes, asks whether
-    // to save them: Save saves (and
-    // answers whether that worked), Don't Save drops the changes with the
-    // pictures only they used and answers true, Cancel false.
+    // With unsaved changes, asks whether to save them: Save saves them
+    // without holding the window and answers false, the window closing once
+    // they are written (when quitting: waits, and answers whether that
+    // worked); Don't Save drops the changes with the pictures only they used
+    // and answers true, Cancel false. A change of the site's files still
+    // being written answers false, and the window closes (or asks) once it
+    // is written.
     bool shouldCloseDocument();
     bool windowShouldClose();
     // Closes the window for quitting: from any tab, asking about unsaved changes.

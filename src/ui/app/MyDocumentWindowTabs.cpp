@@ -83,6 +83,9 @@ void MyDocumentWindow::tabViewDidSelectTabViewItem(MyTabView* tabs, const QStrin
             saveEditor();
             _document.setTestMode(true);
             showCurrentPage();
+            // The canvas takes the keys of the tab the user chose.
+            if (_layout)
+                _layout->focusCanvas();
         } else if (identifier == QStringLiteral("layout")) {
             _statusLine->hide();
             if (_layout)
@@ -90,6 +93,8 @@ void MyDocumentWindow::tabViewDidSelectTabViewItem(MyTabView* tabs, const QStrin
             _document.setTestMode(false);
             saveEditor();
             showCurrentPage();
+            if (_layout)
+                _layout->focusCanvas();
         }
     });
 }

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -48,17 +49,28 @@ void ThemeCommands::setNewTheme(const QString& path)
                 QFileInfo(path).fileName() + QStringLiteral(" is no theme: themes are \".qvzip\" archives or \".lqtm\" files."));
             return;
         }
-        // The site as it was before the theme came stays among the versions.
+        // The site as it was before the theme came stays among the versions:
+        // the import is written after that save, and only when it was.
         if (!DocumentCommands(_window).saveWithCommentText(QStringLiteral("autosave before new Theme selected")))
             return;
         const bool imported = extension == QStringLiteral("lqtm") ? importLegacyTheme(path) : importThemeArchive(path);
-        if (!imported)
-            return;
-        _window.refreshEditor();
-        if (LayoutControllerBase* layout = _window.layout())
-            layout->updateTemplateSelector();
-        _window.showPageAnew();
+        if (imported)
+            showNewTheme(_window);
     });
+}
+
+void ThemeCommands::showNewTheme(MyDocumentWindow& window)
+{
+    window.refreshEditor();
+    if (LayoutControllerBase* layout = window.layout())
+        layout->updateTemplateSelector();
+    window.showPageAnew();
+}
+
+void ThemeCommands::tellNotImported(MyDocumentWindow& window, const QString& path)
+{
+    lq::runAlert(&window, QStringLiteral("The theme could not be imported"),
+        QFileInfo(path).fileName() + QStringLiteral(" was not imported, and the website is as it was: ") + window.document().lastError());
 }
 
 ThemeCommands::ThemeChoice ThemeCommands::askAddOrReplace()
@@ -90,7 +102,7 @@ ThemeCommands::ThemeChoice ThemeCommands::askAddOrReplace()
 
 bool ThemeCommands::importThemeArchive(const QString& path)
 {
-    const std::unique_ptr<ThemeArchive> archive = ThemeArchive::unpack(path);
+    std::unique_ptr<ThemeArchive> archive = ThemeArchive::unpack(path);
     if (!archive) {
         lq::runAlert(&_window, QStringLiteral("The theme could not be imported"),
             QFileInfo(path).fileName() + QStringLiteral(" could not be read as a theme archive."));
@@ -108,29 +120,41 @@ bool ThemeCommands::importThemeArchive(const QString& path)
 
     // The templates come with their pictures and files in one save, or
     // nothing comes: a theme without its pictures would spoil every page,
-    // and pictures and files without their theme belong to nothing.
+    // and pictures and files without their theme belong to nothing. The
+    // save is written without holding the window; the site shows the new
+    // templates at once, and the old ones again if they could not come in.
     MyDocument& document = _window.document();
-    QStringList kept;
-    if (!document.importTheme(*archive, choice == ThemeChoice::Replace, QStringLiteral("Theme imported"), &kept)) {
-        lq::runAlert(&_window, QStringLiteral("The theme could not be imported"),
-            QFileInfo(path).fileName() + QStringLiteral(" was not imported, and the website is as it was: ") + document.lastError());
+    const QPointer<MyDocumentWindow> window(&_window);
+    const auto imported = [window, path](bool done, const QStringList& kept) {
+        if (!window)
+            return;
+        if (!done) {
+            tellNotImported(*window, path);
+            showNewTheme(*window);
+            return;
+        }
+        MyDocument& site = window->document();
+        if (XmlSite* root = site.site(); root && root->files()) {
+            // The files tree shows the folder as it now is; it is no part of the saved site.
+            const SuppressedChanges quiet(*root);
+            root->files()->removeAllChildren();
+            root->refreshFiles();
+        }
+        QStringList keptFiles;
+        for (const QString& file : kept) {
+            site.addActivityString(QStringLiteral("The theme's ") + file + QStringLiteral(" was not copied: the website has its own."));
+            if (file.startsWith(QStringLiteral("files/")))
+                keptFiles.append(file);
+        }
+        if (!keptFiles.isEmpty())
+            lq::runAlert(window, QStringLiteral("Some files of the theme were not copied"),
+                QStringLiteral("The website already has these files, which stay as they are:\n") + keptFiles.join(QLatin1Char('\n')));
+    };
+    if (!document.importThemeAside(std::shared_ptr<const ThemeArchive>(std::move(archive)), choice == ThemeChoice::Replace,
+            QStringLiteral("Theme imported"), imported, true)) {
+        tellNotImported(_window, path);
         return false;
     }
-    if (XmlSite* site = document.site(); site && site->files()) {
-        // The files tree shows the folder as it now is; it is no part of the saved site.
-        const SuppressedChanges quiet(*site);
-        site->files()->removeAllChildren();
-        site->refreshFiles();
-    }
-    QStringList keptFiles;
-    for (const QString& file : kept) {
-        document.addActivityString(QStringLiteral("The theme's ") + file + QStringLiteral(" was not copied: the website has its own."));
-        if (file.startsWith(QStringLiteral("files/")))
-            keptFiles.append(file);
-    }
-    if (!keptFiles.isEmpty())
-        lq::runAlert(&_window, QStringLiteral("Some files of the theme were not copied"),
-            QStringLiteral("The website already has these files, which stay as they are:\n") + keptFiles.join(QLatin1Char('\n')));
     return true;
 }
 
@@ -139,15 +163,23 @@ bool ThemeCommands::importLegacyTheme(const QString& path)
     // Its pictures and templates are converted aside, then come into the
     // site as a theme archive's do: saved together, or not at all.
     MyDocument& document = _window.document();
-    const std::unique_ptr<ThemeArchive> converted = ThemeArchive::convertLegacy(path, &document);
+    std::unique_ptr<ThemeArchive> converted = ThemeArchive::convertLegacy(path, &document);
     if (!converted) {
         lq::runAlert(&_window, QStringLiteral("The theme could not be imported"),
             QFileInfo(path).fileName() + QStringLiteral(" could not be read as a theme file."));
         return false;
     }
-    if (!document.importTheme(*converted, true, QStringLiteral("Theme imported"))) {
-        lq::runAlert(&_window, QStringLiteral("The theme could not be imported"),
-            QFileInfo(path).fileName() + QStringLiteral(" was not imported, and the website is as it was: ") + document.lastError());
+    const QPointer<MyDocumentWindow> window(&_window);
+    if (!document.importThemeAside(
+            std::shared_ptr<const ThemeArchive>(std::move(converted)), true, QStringLiteral("Theme imported"),
+            [window, path](bool done, const QStringList&) {
+                if (window && !done) {
+                    tellNotImported(*window, path);
+                    showNewTheme(*window);
+                }
+            },
+            true)) {
+        tellNotImported(_window, path);
         return false;
     }
     document.theme()->crossReferenceXmlSite(document.site());
@@ -166,16 +198,26 @@ void ThemeCommands::exportTemplate()
         const QString chosen = lq::modalHandler().runSavePanel(request);
         if (chosen.isEmpty())
             return;
-        // The archive is made from the saved files.
+        // The archive is made from the saved files, once they are written,
+        // without holding the window.
         if (!DocumentCommands(_window).saveWithCommentText(QStringLiteral("Theme Exported")))
             return;
         XmlSite* site = document.site();
-        const std::shared_ptr<lq::ConfinedFolder> folder = document.siteFolder();
-        QString why;
-        if (!folder || !ThemeArchive::write(chosen, *folder, site ? site->files() : nullptr, &why))
-            lq::runAlert(&_window, QStringLiteral("The theme could not be exported"),
-                QStringLiteral("Writing ") + chosen + QStringLiteral(" failed") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why)
-                    + QStringLiteral("."));
+        const QStringList files = ThemeArchive::checkedFiles(site ? site->files() : nullptr);
+        const QPointer<MyDocumentWindow> window(&_window);
+        document.readSavedFolderAside(
+            [chosen, files](const lq::ConfinedFolder& folder) {
+                QString why;
+                if (ThemeArchive::write(chosen, folder, files, &why))
+                    return QString();
+                return QStringLiteral("Writing ") + chosen + QStringLiteral(" failed") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why)
+                    + QStringLiteral(".");
+            },
+            [window](bool saved, const QString& why) {
+                // A save that failed was told already.
+                if (window && saved && !why.isEmpty())
+                    lq::runAlert(window, QStringLiteral("The theme could not be exported"), why);
+            });
     });
 }
 

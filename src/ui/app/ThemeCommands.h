@@ -29,6 +29,9 @@ private:
     ThemeChoice askAddOrReplace();
     bool importThemeArchive(const QString& path);
     bool importLegacyTheme(const QString& path);
+    // The site shown anew with its theme, after a theme came (or went back).
+    static void showNewTheme(MyDocumentWindow& window);
+    static void tellNotImported(MyDocumentWindow& window, const QString& path);
 
     MyDocumentWindow& _window;
 };

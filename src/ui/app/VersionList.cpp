@@ -8,6 +8,7 @@
 #include "ui/widgets/SheetBuilder.h"
 #include "ui/widgets/ScreenText.h"
 
+#include <QPointer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -106,7 +107,14 @@ void VersionList::revert()
             if (choice != 0)
                 return;
         }
-        const bool reverted = _controller.revert(row);
+        // The window shows the version at once; its files are written
+        // without holding the window, and a failure is told once it ended.
+        const QPointer<QWidget> shown(window());
+        MyDocument& document = _document;
+        const bool reverted = _controller.revert(row, [shown, &document](bool written) {
+            if (!written && shown)
+                lq::runAlert(shown, QStringLiteral("The website could not be reverted"), document.lastError());
+        });
         _statusMessage->hide();
         if (!name.isEmpty() && !reverted)
             lq::runAlert(window(), QStringLiteral("The website could not be reverted"), _document.lastError());

@@ -40,8 +40,10 @@
 #include "templates/XmlStyleSheet.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 
@@ -210,7 +212,21 @@ void LayoutController::refreshEditor()
 
 void LayoutController::saveEdits()
 {
-    lq::uiFrame(this, "saveEdits", [&] { _layoutView->setCurrentSelectedObject(nullptr); });
+    lq::uiFrame(this, "saveEdits", [&] {
+        // A field of the inspector being typed in gives its text now, as
+        // leaving it would; the selection, its sheet and the keyboard focus
+        // stay, so that what the user types next goes on into the field.
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (field && field->isModified() && _layoutPage && _layoutPage->isAncestorOf(field)) {
+            field->setModified(false);
+            Q_EMIT field->editingFinished();
+        }
+    });
+}
+
+void LayoutController::focusCanvas()
+{
+    _layoutView->setFocus(Qt::OtherFocusReason);
 }
 
 // --- Pages and templates ---------------------------------------------------------------------------------
@@ -324,7 +340,11 @@ void LayoutController::activateTab(bool testMode)
             clearTrackingData();
         }
         removeAllTabs();
-        tabViewDidSelectTabViewItem(_tabview, _tabview->selectedIdentifier());
+        // The sheet shown anew; the keyboard focus stays where the user has it.
+        {
+            const QScopedValueRollback<bool> keep(_focusKept, true);
+            tabViewDidSelectTabViewItem(_tabview, _tabview->selectedIdentifier());
+        }
         if (testMode) {
             _canvas->showCanvas(true);
             _layoutView->setTestMode(true);
@@ -337,7 +357,6 @@ void LayoutController::activateTab(bool testMode)
                 sheet->stopAnimations();
         }
         _layoutView->updateBrowserViews();
-        _layoutView->setFocus();
         _layoutView->update();
         _layoutView->fitMe();
         compactUI(false);
@@ -463,7 +482,9 @@ void LayoutController::tabViewDidSelectTabViewItem(MyTabView* tabs, const QStrin
             selectSheetElement(identifier, *sheet, page.get());
         else if (identifier == u"vornbox")
             selectVornBoxSheet(*sheet);
-        _layoutView->setFocus();
+        // The sheet the user chose: the arrow keys move its element.
+        if (!_focusKept)
+            _layoutView->setFocus();
         _layoutView->update();
     });
 }

@@ -87,6 +87,7 @@ public:
     void setPreviewPageIndex(const QString& page, int index) override;
     void activateTab(bool testMode) override;
     void saveEdits() override;
+    void focusCanvas() override;
     void refreshEditor() override;
     void layoutViewSelectedObjectRefresh() override;
     void updateTemplateSelector() override;
@@ -267,6 +268,9 @@ private:
     std::map<QString, QPointer<QWidget>> _sheetViews;
 
     bool _tabfalsealarm = false;
+    // While the sheets are shown anew for the page (activateTab): the
+    // keyboard focus stays where it is.
+    bool _focusKept = false;
     bool _borderMode = false;
     QString _currentAlbum;
     QString _currentTemplate;

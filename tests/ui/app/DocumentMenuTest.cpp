@@ -250,6 +250,8 @@ TEST_F(DocumentMenuTest, SaveWithCommentKeepsTheEditedMarkAndSaveClearsIt)
         return pressKey(sheet, Qt::Key_Return);
     };
     window->menuClicked(MenuTag::SaveWithComment);
+    // Written on a thread of its own: looked at once written.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     EXPECT_EQ(snapshotCount(), before + 1);
     EXPECT_EQ(unzipComment(newestSnapshot()), QStringLiteral("v2"));
     EXPECT_TRUE(document.isDocumentEdited());

@@ -336,23 +336,25 @@ MyDocumentWindow* openWithNewFeedTitle(MyDocumentController& controller, const Q
 TEST_F(ControllerTest, ClosingAnEditedSiteAsksAboutItsChanges)
 {
     const QString site = _folder.path() + QStringLiteral("/Feed.lqxl");
+    // Save closes the window once the save is written, without holding it.
     struct Case {
         const char* answer;
         int button;
         bool closes;
+        bool closesAtOnce;
         QString savedTitle;
     };
     const Case cases[] = {
-        {"Cancel", 2, false, QStringLiteral("Old")},
-        {"Don't Save", 1, true, QStringLiteral("Old")},
-        {"Save", 0, true, QStringLiteral("New")},
+        {"Cancel", 2, false, false, QStringLiteral("Old")},
+        {"Don't Save", 1, true, true, QStringLiteral("Old")},
+        {"Save", 0, true, false, QStringLiteral("New")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         MyDocumentWindow* window = openWithNewFeedTitle(*controller, site);
         modal.state->alerts.clear();
         modal.state->alertAnswers = {c.button};
-        EXPECT_EQ(window->close(), c.closes);
+        EXPECT_EQ(window->close(), c.closesAtOnce);
         ASSERT_EQ(modal.state->alerts.size(), 1);
         EXPECT_EQ(modal.state->alerts[0].title, QStringLiteral("Save changes to \"Feed\" before closing?"));
         EXPECT_EQ(modal.state->alerts[0].buttons, (QStringList{"Save", "Don't Save", "Cancel"}));

@@ -350,6 +350,7 @@ public:
         note(QStringLiteral("show ") + page + QLatin1Char(' ') + QString::number(value));
     }
     void activateTab(bool testMode) override { note(QStringLiteral("activate ") + QString::number(testMode)); }
+    void focusCanvas() override { note(QStringLiteral("focus")); }
     void saveEdits() override { note(QStringLiteral("saveEdits")); }
     void refreshEditor() override { note(QStringLiteral("refresh")); }
     void layoutViewSelectedObjectRefresh() override { note(QStringLiteral("selectedObjectRefresh")); }
@@ -397,12 +398,14 @@ TEST_F(WindowWithLayoutTest, TabsDriveTheLayoutEditor)
     const QString show = QStringLiteral("show ") + album->UUID() + QStringLiteral(" -1");
     window->tabView()->selectTabViewItemWithIdentifier(QStringLiteral("layout"));
     EXPECT_FALSE(document.testMode());
-    // Saving the panel drops the canvas selection first, every time.
-    EXPECT_EQ(taken(), (QStringList {QStringLiteral("saveEdits"), QStringLiteral("compact 1"), QStringLiteral("saveEdits"), show}));
+    // Saving the panel writes what the inspector holds first, every time;
+    // the canvas of the tab chosen takes the keys.
+    const QString focus = QStringLiteral("focus");
+    EXPECT_EQ(taken(), (QStringList {QStringLiteral("saveEdits"), QStringLiteral("compact 1"), QStringLiteral("saveEdits"), show, focus}));
 
     window->tabView()->selectTabViewItemWithIdentifier(QStringLiteral("preview"));
     EXPECT_TRUE(document.testMode());
-    EXPECT_EQ(taken(), (QStringList {QStringLiteral("saveEdits"), QStringLiteral("saveEdits"), show}));
+    EXPECT_EQ(taken(), (QStringList {QStringLiteral("saveEdits"), QStringLiteral("saveEdits"), show, focus}));
 
     // A refresh reaches the layout while it is shown, and only then.
     window->refreshEditor();

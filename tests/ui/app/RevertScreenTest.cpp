@@ -388,6 +388,8 @@ protected:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         QApplication::processEvents();
         clickButton(versions->revertButton());
+        // The window shows the version once its files are written.
+        ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
         ASSERT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).message.toStdString();
         ASSERT_EQ(window->masterTab()->selectedIdentifier(), QStringLiteral("Editing"));
     }

@@ -93,17 +93,23 @@ TEST_F(SaveCommandTest, TheWindowGoesOnWhileTheFilesAreWritten)
 }
 
 // A save the disk has no room for: the window says why once the writing
-// failed, and closing the window asks about the edits, which stay.
+// failed, and closing the window, asked for while the save is written,
+// asks about the edits once it failed: they stay.
 TEST_F(SaveCommandTest, ASaveThatCouldNotBeWrittenIsToldAndItsEditsAreAskedAbout)
 {
     const QByteArray before = savedSite();
     page().setName(QStringLiteral("Not written"));
     disk.fillLeaving(0);
+    HeldSaveWriting writing(document);
     window->menuClicked(MenuTag::Save);
 
     // OK to the alert, then Cancel to the question about the edits.
     modal.state->alertAnswers = { 0, 2 };
     EXPECT_FALSE(window->close());
+    EXPECT_TRUE(modal.state->alerts.isEmpty()) << "the window waits for the writing without holding the window";
+    writing.release();
+    ASSERT_TRUE(processEventsUntil([&] { return modal.state->alerts.size() == 2; }));
+    processEventsUntil([] { return false; }, 100);
     ASSERT_EQ(modal.state->alerts.size(), 2);
     EXPECT_EQ(modal.state->alerts[0].title, QStringLiteral("The website could not be saved"));
     EXPECT_TRUE(modal.state->alerts[0].message.contains(QStringLiteral("No space left on device"))) << modal.state->alerts[0].message.toStdString();

@@ -1100,6 +1100,8 @@ TEST_F(SendPanelTest, TheActivityFileHoldsEveryOutcomeWithItsTime)
     ASSERT_GE(rows->rowCount(), 2);
     versions.table()->selectionModel()->select(rows->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QTest::mouseClick(versions.revertButton(), Qt::LeftButton);
+    // The document takes the version once its files are written.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     EXPECT_NE(document.webItems().value(document.webItems().size() - 1)->name(), QStringLiteral("Renamed"));
     expectLogged(QStringLiteral("") + site + QStringLiteral(": Reverted to the version of "), QStringLiteral("Reverted to the version of "));
 }

@@ -16,6 +16,7 @@
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
+#include "support/EventLoop.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 #include "support/ZipListing.h"
@@ -25,6 +26,7 @@
 #include "templates/XmlCSSImage.h"
 #include "templates/XmlStyleSheet.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -267,6 +269,8 @@ TEST_F(TemplateDialogsTest, AThemeExportHoldsTheThemeTheBitmapsAndTheTickedFiles
         EXPECT_TRUE(listedTheFiles);
         ASSERT_EQ(modal.state->panels.size(), 1);
         EXPECT_EQ(modal.state->panels[0].title, QStringLiteral("Export Template"));
+        // Packed from the saved site off the window's thread, and moved into place whole.
+        ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving() && QFileInfo::exists(archive + QStringLiteral(".qvzip")); }));
         EXPECT_EQ(unzipListing(archive + QStringLiteral(".qvzip")), c.entries);
         EXPECT_EQ(unzipComment(folder + QStringLiteral("/revert/") + MyDocument::snapshotName(clock) + QStringLiteral(".qvzip")),
             QStringLiteral("Theme Exported"));

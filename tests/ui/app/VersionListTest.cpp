@@ -128,6 +128,8 @@ TEST_F(VersionListTest, RevertBringsBackTheChosenVersionAndReturnsToEditing)
     modal.state->alertAnswers = {0};
     versions->revertButton()->click();
     EXPECT_EQ(window->masterTab()->selectedIdentifier(), QStringLiteral("Editing"));
+    // The document takes the version once its files are written.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     ASSERT_NE(about(), nullptr);
     EXPECT_EQ(about()->name(), QStringLiteral("About"));
     EXPECT_EQ(window->currentType(), 0);

@@ -694,6 +694,8 @@ TEST_F(WholeRoadTest, ANewSiteIsMadePublishedChangedAndRevertedAsAUserDoesIt)
     QTest::mouseClick(versions->table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     picture(QStringLiteral("09-versions"));
     clickButton(versions->revertButton());
+    // The window shows the version once its files are written.
+    ASSERT_TRUE(processEventsUntil([&] { return !document().isSaving(); }));
     EXPECT_TRUE(modal.state->alerts.isEmpty()) << "everything was saved: nothing to ask";
     auto reverted = pageNamed(QStringLiteral("Notes"));
     ASSERT_NE(reverted, nullptr);

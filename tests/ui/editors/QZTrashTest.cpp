@@ -6,6 +6,7 @@
 #include "model/site/XmlGroup.h"
 #include "ui/widgets/MyTabView.h"
 #include "ui/widgets/MyTableView.h"
+#include "support/EventLoop.h"
 #include "support/ChildNames.h"
 #include "support/OutsideTree.h"
 #include "support/TestPictures.h"
@@ -190,6 +191,8 @@ TEST_F(QZTrashTest, EmptyingKeepsThePicturesThatTheSiteOrASnapshotStillUses)
     modal.state->alertAnswers = { 0 };
     versions->revertButton()->click();
     ASSERT_EQ(window->masterTab()->selectedIdentifier(), QStringLiteral("Editing"));
+    // The document takes the version once its files are written.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     XmlAlbum* holiday = nullptr;
     for (const auto& page : document.site()->homepage()->childrenOfType<XmlAlbum>())
         if (page->name() == QStringLiteral("Holiday"))
