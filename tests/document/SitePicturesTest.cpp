@@ -240,9 +240,7 @@ TEST(SitePicturesKilledTest, AnImportAKilledProgramNeverSavedGoesAtTheNextOpen)
         const QString source = work.filePath(QStringLiteral("saved.jpg"));
         writeAll(source, jpegBytes(64, 48, Qt::darkGreen));
         document.startProcessor(XmlImportPhoto::createProcessorForFilesAlbumIndex({ source }, page->UUID(), -1));
-        for (int turn = 0; turn < 1000 && !document.queue().processors().isEmpty(); ++turn)
-            document.queue().processor();
-        document.queue().stopProcessor();
+        runDocumentQueue(document);
         ASSERT_EQ(page->numberPhotos(), 1);
         auto* photo = XmlPhoto::cast(page->photoObjects().value(0).get());
         ASSERT_NE(photo, nullptr);
