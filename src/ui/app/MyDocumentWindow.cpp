@@ -646,6 +646,22 @@ std::shared_ptr<iPhoto> MyDocumentWindow::iPhotoLibrary()
     return _iPhotoLibrary;
 }
 
+QString MyDocumentWindow::photoFolder()
+{
+    if (_defaults && _defaults->hasKey(QStringLiteral("AddPhotosFolder")))
+        return _defaults->stringForKey(QStringLiteral("AddPhotosFolder"));
+    return _photoFolder;
+}
+
+void MyDocumentWindow::setPhotoFolder(const QString& folder)
+{
+    _photoFolder = folder;
+    if (!_defaults)
+        return;
+    _defaults->setString(QStringLiteral("AddPhotosFolder"), folder);
+    _defaults->synchronize();
+}
+
 XmlAlbum* MyDocumentWindow::currentAlbum()
 {
     XmlSite* site = _document.site();

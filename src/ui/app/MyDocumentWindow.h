@@ -106,6 +106,10 @@ public:
     std::shared_ptr<XmlBase> currentObject() override;
     XmlAlbum* currentAlbum() override;
     std::shared_ptr<iPhoto> iPhotoLibrary() override;
+    // Kept under "AddPhotosFolder" in the user's defaults (for the window's
+    // time only without them).
+    QString photoFolder() override;
+    void setPhotoFolder(const QString& folder) override;
     int currentType() const { return _currentType; }
     int currentEditor() const { return _currentEditor; }
     bool testMode() const;
@@ -264,4 +268,6 @@ private:
     int _currentEditor = 0;
     bool _closing = false;
     bool _quitting = false;
+    // Where "Add Photos…" took pictures from, without user defaults.
+    QString _photoFolder;
 };
