@@ -335,6 +335,12 @@ void ProcessorQueue::processor()
                 // its wake arms the next one.
                 if (!askReady(*step)) {
                     step->setQueue(nullptr);
+                    // The window shows the work under way while it waits.
+                    try {
+                        showHeadStatus();
+                    } catch (...) {
+                        lq::log(QStringLiteral("+non fatal error updating status bar"));
+                    }
                     break;
                 }
             }

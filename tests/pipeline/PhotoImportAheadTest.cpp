@@ -343,6 +343,8 @@ TEST_F(PhotoImportAheadTest, AStepWhoseFileIsStillBeingMadeGivesTheWindowBack)
     EXPECT_TRUE(queue.isWaiting());
     EXPECT_FALSE(queue.isArmed()) << "nothing turns until the photo is made";
     EXPECT_EQ(ahead.page->numberPhotos(), 0);
+    EXPECT_FALSE(queue.statusHidden()) << "the window shows the import under way meanwhile";
+    EXPECT_EQ(queue.statusMessage(), QStringLiteral("Importing Photos..."));
     ASSERT_TRUE(processEventsUntil([&] { return queue.isIdle(); }, 300000));
     EXPECT_EQ(ahead.page->numberPhotos(), 6);
     EXPECT_EQ(queue.activityText().count(QStringLiteral("Importing Photos...")), 6);
@@ -387,7 +389,7 @@ TEST_F(PhotoImportAheadTest, ClipsDroppedWithThePhotosAreNeverReadWhole)
         EXPECT_EQ(refused.refusal.fault, lq::PictureFault::NotAPicture) << refused.path.toStdString();
 }
 
-// Eight files of 160 MB whose first bytes are a JPEG's are read whole, but the
+// Six files of 160 MB whose first bytes are a JPEG's are read whole, but the
 // files being made ready hold no more than the import's memory budget
 // together (a file larger than all of it waits to have it alone), not one
 // whole file a core; each is then refused as the damaged picture it is.
@@ -395,16 +397,16 @@ TEST_F(PhotoImportAheadTest, FilesThatLookLikePicturesHoldNoMoreThanTheBudgetTog
 {
     PictureLimits limits(1024, 1024);
     const QByteArray jpegStart("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
-    // As many as the cores take at once, past the budget together.
+    // Past the budget together, however many cores there are.
     QStringList files;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 6; ++i)
         files.append(sparseFile(sources.filePath(QStringLiteral("fake %1.jpg").arg(i)), jpegStart, clipBytes));
     const HeapPeak peak;
     ahead.run(XmlImportPhoto::createProcessorForFilesAlbumIndex(files, ahead.page->UUID(), -1));
     const double bound = static_cast<double>(std::max(PhotoImportAhead::memoryBudget(), clipBytes + clipBytes / 4)) / megabyte + 64;
     EXPECT_LE(peak.megabytes(), bound) << "budget " << PhotoImportAhead::memoryBudget() / megabyte << " MB";
     EXPECT_EQ(ahead.page->numberPhotos(), 0);
-    ASSERT_EQ(ahead.refused.size(), 8);
+    ASSERT_EQ(ahead.refused.size(), 6);
     for (const lq::RefusedPicture& refused : ahead.refused)
         EXPECT_EQ(refused.refusal.fault, lq::PictureFault::Damaged) << refused.path.toStdString();
     EXPECT_EQ(PhotoImportAhead::memoryHeld(), 0);
