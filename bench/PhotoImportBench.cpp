@@ -6,7 +6,10 @@
 // document's queue in its time slices, on the event loop. Then vipsthumbnail
 // makes a 256-pixel thumbnail of each file, in one run. Printed: the
 // import's time and CPU (all the program's threads), vipsthumbnail's, and
-// the ratio of the times beside its goal (at most 1.3 on a quiet machine).
+// the ratio of the times beside its goal (at most 0.8 on a quiet machine);
+// the program's peak memory during the import, beside the memory budget of
+// the files made ready ahead; and how long the queue's steps waited for
+// them (never on the window's thread: a step not ready gives the slice up).
 //
 // The same photos also come in through the import's steps each made alone
 // (no script made them one import), as every step ran before the files of
@@ -26,6 +29,7 @@
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlSite.h"
+#include "pipeline/PhotoImportAhead.h"
 #include "pipeline/ProcessorQueue.h"
 #include "pipeline/XmlImportPhoto.h"
 #include "pipeline/XmlProcessor.h"
@@ -55,7 +59,7 @@
 
 namespace {
 
-constexpr double goal = 1.3;
+constexpr double goal = 0.8;
 constexpr int photoWidth = 4000;
 constexpr int photoHeight = 3000;
 constexpr int photoQuality = 90;
@@ -194,20 +198,67 @@ bool makeSite(Site& site)
 struct Timed {
     double seconds = 0;
     double cpu = 0;
+    // The process's peak resident memory during the run, in megabytes.
+    double peakMegabytes = -1;
+    // The slices the queue ran, and how many ended on a step not ready yet.
+    int slices = 0;
+    int waits = 0;
 };
+
+// The process's most resident memory since it was last set back ("VmHWM"),
+// in megabytes; setting it back makes the next look tell what came after.
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+void setPeakBack()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
 
 // The script run by the document's queue on the event loop, in its slices.
 Timed runScript(Site& site, const std::shared_ptr<XmlProcessor>& script)
 {
     bool idle = false;
+    Timed timed;
+    setPeakBack();
     QElapsedTimer timer;
     timer.start();
     const double cpu = processSeconds();
+    // Each slice reads the queue's clock first: counted here, and whether
+    // the slice ended waiting.
+    bool sliceSeen = false;
+    QElapsedTimer clock;
+    clock.start();
+    site.document.queue().setClock([&] {
+        if (!sliceSeen) {
+            sliceSeen = true;
+            ++timed.slices;
+        }
+        return clock.elapsed();
+    });
     site.document.startProcessor(script);
     site.document.queue().whenIdle(&site, [&idle](bool) { idle = true; });
-    while (!idle)
+    while (!idle) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return { static_cast<double>(timer.nsecsElapsed()) / 1e9, processSeconds() - cpu };
+        if (sliceSeen && site.document.queue().isWaiting())
+            ++timed.waits;
+        sliceSeen = false;
+    }
+    site.document.queue().setClock({});
+    timed.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    timed.cpu = processSeconds() - cpu;
+    timed.peakMegabytes = peakMegabytes();
+    return timed;
 }
 
 // Pixels apart on average (0..255 per channel) and at most, of two images of one size.
@@ -316,6 +367,10 @@ int main(int argc, char** argv)
         thumbnails.cpu, thumbnails.seconds * 1e3 / photos);
     std::printf("  import / vipsthumbnail: %.2f x the time (goal: at most %.1f x on a quiet machine), %.2f x the CPU\n",
         imported.seconds / thumbnails.seconds, goal, imported.cpu / thumbnails.cpu);
+    std::printf("  import: peak memory %.0f MB (the files made ready hold at most %.0f MB together); %d slices, %d of them ended on a photo\n"
+                "  not made ready yet, giving the window back\n",
+        imported.peakMegabytes, static_cast<double>(PhotoImportAhead::memoryBudget()) / (1024.0 * 1024.0), imported.slices, imported.waits);
+    std::printf("  import, each step alone: peak memory %.0f MB\n", inTurn.peakMegabytes);
     std::printf("  each step alone / vipsthumbnail: %.2f x the time, %.2f x the CPU\n", inTurn.seconds / thumbnails.seconds,
         inTurn.cpu / thumbnails.cpu);
     std::printf("  load average %.1f at the end\n", loadAverage());

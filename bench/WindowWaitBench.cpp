@@ -8,7 +8,8 @@
 //   camera-size JPEG files (4000 x 3000, noise over gradients so that they
 //   compress as photos do, about 3.2 to 3.5 MB each; made once and kept in
 //   --pictures, beside the program by default) chosen with the album
-//   editor's "Add Photos…" in the Content tab; then the Layout tab (which
+//   editor's "Add Photos…" in the Content tab (its first answer, within
+//   0.1 s, its longest slice and its peak memory); then the Layout tab (which
 //   resizes every thumbnail to the album's shape), a wheel step there, the
 //   Preview tab, a wheel step there, Save (Ctrl+S's command) from the
 //   Preview, the Layout and the Content tab; then the window is closed,
@@ -728,6 +729,63 @@ void measureFirstLayoutTab(SiteWindow& site, Heartbeat& heartbeat, XmlAlbum& pag
     printSlices(QStringLiteral("  Resizing Thumbnails: the longest slice with its refresh"), seen);
 }
 
+// The process's most resident memory so far, in megabytes ("VmHWM"), and
+// its mark set back to what it holds now, so that the next look tells the
+// most of what came after.
+double peakMegabytes(bool setBack)
+{
+    double peak = -1;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    if (setBack) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+    return peak;
+}
+
+// "Add Photos…" of the album editor answered with the photos, from the press
+// to the import's end: the import's first answer (the press to the loop's
+// first turn, and the first slice of the queue after it), its longest slice
+// with its refresh, the time outside its slices, its time in all and the
+// program's peak memory during it.
+int measureImport(SiteWindow& site, Heartbeat& heartbeat, BenchModalHandler& modal, const QStringList& files, XmlAlbum& page)
+{
+    auto* editor = dynamic_cast<QZAlbumEditor*>(site.window->panel(EditorKind::Album));
+    if (!editor) {
+        std::fprintf(stderr, "no album editor\n");
+        return 1;
+    }
+    modal.files = files;
+    const double before = peakMegabytes(true);
+    const qint64 start = heartbeat.now();
+    QTest::mouseClick(editor->addPhotosButton(), Qt::LeftButton);
+    const qint64 returned = heartbeat.now();
+    site.waitForTheQueue();
+    const qint64 end = heartbeat.now();
+    const double peak = peakMegabytes(false);
+    runFor(500);
+    const Seen seen = heartbeat.between(start, heartbeat.now());
+    if (page.numberPhotos() != files.size())
+        std::printf("  (the import gave %d photos of %d)\n", page.numberPhotos(), static_cast<int>(files.size()));
+    // Its first answer: the press, and the first slice after it, which
+    // finds no photo made ready yet.
+    printFigure(QStringLiteral("import: its first answer (press, then first slice)"),
+        std::max(heartbeat.firstTurnAfter(start, returned), std::max(0.0, seen.firstSlice)), actionGoal);
+    printSlices(QStringLiteral("import: the longest slice with its refresh"), seen);
+    printFigure(QStringLiteral("import: outside the slices"), seen.action, actionGoal,
+        QStringLiteral("(%1 s in all; peak memory %2 MB, %3 MB before)")
+            .arg(static_cast<double>(end - start) / 1e9, 0, 'f', 1)
+            .arg(peak, 0, 'f', 0)
+            .arg(before, 0, 'f', 0));
+    return 0;
+}
+
 int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& pictures, int photos)
 {
     const QStringList files = cameraPhotos(pictures, photos);
@@ -752,26 +810,13 @@ int measureAlbum(Heartbeat& heartbeat, BenchModalHandler& modal, const QString& 
     runFor(500);
 
     // The import: "Add Photos…" answered with the photos.
-    auto* editor = dynamic_cast<QZAlbumEditor*>(site.window->panel(EditorKind::Album));
-    if (!editor) {
-        std::fprintf(stderr, "no album editor\n");
+    if (measureImport(site, heartbeat, modal, files, *page) != 0)
         return 1;
-    }
-    modal.files = files;
-    qint64 start = heartbeat.now();
-    QTest::mouseClick(editor->addPhotosButton(), Qt::LeftButton);
-    site.waitForTheQueue();
-    runFor(500);
-    Seen seen = heartbeat.between(start, heartbeat.now());
-    if (page->numberPhotos() != photos)
-        std::printf("  (the import gave %d photos of %d)\n", page->numberPhotos(), photos);
-    printSlices(QStringLiteral("import: the longest slice with its refresh"), seen);
-    printFigure(QStringLiteral("import: the first slice with its refresh"), std::max(0.0, seen.firstSlice), sliceGoal);
-    printFigure(QStringLiteral("import: outside the slices"), seen.action, actionGoal,
-        QStringLiteral("(%1 s in all)").arg(static_cast<double>(heartbeat.now() - start) / 1e9, 0, 'f', 1));
 
     // The Layout tab, and the thumbnails it resizes to the album's shape.
     measureFirstLayoutTab(site, heartbeat, *page);
+    qint64 start = 0;
+    Seen seen;
 
     auto* layout = dynamic_cast<LayoutController*>(site.window->layout());
     const auto wheel = [&](const QString& what) {

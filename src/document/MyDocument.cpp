@@ -14,6 +14,7 @@
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
+#include "pipeline/XmlImportPhoto.h"
 #include "pipeline/XmlProcessor.h"
 #include "pipeline/XmlRebuildPhoto.h"
 #include "pipeline/XmlResizeThumbnail.h"
@@ -378,6 +379,29 @@ QString MyDocument::snapshotName(const QDateTime& time)
     // Names and AM/PM in English whatever the user's language, so every
     // snapshot reads back as a date.
     return QLocale::c().toString(time, QStringLiteral("ddd MMM dd,yyyy hh_mm_ss AP"));
+}
+
+bool MyDocument::importsUnderWay() const
+{
+    return XmlImportPhoto::importsUnderWay(_queue);
+}
+
+bool MyDocument::cancelImports()
+{
+    return lq::uiFrame(this, "cancelImports", [&] {
+        const QList<XmlImportPhoto::Tally> stopped = XmlImportPhoto::stopImports(_queue);
+        for (const XmlImportPhoto::Tally& import : stopped) {
+            const int left = import.given - import.imported;
+            addActivityString(QStringLiteral("Import cancelled: %1 of the %2 photos %3 imported; the other %4 %5 not.")
+                                  .arg(import.imported)
+                                  .arg(import.given)
+                                  .arg(import.imported == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+                                  .arg(left)
+                                  .arg(left == 1 ? QStringLiteral("was") : QStringLiteral("were")));
+            picturesNotImported(import.refused, import.ran);
+        }
+        return !stopped.isEmpty();
+    });
 }
 
 void MyDocument::rebuildEntireSite()

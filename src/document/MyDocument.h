@@ -179,6 +179,14 @@ public:
     // --- Processor queue and Activity log -----------------------------------
     ProcessorQueue& queue() { return _queue; }
     const QString& activityText() const { return _queue.activityText(); }
+    // Whether a photo import has steps left to run.
+    bool importsUnderWay() const;
+    // Stops the photo imports under way (Cancel beside their progress,
+    // Escape): the photos that came in stay, the rest do not come in, the
+    // Activity log says how many of how many came in, and the files left
+    // out so far are told as an import's end tells them. Whether any was
+    // under way.
+    bool cancelImports();
 
     // --- Package ------------------------------------------------------------------
     // A new site in the folder, made from the starter archive

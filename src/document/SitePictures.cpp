@@ -3,19 +3,22 @@
 #include "document/BuiltSiteStates.h"
 #include "document/GeneratedSiteFolder.h"
 #include "document/MyDocument.h"
+#include "document/SnapshotPictures.h"
 #include "model/core/ElementFiles.h"
+#include "model/core/ElementRegistry.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlSite.h"
 #include "pipeline/BuildLedger.h"
 #include "pipeline/XmlProcessor.h"
 #include "pipeline/XmlRebuildPhoto.h"
+#include "pipeline/XmlWorkAside.h"
 #include "platform/Alert.h"
 #include "platform/ExceptionFrame.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/InputLimits.h"
 #include "platform/Log.h"
-#include "platform/Process.h"
+#include "platform/Services.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -25,8 +28,6 @@
 #include <optional>
 
 namespace {
-
-const QString unzipTool = QStringLiteral("/usr/bin/unzip");
 
 // Calls `use` with every picture number the tree's elements hold: each
 // photo's, the trash's included, and each page's representative picture.
@@ -74,58 +75,43 @@ std::optional<QSet<QString>> picturesOfSavedSite(const lq::ConfinedFolder& folde
     return names->unite(*theme);
 }
 
-// One member of a snapshot archive, read from the archive opened through
-// the site's gateway and handed to the tool as that open file.
-lq::ProcessResult snapshotMember(const lq::FileDescriptor& archive, const QString& member)
+// Logs what reading the snapshots logged and why one could not be read.
+void logOutcome(const SnapshotPictures::Outcome& outcome)
 {
-    lq::ProcessOptions options;
-    options.inheritedDescriptors = { archive.get() };
-    return lq::runProcess(unzipTool, { QStringLiteral("-p"), archive.procPath(), member }, options);
+    for (const QString& line : outcome.logged)
+        lq::log(line);
+    if (!outcome.names)
+        lq::log(outcome.why);
 }
 
-// The tree of a document file unpacked from a snapshot, read as a revert
-// reads it; nothing past the bound on document files.
-XmlBasePtr snapshotTree(const QByteArray& text)
-{
-    if (text.size() > lq::inputLimits().documentTextBytes)
-        return nullptr;
-    return lq::createWithData(text, QString());
-}
-
-// The pictures the snapshots in "revert" use (a revert brings back a site
-// whose photos use them); nothing when one of them cannot be read, since a
-// picture only it names could not be told.
+// The pictures the snapshots in "revert" use; nothing, with a line in the
+// log naming the snapshot and why, when one of them cannot be read.
 std::optional<QSet<QString>> picturesOfSnapshots(const lq::ConfinedFolder& folder)
 {
-    QSet<QString> names;
-    for (const QString& entry : folder.names(QStringLiteral("revert"))) {
-        if (!entry.endsWith(QStringLiteral(".qvzip")))
-            continue;
-        const auto unreadable = [&](const QString& why) {
-            lq::log(QStringLiteral("The pictures of the snapshot \"") + entry + QStringLiteral("\" cannot be told: ") + why);
-            return std::nullopt;
-        };
-        QString why;
-        const lq::FileDescriptor archive = folder.openForReading(QStringLiteral("revert/") + entry, &why);
-        if (!archive.isValid())
-            return unreadable(why);
-        const lq::ProcessResult site = snapshotMember(archive, QStringLiteral("site.xmlbase"));
-        if (!site.succeeded())
-            return unreadable(site.failureDetail(unzipTool));
-        const std::optional<QSet<QString>> ofSite = picturesOfTree(snapshotTree(site.output), true);
-        if (!ofSite)
-            return unreadable(QStringLiteral("its site.xmlbase is no site this program reads"));
-        names.unite(*ofSite);
-        // Only a theme that is there can name pictures.
-        const lq::ProcessResult theme = snapshotMember(archive, QStringLiteral("theme.xmlbase"));
-        if (!theme.succeeded())
-            continue;
-        const std::optional<QSet<QString>> ofTheme = picturesOfTree(snapshotTree(theme.output), false);
-        if (!ofTheme)
-            return unreadable(QStringLiteral("its theme.xmlbase cannot be read"));
-        names.unite(*ofTheme);
-    }
-    return names;
+    SnapshotPictures::Outcome outcome = SnapshotPictures::of(folder);
+    logOutcome(outcome);
+    return std::move(outcome.names);
+}
+
+// The states of the saved site, its theme and its snapshots, each by its
+// name: a save changes one of them.
+QList<std::pair<QString, lq::ConfinedFolder::Status>> statesOfSavedFiles(const lq::ConfinedFolder& folder)
+{
+    QList<std::pair<QString, lq::ConfinedFolder::Status>> states;
+    for (const QString& name : { QStringLiteral("site.xmlbase"), QStringLiteral("theme.xmlbase"), QStringLiteral("revert") })
+        states.append({ name, folder.status(name) });
+    for (const lq::ConfinedFolder::Entry& entry : folder.list(QStringLiteral("revert")).value_or(QList<lq::ConfinedFolder::Entry>()))
+        states.append({ QStringLiteral("revert/") + entry.name, entry.status });
+    return states;
+}
+
+bool sameStates(const QList<std::pair<QString, lq::ConfinedFolder::Status>>& one, const QList<std::pair<QString, lq::ConfinedFolder::Status>>& other)
+{
+    return std::equal(one.cbegin(), one.cend(), other.cbegin(), other.cend(), [](const auto& a, const auto& b) {
+        return a.first == b.first && a.second.kind == b.second.kind && a.second.size == b.second.size
+            && a.second.modifiedNanoseconds == b.second.modifiedNanoseconds && a.second.changedNanoseconds == b.second.changedNanoseconds
+            && a.second.device == b.second.device && a.second.inode == b.second.inode;
+    });
 }
 
 // The names of the pictures right in "pictures" that the program numbers
@@ -213,12 +199,89 @@ void SitePictures::rebuildEntireSite()
         for (const char* name : { "temp", "bitmaps2", "revert", "homepage", "homepage/pictures", "homepage/bitmaps", "files" })
             if (!MyDocument::ensureFolder(files, QLatin1String(name), &why))
                 _document.reportRefusal(QStringLiteral("Rebuild Website: ") + why);
+        // 3 and 4 once the saved site and its snapshots are read aside,
+        // while the window goes on; then 5, every photo's internal images
+        // made again.
+        auto processor = XmlProcessor::create();
+        processor->setRootDir(folder);
+        processor->setStatusMessage(QStringLiteral("Rebuilding site..."));
+        processor->addChild(sweepAside(removed));
+        for (const std::shared_ptr<XmlBase>& item : _document.webItems())
+            if (auto* page = dynamic_cast<XmlAlbum*>(item.get()))
+                for (const XmlBasePtr& photo : page->photoObjects())
+                    processor->addChild(XmlRebuildPhoto::createForUUID(photo->UUID()));
+        _document.startProcessor(processor);
+    });
+}
+
+// What the sweep of a rebuild read aside: the saved site's and the
+// snapshots' pictures, and the states those files had as they were read.
+struct SitePictures::SavedLook {
+    std::shared_ptr<lq::ConfinedFolder> folder;
+    QList<std::pair<QString, lq::ConfinedFolder::Status>> states;
+    std::optional<QSet<QString>> saved;
+    SnapshotPictures::Outcome snapshots;
+    QStringList logged;
+};
+
+std::shared_ptr<XmlWorkAside> SitePictures::sweepAside(const QStringList& removed) const
+{
+    MyDocument& document = _document;
+    return XmlWorkAside::createWithWork([&document, folder = _document.siteFolder(), written = _document.saveWritten(), removed] {
+        // A save under way is read once it is written.
+        written.wait();
+        auto look = std::make_shared<SavedLook>();
+        look->folder = folder;
+        look->states = statesOfSavedFiles(*folder);
+        {
+            const ElementRegistry::ThreadScope registry;
+            lq::Services none;
+            const lq::ThreadServicesScope quiet(none);
+            const lq::ThreadLogSink kept([&look](const QString& line) { look->logged.append(line); });
+            look->saved = picturesOfSavedSite(*folder);
+        }
+        if (look->saved)
+            look->snapshots = SnapshotPictures::of(*folder);
+        return XmlWorkAside::Finish([&document, look, removed] {
+            SitePictures(document).sweepAfterLook(*look, removed);
+            return false;
+        });
+    });
+}
+
+void SitePictures::sweepAfterLook(const SavedLook& look, const QStringList& removed) const
+{
+    lq::uiFrame(&_document, "rebuildEntireSite", [&] {
+        const std::shared_ptr<lq::ConfinedFolder> gateway = _document.siteFolder();
+        XmlSite* site = _document.site();
+        if (!site || !gateway)
+            return;
+        // A save since (or a save as) changed what was read: read again.
+        if (gateway != look.folder || !sameStates(look.states, statesOfSavedFiles(*gateway))) {
+            auto again = XmlProcessor::create();
+            again->setRootDir(_document.fileName());
+            again->setStatusMessage(QStringLiteral("Rebuilding site..."));
+            again->addChild(sweepAside(removed));
+            _document.startProcessorNext(again);
+            return;
+        }
+        for (const QString& line : look.logged)
+            lq::log(line);
+        if (look.saved)
+            logOutcome(look.snapshots);
+        lq::ConfinedFolder& files = *gateway;
+        QString why;
         // 3. Pictures that neither the site nor a snapshot uses. A "pictures"
         // that is a link is never listed: nothing goes through it.
-        const QSet<QString> used = picturesInUse();
+        std::optional<QSet<QString>> readAside;
+        if (look.saved && look.snapshots.names)
+            readAside = QSet<QString>(*look.saved).unite(*look.snapshots.names);
+        const QSet<QString> used = picturesInUse({}, readAside);
         const std::optional<QList<lq::ConfinedFolder::Entry>> entries = files.list(QStringLiteral("pictures"), &why, true);
         if (!entries && files.status(QStringLiteral("pictures")).kind != lq::ConfinedFolder::Kind::Missing)
             _document.reportRefusal(QStringLiteral("Rebuild Website left the pictures as they are: ") + why);
+        if (look.saved && !look.snapshots.names)
+            _document.reportRefusal(QStringLiteral("Rebuild Website kept every picture: ") + look.snapshots.why);
         QStringList picturesRemoved;
         for (const lq::ConfinedFolder::Entry& entry : entries.value_or(QList<lq::ConfinedFolder::Entry>())) {
             if (used.contains(entry.name))
@@ -238,15 +301,6 @@ void SitePictures::rebuildEntireSite()
         _document.reportOutcome(rebuildLine(removed, picturesRemoved));
         // 4. The picture counter goes past every picture there is.
         site->setImageSeqNumber(getMaxPhotoSequenceNumber() + 1);
-        // 5. Every photo's internal images are made again.
-        auto processor = XmlProcessor::create();
-        processor->setRootDir(folder);
-        processor->setStatusMessage(QStringLiteral("Rebuilding site..."));
-        for (const std::shared_ptr<XmlBase>& item : _document.webItems())
-            if (auto* page = dynamic_cast<XmlAlbum*>(item.get()))
-                for (const XmlBasePtr& photo : page->photoObjects())
-                    processor->addChild(XmlRebuildPhoto::createForUUID(photo->UUID()));
-        _document.startProcessor(processor);
     });
 }
 
@@ -269,6 +323,17 @@ QSet<QString> SitePictures::picturesInUse(const QStringList& leaving) const
     // What the saved site uses is told by its files, which the folder is
     // handed out with once a change under way is written.
     const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
+    std::optional<QSet<QString>> saved = folder ? picturesOfSavedSite(*folder) : std::nullopt;
+    const std::optional<QSet<QString>> snapshots = saved ? picturesOfSnapshots(*folder) : std::nullopt;
+    if (saved && snapshots)
+        saved->unite(*snapshots);
+    else
+        saved.reset();
+    return picturesInUse(leaving, folder ? saved : std::optional(QSet<QString>()));
+}
+
+QSet<QString> SitePictures::picturesInUse(const QStringList& leaving, const std::optional<QSet<QString>>& savedAndSnapshots) const
+{
     QSet<QString> used;
     XmlSite* site = _document.site();
     if (!site)
@@ -281,17 +346,13 @@ QSet<QString> SitePictures::picturesInUse(const QStringList& leaving) const
     for (auto it = uses.cbegin(); it != uses.cend(); ++it)
         if (it.value() > 0)
             used.insert(it.key());
-    if (!folder)
-        return used;
-    const std::optional<QSet<QString>> saved = picturesOfSavedSite(*folder);
-    const std::optional<QSet<QString>> snapshots = saved ? picturesOfSnapshots(*folder) : std::nullopt;
-    if (!saved || !snapshots) {
-        // What cannot be read may name any of them.
+    if (savedAndSnapshots)
+        return used.unite(*savedAndSnapshots);
+    // What cannot be read may name any of them.
+    if (const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder())
         for (const QString& name : folder->names(QStringLiteral("pictures"), true))
             used.insert(name);
-        return used;
-    }
-    return used.unite(*saved).unite(*snapshots);
+    return used;
 }
 
 QSet<QString> SitePictures::picturesOfTrees(XmlBase& site, XmlBase* theme)

@@ -4,9 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
 class MyDocument;
 class XmlAlbum;
 class XmlBase;
+class XmlWorkAside;
 namespace lq {
 class ConfinedFolder;
 }
@@ -25,7 +29,10 @@ public:
     // rebuiltByBuilds; pictures no photo and no snapshot in "revert" uses
     // go), says in the Activity log what it removed, sets the picture
     // counter past the largest picture number and queues the rebuild of
-    // every photo's internal images. Everything else stays: the document's
+    // every photo's internal images. The saved site and its snapshots are
+    // read by the first step of that script, aside, while the window goes
+    // on (a save made meanwhile has them read again); the pictures go, and
+    // the counter moves, once they are read. Everything else stays: the document's
     // files, the snapshots, the user's files, the records of publications
     // and whatever the program does not know.
     void rebuildEntireSite();
@@ -82,6 +89,17 @@ public:
     int maxPictureNumberOnDisk() const;
 
 private:
+    struct SavedLook;
+    // The first step of a rebuild: the saved site and the snapshots read
+    // aside, then sweepAfterLook.
+    std::shared_ptr<XmlWorkAside> sweepAside(const QStringList& removed) const;
+    // Removes the pictures that neither the site nor what the look read uses,
+    // says what the rebuild removed and sets the picture counter.
+    void sweepAfterLook(const SavedLook& look, const QStringList& removed) const;
+    // The pictures the site in memory uses (less `leaving`), with those the
+    // saved site and the snapshots use; every picture there is when those
+    // could not be read (nothing).
+    QSet<QString> picturesInUse(const QStringList& leaving, const std::optional<QSet<QString>>& savedAndSnapshots) const;
     // Removes the numbered pictures that neither the saved site (its
     // pictures given) nor a snapshot uses.
     QList<int> removePicturesNotIn(const lq::ConfinedFolder& folder, const QSet<QString>& saved) const;

@@ -9,7 +9,9 @@
 #include "platform/ExceptionFrame.h"
 #include "platform/Log.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <utility>
@@ -52,11 +54,13 @@ std::pair<QString, QString> ProcessorQueue::currentFailure()
 ProcessorQueue::ProcessorQueue(DocumentBase* document)
     : _document(document)
     , _clock(&monotonicMilliseconds)
+    , _waking(std::make_shared<Waking>(Waking { this }))
 {
 }
 
 ProcessorQueue::~ProcessorQueue()
 {
+    _waking->queue = nullptr;
     stopProcessor();
 }
 
@@ -157,15 +161,87 @@ bool ProcessorQueue::isIdle() const
     return _processors.isEmpty() && !isArmed();
 }
 
+bool ProcessorQueue::askReady(XmlRun& step)
+{
+    const quint64 wait = ++_waits;
+    _waiting = true;
+    bool ready = true;
+    try {
+        ready = step.readyToRun(wakeFor(wait));
+    } catch (...) {
+        // A step that cannot tell runs, and fails there if it must.
+        ready = true;
+    }
+    _waiting = !ready;
+    return ready;
+}
+
+std::function<void()> ProcessorQueue::wakeFor(quint64 wait)
+{
+    return [waking = _waking, wait] {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(
+            application,
+            [waking, wait] {
+                if (waking->queue)
+                    waking->queue->wake(wait);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void ProcessorQueue::wake(quint64 wait)
+{
+    if (!_waiting || wait != _waits)
+        return;
+    _waiting = false;
+    arm(0.0);
+}
+
 void ProcessorQueue::cancelActivity()
 {
     stopProcessor();
+    _waiting = false;
     _processors.clear();
     forgetWork();
     _progress = 0.0;
     _statusHidden = true;
     display();
     tellIdle(false);
+}
+
+QList<std::shared_ptr<XmlProcessor>> ProcessorQueue::dropProcessors(const std::function<bool(const XmlProcessor& script)>& which)
+{
+    QList<std::shared_ptr<XmlProcessor>> dropped;
+    if (!which)
+        return dropped;
+    const std::shared_ptr<XmlProcessor> head = _processors.isEmpty() ? nullptr : _processors.first();
+    for (auto script = _processors.begin(); script != _processors.end();) {
+        if (!which(**script)) {
+            ++script;
+            continue;
+        }
+        // Its steps not run yet are work that will not be done.
+        const double left = _workOfAStep.value(script->get(), 0.0) * (*script)->numberChildren();
+        _workTotal = std::max(_workDone, _workTotal - left);
+        _workOfAStep.remove(script->get());
+        dropped.append(*script);
+        script = _processors.erase(script);
+    }
+    if (dropped.isEmpty())
+        return dropped;
+    // A step waiting to be ready went with its script: the queue goes on.
+    if (_waiting && (_processors.isEmpty() || _processors.first() != head)) {
+        _waiting = false;
+        arm(0.0);
+    } else if (!_waiting && !isArmed()) {
+        arm(0.0);
+    }
+    if (!_processors.isEmpty())
+        showHeadStatus();
+    return dropped;
 }
 
 void ProcessorQueue::whenIdle(const void* owner, std::function<void(bool ranEverything)> then)
@@ -250,13 +326,27 @@ void ProcessorQueue::processor()
             }
             const std::shared_ptr<XmlProcessor> head = _processors.first();
             const XmlBasePtr next = head->firstChild();
-            head->removeChildWithoutDeletingChildren(next.get());
             const std::shared_ptr<XmlRun> step = std::dynamic_pointer_cast<XmlRun>(next);
             if (step) {
-                _underWay = StepUnderWay { _workOfAStep.value(head.get(), 0.0), {} };
                 step->setDocument(_document);
                 step->setBuildLedger(_ledger);
                 step->setQueue(this);
+                // A step that is not ready stays first; the slice ends, and
+                // its wake arms the next one.
+                if (!askReady(*step)) {
+                    step->setQueue(nullptr);
+                    // The window shows the work under way while it waits.
+                    try {
+                        showHeadStatus();
+                    } catch (...) {
+                        lq::log(QStringLiteral("+non fatal error updating status bar"));
+                    }
+                    break;
+                }
+            }
+            head->removeChildWithoutDeletingChildren(next.get());
+            if (step) {
+                _underWay = StepUnderWay { _workOfAStep.value(head.get(), 0.0), {} };
                 step->setParent(head.get());
                 try {
                     if (_stepLog)
@@ -299,7 +389,9 @@ void ProcessorQueue::processor()
                 lq::log(QStringLiteral("+non fatal error updating editor"));
             }
         }
-        if (coresFull) {
+        if (_waiting) {
+            // The step's wake arms the next slice.
+        } else if (coresFull) {
             arm(coresSeconds);
         } else if (timeRanOut) {
             arm();

@@ -12,6 +12,7 @@
 class BuildLedger;
 class DocumentBase;
 class XmlProcessor;
+class XmlRun;
 
 // A document's first-in, first-out queue of processor scripts (a script may
 // also be queued to run next, ahead of the others) and its Activity log. The steps run on the main thread in time slices: a slice runs
@@ -33,6 +34,15 @@ class XmlProcessor;
 // between; the queue is idle, so nothing is gained by waiting longer),
 // and in a build only once its images are written (looked at every
 // hundredth of a second). The next queued script starts it again.
+//
+// Before it runs a step, the queue asks whether the step is ready
+// (XmlRun::readyToRun). A step that is not (its photo is still being made
+// ready on another core) stays first in its script, the slice ends there
+// and no slice is armed: the step's wake, called from whatever thread
+// makes what it needs, arms the next slice at once on the event loop. So
+// the window's thread never waits for another thread's work, and the
+// queue neither spins nor polls meanwhile (isWaiting). The queue runs on
+// the application's thread.
 //
 // Each step's status line goes to the Activity log before it runs; a step
 // that fails is logged there and counted, and the next one runs. The status
@@ -68,6 +78,12 @@ public:
     void stopProcessor();
     // Stops, drops every script, sets the progress to 0 and hides the status line.
     void cancelActivity();
+    // Takes the scripts `which` picks out of the queue with the steps they
+    // have not run (a step waiting to be ready included), between slices;
+    // their part of the work goes from the whole. The queue goes on with
+    // the others, or goes idle as when it has run everything (whoever waits
+    // for it is told so). The scripts taken.
+    QList<std::shared_ptr<XmlProcessor>> dropProcessors(const std::function<bool(const XmlProcessor& script)>& which);
     const QList<std::shared_ptr<XmlProcessor>>& processors() const { return _processors; }
     bool isIdle() const;
     // Calls `then` once the queue has run every script, those queued on the
@@ -88,6 +104,9 @@ public:
     }
     // Whether a slice is armed.
     bool isArmed() const;
+    // Whether the queue waits for a step that is not ready yet: no slice is
+    // armed, and the next one comes when the step's wake is called.
+    bool isWaiting() const { return _waiting; }
 
     // The name and reason of the failure being handled (called in a catch
     // block); for a failure that came through exception frames, those of
@@ -141,6 +160,15 @@ public:
 
 private:
     void queue(const std::shared_ptr<XmlProcessor>& processor, bool next);
+    // Asks the step whether it is ready, handing it a wake for this wait;
+    // a step that is not leaves the queue waiting.
+    bool askReady(XmlRun& step);
+    // The wake of a wait: callable from any thread, for as long as anyone
+    // holds it; it reaches the queue on the application's event loop, and
+    // nothing once the queue is gone.
+    std::function<void()> wakeFor(quint64 wait);
+    // The step of the wait may be ready: the next slice is armed at once.
+    void wake(quint64 wait);
     void arm(double seconds = rearmSeconds);
     // Whether the build's images already fill the cores.
     bool coresAreFull() const;
@@ -193,4 +221,12 @@ private:
         std::function<void(bool)> then;
     };
     QList<Waiter> _waiters;
+    // What the wakes handed out reach: the queue while it lives.
+    struct Waking {
+        ProcessorQueue* queue = nullptr;
+    };
+    std::shared_ptr<Waking> _waking;
+    // The number of the last wait, and whether the queue is in it.
+    quint64 _waits = 0;
+    bool _waiting = false;
 };

@@ -2,6 +2,7 @@
 
 #include "pipeline/BuildSteps.h"
 #include "pipeline/PhotoImportAhead.h"
+#include "pipeline/ProcessorQueue.h"
 #include "pipeline/XmlProcessor.h"
 #include "model/site/XmlAlbum.h"
 #include "model/core/DocumentBase.h"
@@ -76,6 +77,14 @@ void XmlImportPhoto::tallyTogether(XmlProcessor& processor)
             step->_ahead = ahead;
 }
 
+bool XmlImportPhoto::readyToRun(const Wake& wake)
+{
+    // A step whose page is gone runs at once, and tells so.
+    if (!_ahead || !lq::registered<XmlAlbum>(_album))
+        return true;
+    return _ahead->whenMade(_aheadPosition, wake);
+}
+
 bool XmlImportPhoto::run()
 {
     bool pageThere = false;
@@ -97,13 +106,20 @@ bool XmlImportPhoto::importFile()
         if (!page) {
             if (_ahead)
                 _ahead->pass(_aheadPosition);
+            if (_tally)
+                ++_tally->ran;
             leaveOut({ lq::PictureFault::NotStored, QStringLiteral("its album page was deleted before it could come in") });
             return false;
         }
+        // Never waits: what is not made ready yet, the step makes itself.
         const std::optional<PreparedPhoto> prepared = _ahead ? _ahead->take(_aheadPosition) : std::nullopt;
+        if (_tally)
+            ++_tally->ran;
         lq::PictureRefusal refusal;
         if (!page->importPhotoIndexCaption(_filename, _index, _caption, &refusal, prepared ? &*prepared : nullptr))
             leaveOut(refusal ? refusal : lq::PictureRefusal { lq::PictureFault::NotStored, QStringLiteral("it could not be imported") });
+        else if (_tally)
+            ++_tally->imported;
         return true;
     });
 }
@@ -121,11 +137,48 @@ void XmlImportPhoto::tellTally()
 {
     if (!_tellsTally || !_tally || _tally->refused.isEmpty() || !_document)
         return;
+    _document->picturesNotImported(byName(_tally->refused), _tally->given);
+    _tally->refused.clear();
+}
+
+QList<lq::RefusedPicture> XmlImportPhoto::byName(QList<lq::RefusedPicture> refused)
+{
     // In the order of their names, whatever order the steps ran in.
-    QList<lq::RefusedPicture> refused = _tally->refused;
     std::stable_sort(refused.begin(), refused.end(), [](const lq::RefusedPicture& a, const lq::RefusedPicture& b) {
         return QString::compare(a.path, b.path, Qt::CaseInsensitive) < 0;
     });
-    _document->picturesNotImported(refused, _tally->given);
-    _tally->refused.clear();
+    return refused;
+}
+
+bool XmlImportPhoto::isImport(const XmlProcessor& script)
+{
+    const XmlBasePtr first = script.firstChild();
+    return first && cast(first.get());
+}
+
+bool XmlImportPhoto::importsUnderWay(const ProcessorQueue& queue)
+{
+    const QList<std::shared_ptr<XmlProcessor>>& scripts = queue.processors();
+    return std::any_of(scripts.cbegin(), scripts.cend(), [](const std::shared_ptr<XmlProcessor>& script) { return isImport(*script); });
+}
+
+QList<XmlImportPhoto::Tally> XmlImportPhoto::stopImports(ProcessorQueue& queue)
+{
+    QList<Tally> stopped;
+    for (const std::shared_ptr<XmlProcessor>& script : queue.dropProcessors([](const XmlProcessor& each) { return isImport(each); })) {
+        XmlImportPhoto* step = cast(script->firstChild().get());
+        if (!step)
+            continue;
+        // What the cores are making for it stops with it.
+        if (step->_ahead)
+            step->_ahead->stop();
+        if (!step->_tally)
+            continue;
+        Tally done = *step->_tally;
+        done.refused = byName(done.refused);
+        // Told here, since its last step never runs.
+        step->_tally->refused.clear();
+        stopped.append(done);
+    }
+    return stopped;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class PhotoImportAhead;
+class ProcessorQueue;
 class XmlProcessor;
 
 // The in-memory step that imports one picture file into an album page at a
@@ -21,7 +22,10 @@ class XmlProcessor;
 // names, to the document (DocumentBase::picturesNotImported), which tells
 // the user once. The files of one import are made ready on the cores ahead
 // of their steps (PhotoImportAhead), so that each step only places its
-// photo and writes its files.
+// photo and writes its files; a step whose file is still being made is not
+// ready to run (readyToRun), and the queue gives the window back until it
+// is. An import under way can be stopped (stopImports): the photos that
+// came in stay, the rest do not come in.
 class XmlImportPhoto final : public XmlRun {
 public:
     explicit XmlImportPhoto(Key key);
@@ -50,18 +54,36 @@ public:
     const QString& album() const { return _album; }
     int index() const { return _index; }
 
+    // Ready once its file is made ready on another core (or its page is
+    // gone, or nothing is made ahead for it).
+    bool readyToRun(const Wake& wake) override;
     // The page, when it is still there, imports the picture; false when the
     // page is gone, else true. A file left out goes into the tally.
     bool run() override;
 
-    // The files of one import left out so far, and how many it was given.
+    // The files of one import left out so far, how many it was given, how
+    // many of them its steps took up and how many came in as photos.
     struct Tally {
         QList<lq::RefusedPicture> refused;
         int given = 0;
+        int ran = 0;
+        int imported = 0;
     };
+
+    // Whether the queue holds an import that has steps left to run.
+    static bool importsUnderWay(const ProcessorQueue& queue);
+    // Takes the imports out of the queue: the steps not run yet are dropped
+    // and what is being made ready for them stops; the photos that came in
+    // stay. What each import stopped had done: its tally, the files it left
+    // out in the order of their names.
+    static QList<Tally> stopImports(ProcessorQueue& queue);
 
 private:
     bool importFile();
+    // Whether the script is an import (its steps are import steps).
+    static bool isImport(const XmlProcessor& script);
+    // The files left out, in the order of their names.
+    static QList<lq::RefusedPicture> byName(QList<lq::RefusedPicture> refused);
     void leaveOut(const lq::PictureRefusal& refusal);
     // The last step of the import tells the document what was left out.
     void tellTally();

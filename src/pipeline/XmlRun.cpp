@@ -22,6 +22,11 @@ bool XmlRun::run()
     return false;
 }
 
+bool XmlRun::readyToRun(const Wake&)
+{
+    return true;
+}
+
 BuildLedger* XmlRun::buildLedger() const
 {
     return _ledger && _ledger->isBuilding() ? _ledger : nullptr;

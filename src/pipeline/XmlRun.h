@@ -22,6 +22,16 @@ public:
     // Does the step's work; true asks the document to refresh its editor
     // panels after the current time slice. The base does nothing.
     virtual bool run();
+    // Whether the step can do its work now, asked by the queue before it
+    // runs the step. A step whose work needs what another thread still
+    // makes (a photo made ready on another core) answers false instead of
+    // waiting for it, and hands `wake` to whoever makes it, to be called
+    // (from any thread, at once when it is made meanwhile) once it is: the
+    // queue gives the window back and asks again when `wake` is called,
+    // never before. A call of an older `wake` is ignored. The base is
+    // always ready.
+    using Wake = std::function<void()>;
+    virtual bool readyToRun(const Wake& wake);
     // The line appended to the Activity log before the step runs: the
     // processor's status and a line feed; "" when the parent is no processor.
     virtual QString statusMessage();

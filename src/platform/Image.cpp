@@ -28,10 +28,15 @@ bool jpegIsWhole(const QByteArray& bytes)
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype n = bytes.size();
     qsizetype i = 2;
+    // The next 0xFF from the position on (n when there is none): the
+    // scan of a camera's photo, megabytes long, goes at the speed of memchr.
+    const auto nextMarkerByte = [&](qsizetype from) {
+        const void* found = from < n ? std::memchr(p + from, 0xFF, size_t(n - from)) : nullptr;
+        return found ? static_cast<qsizetype>(static_cast<const uchar*>(found) - p) : n;
+    };
     while (i < n) {
         // Stray bytes before a marker are passed over, as decoders do.
-        while (i < n && p[i] != 0xFF)
-            ++i;
+        i = nextMarkerByte(i);
         while (i < n && p[i] == 0xFF)
             ++i;
         if (i >= n)
@@ -51,15 +56,15 @@ bool jpegIsWhole(const QByteArray& bytes)
         if (marker != 0xDA)
             continue;
         while (i + 1 < n) {
-            if (p[i] == 0xFF) {
-                const uchar next = p[i + 1];
-                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                    i += 2;
-                    continue;
-                }
+            i = nextMarkerByte(i);
+            if (i + 1 >= n)
                 break;
+            const uchar next = p[i + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                i += 2;
+                continue;
             }
-            ++i;
+            break;
         }
         if (i + 1 >= n)
             return false;

@@ -4,12 +4,22 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 
+#include "platform/InputLimits.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace lq {
 
@@ -153,35 +163,178 @@ QImage loadPictureData(const QByteArray& bytes, QString* whyNot)
     return QImage();
 }
 
-PictureFileBytes readPictureFileBytes(const QString& path)
+namespace {
+
+PictureRefusal refusedFor(PictureFault fault, const QString& reason)
+{
+    return { fault, reason };
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The pixel size the picture's first bytes tell, in whatever format the
+// decoder reads; nothing when they do not tell it.
+QSize pictureSizeOf(const QByteArray& head)
+{
+    QBuffer buffer;
+    buffer.setData(head);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    if (!reader.canRead())
+        return QSize();
+    return reader.size();
+}
+
+// Reads up to `count` bytes at the offset into the buffer; the bytes read,
+// or -1 with errno set.
+qint64 readAt(int descriptor, char* into, qint64 count, qint64 offset)
+{
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t read = ::pread(descriptor, into + done, size_t(count - done), off_t(offset + done));
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (read == 0)
+            break;
+        done += read;
+    }
+    return done;
+}
+
+} // namespace
+
+PictureFile::PictureFile(const QString& path)
+{
+    const auto refuse = [&](PictureFault fault, const QString& reason) { _refusal = refusedFor(fault, reason); };
+    if (path.isEmpty()) {
+        refuse(PictureFault::Unreadable, QStringLiteral("the file is no longer there"));
+        return;
+    }
+    // Opened first, without waiting for a writer, then looked at as opened.
+    _descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (_descriptor < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            refuse(PictureFault::Unreadable, QStringLiteral("the file is no longer there"));
+        else
+            refuse(PictureFault::Unreadable, QStringLiteral("it cannot be read: ") + systemReason(error));
+        return;
+    }
+    struct stat status {};
+    if (::fstat(_descriptor, &status) != 0) {
+        refuse(PictureFault::Unreadable, QStringLiteral("it cannot be read: ") + systemReason(errno));
+        return;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        refuse(PictureFault::Unreadable, QStringLiteral("it is a folder"));
+        return;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        refuse(PictureFault::Unreadable, QStringLiteral("it is not a file that can be read (a pipe, a device or a socket)"));
+        return;
+    }
+    _size = qint64(status.st_size);
+    if (_size == 0) {
+        refuse(PictureFault::NotAPicture, QStringLiteral("the file is empty"));
+        return;
+    }
+    const qint64 bound = inputLimits().pictureFileBytes;
+    if (_size > bound) {
+        refuse(PictureFault::NotAPicture, QStringLiteral("it holds ") + describeSize(_size) + QStringLiteral(", more than the ")
+                + describeSize(bound) + QStringLiteral(" a picture file may have"));
+        return;
+    }
+    _head.resize(std::min(_size, headBytes));
+    const qint64 read = readAt(_descriptor, _head.data(), _head.size(), 0);
+    if (read < 0) {
+        refuse(PictureFault::Unreadable, QStringLiteral("it cannot be read: ") + systemReason(errno));
+        return;
+    }
+    _head.truncate(read);
+    if (_head.isEmpty()) {
+        refuse(PictureFault::NotAPicture, QStringLiteral("the file is empty"));
+        return;
+    }
+    if (!holdsPictureFormat(_head))
+        refuse(PictureFault::NotAPicture, QStringLiteral("its contents are in no picture format Lumenquill reads"));
+}
+
+PictureFile::~PictureFile()
+{
+    if (_descriptor >= 0)
+        ::close(_descriptor);
+}
+
+PictureFile::PictureFile(PictureFile&& other) noexcept
+    : _descriptor(std::exchange(other._descriptor, -1))
+    , _size(other._size)
+    , _head(std::move(other._head))
+    , _refusal(std::move(other._refusal))
+{
+}
+
+PictureFile& PictureFile::operator=(PictureFile&& other) noexcept
+{
+    if (this != &other) {
+        if (_descriptor >= 0)
+            ::close(_descriptor);
+        _descriptor = std::exchange(other._descriptor, -1);
+        _size = other._size;
+        _head = std::move(other._head);
+        _refusal = std::move(other._refusal);
+    }
+    return *this;
+}
+
+qint64 PictureFile::decodedBytes() const
+{
+    const qint64 most = qint64(std::max(0, QImageReader::allocationLimit())) * 1024 * 1024;
+    const QSize pixels = pictureSizeOf(_head);
+    if (!pixels.isValid() || pixels.isEmpty())
+        return most > 0 ? most : _size;
+    const qint64 bytes = qint64(pixels.width()) * qint64(pixels.height()) * 4;
+    return most > 0 ? std::min(bytes, most) : bytes;
+}
+
+PictureFileBytes PictureFile::readWhole()
 {
     PictureFileBytes read;
     const auto refuse = [&](PictureFault fault, const QString& reason) {
         read.bytes.clear();
-        read.refusal = { fault, reason };
+        read.refusal = refusedFor(fault, reason);
         return read;
     };
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(QFile::encodeName(path).toStdString(), error);
-    if (path.isEmpty() || status.type() == std::filesystem::file_type::not_found)
-        return refuse(PictureFault::Unreadable, QStringLiteral("the file is no longer there"));
-    if (status.type() == std::filesystem::file_type::directory)
-        return refuse(PictureFault::Unreadable, QStringLiteral("it is a folder"));
-    if (error || status.type() != std::filesystem::file_type::regular)
-        return refuse(PictureFault::Unreadable, QStringLiteral("it is not a file that can be read (a pipe, a device or a socket)"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(PictureFault::Unreadable, QStringLiteral("it cannot be read: ") + file.errorString());
-    read.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return refuse(PictureFault::Unreadable, QStringLiteral("it cannot be read: ") + file.errorString());
-    if (read.bytes.isEmpty())
-        return refuse(PictureFault::NotAPicture, QStringLiteral("the file is empty"));
-    if (!holdsPictureFormat(read.bytes))
-        return refuse(PictureFault::NotAPicture, QStringLiteral("its contents are in no picture format Lumenquill reads"));
+    if (_refusal)
+        return refuse(_refusal.fault, _refusal.reason);
+    if (_descriptor < 0)
+        return refuse(PictureFault::Unreadable, QStringLiteral("it was read already"));
+    // The size it had as opened, and one byte more to tell that it grew.
+    read.bytes.resize(_size + 1);
+    const qint64 got = readAt(_descriptor, read.bytes.data(), _size + 1, 0);
+    const int error = errno;
+    ::close(std::exchange(_descriptor, -1));
+    if (got < 0)
+        return refuse(PictureFault::Unreadable, QStringLiteral("it cannot be read: ") + systemReason(error));
+    if (got != _size)
+        return refuse(PictureFault::Unreadable, QStringLiteral("it changed while it was read"));
+    read.bytes.truncate(got);
+    if (!read.bytes.startsWith(_head))
+        return refuse(PictureFault::Unreadable, QStringLiteral("it changed while it was read"));
     if (!pictureIsWhole(read.bytes))
         return refuse(PictureFault::Damaged, QStringLiteral("the file ends before the picture does (only part of it could be read)"));
     return read;
+}
+
+PictureFileBytes readPictureFileBytes(const QString& path)
+{
+    return PictureFile(path).readWhole();
 }
 
 QString pictureFaultName(PictureFault fault)

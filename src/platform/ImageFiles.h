@@ -68,11 +68,49 @@ struct PictureFileBytes {
     PictureRefusal refusal;
 };
 
-// Reads a file given as a picture. Only a regular file (or a link to one)
-// is read: a pipe would keep the program waiting for a writer for ever.
-// The bytes must be in a picture format the program reads and, where the
-// format tells its end, reach it (pictureIsWhole). Whether the picture then
-// decodes is the caller's to find.
+// A file given as a picture, opened and looked at before it is read whole.
+// It is opened without waiting (a pipe behind the name would keep the
+// program waiting for a writer for ever) and then looked at as opened, so
+// that nothing swapped in under the name between a look and the open is
+// read: only a regular file (or a link to one) is taken, no larger than the
+// bound on picture files (InputLimits::pictureFileBytes), and only once its
+// first bytes show a picture format the program reads. A file that is none
+// (a camera's clip dropped with the photos) is never read further.
+class PictureFile {
+public:
+    // The most of its first bytes read to tell its format.
+    static constexpr qint64 headBytes = 64 * 1024;
+
+    explicit PictureFile(const QString& path);
+    ~PictureFile();
+    PictureFile(PictureFile&&) noexcept;
+    PictureFile& operator=(PictureFile&&) noexcept;
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    // Why the file is not taken; nothing when its first bytes are a picture's.
+    const PictureRefusal& refusal() const { return _refusal; }
+    // Its size as opened, and its first bytes (the whole file when smaller).
+    qint64 size() const { return _size; }
+    const QByteArray& head() const { return _head; }
+    // The memory its picture decodes into, as its first bytes tell its size
+    // (4 bytes a pixel), and no more than the decoder ever takes; what the
+    // decoder takes at most when they do not tell.
+    qint64 decodedBytes() const;
+    // The whole file, read from what was opened: the bytes in a picture
+    // format that, where the format tells its end, reach it
+    // (pictureIsWhole); or why not (a file that changed size as it was read
+    // is refused). Whether the picture then decodes is the caller's to find.
+    PictureFileBytes readWhole();
+
+private:
+    int _descriptor = -1;
+    qint64 _size = 0;
+    QByteArray _head;
+    PictureRefusal _refusal;
+};
+
+// Reads a file given as a picture whole (PictureFile, then readWhole).
 PictureFileBytes readPictureFileBytes(const QString& path);
 
 // The fault as one word or two for a list: "unreadable", "not a picture",

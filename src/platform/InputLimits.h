@@ -22,6 +22,9 @@ struct InputLimits {
     qint64 archiveRatioFloorBytes = 1 * megabyte;
     // The largest document file (element XML) that is read.
     qint64 documentTextBytes = 256 * megabyte;
+    // The largest file that is read as a picture (an import, a drop): no
+    // picture the decoder takes comes near it.
+    qint64 pictureFileBytes = 256 * megabyte;
     // The largest property list (the photo library's files) that is read,
     // and the most characters its entities may add to it, every use of every
     // entity together.

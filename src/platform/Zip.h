@@ -2,7 +2,8 @@
 
 // Zip archives, read and written through the system's zip and unzip tools.
 // Every tool is waited for and its exit status checked; a failure is logged
-// as "zip failed: <detail>" and shows in the answer.
+// as "zip failed: <detail>" and shows in the answer. One member is read
+// into memory by the program itself (readZipMember), within a bound.
 //
 // Archives come from outside (theme archives are shared between users), so
 // unzipInto reads the names as the archive stores them, refuses any member
@@ -29,6 +30,9 @@ struct ZipMember {
     quint32 externalAttributes = 0;
     quint64 compressedSize = 0;   // the packed size the directory declares
     quint64 uncompressedSize = 0; // the size it declares the member unpacks to
+    quint16 method = 0;           // how it is packed (0 stored, 8 deflated)
+    quint32 crc = 0;              // the CRC-32 of its unpacked bytes
+    quint64 localHeaderOffset = 0; // where its own header lies in the archive
 
     bool isEncrypted() const { return flags & 0x0001u; }
     // The Unix file type and mode, when the archive recorded one (else 0).
@@ -43,6 +47,25 @@ struct ZipMember {
 // when no readable central directory is found. Only the directory is read,
 // not the members' data.
 std::optional<QList<ZipMember>> readZipDirectory(QIODevice& archive);
+
+// One member of an archive read into memory, or why not.
+struct ZipMemberRead {
+    enum class Outcome { Read, Missing, Refused };
+    Outcome outcome = Outcome::Missing;
+    QByteArray bytes;
+    // Why it was refused, naming the member ("its member \"site.xmlbase\"
+    // would unpack to 1024 MB, more than the 256 MB it may have").
+    QString why;
+};
+
+// The member of the stored name read from the archive into memory: only a
+// plain member, stored or deflated, unpacked as it is read and never past
+// `most` bytes, nor past what the directory declares or the bounds of
+// unsafeZipMemberSize allow; its bytes must reach the size declared and
+// match its CRC-32. Missing when the archive holds no member of that name
+// (or is no archive); refused, with why, when it holds two, or one that
+// cannot be read within those bounds.
+ZipMemberRead readZipMember(QIODevice& archive, const QByteArray& name, qint64 most);
 
 // Why a member's stored name must not be unpacked, or "" when it may: it must
 // name a place below the target folder, without control characters.

@@ -9,6 +9,8 @@
 #include <QIODevice>
 #include <QRegularExpression>
 
+#include <zlib.h>
+
 #include <algorithm>
 
 namespace lq {
@@ -34,6 +36,7 @@ constexpr qint64 endOfDirectorySize = 22;
 constexpr qint64 zip64LocatorSize = 20;
 constexpr qint64 zip64EndSize = 56;
 constexpr qint64 directoryEntrySize = 46;
+constexpr qint64 localHeaderSize = 30;
 constexpr qint64 maxArchiveCommentSize = 0xFFFF;
 // A directory larger than this is taken for a damaged one: no archive that the
 // program handles comes near it.
@@ -171,7 +174,9 @@ std::optional<ZipMember> readEntry(FieldReader& fields)
     member.host = static_cast<quint8>(madeBy >> 8);
     fields.u16(); // version needed
     member.flags = fields.u16();
-    fields.take(10); // method, time, date, CRC
+    member.method = fields.u16();
+    fields.take(4); // time, date
+    member.crc = fields.u32();
     member.compressedSize = fields.u32();
     member.uncompressedSize = fields.u32();
     const quint16 nameLength = fields.u16();
@@ -179,7 +184,7 @@ std::optional<ZipMember> readEntry(FieldReader& fields)
     const quint16 commentLength = fields.u16();
     fields.take(4); // disk, internal attributes
     member.externalAttributes = fields.u32();
-    fields.u32(); // offset of the local header
+    member.localHeaderOffset = fields.u32();
     member.storedName = fields.take(nameLength);
     const QByteArray extra = fields.take(extraLength);
     fields.take(commentLength);
@@ -194,13 +199,15 @@ std::optional<ZipMember> readEntry(FieldReader& fields)
         // Version 1, the CRC of the stored name, then the name in UTF-8.
         if (id == unicodePathField && data.size() >= 5 && data.at(0) == 1)
             member.unicodeName = data.mid(5);
-        // The sizes too large for the entry, in the entry's order.
+        // The sizes and offset too large for the entry, in the entry's order.
         if (id == zip64Field) {
             FieldReader sizes(data);
             if (member.uncompressedSize == 0xFFFFFFFFu && sizes.has(8))
                 member.uncompressedSize = sizes.u64();
             if (member.compressedSize == 0xFFFFFFFFu && sizes.has(8))
                 member.compressedSize = sizes.u64();
+            if (member.localHeaderOffset == 0xFFFFFFFFu && sizes.has(8))
+                member.localHeaderOffset = sizes.u64();
         }
     }
     return member;
@@ -244,8 +251,12 @@ std::optional<QList<ZipMember>> readZipDirectory(QIODevice& archive)
     if (place->offset <= quint64(place->endRecord) && place->size <= quint64(place->endRecord) - place->offset)
         directory = readAt(archive, qint64(place->offset), qint64(place->size));
     const bool shifted = !directory || (place->entries > 0 && FieldReader(*directory).u32() != directoryEntrySignature);
-    if (shifted && place->endRecord >= qint64(place->size))
+    // How far the data put in front moved every offset.
+    qint64 shift = 0;
+    if (shifted && place->endRecord >= qint64(place->size)) {
         directory = readAt(archive, place->endRecord - qint64(place->size), qint64(place->size));
+        shift = place->endRecord - qint64(place->size) - qint64(place->offset);
+    }
     if (!directory)
         return std::nullopt;
 
@@ -255,6 +266,7 @@ std::optional<QList<ZipMember>> readZipDirectory(QIODevice& archive)
         std::optional<ZipMember> member = readEntry(fields);
         if (!member)
             return std::nullopt;
+        member->localHeaderOffset = quint64(qint64(member->localHeaderOffset) + shift);
         members.append(std::move(*member));
     }
     return members;
@@ -297,6 +309,120 @@ QString unsafeZipMemberSize(const ZipMember& member)
             + QStringLiteral(" times, more than the ") + QString::number(limits.archiveRatio)
             + QStringLiteral(" times a member may expand");
     return QString();
+}
+
+ZipMemberRead readZipMember(QIODevice& archive, const QByteArray& name, qint64 most)
+{
+    ZipMemberRead read;
+    const QString named = QStringLiteral("its member \"") + QString::fromUtf8(name) + QStringLiteral("\" ");
+    const auto refuse = [&](const QString& why) {
+        read.outcome = ZipMemberRead::Outcome::Refused;
+        read.bytes.clear();
+        read.why = named + why;
+        return read;
+    };
+    const std::optional<QList<ZipMember>> members = readZipDirectory(archive);
+    if (!members)
+        return read;
+    const ZipMember* found = nullptr;
+    for (const ZipMember& member : *members) {
+        if (member.storedName != name)
+            continue;
+        if (found)
+            return refuse(QStringLiteral("is there twice"));
+        found = &member;
+    }
+    if (!found)
+        return read;
+    const ZipMember& member = *found;
+    if (member.isDirectory() || member.isSymbolicLink() || member.isSpecialFile())
+        return refuse(QStringLiteral("is no plain file"));
+    if (member.isEncrypted())
+        return refuse(QStringLiteral("is encrypted"));
+    if (member.method != 0 && member.method != 8)
+        return refuse(QStringLiteral("is packed in a way Lumenquill does not read (method %1)").arg(member.method));
+    if (member.uncompressedSize > quint64(std::max<qint64>(0, most)))
+        return refuse(QStringLiteral("would unpack to ") + describeSize(qint64(std::min<quint64>(member.uncompressedSize, quint64(1) << 62)))
+            + QStringLiteral(", more than the ") + describeSize(most) + QStringLiteral(" it may have"));
+    if (const QString unsafe = unsafeZipMemberSize(member); !unsafe.isEmpty())
+        return refuse(unsafe);
+    if (member.method == 0 && member.compressedSize != member.uncompressedSize)
+        return refuse(QStringLiteral("is damaged: its sizes differ though it is stored as it is"));
+
+    // Its own header, then its data.
+    const std::optional<QByteArray> header = member.localHeaderOffset <= quint64(archive.size())
+        ? readAt(archive, qint64(member.localHeaderOffset), localHeaderSize)
+        : std::nullopt;
+    if (!header)
+        return refuse(QStringLiteral("is damaged: its header is not there"));
+    FieldReader fields(*header);
+    if (fields.u32() != localHeaderSignature)
+        return refuse(QStringLiteral("is damaged: its header is not there"));
+    fields.take(22); // versions, flags, method, time, date, CRC and sizes: the directory's count
+    const quint16 nameLength = fields.u16();
+    const quint16 extraLength = fields.u16();
+    const qint64 start = qint64(member.localHeaderOffset) + localHeaderSize + nameLength + extraLength;
+    if (member.compressedSize > quint64(archive.size()) || start > archive.size() - qint64(member.compressedSize))
+        return refuse(QStringLiteral("is damaged: it ends past the end of the archive"));
+    if (!archive.seek(start))
+        return refuse(QStringLiteral("cannot be read"));
+
+    const auto expected = qint64(member.uncompressedSize);
+    read.bytes.reserve(expected);
+    qint64 left = qint64(member.compressedSize);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    constexpr qint64 chunk = 64 * 1024;
+    if (member.method == 0) {
+        while (left > 0) {
+            const QByteArray part = archive.read(std::min(chunk, left));
+            if (part.isEmpty())
+                return refuse(QStringLiteral("cannot be read"));
+            left -= part.size();
+            read.bytes.append(part);
+        }
+    } else {
+        z_stream stream {};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return refuse(QStringLiteral("cannot be unpacked"));
+        struct End {
+            z_stream& stream;
+            ~End() { inflateEnd(&stream); }
+        } end { stream };
+        // Never more than the size declared: one byte past it tells that the
+        // member holds more than its directory says.
+        QByteArray out(qsizetype(std::min<qint64>(chunk, expected + 1)), Qt::Uninitialized);
+        QByteArray in;
+        int status = Z_OK;
+        while (status != Z_STREAM_END) {
+            if (stream.avail_in == 0) {
+                if (left == 0)
+                    return refuse(QStringLiteral("is damaged: its packed data ends before it does"));
+                in = archive.read(std::min(chunk, left));
+                if (in.isEmpty())
+                    return refuse(QStringLiteral("cannot be read"));
+                left -= in.size();
+                stream.next_in = reinterpret_cast<Bytef*>(in.data());
+                stream.avail_in = uInt(in.size());
+            }
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(out.size());
+            status = inflate(&stream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                return refuse(QStringLiteral("is damaged: its packed data does not unpack"));
+            const qsizetype made = out.size() - qsizetype(stream.avail_out);
+            if (read.bytes.size() + made > expected)
+                return refuse(QStringLiteral("holds more than the ") + describeSize(expected) + QStringLiteral(" its archive declares"));
+            read.bytes.append(out.constData(), made);
+        }
+    }
+    if (read.bytes.size() != expected)
+        return refuse(QStringLiteral("is damaged: it holds ") + describeSize(read.bytes.size()) + QStringLiteral(" where its archive declares ")
+            + describeSize(expected));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(read.bytes.constData()), uInt(read.bytes.size()));
+    if (quint32(crc) != member.crc)
+        return refuse(QStringLiteral("is damaged: its bytes do not match their check sum"));
+    read.outcome = ZipMemberRead::Outcome::Read;
+    return read;
 }
 
 QString zipComment(QIODevice& file)

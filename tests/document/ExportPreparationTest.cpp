@@ -304,6 +304,9 @@ TEST_F(ExportPreparationTest, TheRebuildKeepsWhatTheSiteAndItsSnapshotsUse)
 
     EXPECT_EQ(SitePictures(document).getMaxPhotoSequenceNumber(), 99) << "only image<digits> names count, at any depth";
     document.rebuildEntireSite();
+    ASSERT_EQ(document.queue().processors().size(), 1);
+    EXPECT_EQ(document.queue().processors().front()->statusMessage(), QStringLiteral("Rebuilding site..."));
+    runQueue();
 
     QStringList left = QDir(pictures).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     EXPECT_EQ(left, (QStringList { QStringLiteral("image12.jpg"), QStringLiteral("image3.jpg"), QStringLiteral("image41.jpg") }));
@@ -326,9 +329,6 @@ TEST_F(ExportPreparationTest, TheRebuildKeepsWhatTheSiteAndItsSnapshotsUse)
         EXPECT_TRUE(line.contains(QLatin1String(picture))) << line.toStdString();
     for (const char* made : { "temp", "bitmaps2", "revert", "homepage/pictures", "homepage/bitmaps", "files" })
         EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + QLatin1String(made)).isDir()) << made;
-    ASSERT_EQ(document.queue().processors().size(), 1);
-    EXPECT_EQ(document.queue().processors().front()->statusMessage(), QStringLiteral("Rebuilding site..."));
-    runQueue();
 
     // An album rebuild of a page without photos queues nothing.
     auto empty = XmlAlbum::create();

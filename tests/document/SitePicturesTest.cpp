@@ -9,10 +9,12 @@
 #include "model/site/XmlTrash.h"
 #include "pipeline/XmlImportPhoto.h"
 #include "platform/FileHelpers.h"
+#include "support/HeapPeak.h"
 #include "support/LogCapture.h"
 #include "support/SiteHelperProcess.h"
 #include "support/StarterSite.h"
 #include "support/TestPictures.h"
+#include "support/ZipBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -152,6 +154,72 @@ TEST_F(SitePicturesTest, WhatCannotBeReadKeepsEveryPicture)
     EXPECT_EQ(pictures(), QStringList { pictureOf(saved) });
 }
 
+// A snapshot of a megabyte whose site text would unpack to a gigabyte, or
+// whose archive hides that it does, is refused by the member's name before
+// memory grows: its pictures cannot be told, so none goes. Rebuild Website
+// reads the snapshots aside while the window goes on, and says why it kept
+// the pictures; once the snapshot is gone, the picture nothing uses goes.
+TEST_F(SitePicturesTest, ASnapshotWhoseSiteTextWouldUnpackPastTheBoundIsRefusedByItsMemberWithinMemory)
+{
+    const auto saved = importPhotos({ QStringLiteral("saved") }).value(0);
+    save();
+    const auto unsaved = importPhotos({ QStringLiteral("unsaved") }).value(0);
+    ASSERT_TRUE(saved && unsaved);
+    const qint64 gigabyte = 1024LL * 1024 * 1024;
+    ZipEntry site = deflatedZeros("site.xmlbase", gigabyte);
+    ASSERT_LT(zipBytes({ site }).size(), 2 * 1024 * 1024);
+    const QString snapshot = folder + QStringLiteral("/revert/2031-01-01 bomb.qvzip");
+    const QStringList before = pictures();
+
+    const struct {
+        const char* what;
+        qint64 declared;
+        const char* said;
+    } cases[] {
+        { "declared", -1, "its member \"site.xmlbase\" would unpack to 1024 MB, more than the 256 MB it may have" },
+        { "hidden", 4096, "its member \"site.xmlbase\" holds more than the 4 KB its archive declares" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site.declaredSize = c.declared;
+        writeAll(snapshot, zipBytes({ site }));
+        LogCapture log;
+        const HeapPeak peak;
+        EXPECT_TRUE(SitePictures(document).removeUnusedPictures().isEmpty());
+        EXPECT_LT(peak.megabytes(), 64);
+        EXPECT_EQ(pictures(), before);
+        const QString logged = log.lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(logged.contains(QStringLiteral("The pictures of the snapshot \"2031-01-01 bomb.qvzip\" cannot be told: ") + QLatin1String(c.said)))
+            << logged.toStdString();
+    }
+
+    // Rebuild Website: a picture nothing uses, kept for the snapshot that
+    // cannot be read; the reading is the first step's, aside.
+    const QString orphan = folder + QStringLiteral("/pictures/image900.jpg");
+    writeAll(orphan, readAll(saved->originalFilename()));
+    document.rebuildEntireSite();
+    document.queue().stopProcessor();
+    document.queue().processor();
+    EXPECT_TRUE(document.queue().isWaiting()) << "the snapshots are read off the window's thread";
+    EXPECT_FALSE(document.activityText().contains(QStringLiteral("Rebuild Website removed")));
+    {
+        const HeapPeak peak;
+        runQueue();
+        EXPECT_LT(peak.megabytes(), 64);
+    }
+    EXPECT_TRUE(document.activityText().contains(QStringLiteral("Rebuild Website kept every picture: The pictures of the snapshot \"2031-01-01 bomb.qvzip\" cannot be told: ")
+                    + QLatin1String(cases[1].said)))
+        << document.activityText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(orphan));
+
+    ASSERT_TRUE(QFile::remove(snapshot));
+    document.rebuildEntireSite();
+    runQueue();
+    EXPECT_FALSE(QFileInfo::exists(orphan)) << "with every snapshot read, what nothing uses goes";
+    EXPECT_TRUE(QFileInfo::exists(saved->originalFilename()));
+    EXPECT_TRUE(QFileInfo::exists(unsaved->originalFilename())) << "the site in memory uses it";
+}
+
 // The sweep at open reads the site with the program's own reader: a photo
 // whose number the saved file spells in any way the reader takes keeps its
 // picture, with no version left to name it; a picture the site truly no
@@ -240,9 +308,7 @@ TEST(SitePicturesKilledTest, AnImportAKilledProgramNeverSavedGoesAtTheNextOpen)
         const QString source = work.filePath(QStringLiteral("saved.jpg"));
         writeAll(source, jpegBytes(64, 48, Qt::darkGreen));
         document.startProcessor(XmlImportPhoto::createProcessorForFilesAlbumIndex({ source }, page->UUID(), -1));
-        for (int turn = 0; turn < 1000 && !document.queue().processors().isEmpty(); ++turn)
-            document.queue().processor();
-        document.queue().stopProcessor();
+        runDocumentQueue(document);
         ASSERT_EQ(page->numberPhotos(), 1);
         auto* photo = XmlPhoto::cast(page->photoObjects().value(0).get());
         ASSERT_NE(photo, nullptr);

@@ -15,6 +15,7 @@
 #include "model/site/XmlPhoto.h"
 #include "platform/Colour.h"
 #include "support/EventLoop.h"
+#include "support/HeapPeak.h"
 #include "support/OrientedPictures.h"
 #include "support/SiteInDocument.h"
 #include "support/StarterSite.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -256,10 +258,25 @@ TEST_F(PhotoImportAheadTest, WhatWasMadeReadyUnderOtherLimitsIsNotTaken)
     EXPECT_EQ(ahead.image(XmlPhoto::fullSizeName(photo->imageSeqNumber())).size(), QSize(640, 426));
 }
 
-// The steps take what was made for them in their order; a step that comes
-// late (an earlier one passed, or taken already) finds nothing and makes its
-// photo itself; an import dropped while its files are made ready leaves
-// them to the cores, which drop them.
+namespace {
+
+// Waits on the event loop until the file of the position is made ready,
+// as the queue's step does: told by the core that made it.
+bool madeReady(PhotoImportAhead& ahead, int position)
+{
+    auto told = std::make_shared<std::atomic<bool>>(false);
+    if (ahead.whenMade(position, [told] { *told = true; }))
+        return true;
+    return processEventsUntil([&] { return told->load(); }, 120000);
+}
+
+} // namespace
+
+// The steps take what was made for them in their order, never waiting; a
+// step that comes late (an earlier one passed, or taken already) or before
+// its file is made finds nothing and makes its photo itself; an import
+// dropped while its files are made ready leaves them to the cores, which
+// drop them.
 TEST_F(PhotoImportAheadTest, StepsTakeTheirFilesInTurnAndADroppedImportLeavesTheRest)
 {
     PictureLimits limits(1024, 1024);
@@ -268,6 +285,7 @@ TEST_F(PhotoImportAheadTest, StepsTakeTheirFilesInTurnAndADroppedImportLeavesThe
         files.append(source(QStringLiteral("p%1.jpg").arg(i), jpegBytes(200 + 100 * i, 150, Qt::darkCyan, 90)));
     {
         PhotoImportAhead made(files);
+        ASSERT_TRUE(madeReady(made, 1));
         const std::optional<PreparedPhoto> second = made.take(1);
         ASSERT_TRUE(second);
         EXPECT_EQ(second->picture.size(), lq::Size(300, 150));
@@ -277,17 +295,119 @@ TEST_F(PhotoImportAheadTest, StepsTakeTheirFilesInTurnAndADroppedImportLeavesThe
         made.pass(2);
         EXPECT_FALSE(made.take(2));
         EXPECT_FALSE(made.take(3)) << "past the last";
+        EXPECT_TRUE(made.whenMade(3, [] {})) << "nothing to wait for past the last";
+    }
+    {
+        // Nothing is made before a step asks: a take at once finds nothing.
+        PhotoImportAhead early(files);
+        EXPECT_FALSE(early.take(0));
     }
     // Many more files than are made at once, dropped after the first.
     QStringList many;
     for (int i = 0; i < 4 * PhotoImportAhead::filesAhead(); ++i)
         many.append(files[i % 3]);
     auto dropped = std::make_unique<PhotoImportAhead>(many);
+    ASSERT_TRUE(madeReady(*dropped, 0));
     EXPECT_TRUE(dropped->take(0));
     dropped.reset();
     // A later import is not held up by what the dropped one left.
     PhotoImportAhead next(files);
+    ASSERT_TRUE(madeReady(next, 0));
     const std::optional<PreparedPhoto> first = next.take(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->picture.size(), lq::Size(200, 150));
+    // Stopped, it holds nothing and nothing is waited for.
+    ASSERT_TRUE(madeReady(next, 1));
+    next.stop();
+    EXPECT_TRUE(next.whenMade(2, [] {}));
+    EXPECT_FALSE(next.take(2));
+    ASSERT_TRUE(processEventsUntil([] { return PhotoImportAhead::memoryHeld() == 0; }));
+}
+
+// The queue's step of a photo that is still being made on another core does
+// not wait for it: the slice ends there and the window turns; the step is
+// taken up when the core has made its photo, and each photo comes in once,
+// its line once in the Activity log.
+TEST_F(PhotoImportAheadTest, AStepWhoseFileIsStillBeingMadeGivesTheWindowBack)
+{
+    PictureLimits limits(1024, 1024);
+    QStringList files;
+    const QByteArray large = oriented::plainJpeg(oriented::uprightPicture(QSize(3000, 2000)));
+    for (int i = 0; i < 6; ++i)
+        files.append(source(QStringLiteral("large %1.jpg").arg(i), large));
+    ProcessorQueue& queue = ahead.document.queue();
+    ahead.document.startProcessor(XmlImportPhoto::createProcessorForFilesAlbumIndex(files, ahead.page->UUID(), -1));
+    queue.stopProcessor();
+    // The first slice: the first photo is not made yet.
+    queue.processor();
+    EXPECT_TRUE(queue.isWaiting());
+    EXPECT_FALSE(queue.isArmed()) << "nothing turns until the photo is made";
+    EXPECT_EQ(ahead.page->numberPhotos(), 0);
+    EXPECT_FALSE(queue.statusHidden()) << "the window shows the import under way meanwhile";
+    EXPECT_EQ(queue.statusMessage(), QStringLiteral("Importing Photos..."));
+    ASSERT_TRUE(processEventsUntil([&] { return queue.isIdle(); }, 300000));
+    EXPECT_EQ(ahead.page->numberPhotos(), 6);
+    EXPECT_EQ(queue.activityText().count(QStringLiteral("Importing Photos...")), 6);
+    EXPECT_EQ(PhotoImportAhead::memoryHeld(), 0);
+}
+
+namespace {
+
+// A file of the size whose first bytes are those given and the rest holes
+// (it takes no room on the disk); its path.
+QString sparseFile(const QString& path, const QByteArray& start, qint64 size)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(start);
+    EXPECT_TRUE(file.resize(size));
+    return path;
+}
+
+constexpr qint64 megabyte = 1024 * 1024;
+constexpr qint64 clipBytes = 160 * megabyte;
+
+} // namespace
+
+// Twelve camera clips of 160 MB dropped with the photos: each is known to be
+// no picture from its first bytes and never read whole, however many cores
+// make the import ready; the photos come in.
+TEST_F(PhotoImportAheadTest, ClipsDroppedWithThePhotosAreNeverReadWhole)
+{
+    PictureLimits limits(1024, 1024);
+    QStringList files { source(QStringLiteral("a photo.jpg"), jpegBytes(800, 600, Qt::darkBlue, 90)) };
+    const QByteArray video("\x00\x00\x00\x18" "ftypmp42" "\x00\x00\x00\x00" "mp42isom", 24);
+    for (int i = 0; i < 12; ++i)
+        files.append(sparseFile(sources.filePath(QStringLiteral("clip %1.mp4").arg(i)), video, clipBytes));
+    files.append(source(QStringLiteral("another photo.jpg"), jpegBytes(600, 800, Qt::darkRed, 90)));
+    const HeapPeak peak;
+    ahead.run(XmlImportPhoto::createProcessorForFilesAlbumIndex(files, ahead.page->UUID(), -1));
+    EXPECT_LT(peak.megabytes(), 48) << "the clips' bytes were read";
+    EXPECT_EQ(ahead.page->numberPhotos(), 2);
+    ASSERT_EQ(ahead.refused.size(), 12);
+    for (const lq::RefusedPicture& refused : ahead.refused)
+        EXPECT_EQ(refused.refusal.fault, lq::PictureFault::NotAPicture) << refused.path.toStdString();
+}
+
+// Six files of 160 MB whose first bytes are a JPEG's are read whole, but the
+// files being made ready hold no more than the import's memory budget
+// together (a file larger than all of it waits to have it alone), not one
+// whole file a core; each is then refused as the damaged picture it is.
+TEST_F(PhotoImportAheadTest, FilesThatLookLikePicturesHoldNoMoreThanTheBudgetTogether)
+{
+    PictureLimits limits(1024, 1024);
+    const QByteArray jpegStart("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+    // Past the budget together, however many cores there are.
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files.append(sparseFile(sources.filePath(QStringLiteral("fake %1.jpg").arg(i)), jpegStart, clipBytes));
+    const HeapPeak peak;
+    ahead.run(XmlImportPhoto::createProcessorForFilesAlbumIndex(files, ahead.page->UUID(), -1));
+    const double bound = static_cast<double>(std::max(PhotoImportAhead::memoryBudget(), clipBytes + clipBytes / 4)) / megabyte + 64;
+    EXPECT_LE(peak.megabytes(), bound) << "budget " << PhotoImportAhead::memoryBudget() / megabyte << " MB";
+    EXPECT_EQ(ahead.page->numberPhotos(), 0);
+    ASSERT_EQ(ahead.refused.size(), 6);
+    for (const lq::RefusedPicture& refused : ahead.refused)
+        EXPECT_EQ(refused.refusal.fault, lq::PictureFault::Damaged) << refused.path.toStdString();
+    EXPECT_EQ(PhotoImportAhead::memoryHeld(), 0);
 }

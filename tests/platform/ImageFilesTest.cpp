@@ -1,7 +1,9 @@
 #include "model/core/XmlBase.h"
 #include "platform/Image.h"
 #include "platform/ImageFiles.h"
+#include "platform/InputLimits.h"
 #include "platform/Resources.h"
+#include "support/HeapPeak.h"
 #include "support/LogCapture.h"
 #include "support/Printers.h"
 #include "support/TestFiles.h"
@@ -671,4 +673,63 @@ TEST_F(ImageFiles, FilesGivenAsPicturesAreTakenOnlyWholeElseToldWhy)
         EXPECT_TRUE(read.refusal.reason.contains(QString::fromLatin1(c.reason))) << read.refusal.reason.toStdString();
         EXPECT_EQ(read.bytes, c.fault == lq::PictureFault::None ? c.bytes.value_or(QByteArray()) : QByteArray());
     }
+}
+
+// A file given as a picture is opened first and looked at as opened: what
+// is swapped in under its name afterwards (a pipe) is never read, and a file
+// that changes size while it is read is refused. Only its first bytes are
+// read to tell its kind: a camera's clip, or a file past the bound on
+// picture files, costs no memory of its size.
+TEST_F(ImageFiles, APictureFileIsLookedAtAsOpenedAndReadWholeOnlyWhenItsFirstBytesAreAPictures)
+{
+    const QByteArray jpeg = qtEncode(testPicture(400, 300), "jpeg");
+    const QString photo = path(QStringLiteral("photo.jpg"));
+    writeAll(photo, jpeg);
+
+    // Swapped for a pipe once opened: the file opened is the one read.
+    lq::PictureFile opened(photo);
+    ASSERT_FALSE(opened.refusal()) << opened.refusal().reason.toStdString();
+    EXPECT_EQ(opened.size(), jpeg.size());
+    EXPECT_EQ(opened.decodedBytes(), 400 * 300 * 4);
+    const QString pipe = path(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::remove(photo));
+    ASSERT_TRUE(QFile::rename(pipe, photo));
+    EXPECT_EQ(opened.readWhole().bytes, jpeg);
+    EXPECT_EQ(lq::readPictureFileBytes(photo).refusal.fault, lq::PictureFault::Unreadable) << "a pipe is not waited on";
+
+    // Grown or cut between its look and its reading.
+    for (const bool grows : { true, false }) {
+        SCOPED_TRACE(grows ? "grows" : "shrinks");
+        const QString changing = path(QStringLiteral("changing.jpg"));
+        writeAll(changing, jpeg);
+        lq::PictureFile file(changing);
+        ASSERT_FALSE(file.refusal());
+        writeAll(changing, grows ? jpeg + QByteArray(1000, 'x') : jpeg.left(jpeg.size() / 2));
+        const lq::PictureFileBytes read = file.readWhole();
+        EXPECT_EQ(read.refusal.fault, lq::PictureFault::Unreadable);
+        EXPECT_TRUE(read.refusal.reason.contains(QStringLiteral("changed while it was read"))) << read.refusal.reason.toStdString();
+        EXPECT_TRUE(read.bytes.isEmpty());
+    }
+
+    // Large files that are no picture, or past the bound: only their first
+    // bytes are read (the files are holes: they take no room on the disk).
+    const auto sparse = [&](const QString& name, const QByteArray& start, qint64 size) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(start);
+        EXPECT_TRUE(file.resize(size));
+        return path(name);
+    };
+    const qint64 megabyte = 1024 * 1024;
+    const QString clip = sparse(QStringLiteral("clip.mp4"), QByteArray("\x00\x00\x00\x18" "ftypmp42", 12), 160 * megabyte);
+    const QString huge = sparse(QStringLiteral("huge.jpg"), jpeg.left(600), lq::inputLimits().pictureFileBytes + 1);
+    const HeapPeak peak;
+    const lq::PictureFileBytes ofClip = lq::readPictureFileBytes(clip);
+    const lq::PictureFileBytes ofHuge = lq::readPictureFileBytes(huge);
+    EXPECT_LT(peak.bytes(), 2 * megabyte);
+    EXPECT_EQ(ofClip.refusal.fault, lq::PictureFault::NotAPicture);
+    EXPECT_TRUE(ofClip.refusal.reason.contains(QStringLiteral("no picture format"))) << ofClip.refusal.reason.toStdString();
+    EXPECT_EQ(ofHuge.refusal.fault, lq::PictureFault::NotAPicture);
+    EXPECT_TRUE(ofHuge.refusal.reason.contains(QStringLiteral("more than the 256 MB a picture file may have"))) << ofHuge.refusal.reason.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "platform/InputLimits.h"
 #include "platform/Process.h"
 #include "platform/Zip.h"
+#include "support/HeapPeak.h"
 #include "support/LogCapture.h"
 #include "support/Printers.h"
 #include "support/TestFiles.h"
@@ -12,6 +13,7 @@
 #include "model/core/ModelSettings.h"
 #include "platform/ImageFiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -617,4 +619,62 @@ TEST_F(Zip, ArchivesPastTheBoundsAreRefusedBeforeTheyGrow)
     LogCapture log;
     EXPECT_EQ(lq::createWithFile(path(QStringLiteral("big.xmlbase"))), nullptr);
     EXPECT_FALSE(log.lines.filter(QStringLiteral("a document file may have")).isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// One member read into memory by the program itself: as the zip tool packed
+// it or deflated by hand, behind data put in front of the archive; and
+// refused, by its name, when it would unpack past the bound, holds more than
+// its archive declares, is there twice or is damaged, before memory grows.
+TEST_F(Zip, AMemberIsReadIntoMemoryOnlyWithinItsBound)
+{
+    const qint64 megabyte = 1024 * 1024;
+    const QByteArray text = elementFile("site") + QByteArray(20000, 'a');
+    writeAll(source() + QStringLiteral("/site.xmlbase"), text);
+    writeAll(source() + QStringLiteral("/theme.xmlbase"), elementFile("theme"));
+    const QString packed = path(QStringLiteral("packed.qvzip"));
+    ASSERT_TRUE(lq::zipAdd(packed, source(), QStringList { QStringLiteral("theme.xmlbase"), QStringLiteral("site.xmlbase") }, false));
+    const QByteArray tool = readAll(packed);
+
+    ZipEntry twice = deflatedMember("site.xmlbase", text);
+    ZipEntry lying = deflatedZeros("site.xmlbase", 64 * megabyte);
+    lying.declaredSize = 1000;
+    ZipEntry badCrc = deflatedMember("site.xmlbase", text);
+    badCrc.badCrc = true;
+    ZipEntry encrypted = deflatedMember("site.xmlbase", text);
+    encrypted.flags = 1;
+    struct Case {
+        const char* what;
+        QByteArray archive;
+        lq::ZipMemberRead::Outcome outcome;
+        const char* reason;
+    };
+    using Outcome = lq::ZipMemberRead::Outcome;
+    const std::vector<Case> cases {
+        { "packed by the zip tool", tool, Outcome::Read, "" },
+        { "behind data put in front", QByteArray(3000, 'x') + tool, Outcome::Read, "" },
+        { "stored", zipBytes({ { "site.xmlbase", text } }), Outcome::Read, "" },
+        { "deflated", zipBytes({ { "theme.xmlbase", "theme" }, deflatedMember("site.xmlbase", text) }), Outcome::Read, "" },
+        { "missing", zipBytes({ { "theme.xmlbase", "theme" } }), Outcome::Missing, "" },
+        { "no archive", QByteArray("PK but nothing more"), Outcome::Missing, "" },
+        { "declared past the bound", zipBytes({ deflatedZeros("site.xmlbase", 64 * megabyte) }), Outcome::Refused,
+            "its member \"site.xmlbase\" would unpack to 64 MB, more than the 1 MB it may have" },
+        { "holding more than it declares", zipBytes({ lying }), Outcome::Refused,
+            "its member \"site.xmlbase\" holds more than the 1 KB its archive declares" },
+        { "there twice", zipBytes({ twice, twice }), Outcome::Refused, "its member \"site.xmlbase\" is there twice" },
+        { "damaged", zipBytes({ badCrc }), Outcome::Refused, "do not match their check sum" },
+        { "encrypted", zipBytes({ encrypted }), Outcome::Refused, "is encrypted" },
+        { "a link", zipBytes({ { "site.xmlbase", "/etc/passwd", true } }), Outcome::Refused, "is no plain file" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = c.archive;
+        QBuffer archive(&bytes);
+        ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+        const HeapPeak peak;
+        const lq::ZipMemberRead read = lq::readZipMember(archive, "site.xmlbase", megabyte);
+        EXPECT_LT(peak.bytes(), 3 * megabyte) << "no more than the bound is ever held";
+        EXPECT_EQ(read.outcome, c.outcome) << read.why.toStdString();
+        EXPECT_TRUE(read.why.contains(QString::fromUtf8(c.reason))) << read.why.toStdString();
+        EXPECT_EQ(read.bytes, c.outcome == Outcome::Read ? text : QByteArray());
+    }
 }

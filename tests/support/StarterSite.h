@@ -14,12 +14,28 @@
 #include "support/TestFiles.h"
 #include "templates/XmlStyleSheet.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// Runs the document's queue until it has run every script: a slice at a
+// time, and the event loop while a step waits for another thread's work
+// (its wake comes through the loop).
+inline void runDocumentQueue(MyDocument& document)
+{
+    for (int turn = 0; turn < 100000 && !document.queue().processors().isEmpty(); ++turn) {
+        if (document.queue().isWaiting())
+            // Until the next event comes: the wake is one.
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        else
+            document.queue().processor();
+    }
+    document.queue().stopProcessor();
+}
 
 class StarterSiteTest : public ::testing::Test {
 protected:
@@ -83,12 +99,7 @@ protected:
     }
 
     // Runs the document's queue until it has run every script.
-    void runQueue()
-    {
-        for (int turn = 0; turn < 100000 && !document.queue().processors().isEmpty(); ++turn)
-            document.queue().processor();
-        document.queue().stopProcessor();
-    }
+    void runQueue() { runDocumentQueue(document); }
 
     // Every file of the generated site (hidden ones included) with its bytes.
     QMap<QString, QByteArray> generated() const

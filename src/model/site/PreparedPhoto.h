@@ -29,4 +29,7 @@ struct PreparedPhoto {
     // empty when it could not be made (its step then imports the file
     // itself, as without it).
     QByteArray settings;
+
+    // The memory it holds: its images' pixels and its files' bytes.
+    qint64 heldBytes() const;
 };

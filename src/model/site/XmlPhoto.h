@@ -79,6 +79,9 @@ public:
     // any: nothing of a site is reached (the drawing is that of a new photo
     // of its own, in a registry of the thread's).
     static PreparedPhoto preparedImport(const QString& path);
+    // The same of a file given as a picture, read already
+    // (lq::PictureFile::readWhole).
+    static PreparedPhoto preparedImport(const lq::PictureFileBytes& file);
     // Whether what was made ready is what importing its file makes now:
     // made, and with the settings of the run now.
     static bool isCurrent(const PreparedPhoto& prepared);

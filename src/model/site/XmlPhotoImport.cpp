@@ -40,6 +40,11 @@ QByteArray XmlPhoto::importSettings()
 
 PreparedPhoto XmlPhoto::preparedImport(const QString& path)
 {
+    return preparedImport(lq::readPictureFileBytes(path));
+}
+
+PreparedPhoto XmlPhoto::preparedImport(const lq::PictureFileBytes& file)
+{
     PreparedPhoto prepared;
     try {
         // What would be logged is the import's to tell: a file whose making
@@ -47,7 +52,10 @@ PreparedPhoto XmlPhoto::preparedImport(const QString& path)
         bool logged = false;
         const lq::ThreadLogSink quiet([&logged](const QString&) { logged = true; });
         const QByteArray settings = importSettings();
-        prepared.picture = importedPicture(path, &prepared.refusal);
+        if (file.refusal)
+            prepared.refusal = file.refusal;
+        else
+            prepared.picture = importedPictureOfData(file.bytes, &prepared.refusal);
         if (prepared.picture.isNull()) {
             if (!prepared.refusal || logged)
                 return PreparedPhoto();

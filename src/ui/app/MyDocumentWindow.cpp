@@ -44,6 +44,7 @@
 #include "platform/Services.h"
 #include "platform/UserDefaults.h"
 #include "ui/widgets/ModalHandler.h"
+#include "ui/widgets/MyButton.h"
 #include "ui/widgets/MyTabView.h"
 #include "ui/widgets/PaintPacer.h"
 #include "ui/widgets/ScreenText.h"
@@ -59,6 +60,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -111,7 +113,22 @@ MyDocumentWindow::MyDocumentWindow(MyDocument& document, lq::UserDefaults* defau
     _statusLine = lq::plainLabel(QString(), this);
     _progressBar = new QProgressBar(this);
     outer->addWidget(_statusLine);
-    outer->addWidget(_progressBar);
+    // An import's Cancel beside the bar.
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(_progressBar, 1);
+    _cancelImport = new MyButton(0, QStringLiteral("Cancel"), this);
+    _cancelImport->setObjectName(QStringLiteral("cancelImport"));
+    _cancelImport->hide();
+    // A click leaves the keyboard where the user types.
+    _cancelImport->setFocusPolicy(Qt::TabFocus);
+    progressRow->addWidget(_cancelImport);
+    outer->addLayout(progressRow);
+    connect(_cancelImport, &QPushButton::clicked, this, [this] { cancelImports(); });
+    // Escape stops an import whatever has the keyboard in the window.
+    _escapeImport = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    _escapeImport->setContext(Qt::WindowShortcut);
+    _escapeImport->setEnabled(false);
+    connect(_escapeImport, &QShortcut::activated, this, [this] { cancelImports(); });
     // A build changes them at every step: they are painted at the screen's pace.
     _queuePainting = new PaintPacer({ _statusLine, _progressBar }, this);
     _sender = std::make_unique<SendController>(&_document);
@@ -654,6 +671,22 @@ std::shared_ptr<iPhoto> MyDocumentWindow::iPhotoLibrary()
         _iPhotoLibrary->importFromLibrary();
     }
     return _iPhotoLibrary;
+}
+
+QString MyDocumentWindow::photoFolder()
+{
+    if (_defaults && _defaults->hasKey(QStringLiteral("AddPhotosFolder")))
+        return _defaults->stringForKey(QStringLiteral("AddPhotosFolder"));
+    return _photoFolder;
+}
+
+void MyDocumentWindow::setPhotoFolder(const QString& folder)
+{
+    _photoFolder = folder;
+    if (!_defaults)
+        return;
+    _defaults->setString(QStringLiteral("AddPhotosFolder"), folder);
+    _defaults->synchronize();
 }
 
 XmlAlbum* MyDocumentWindow::currentAlbum()

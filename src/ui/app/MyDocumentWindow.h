@@ -24,6 +24,8 @@ class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
+class QShortcut;
 class XmlAlbum;
 class XmlBase;
 class XmlStyleSheet;
@@ -110,6 +112,10 @@ public:
     std::shared_ptr<XmlBase> currentObject() override;
     XmlAlbum* currentAlbum() override;
     std::shared_ptr<iPhoto> iPhotoLibrary() override;
+    // Kept under "AddPhotosFolder" in the user's defaults (for the window's
+    // time only without them).
+    QString photoFolder() override;
+    void setPhotoFolder(const QString& folder) override;
     int currentType() const { return _currentType; }
     int currentEditor() const { return _currentEditor; }
     bool testMode() const;
@@ -163,6 +169,11 @@ public:
     // takes what the queue wrote with them.
     QProgressBar* progressBar() const { return _progressBar; }
     bool progressBarHidden() const;
+    // Beside the bar while a photo import is under way: it stops the import
+    // (MyDocument::cancelImports), as Escape anywhere in the window does
+    // then (but while a publication runs: its Escape stops the publication).
+    QPushButton* cancelImportButton() const { return _cancelImport; }
+    void cancelImports();
     // The navigator beside the editor area: at least 100 wide, at most half.
     QSplitter* splitView() const { return _split; }
 
@@ -211,6 +222,8 @@ private:
     bool mayStore(EditorPanel& panel);
 
     void showActivity();
+    // Cancel and Escape stop an import while one is under way.
+    void showImportCancel();
     // The Activity log gets what the queue wrote since it was last shown.
     void showActivityLog();
     void connectTabs(MyTabView* tabs);
@@ -232,6 +245,8 @@ private:
     std::unique_ptr<LayoutControllerBase> _layout;
     QLabel* _statusLine = nullptr;
     QProgressBar* _progressBar = nullptr;
+    QPushButton* _cancelImport = nullptr;
+    QShortcut* _escapeImport = nullptr;
     PaintPacer* _queuePainting = nullptr;
     // The queue's Activity text the log shows: its revision and length.
     quint64 _activityShownRevision = 0;
@@ -262,4 +277,6 @@ private:
     int _currentEditor = 0;
     bool _closing = false;
     bool _quitting = false;
+    // Where "Add Photos…" took pictures from, without user defaults.
+    QString _photoFolder;
 };

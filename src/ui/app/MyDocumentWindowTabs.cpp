@@ -14,11 +14,14 @@
 #include "ui/widgets/ModalHandler.h"
 #include "ui/widgets/MyTabView.h"
 #include "ui/widgets/PaintPacer.h"
+#include "publish/SendController.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextCursor>
 
@@ -141,6 +144,7 @@ void MyDocumentWindow::showActivity()
             _progressBar->setValue(share);
         }
     };
+    showImportCancel();
     if (lineChanged && barChanged)
         _queuePainting->change(set, { _statusLine, _progressBar });
     else if (lineChanged)
@@ -149,6 +153,23 @@ void MyDocumentWindow::showActivity()
         _queuePainting->change(set, { _progressBar });
     else
         _queuePainting->change({}, { _activity });
+}
+
+void MyDocumentWindow::showImportCancel()
+{
+    const bool importing = _document.importsUnderWay();
+    if (_cancelImport->isVisibleTo(this) != importing)
+        _cancelImport->setVisible(importing);
+    // A publication's Escape is its own while it runs.
+    _escapeImport->setEnabled(importing && !_sender->isRunning());
+}
+
+void MyDocumentWindow::cancelImports()
+{
+    lq::uiFrame(this, "cancelImport:", [&] {
+        _document.cancelImports();
+        showImportCancel();
+    });
 }
 
 void MyDocumentWindow::showActivityLog()

@@ -49,6 +49,7 @@ void readInputLimits(const lq::UserDefaults& defaults)
     take("MaxArchiveMemberMB", limits.archiveMemberBytes, lq::InputLimits::megabyte, 1024 * 1024);
     take("MaxArchiveRatio", limits.archiveRatio, 1, 1000000);
     take("MaxDocumentFileMB", limits.documentTextBytes, lq::InputLimits::megabyte, 2047);
+    take("MaxPictureFileMB", limits.pictureFileBytes, lq::InputLimits::megabyte, 2047);
     take("MaxPropertyListMB", limits.propertyListBytes, lq::InputLimits::megabyte, 2047);
     take("MaxPropertyListExpansionKB", limits.propertyListExpansion, 1024, 2047 * 1024);
     lq::setInputLimits(limits);

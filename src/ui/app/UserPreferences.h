@@ -16,9 +16,10 @@ namespace UserPreferences {
 constexpr int currentVersion = 6;
 
 void readPreferences(lq::UserDefaults& defaults, MyApplication& app);
-// The bounds on archives and document files (lq::InputLimits):
-// "MaxArchiveMemberMB" (512), "MaxArchiveRatio" (200) and
-// "MaxDocumentFileMB" (256); read at launch, never written. A number past
+// The bounds on archives, document and picture files (lq::InputLimits):
+// "MaxArchiveMemberMB" (512), "MaxArchiveRatio" (200),
+// "MaxDocumentFileMB" (256) and "MaxPictureFileMB" (256); read at launch,
+// never written. A number past
 // what a bound may be is held to its most, with a line in the log.
 void readInputLimits(const lq::UserDefaults& defaults);
 // The bounds of publishing (lq::TransferLimits): "TransferStallSeconds"

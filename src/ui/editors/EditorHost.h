@@ -1,6 +1,8 @@
 #pragma once
 #include "ui/editors/text/EasyLinkOpener.h"
 
+#include <QString>
+
 #include <memory>
 
 class EasyLink;
@@ -46,4 +48,8 @@ public:
     // The document's own photo library, made and read on first use and kept
     // while the window is open: the tree the iPhoto pane shows.
     virtual std::shared_ptr<iPhoto> iPhotoLibrary() = 0;
+    // The folder "Add Photos…" last took pictures from, kept in the user's
+    // defaults across runs ("" before the first), and where it took them now.
+    virtual QString photoFolder() = 0;
+    virtual void setPhotoFolder(const QString& folder) = 0;
 };

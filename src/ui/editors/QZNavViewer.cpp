@@ -185,6 +185,8 @@ void QZNavViewer::addAlbum()
         album->newDocument();
         expandObject(receiver);
         _document->updateNavEditor();
+        // The new page is the one the user works on next: chosen, and in view.
+        NavOutline->selectObject(album.get());
     });
 }
 

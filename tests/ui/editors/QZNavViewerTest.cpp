@@ -99,7 +99,10 @@ TEST_F(QZNavViewerTest, AddsPagesAndGroupsWhereTheSelectionSays)
         EXPECT_TRUE(rowOf(navOutline(), page).isValid()) << "shown at once";
     }
     EXPECT_EQ(trash().numberChildren(), 0);
-    EXPECT_EQ(window->currentType(), 4) << "a new page is not chosen";
+    // The page added last is the one chosen: the user works on it next.
+    EXPECT_EQ(navigator().getSelectedObject().get(), home().childAtIndex(before + 2).get());
+    EXPECT_EQ(window->currentObject().get(), home().childAtIndex(before + 2).get());
+    EXPECT_EQ(window->currentType(), 1);
 
     struct Case {
         const char* what;
@@ -135,6 +138,30 @@ TEST_F(QZNavViewerTest, AddsPagesAndGroupsWhereTheSelectionSays)
     navigator().addAlbum();
     navigator().addGroup();
     EXPECT_EQ(home().createXml(), tree);
+}
+
+// Add Album Page on a site of many pages: the new page, at the end of the
+// home page's, is chosen and scrolled into the navigator's view, whichever
+// row was in view before.
+TEST_F(QZNavViewerTest, ANewAlbumPageIsChosenAndScrolledTo)
+{
+    for (int i = 0; i < 60; ++i)
+        newPage<XmlAlbum>(home());
+    window->updateNavEditor();
+    QApplication::processEvents();
+    choose(navOutline(), album.get());
+    navOutline().scrollToTop();
+    QApplication::processEvents();
+
+    navigator().addAlbum();
+    QApplication::processEvents();
+    auto* made = XmlAlbum::cast(home().lastChild().get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(navigator().getSelectedObject().get(), made);
+    EXPECT_EQ(window->currentObject().get(), made);
+    const QRect row = navOutline().visualRect(rowOf(navOutline(), made));
+    ASSERT_TRUE(row.isValid());
+    EXPECT_TRUE(navOutline().viewport()->rect().contains(row)) << "the new page's row is in view";
 }
 
 TEST_F(QZNavViewerTest, PicturesDroppedOnAPageComeFirstInTheirOrder)

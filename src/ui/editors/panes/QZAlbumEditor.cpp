@@ -223,14 +223,20 @@ void QZAlbumEditor::addPhotos()
         request.window = window();
         request.title = QStringLiteral("Add Photos");
         request.prompt = QStringLiteral("Add");
-        request.folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        // The folder it last took pictures from, else the user's pictures.
+        request.folder = _document ? _document->photoFolder() : QString();
+        if (request.folder.isEmpty() || !QFileInfo(request.folder).isDir())
+            request.folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         if (!QFileInfo(request.folder).isDir())
             request.folder = QDir::homePath();
         request.fileTypes = photoFileTypes;
         request.typesLabel = QStringLiteral("Pictures");
         const QStringList chosen = lq::modalHandler().runOpenFilesPanel(request);
-        if (!chosen.isEmpty())
-            _arrayView->addFiles(chosen);
+        if (chosen.isEmpty())
+            return;
+        if (_document)
+            _document->setPhotoFolder(QFileInfo(chosen.first()).absolutePath());
+        _arrayView->addFiles(chosen);
     });
 }
 

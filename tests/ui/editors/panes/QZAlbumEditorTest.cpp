@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -437,6 +438,38 @@ TEST_F(AlbumEditorTest, AddPhotosTakesTheChosenFilesAsADropOfTheSameFilesAfterTh
             EXPECT_EQ(QImage(chosen->originalFilename()).size(), QImage(droppedPhoto->originalFilename()).size()) << i;
         }
     }
+}
+
+// "Add Photos…" opens where it last took pictures from, in this window and
+// in the next one over the same user's defaults; a panel cancelled moves
+// nothing, and a folder gone since opens the user's pictures again.
+TEST_F(AlbumEditorTest, AddPhotosOpensTheFolderItLastTookPicturesFrom)
+{
+    const auto addFrom = [&](const QStringList& files) {
+        modal.state->filesPanelAnswer = files;
+        click(*editor()->addPhotosButton(), editor()->addPhotosButton()->rect().center());
+        drainQueue();
+        return modal.state->panels.last().folder;
+    };
+    QTemporaryDir trip;
+    ASSERT_TRUE(trip.isValid());
+    const QString photo = trip.filePath(QStringLiteral("harbour.jpg"));
+    writeAll(photo, jpegBytes(120, 90, Qt::darkCyan, 90));
+    const QString first = addFrom({ photo });
+    EXPECT_NE(first, trip.path()) << "the first panel opens the user's pictures";
+    EXPECT_EQ(addFrom({}), trip.path()) << "the second opens where the first took its pictures";
+    EXPECT_EQ(addFrom({}), trip.path()) << "a cancelled panel moves nothing";
+
+    // A new window over the same defaults, as the next run of the program.
+    window.reset();
+    window = std::make_unique<MyDocumentWindow>(document, defaults.get());
+    window->show();
+    show(album.get());
+    EXPECT_EQ(addFrom({}), trip.path());
+
+    const QString kept = trip.path();
+    ASSERT_TRUE(trip.remove());
+    EXPECT_NE(addFrom({}), kept) << "a folder gone since is not offered";
 }
 
 TEST_F(AlbumEditorTest, AddPhotosCancelledAddsNothingAndTheMenuItemWantsAnAlbumPage)
