@@ -249,7 +249,7 @@ bool ExportPreparation::finishBuild()
     // The pictures written on other cores are whole before anything else,
     // and so are those they left to be made here.
     for (const QString& failure : outputs().finishWrites())
-        failBuildWith(QStringLiteral("error saving file: ") + failure);
+        failBuildWith(failure);
     while (const std::function<void()> inTurn = outputs().takeLeftInTurn()) {
         try {
             inTurn();

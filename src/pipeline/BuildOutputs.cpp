@@ -135,6 +135,8 @@ void BuildOutputs::begin(std::shared_ptr<lq::ConfinedFolder> site, const QString
 
 void BuildOutputs::abandon()
 {
+    // What the writer has not begun of a build abandoned is not written.
+    _writer.drop();
     finishWrites();
     {
         // Nothing of a build abandoned is made any more.
@@ -178,6 +180,12 @@ bool BuildOutputs::takeOver(const QByteArray& inputs)
     if (!canTakeOver(inputs))
         return false;
     const auto found = _last.constFind(inputs);
+    // Whatever the writer is still to put under their names in the new
+    // build goes there first, and goes too.
+    QStringList targets;
+    for (const Output& output : *found)
+        targets.append(generatedFolder + QLatin1Char('/') + output.name);
+    _writer.waitFor(targets);
     // The outputs stay where they are, untouched (their state on disk, and
     // the digests kept for it, stay valid), and are put in place with the
     // rest of the last build; whatever the new build holds under their
@@ -222,8 +230,9 @@ void BuildOutputs::noteMade(const QByteArray& inputs, const QStringList& names, 
         // What was kept under the name is written over.
         _kept.remove(below);
         claimed.push_back({ below, QByteArray() });
-        // What the step did not write it does not make from these inputs.
-        if (written || _site->isFile(name))
+        // What the step did not write it does not make from these inputs;
+        // what it handed to the writer it makes.
+        if (written || _writer.touches(name) || _site->isFile(name))
             made.push_back(claimed.back());
     }
     noteWriter(inputs, claimed);
@@ -325,7 +334,7 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
             done();
         QMutexLocker locked(&_lock);
         if (!written)
-            _writeFailures.append(QStringLiteral("cannot write ") + site->pathOf(failed) + QStringLiteral(": ") + why);
+            _writeFailures.append(QStringLiteral("error saving file: cannot write ") + site->pathOf(failed) + QStringLiteral(": ") + why);
         --_pending;
         _written.wakeAll();
     });
@@ -342,6 +351,73 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
         noted.push_back({ below, QByteArray() });
         _next[inputs] = noted;
     }
+    return true;
+}
+
+bool BuildOutputs::writeFileAside(const std::shared_ptr<lq::ConfinedFolder>& folder, const QByteArray& inputs, const QString& name,
+    QByteArray bytes, const QString& failure)
+{
+    if (!_site || !folder)
+        return false;
+    const qint64 size = bytes.size();
+    _writer.hand(
+        [site = folder, name, bytes = std::move(bytes), failure](QString* why) {
+            // A build starts its site afresh: most files are new and are
+            // written in one go; one already there is replaced whole or not
+            // at all. A link on the way, or in the file's place, is never
+            // written through. The generated site is forced to the disk at
+            // the build's end: its files start on their way as they are
+            // written.
+            QString reason;
+            bool existed = false;
+            lq::WriteOptions options;
+            options.startWriting = true;
+            if (site->writeNewFile(name, bytes, &reason, &existed, options)
+                || (existed && site->writeFileAtomically(name, bytes, &reason, options)))
+                return true;
+            *why = failure + QStringLiteral(": ") + reason;
+            return false;
+        },
+        size, { name });
+    noteMade(inputs, { name }, true);
+    return true;
+}
+
+bool BuildOutputs::copyAside(const QString& source, const QString& target, const QString& failure)
+{
+    if (!_site)
+        return false;
+    _writer.hand(
+        [site = _site, source, target, failure](QString* why) {
+            QString reason;
+            const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+            if ((slash <= 0 || site->makeFolder(target.left(slash), &reason)) && site->remove(target, &reason)
+                && (!site->isFile(source) || site->copyTo(source, *site, target, &reason)))
+                return true;
+            *why = failure + QStringLiteral(": ") + reason;
+            return false;
+        },
+        0, { source, target });
+    return true;
+}
+
+bool BuildOutputs::copySupportFileAside(const std::shared_ptr<lq::ConfinedFolder>& folder, const QString& source, const QString& name,
+    const QString& failure)
+{
+    if (!_site || !folder)
+        return false;
+    const QString placed = placeOf(name);
+    _writer.hand(
+        [site = folder, source, name, placed, failure](QString* why) {
+            // What is there already stays; a link there is never written through.
+            QString reason;
+            if (site->status(placed).exists() || site->copyIn(source, name, &reason))
+                return true;
+            *why = failure + QStringLiteral(": ") + reason;
+            return false;
+        },
+        0, { name, placed });
+    noteSupportFileInPlace(name);
     return true;
 }
 
@@ -466,12 +542,16 @@ QString BuildOutputs::placeOf(const QString& name) const
 
 bool BuildOutputs::hasRoomAside(int images) const
 {
+    if (!_writer.hasRoom())
+        return false;
     QMutexLocker locked(&_lock);
     return _pending + images <= aheadLimit();
 }
 
 bool BuildOutputs::isWritingAside() const
 {
+    if (_writer.isBusy())
+        return true;
     QMutexLocker locked(&_lock);
     return _pending > 0 || !_leftInTurn.isEmpty();
 }
@@ -484,10 +564,18 @@ std::function<void()> BuildOutputs::takeLeftInTurn()
 
 QStringList BuildOutputs::finishWrites()
 {
+    QStringList failures = _writer.finish();
     QMutexLocker locked(&_lock);
     while (_pending > 0)
         _written.wait(&_lock);
-    return std::exchange(_writeFailures, QStringList());
+    return std::exchange(_writeFailures, QStringList()) + failures;
+}
+
+QStringList BuildOutputs::takeWriteFailures()
+{
+    QStringList failures = _writer.takeFailures();
+    QMutexLocker locked(&_lock);
+    return std::exchange(_writeFailures, QStringList()) + failures;
 }
 
 QByteArray BuildOutputs::line(const QByteArray& inputs, const Output& output)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ConfinedFolder.h"
+#include "platform/OrderedWriter.h"
 
 class XmlPhoto;
 
@@ -159,6 +160,32 @@ public:
     // (or was left to the main thread).
     bool makeImageAside(const QByteArray& inputs, const QStringList& names, std::function<QImage()> make, double jpegFactor,
                         std::function<void()> done, std::function<void()> inTurn = {});
+    // In a build: writes the bytes whole to the name below the folder (the
+    // step's gateway to the site folder: a page, a style sheet, the feed) on
+    // the build's writer, after
+    // everything handed to it before, as a new file or in place of one,
+    // sent on its way to the disk (forced there with the whole generated
+    // site at the build's end), and notes it as made from the inputs; the
+    // step goes on at once. A file that cannot be written fails the build
+    // at its end, told in a line that `failure` begins ("error saving
+    // file:index.html"), the reason after it. False outside a build (the
+    // caller then writes it itself).
+    bool writeFileAside(const std::shared_ptr<lq::ConfinedFolder>& folder, const QByteArray& inputs, const QString& name, QByteArray bytes,
+        const QString& failure);
+    // In a build: copies the file at `source` (a name below the site folder)
+    // in place of the target on the writer, after everything handed to it
+    // before, the target's folder made first (without a source file there
+    // the target only goes); false outside a build. The caller notes the
+    // target as made; a copy that cannot be made fails the build as above.
+    bool copyAside(const QString& source, const QString& target, const QString& failure);
+    // In a build: the support file (a name below the folder, the step's
+    // gateway to the site folder) put in place on the writer from the
+    // program's own copy at `source` (a path
+    // outside every site), unless a file is there already (a file of the
+    // site's own the build took over from the last one, where placeOf
+    // tells), and noted as in place; false outside a build.
+    bool copySupportFileAside(const std::shared_ptr<lq::ConfinedFolder>& folder, const QString& source, const QString& name,
+        const QString& failure);
     // The next making that images handed to the cores left to the main
     // thread, in the order they were left (nothing when none is left). The
     // queue runs them in its slices, as it runs steps, and the build's end
@@ -171,11 +198,19 @@ public:
     // The most images a step hands to the cores (a thumbnail and an icon).
     static constexpr int imagesOfAStep = 2;
     // Whether images handed to the cores are still being made or written,
-    // or left makings to the main thread that it has not taken yet.
+    // files handed to the writer are not written yet, or the cores left
+    // makings to the main thread that it has not taken yet.
     bool isWritingAside() const;
-    // Waits until every image written aside is on the disk; the lines of
-    // those that could not be written (each fails the build).
+    // Waits until every image and file written aside is written; the lines
+    // of those that could not be written (each fails the build).
     QStringList finishWrites();
+    // The lines of the images and files written aside that could not be
+    // written since they were last taken, without waiting (the queue tells
+    // each as a failed step as it comes).
+    QStringList takeWriteFailures();
+    // Runs on the writer's thread before each file it writes (tests hold
+    // it there, as a slow disk would); nothing: none.
+    void setBeforeWriting(std::function<void()> beforeWriting) { _writer.setBeforeWork(std::move(beforeWriting)); }
     // Once the build is in place and on the disk: writes the record of its
     // outputs. False (and why) when it could not be written.
     bool record(QString* error = nullptr);
@@ -246,6 +281,8 @@ private:
     int _pending = 0;
     QStringList _writeFailures;
     QList<std::function<void()>> _leftInTurn;
+    // The build's files written in the order the steps hand them over.
+    lq::OrderedWriter _writer;
     // Last, so that it is gone (its work done) before what its work uses.
     QThreadPool _pool;
 };

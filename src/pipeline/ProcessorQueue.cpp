@@ -292,6 +292,7 @@ void ProcessorQueue::processor()
         }
 
         endSlice();
+        tellWriteFailures();
         if (refresh && _refresh) {
             try {
                 _refresh();
@@ -341,6 +342,17 @@ void ProcessorQueue::endSlice()
             const auto [name, reason] = currentFailure();
             lq::log(QStringLiteral("+non fatal error at the end of a slice: ") + key + QStringLiteral(": ") + name + QStringLiteral(": ") + reason);
         }
+    }
+}
+
+void ProcessorQueue::tellWriteFailures()
+{
+    if (!_ledger)
+        return;
+    for (const QString& failure : _ledger->outputs().takeWriteFailures()) {
+        noteFailure(failure);
+        addActivityString(failure);
+        lq::log(failure);
     }
 }
 
