@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 #include <utility>
 
 #include <QSet>
@@ -154,6 +156,10 @@ void BuildOutputs::abandon()
     _changedInputs.clear();
     _copies.clear();
     _supportFiles.clear();
+    _filesWritten = 0;
+    _forcedAside = false;
+    QMutexLocker locked(&_lock);
+    _writtenFiles.clear();
 }
 
 BuildOutputs::Inputs BuildOutputs::inputs(const QString& step) const
@@ -299,6 +305,7 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
             _written.wait(&_lock);
         ++_pending;
     }
+    _filesWritten += static_cast<int>(names.size());
     _pool.start([this, site = _site, names, make = std::move(make), jpegFactor, done = std::move(done), inTurn = std::move(inTurn)] {
         QString why;
         const QImage image = make();
@@ -319,8 +326,10 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
             why = QStringLiteral("the picture cannot be encoded");
         QString failed = names.first();
         // Forced to the disk with the whole generated site at the build's end.
+        struct stat state {};
         lq::WriteOptions options;
         options.startWriting = true;
+        options.written = &state;
         for (const QString& name : names) {
             const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
             written = written && (slash <= 0 || site->makeFolder(name.left(slash), &why))
@@ -329,6 +338,7 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
                 failed = name;
                 break;
             }
+            noteWritten(name, bytes, state);
         }
         if (done)
             done();
@@ -360,8 +370,9 @@ bool BuildOutputs::writeFileAside(const std::shared_ptr<lq::ConfinedFolder>& fol
     if (!_site || !folder)
         return false;
     const qint64 size = bytes.size();
+    ++_filesWritten;
     _writer.hand(
-        [site = folder, name, bytes = std::move(bytes), failure](QString* why) {
+        [this, site = folder, name, bytes = std::move(bytes), failure](QString* why) {
             // A build starts its site afresh: most files are new and are
             // written in one go; one already there is replaced whole or not
             // at all. A link on the way, or in the file's place, is never
@@ -370,11 +381,15 @@ bool BuildOutputs::writeFileAside(const std::shared_ptr<lq::ConfinedFolder>& fol
             // written.
             QString reason;
             bool existed = false;
+            struct stat state {};
             lq::WriteOptions options;
             options.startWriting = true;
+            options.written = &state;
             if (site->writeNewFile(name, bytes, &reason, &existed, options)
-                || (existed && site->writeFileAtomically(name, bytes, &reason, options)))
+                || (existed && site->writeFileAtomically(name, bytes, &reason, options))) {
+                noteWritten(name, bytes, state);
                 return true;
+            }
             *why = failure + QStringLiteral(": ") + reason;
             return false;
         },
@@ -387,6 +402,7 @@ bool BuildOutputs::copyAside(const QString& source, const QString& target, const
 {
     if (!_site)
         return false;
+    ++_filesWritten;
     _writer.hand(
         [site = _site, source, target, failure](QString* why) {
             QString reason;
@@ -407,6 +423,7 @@ bool BuildOutputs::copySupportFileAside(const std::shared_ptr<lq::ConfinedFolder
     if (!_site || !folder)
         return false;
     const QString placed = placeOf(name);
+    ++_filesWritten;
     _writer.hand(
         [site = folder, source, name, placed, failure](QString* why) {
             // What is there already stays; a link there is never written through.
@@ -569,6 +586,51 @@ QStringList BuildOutputs::finishWrites()
     while (_pending > 0)
         _written.wait(&_lock);
     return std::exchange(_writeFailures, QStringList()) + failures;
+}
+
+void BuildOutputs::noteWritten(const QString& name, const QByteArray& bytes, const struct stat& state)
+{
+    const QString below = belowGenerated(name);
+    if (below.isEmpty())
+        return;
+    Written written;
+    written.md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    written.size = state.st_size;
+    written.modifiedNanoseconds = qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec;
+    written.device = state.st_dev;
+    written.inode = state.st_ino;
+    QMutexLocker locked(&_lock);
+    _writtenFiles.insert(below, std::move(written));
+}
+
+QString BuildOutputs::writtenDigest(const QString& name, const lq::ConfinedFolder::Status& found) const
+{
+    QMutexLocker locked(&_lock);
+    const auto written = _writtenFiles.constFind(name);
+    if (written == _writtenFiles.cend() || found.kind != Kind::File || found.size != written->size || found.inode != written->inode
+        || found.device != written->device || found.modifiedNanoseconds != written->modifiedNanoseconds)
+        return QString();
+    return written->md5;
+}
+
+void BuildOutputs::forceAside()
+{
+    if (!_site || _forcedAside || _filesWritten <= lq::ConfinedFolder::filesForcedOneByOne)
+        return;
+    _forcedAside = true;
+    _writer.hand([this, site = _site](QString* why) {
+        {
+            // The cores' images go with the writer's files.
+            QMutexLocker locked(&_lock);
+            while (_pending > 0)
+                _written.wait(&_lock);
+        }
+        QString reason;
+        if (site->forceFileSystem(generatedFolder, &reason))
+            return true;
+        *why = QStringLiteral("error writing the generated site to the disk: ") + reason;
+        return false;
+    });
 }
 
 QStringList BuildOutputs::takeWriteFailures()

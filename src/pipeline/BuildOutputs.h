@@ -11,6 +11,8 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#include <atomic>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -204,6 +206,12 @@ public:
     // Waits until every image and file written aside is written; the lines
     // of those that could not be written (each fails the build).
     QStringList finishWrites();
+    // Once every step of the build ran: the writer, after its last file and
+    // the cores' images, forces what the build wrote onto the disk, so that
+    // the build's end, which forces the site once more as it is put in
+    // place, finds little left to wait for. Only for a build that wrote more
+    // files than lq::ConfinedFolder::filesForcedOneByOne, once.
+    void forceAside();
     // The lines of the images and files written aside that could not be
     // written since they were last taken, without waiting (the queue tells
     // each as a failed step as it comes).
@@ -218,6 +226,14 @@ public:
     // (names below it, with their state), taken once for every record of
     // the build; nothing: it could not be listed.
     bool record(const std::optional<QList<lq::ConfinedFolder::Entry>>& placed, QString* error = nullptr);
+
+    // The MD5 digest (hexadecimal) of the bytes the build's writer or its
+    // cores wrote to the file of the name (below "homepage"), when the file
+    // found in that state (after the build was put in place) is still the
+    // very file they wrote: the same inode of the same device, size and
+    // modification time. "" otherwise (a file copied, or not the one
+    // written), which whoever lists the site then reads.
+    QString writtenDigest(const QString& name, const lq::ConfinedFolder::Status& found) const;
 
     // The outputs this build (or the last) made, and those it took over,
     // as names below "homepage".
@@ -279,6 +295,24 @@ private:
     mutable QMutex _lock;
     QWaitCondition _written;
     int _pending = 0;
+    // The files the writer and the cores wrote whole in this build (names
+    // below "homepage"): the digest of the bytes they wrote and the state
+    // the file had once they were written.
+    struct Written {
+        QString md5;
+        qint64 size = 0;
+        qint64 modifiedNanoseconds = 0;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    QHash<QString, Written> _writtenFiles;
+    // Notes the bytes as those written to the name (below the site folder)
+    // in the state (on the thread that wrote them).
+    void noteWritten(const QString& name, const QByteArray& bytes, const struct stat& state);
+    // The files the cores and the writer were handed in this build, and
+    // whether the writer was asked to force them onto the disk.
+    std::atomic<int> _filesWritten { 0 };
+    bool _forcedAside = false;
     QStringList _writeFailures;
     QList<std::function<void()>> _leftInTurn;
     // The build's files written in the order the steps hand them over.

@@ -308,8 +308,12 @@ void ProcessorQueue::processor()
             // What waits for the queue (a build's end, with the site forced
             // to the disk, which may take most of a slice) gets a slice of
             // its own after steps that ran in this one.
-            // The build's images still on the cores are waited for here, a
-            // slice at a time, rather than by whoever waits for the queue.
+            // The build's images still on the cores and its files still with
+            // the writer, which then forces them onto the disk, are waited
+            // for here, a slice at a time, rather than by whoever waits for
+            // the queue.
+            if (_ledger)
+                _ledger->outputs().forceAside();
             if (!_waiters.isEmpty() && ((_ledger && _ledger->outputs().isWritingAside()) || stepsRan))
                 arm(coresSeconds);
             else
