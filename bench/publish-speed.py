@@ -186,6 +186,7 @@ def vips_time(generated, originals, work):
     without vipsthumbnail or pictures."""
     pictures = os.path.join(generated, 'pictures')
     if not shutil.which('vipsthumbnail') or not os.path.isdir(pictures) or not os.path.isdir(originals):
+        print('  no vipsthumbnail figure: vipsthumbnail, %s or %s is missing' % (pictures, originals), file=sys.stderr)
         return None
     kinds = {}
     for name in os.listdir(pictures):
@@ -198,6 +199,8 @@ def vips_time(generated, originals, work):
     sources = sorted(os.path.join(originals, name) for name in os.listdir(originals)
                      if name.lower().endswith(('.jpg', '.jpeg')))
     if not kinds or not sources:
+        print('  no vipsthumbnail figure: %d kinds of pictures in %s, %d photos in %s'
+              % (len(kinds), pictures, len(sources), originals), file=sys.stderr)
         return None
     seconds, made = 0.0, 0
     for (prefix, extension), (width, height) in sorted(kinds.items()):
