@@ -15,8 +15,9 @@
 //   Preview, the Layout and the Content tab; then the window is closed,
 //   the site opened again in a new window (as in a new run of the
 //   program) and exported to a folder from its Send tab;
-// - one of 2,000 text pages (--pages), each with the menu of them all,
-//   exported to a folder; the paints of the window's progress bar are
+// - one of 2,000 text pages (--pages) of three paragraphs each, each with
+//   the menu of them all, exported to a folder (its build's longest slice
+//   timed); the paints of the window's progress bar are
 //   counted meanwhile (goal: at most 100 a second), and the same export of
 //   the same site without a window (the document, its uploader and its
 //   build, as the window's Export drives them) is timed first, as the goal
@@ -470,6 +471,20 @@ std::shared_ptr<XmlAlbum> addPage(MyDocument& document, int templateNumber, cons
     return page;
 }
 
+// Gives the text page three paragraphs of words of its own, as a site's
+// pages carry (its number among them).
+void giveThreeParagraphs(XmlAlbum& page, int number)
+{
+    QString text;
+    for (int paragraph = 1; paragraph <= 3; ++paragraph)
+        text += QStringLiteral("<p>Paragraph %1 of page %2: a few lines about the place, the people who were there and what they "
+                               "saw, with <b>a bold word</b>, <i>a slanted one</i> and enough of them to wrap over several lines "
+                               "of the page's text box.</p>")
+                    .arg(paragraph)
+                    .arg(number);
+    page.webcontent()->setContent(text);
+}
+
 double folderMegabytes(const QString& folder)
 {
     qint64 bytes = 0;
@@ -606,7 +621,7 @@ int measurePageSaves(Heartbeat& heartbeat, int pages)
         if (!made.makeAt(folder))
             return 1;
         for (int p = 0; p < pages; ++p)
-            addPage(made.document, 2, QStringLiteral("Page ") + QString::number(p));
+            giveThreeParagraphs(*addPage(made.document, 2, QStringLiteral("Page ") + QString::number(p)), p);
         if (!made.document.writeWithBackupToFile(folder)) {
             std::fprintf(stderr, "cannot save the site: %s\n", qPrintable(made.document.lastError()));
             return 1;
@@ -910,7 +925,7 @@ bool makePages(MyDocument& document, const QString& folder, int pages)
         return false;
     }
     for (int p = 0; p < pages; ++p)
-        addPage(document, 2, QStringLiteral("Page ") + QString::number(p));
+        giveThreeParagraphs(*addPage(document, 2, QStringLiteral("Page ") + QString::number(p)), p);
     document.clearChangeCount();
     return true;
 }

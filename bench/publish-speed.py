@@ -27,10 +27,13 @@ goals: whole <= 1.5x the best peer, <= 2x on pyftpdlib; send <= 1.0x), the
 build's share of the whole, its status calls (and per file of the
 generated site) and, on pyftpdlib, which counts every command it is sent,
 the FTP commands a file sent, ours beside lftp's.
-Then the table (program total, the part after "Calculating Changes" in
+Then a first publication of photos (sites ii and iii) against the best
+peer's whole run plus vipsthumbnail's time to make the same images (goal:
+<= 1.5x). Then the table (program total, the part after "Calculating Changes" in
 brackets, / the best peer = the ratio of the total and of the send part),
 the build's share of each publication with its status calls (per file of
-the generated site),
+the generated site; the goal of the build before ten changed files: the
+0.1 s first turn and 0.05 s beyond it),
 every peer's time with both ratios, and the slowest single file: ours as
 the program's progress tells it (from its start to the next file's) and, where the server keeps a time per file
 (apache: each request; pyftpdlib: from the command that opens the data
@@ -156,6 +159,65 @@ class Peers:
         return seconds
 
 
+def image_size(path):
+    """(width, height) of a PNG or JPEG file, from its header; None for anything else."""
+    with open(path, 'rb') as f:
+        data = f.read(1 << 16)
+    if data[:8] == b'\x89PNG\r\n\x1a\n':
+        return int.from_bytes(data[16:20], 'big'), int.from_bytes(data[20:24], 'big')
+    if data[:2] != b'\xff\xd8':
+        return None
+    at = 2
+    while at + 9 < len(data):
+        if data[at] != 0xff:
+            return None
+        marker, length = data[at + 1], int.from_bytes(data[at + 2:at + 4], 'big')
+        if marker in (0xc0, 0xc1, 0xc2):
+            return int.from_bytes(data[at + 7:at + 9], 'big'), int.from_bytes(data[at + 5:at + 7], 'big')
+        at += 2 + length
+    return None
+
+
+def vips_time(generated, originals, work):
+    """vipsthumbnail's time to make the images of the photos the build made:
+    for each kind of picture in the generated site (its name's letters and
+    its extension: the web images, the thumbnails...), one run over every
+    original at that kind's largest size. (seconds, images made), or None
+    without vipsthumbnail or pictures."""
+    pictures = os.path.join(generated, 'pictures')
+    if not shutil.which('vipsthumbnail') or not os.path.isdir(pictures) or not os.path.isdir(originals):
+        print('  no vipsthumbnail figure: vipsthumbnail, %s or %s is missing' % (pictures, originals), file=sys.stderr)
+        return None
+    kinds = {}
+    for name in os.listdir(pictures):
+        match = re.match(r'([A-Za-z_]+)\d+\.(jpg|jpeg|png)$', name)
+        size = image_size(os.path.join(pictures, name)) if match else None
+        if size:
+            key = (match.group(1), match.group(2))
+            largest = kinds.get(key, (0, 0))
+            kinds[key] = (max(largest[0], size[0]), max(largest[1], size[1]))
+    sources = sorted(os.path.join(originals, name) for name in os.listdir(originals)
+                     if name.lower().endswith(('.jpg', '.jpeg')))
+    if not kinds or not sources:
+        print('  no vipsthumbnail figure: %d kinds of pictures in %s, %d photos in %s'
+              % (len(kinds), pictures, len(sources), originals), file=sys.stderr)
+        return None
+    seconds, made = 0.0, 0
+    for (prefix, extension), (width, height) in sorted(kinds.items()):
+        target = os.path.join(work, 'vips-%s-%s' % (prefix, extension))
+        os.makedirs(target, exist_ok=True)
+        start = time.monotonic()
+        result = subprocess.run(['vipsthumbnail', '--size', '%dx%d' % (width, height), '-o',
+                                 os.path.join(target, '%%s.%s' % extension)] + sources, capture_output=True, text=True)
+        seconds += time.monotonic() - start
+        if result.returncode != 0:
+            print('  vipsthumbnail failed: %s' % result.stderr[-400:].strip(), file=sys.stderr)
+            return None
+        made += len(sources)
+        shutil.rmtree(target, ignore_errors=True)
+    return seconds, made
+
+
 def same_files(source, target):
     """Whether every file below the source is below the target with the same bytes."""
     for root, _, names in os.walk(source):
@@ -202,6 +264,10 @@ class Ours:
         self.process.wait()
 
 
+# vipsthumbnail's time to make a site's images, taken once a site.
+VIPS = {}
+
+
 def measure(bench, site, server, base, originals):
     """The rows of one site on one server."""
     rows = []
@@ -224,6 +290,9 @@ def measure(bench, site, server, base, originals):
                    'slowest': slowest, 'slowest_name': name, 'slowest_server': server.slowest_file(mark),
                    'arrived': same_files(source, peers.remote('ours')), 'peers': {},
                    'commands': server.commands_since(commands), 'peer_commands': {}}
+            if step == 'first' and site not in VIPS:
+                VIPS[site] = vips_time(source, originals, base)
+            row['vips'] = VIPS.get(site) if step == 'first' else None
             for peer, send_files in peers.all():
                 if not peers.applies(peer, step):
                     continue
@@ -295,8 +364,33 @@ def print_ten_changed(rows):
                                                          '; ' + peers if peers else ''))
 
 
+# A first publication of photos: against the best peer's whole run plus
+# vipsthumbnail's time to make the same images.
+PHOTOS_GOAL = 1.5
+
+
+def print_first_with_photos(rows):
+    rows = [row for row in rows if row['step'] == 'first' and row.get('vips')]
+    if not rows:
+        return
+    print('\nA first publication of photos: the program whole against the best peer\'s whole run plus vipsthumbnail\'s time '
+          'to make the same images (goal <= %.1fx)\n' % PHOTOS_GOAL)
+    print('| site | server | ours | best peer | vipsthumbnail (images) | ours / (peer + vips) |')
+    print('|---|---|---|---|---|---|')
+    for row in rows:
+        best = best_peer(row)
+        vips, made = row['vips']
+        if not best:
+            print('| (%s) | %s | %.2f | no peer | %.2f (%d) | - |' % (row['site'], row['server'], row['total'], vips, made))
+            continue
+        ratio = row['total'] / (best[0] + vips)
+        print('| (%s) | %s | %.2f | %s %.2f | %.2f (%d) | %.2f%s |' % (row['site'], row['server'], row['total'], best[1], best[0],
+                                                                       vips, made, ratio, ' over' if ratio > PHOTOS_GOAL else ''))
+
+
 def print_tables(rows):
     print_ten_changed(rows)
+    print_first_with_photos(rows)
     cells = {}
     for row in rows:
         cells.setdefault((row['site'], row['server']), {})[row['step']] = row
@@ -345,6 +439,12 @@ def print_tables(rows):
             row['slowest_name'].replace('_', ' ')))
 
 
+# The program's first turn before a publication, and what the build before
+# one of ten changed files may take beyond it.
+FIRST_TURN = 0.1
+BUILD_BEYOND = 0.05
+
+
 def print_build_figures(rows):
     """The build before each publication: its share of the whole run and its status calls."""
     rows = [row for row in rows if row.get('build')]
@@ -353,14 +453,17 @@ def print_build_figures(rows):
     print('\nThe build before the send (from Publish to "Calculating Changes": the save, the build and its listing): its share '
           'of the whole run, and the status calls the program made meanwhile (stat, lstat, fstat, fstatat, statx) per file of '
           'the generated site\n')
+    print('The build before a publication of ten changed files: goal <= %.0f ms (the first turn of %.0f ms and %.0f ms '
+          'beyond it; "over": past it)\n' % ((FIRST_TURN + BUILD_BEYOND) * 1000, FIRST_TURN * 1000, BUILD_BEYOND * 1000))
     print('%-4s %-15s %-10s %9s %7s %13s %10s %10s' % ('site', 'server', 'step', 'build', 'share', 'status calls', 'generated',
                                                       'per file'))
     for row in rows:
         calls, generated = row['build']
         build = max(0.0, row['total'] - row['send'])
-        print('%-4s %-15s %-10s %6.0f ms %6.0f%% %13d %10d %10.2f' % (
+        over = row['step'] in ('changed', 'session') and build > FIRST_TURN + BUILD_BEYOND
+        print('%-4s %-15s %-10s %6.0f ms %6.0f%% %13d %10d %10.2f%s' % (
             '(%s)' % row['site'], row['server'], row['step'], build * 1000, 100 * build / row['total'] if row['total'] else 0,
-            calls, generated, calls / max(1, generated)))
+            calls, generated, calls / max(1, generated), ' over' if over else ''))
 
 
 def extras(build):

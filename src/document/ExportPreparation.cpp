@@ -249,7 +249,7 @@ bool ExportPreparation::finishBuild()
     // The pictures written on other cores are whole before anything else,
     // and so are those they left to be made here.
     for (const QString& failure : outputs().finishWrites())
-        failBuildWith(QStringLiteral("error saving file: ") + failure);
+        failBuildWith(failure);
     while (const std::function<void()> inTurn = outputs().takeLeftInTurn()) {
         try {
             inTurn();
@@ -329,8 +329,10 @@ bool ExportPreparation::finishBuild()
         outputs().forgetOverwrittenCopies(builtEntries(met, placed));
     // The files in another state than the last build's (a new inode, new
     // times) were written by this build: the listing that follows reads
-    // them whatever their state, without a look at it first.
+    // them whatever their state, without a look at it first, but for those
+    // whose bytes the build wrote itself and knows.
     _rewritten.clear();
+    _written.clear();
     if (onDisk) {
         QHash<QString, lq::ConfinedFolder::Status> before;
         for (const lq::ConfinedFolder::Entry& entry : lastBuildListed.value_or(QList<lq::ConfinedFolder::Entry>()))
@@ -340,8 +342,12 @@ bool ExportPreparation::finishBuild()
             if (entry.kind != lq::ConfinedFolder::Kind::File)
                 continue;
             const auto found = before.constFind(entry.name);
-            if (found == before.cend() || !sameState(*found, entry.status))
+            if (found == before.cend() || !sameState(*found, entry.status)) {
                 _rewritten.insert(entry.name);
+                // The digest of the bytes the build wrote, while it is the file they were written to.
+                if (const QString md5 = outputs().writtenDigest(entry.name, entry.status); !md5.isEmpty())
+                    _written.insert(entry.name, { md5, entry.status });
+            }
         }
     }
     _document.queue().setBuildLedger(nullptr);
@@ -370,6 +376,7 @@ bool ExportPreparation::finishBuild()
 void ExportPreparation::abandonBuild()
 {
     _rewritten.clear();
+    _written.clear();
     _built.reset();
     _writes = {};
     _lastBuildListed.reset();
@@ -465,6 +472,7 @@ ExportPreparation::ListingChecks ExportPreparation::takeListingChecks()
 {
     ListingChecks checks;
     checks.rewritten = std::exchange(_rewritten, {});
+    checks.written = std::exchange(_written, {});
     if (!_built || _built->site.lock() != _document.siteFolder())
         return checks;
     lq::BuiltStates built;

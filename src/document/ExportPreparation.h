@@ -84,6 +84,9 @@ public:
     struct ListingChecks {
         QSet<QString> rewritten;
         std::optional<lq::BuiltStates> built;
+        // Of the files put there anew, those whose bytes the build wrote
+        // itself (BuildOutputs::writtenDigest), in the state it left them in.
+        QHash<QString, lq::WrittenDigest> written;
     };
     ListingChecks takeListingChecks();
     // The listing found files of the generated site changed before the
@@ -130,6 +133,7 @@ private:
     int _buildFailures = 0;
     QString _firstBuildFailure;
     QSet<QString> _rewritten;
+    QHash<QString, lq::WrittenDigest> _written;
     // What the last build left in "homepage" of the site folder, as the
     // walk that forced it to the disk listed it (with "homepage" itself),
     // and when (before that walk).

@@ -258,7 +258,8 @@ void MyDocument::createXmlDAside(QObject* receiver, std::function<void(std::shar
         std::shared_ptr<lq::DigestReading> reading;
         {
             const lq::ThreadLogSink kept([&lines](const QString& line) { lines.append(line); });
-            reading = lq::readWithCache(*folder, QStringLiteral("homepage"), *folder, generatedSiteDigests, checks.rewritten, checks.built);
+            reading = lq::readWithCache(*folder, QStringLiteral("homepage"), *folder, generatedSiteDigests, checks.rewritten, checks.built,
+                checks.written);
         }
         QMetaObject::invokeMethod(
             _listingEnds.get(),

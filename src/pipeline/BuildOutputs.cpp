@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 #include <utility>
 
 #include <QSet>
@@ -135,6 +137,8 @@ void BuildOutputs::begin(std::shared_ptr<lq::ConfinedFolder> site, const QString
 
 void BuildOutputs::abandon()
 {
+    // What the writer has not begun of a build abandoned is not written.
+    _writer.drop();
     finishWrites();
     {
         // Nothing of a build abandoned is made any more.
@@ -152,6 +156,10 @@ void BuildOutputs::abandon()
     _changedInputs.clear();
     _copies.clear();
     _supportFiles.clear();
+    _filesWritten = 0;
+    _forcedAside = false;
+    QMutexLocker locked(&_lock);
+    _writtenFiles.clear();
 }
 
 BuildOutputs::Inputs BuildOutputs::inputs(const QString& step) const
@@ -178,6 +186,12 @@ bool BuildOutputs::takeOver(const QByteArray& inputs)
     if (!canTakeOver(inputs))
         return false;
     const auto found = _last.constFind(inputs);
+    // Whatever the writer is still to put under their names in the new
+    // build goes there first, and goes too.
+    QStringList targets;
+    for (const Output& output : *found)
+        targets.append(generatedFolder + QLatin1Char('/') + output.name);
+    _writer.waitFor(targets);
     // The outputs stay where they are, untouched (their state on disk, and
     // the digests kept for it, stay valid), and are put in place with the
     // rest of the last build; whatever the new build holds under their
@@ -222,8 +236,9 @@ void BuildOutputs::noteMade(const QByteArray& inputs, const QStringList& names, 
         // What was kept under the name is written over.
         _kept.remove(below);
         claimed.push_back({ below, QByteArray() });
-        // What the step did not write it does not make from these inputs.
-        if (written || _site->isFile(name))
+        // What the step did not write it does not make from these inputs;
+        // what it handed to the writer it makes.
+        if (written || _writer.touches(name) || _site->isFile(name))
             made.push_back(claimed.back());
     }
     noteWriter(inputs, claimed);
@@ -290,6 +305,7 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
             _written.wait(&_lock);
         ++_pending;
     }
+    _filesWritten += static_cast<int>(names.size());
     _pool.start([this, site = _site, names, make = std::move(make), jpegFactor, done = std::move(done), inTurn = std::move(inTurn)] {
         QString why;
         const QImage image = make();
@@ -310,8 +326,10 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
             why = QStringLiteral("the picture cannot be encoded");
         QString failed = names.first();
         // Forced to the disk with the whole generated site at the build's end.
+        struct stat state {};
         lq::WriteOptions options;
         options.startWriting = true;
+        options.written = &state;
         for (const QString& name : names) {
             const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
             written = written && (slash <= 0 || site->makeFolder(name.left(slash), &why))
@@ -320,12 +338,13 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
                 failed = name;
                 break;
             }
+            noteWritten(name, bytes, state);
         }
         if (done)
             done();
         QMutexLocker locked(&_lock);
         if (!written)
-            _writeFailures.append(QStringLiteral("cannot write ") + site->pathOf(failed) + QStringLiteral(": ") + why);
+            _writeFailures.append(QStringLiteral("error saving file: cannot write ") + site->pathOf(failed) + QStringLiteral(": ") + why);
         --_pending;
         _written.wakeAll();
     });
@@ -342,6 +361,80 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
         noted.push_back({ below, QByteArray() });
         _next[inputs] = noted;
     }
+    return true;
+}
+
+bool BuildOutputs::writeFileAside(const std::shared_ptr<lq::ConfinedFolder>& folder, const QByteArray& inputs, const QString& name,
+    QByteArray bytes, const QString& failure)
+{
+    if (!_site || !folder)
+        return false;
+    const qint64 size = bytes.size();
+    ++_filesWritten;
+    _writer.hand(
+        [this, site = folder, name, bytes = std::move(bytes), failure](QString* why) {
+            // A build starts its site afresh: most files are new and are
+            // written in one go; one already there is replaced whole or not
+            // at all. A link on the way, or in the file's place, is never
+            // written through. The generated site is forced to the disk at
+            // the build's end: its files start on their way as they are
+            // written.
+            QString reason;
+            bool existed = false;
+            struct stat state {};
+            lq::WriteOptions options;
+            options.startWriting = true;
+            options.written = &state;
+            if (site->writeNewFile(name, bytes, &reason, &existed, options)
+                || (existed && site->writeFileAtomically(name, bytes, &reason, options))) {
+                noteWritten(name, bytes, state);
+                return true;
+            }
+            *why = failure + QStringLiteral(": ") + reason;
+            return false;
+        },
+        size, { name });
+    noteMade(inputs, { name }, true);
+    return true;
+}
+
+bool BuildOutputs::copyAside(const QString& source, const QString& target, const QString& failure)
+{
+    if (!_site)
+        return false;
+    ++_filesWritten;
+    _writer.hand(
+        [site = _site, source, target, failure](QString* why) {
+            QString reason;
+            const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+            if ((slash <= 0 || site->makeFolder(target.left(slash), &reason)) && site->remove(target, &reason)
+                && (!site->isFile(source) || site->copyTo(source, *site, target, &reason)))
+                return true;
+            *why = failure + QStringLiteral(": ") + reason;
+            return false;
+        },
+        0, { source, target });
+    return true;
+}
+
+bool BuildOutputs::copySupportFileAside(const std::shared_ptr<lq::ConfinedFolder>& folder, const QString& source, const QString& name,
+    const QString& failure)
+{
+    if (!_site || !folder)
+        return false;
+    const QString placed = placeOf(name);
+    ++_filesWritten;
+    _writer.hand(
+        [site = folder, source, name, placed, failure](QString* why) {
+            // What is there already stays; a link there is never written through.
+            QString reason;
+            if (site->status(placed).exists() || site->copyIn(source, name, &reason))
+                return true;
+            *why = failure + QStringLiteral(": ") + reason;
+            return false;
+        },
+        0, { name, placed });
+    noteSupportFileInPlace(name);
     return true;
 }
 
@@ -466,12 +559,16 @@ QString BuildOutputs::placeOf(const QString& name) const
 
 bool BuildOutputs::hasRoomAside(int images) const
 {
+    if (!_writer.hasRoom())
+        return false;
     QMutexLocker locked(&_lock);
     return _pending + images <= aheadLimit();
 }
 
 bool BuildOutputs::isWritingAside() const
 {
+    if (_writer.isBusy())
+        return true;
     QMutexLocker locked(&_lock);
     return _pending > 0 || !_leftInTurn.isEmpty();
 }
@@ -484,10 +581,63 @@ std::function<void()> BuildOutputs::takeLeftInTurn()
 
 QStringList BuildOutputs::finishWrites()
 {
+    QStringList failures = _writer.finish();
     QMutexLocker locked(&_lock);
     while (_pending > 0)
         _written.wait(&_lock);
-    return std::exchange(_writeFailures, QStringList());
+    return std::exchange(_writeFailures, QStringList()) + failures;
+}
+
+void BuildOutputs::noteWritten(const QString& name, const QByteArray& bytes, const struct stat& state)
+{
+    const QString below = belowGenerated(name);
+    if (below.isEmpty())
+        return;
+    Written written;
+    written.md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    written.size = state.st_size;
+    written.modifiedNanoseconds = qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec;
+    written.device = state.st_dev;
+    written.inode = state.st_ino;
+    QMutexLocker locked(&_lock);
+    _writtenFiles.insert(below, std::move(written));
+}
+
+QString BuildOutputs::writtenDigest(const QString& name, const lq::ConfinedFolder::Status& found) const
+{
+    QMutexLocker locked(&_lock);
+    const auto written = _writtenFiles.constFind(name);
+    if (written == _writtenFiles.cend() || found.kind != Kind::File || found.size != written->size || found.inode != written->inode
+        || found.device != written->device || found.modifiedNanoseconds != written->modifiedNanoseconds)
+        return QString();
+    return written->md5;
+}
+
+void BuildOutputs::forceAside()
+{
+    if (!_site || _forcedAside || _filesWritten <= lq::ConfinedFolder::filesForcedOneByOne)
+        return;
+    _forcedAside = true;
+    _writer.hand([this, site = _site](QString* why) {
+        {
+            // The cores' images go with the writer's files.
+            QMutexLocker locked(&_lock);
+            while (_pending > 0)
+                _written.wait(&_lock);
+        }
+        QString reason;
+        if (site->forceFileSystem(generatedFolder, &reason))
+            return true;
+        *why = QStringLiteral("error writing the generated site to the disk: ") + reason;
+        return false;
+    });
+}
+
+QStringList BuildOutputs::takeWriteFailures()
+{
+    QStringList failures = _writer.takeFailures();
+    QMutexLocker locked(&_lock);
+    return std::exchange(_writeFailures, QStringList()) + failures;
 }
 
 QByteArray BuildOutputs::line(const QByteArray& inputs, const Output& output)

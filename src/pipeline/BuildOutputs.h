@@ -11,12 +11,15 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#include <atomic>
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/ConfinedFolder.h"
+#include "platform/OrderedWriter.h"
 
 class XmlPhoto;
 
@@ -159,6 +162,32 @@ public:
     // (or was left to the main thread).
     bool makeImageAside(const QByteArray& inputs, const QStringList& names, std::function<QImage()> make, double jpegFactor,
                         std::function<void()> done, std::function<void()> inTurn = {});
+    // In a build: writes the bytes whole to the name below the folder (the
+    // step's gateway to the site folder: a page, a style sheet, the feed) on
+    // the build's writer, after
+    // everything handed to it before, as a new file or in place of one,
+    // sent on its way to the disk (forced there with the whole generated
+    // site at the build's end), and notes it as made from the inputs; the
+    // step goes on at once. A file that cannot be written fails the build
+    // at its end, told in a line that `failure` begins ("error saving
+    // file:index.html"), the reason after it. False outside a build (the
+    // caller then writes it itself).
+    bool writeFileAside(const std::shared_ptr<lq::ConfinedFolder>& folder, const QByteArray& inputs, const QString& name, QByteArray bytes,
+        const QString& failure);
+    // In a build: copies the file at `source` (a name below the site folder)
+    // in place of the target on the writer, after everything handed to it
+    // before, the target's folder made first (without a source file there
+    // the target only goes); false outside a build. The caller notes the
+    // target as made; a copy that cannot be made fails the build as above.
+    bool copyAside(const QString& source, const QString& target, const QString& failure);
+    // In a build: the support file (a name below the folder, the step's
+    // gateway to the site folder) put in place on the writer from the
+    // program's own copy at `source` (a path
+    // outside every site), unless a file is there already (a file of the
+    // site's own the build took over from the last one, where placeOf
+    // tells), and noted as in place; false outside a build.
+    bool copySupportFileAside(const std::shared_ptr<lq::ConfinedFolder>& folder, const QString& source, const QString& name,
+        const QString& failure);
     // The next making that images handed to the cores left to the main
     // thread, in the order they were left (nothing when none is left). The
     // queue runs them in its slices, as it runs steps, and the build's end
@@ -171,11 +200,25 @@ public:
     // The most images a step hands to the cores (a thumbnail and an icon).
     static constexpr int imagesOfAStep = 2;
     // Whether images handed to the cores are still being made or written,
-    // or left makings to the main thread that it has not taken yet.
+    // files handed to the writer are not written yet, or the cores left
+    // makings to the main thread that it has not taken yet.
     bool isWritingAside() const;
-    // Waits until every image written aside is on the disk; the lines of
-    // those that could not be written (each fails the build).
+    // Waits until every image and file written aside is written; the lines
+    // of those that could not be written (each fails the build).
     QStringList finishWrites();
+    // Once every step of the build ran: the writer, after its last file and
+    // the cores' images, forces what the build wrote onto the disk, so that
+    // the build's end, which forces the site once more as it is put in
+    // place, finds little left to wait for. Only for a build that wrote more
+    // files than lq::ConfinedFolder::filesForcedOneByOne, once.
+    void forceAside();
+    // The lines of the images and files written aside that could not be
+    // written since they were last taken, without waiting (the queue tells
+    // each as a failed step as it comes).
+    QStringList takeWriteFailures();
+    // Runs on the writer's thread before each file it writes (tests hold
+    // it there, as a slow disk would); nothing: none.
+    void setBeforeWriting(std::function<void()> beforeWriting) { _writer.setBeforeWork(std::move(beforeWriting)); }
     // Once the build is in place and on the disk: writes the record of its
     // outputs. False (and why) when it could not be written.
     bool record(QString* error = nullptr);
@@ -183,6 +226,14 @@ public:
     // (names below it, with their state), taken once for every record of
     // the build; nothing: it could not be listed.
     bool record(const std::optional<QList<lq::ConfinedFolder::Entry>>& placed, QString* error = nullptr);
+
+    // The MD5 digest (hexadecimal) of the bytes the build's writer or its
+    // cores wrote to the file of the name (below "homepage"), when the file
+    // found in that state (after the build was put in place) is still the
+    // very file they wrote: the same inode of the same device, size and
+    // modification time. "" otherwise (a file copied, or not the one
+    // written), which whoever lists the site then reads.
+    QString writtenDigest(const QString& name, const lq::ConfinedFolder::Status& found) const;
 
     // The outputs this build (or the last) made, and those it took over,
     // as names below "homepage".
@@ -244,8 +295,28 @@ private:
     mutable QMutex _lock;
     QWaitCondition _written;
     int _pending = 0;
+    // The files the writer and the cores wrote whole in this build (names
+    // below "homepage"): the digest of the bytes they wrote and the state
+    // the file had once they were written.
+    struct Written {
+        QString md5;
+        qint64 size = 0;
+        qint64 modifiedNanoseconds = 0;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    QHash<QString, Written> _writtenFiles;
+    // Notes the bytes as those written to the name (below the site folder)
+    // in the state (on the thread that wrote them).
+    void noteWritten(const QString& name, const QByteArray& bytes, const struct stat& state);
+    // The files the cores and the writer were handed in this build, and
+    // whether the writer was asked to force them onto the disk.
+    std::atomic<int> _filesWritten { 0 };
+    bool _forcedAside = false;
     QStringList _writeFailures;
     QList<std::function<void()>> _leftInTurn;
+    // The build's files written in the order the steps hand them over.
+    lq::OrderedWriter _writer;
     // Last, so that it is gone (its work done) before what its work uses.
     QThreadPool _pool;
 };

@@ -382,6 +382,7 @@ void ProcessorQueue::processor()
         }
 
         endSlice();
+        tellWriteFailures();
         if (refresh && _refresh) {
             try {
                 _refresh();
@@ -399,8 +400,12 @@ void ProcessorQueue::processor()
             // What waits for the queue (a build's end, with the site forced
             // to the disk, which may take most of a slice) gets a slice of
             // its own after steps that ran in this one.
-            // The build's images still on the cores are waited for here, a
-            // slice at a time, rather than by whoever waits for the queue.
+            // The build's images still on the cores and its files still with
+            // the writer, which then forces them onto the disk, are waited
+            // for here, a slice at a time, rather than by whoever waits for
+            // the queue.
+            if (_ledger)
+                _ledger->outputs().forceAside();
             if (!_waiters.isEmpty() && ((_ledger && _ledger->outputs().isWritingAside()) || stepsRan))
                 arm(coresSeconds);
             else
@@ -433,6 +438,17 @@ void ProcessorQueue::endSlice()
             const auto [name, reason] = currentFailure();
             lq::log(QStringLiteral("+non fatal error at the end of a slice: ") + key + QStringLiteral(": ") + name + QStringLiteral(": ") + reason);
         }
+    }
+}
+
+void ProcessorQueue::tellWriteFailures()
+{
+    if (!_ledger)
+        return;
+    for (const QString& failure : _ledger->outputs().takeWriteFailures()) {
+        noteFailure(failure);
+        addActivityString(failure);
+        lq::log(failure);
     }
 }
 

@@ -27,7 +27,12 @@ class XmlRun;
 // (BuildOutputs::hasRoomAside): the window's thread never waits for them,
 // and the next slice comes a hundredth of a second later. What the cores
 // leave to be made on the main thread (BuildOutputs::takeLeftInTurn) runs in
-// a slice before the next step, as a step does. A slice that
+// a slice before the next step, as a step does. The build's pages,
+// pictures and copies are written by its writer in the order the steps hand
+// them over (BuildOutputs::writeFileAside): a slice also ends before a step
+// while the writer holds as much as it takes ahead, and what the cores or
+// the writer could not write is told at the end of each slice, each as a
+// failed step. A slice that
 // finds no step left goes idle and tells whoever waits for the queue
 // (whenIdle); after steps ran in it, they are told in a slice of their own,
 // a hundredth of a second later (the window's events are handled in
@@ -173,6 +178,9 @@ private:
     // Whether the build's images already fill the cores.
     bool coresAreFull() const;
     void noteFailure(const QString& what);
+    // Tells each image or file of the build that the cores or the writer
+    // could not write, as they tell it, as a failed step.
+    void tellWriteFailures();
     void hideStatus();
     void showHeadStatus();
     void display();

@@ -96,6 +96,9 @@ bool XmlCopy::run()
             reportFailure(QStringLiteral("error copying file:") + _filename + QStringLiteral(": no such support file"));
             return false;
         }
+        // In a build the copy is made by the build's writer, in turn.
+        if (outputs && outputs->copySupportFileAside(folder, source, name, QStringLiteral("error copying file:") + _filename))
+            return false;
         // What is there already stays (a file of the site's own the build
         // took over from the last one too); a link there is never written through.
         if (folder->status(outputs ? outputs->placeOf(name) : name).exists() || folder->copyIn(source, name, &why)) {

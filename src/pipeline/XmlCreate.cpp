@@ -116,6 +116,12 @@ bool XmlCreate::run()
         }
         if (bytes.isEmpty())
             bytes = content().toUtf8();
+        // In a build the file is written by the build's writer, in turn,
+        // while the queue goes on.
+        if (outputs && outputs->writeFileAside(folder, inputs, name, std::move(bytes), QStringLiteral("error saving file:") + _filename)) {
+            noteInputs(inputs);
+            return false;
+        }
         bool existed = false;
         // The generated site is forced to the disk at the build's end:
         // its files start on their way as they are written.

@@ -8,11 +8,32 @@
 #include "templates/XmlPictureFrame.h"
 #include "model/imaging/XmlCanvas.h"
 #include "model/site/XmlPhoto.h"
+#include "model/site/PublishedCopies.h"
 #include "model/site/XmlPhotoRep.h"
 #include "platform/ExceptionFrame.h"
 
 #include <future>
 #include <memory>
+
+namespace {
+
+// In a build: the photo's published copies are made by the build's writer.
+class CopiesAside final : public PublishedCopies {
+public:
+    explicit CopiesAside(BuildOutputs& outputs)
+        : _outputs(outputs)
+    {
+    }
+    void copy(const QString& source, const QString& target) override
+    {
+        _outputs.copyAside(source, target, QStringLiteral("error saving file:") + target.section(QLatin1Char('/'), -1));
+    }
+
+private:
+    BuildOutputs& _outputs;
+};
+
+} // namespace
 
 XmlCreateWebImage::XmlCreateWebImage(Key key)
     : XmlPhotoStep(key)
@@ -63,6 +84,10 @@ bool XmlCreateWebImage::run()
         const QString parameters = lq::sizeToString(_thumbSize) + QLatin1Char(' ') + QString::number(_fullSize) + QLatin1Char(' ')
             + _frame + QLatin1Char(' ') + lq::rectToString(_frameRect) + QLatin1Char(' ') + lq::rectToString(_thumbRect);
         const std::optional<QByteArray> inputs = photoInputs(*photo, parameters);
+        std::optional<CopiesAside> aside;
+        if (inputs)
+            aside.emplace(*buildOutputs());
+        PublishedCopies* copies = aside ? &*aside : nullptr;
         // The images the last build made from the same inputs are taken
         // over, unless making them would change the photo or its internal
         // images (a thumbnail of another shape, a representative picture's)
@@ -75,7 +100,7 @@ bool XmlCreateWebImage::run()
         // decoded), encoded and written on another core.
         // So is a thumbnail drawn in a frame.
         if (inputs && frame && thumbnail && (!XmlPhotoRep::cast(photo) || representativeAside(*photo))) {
-            photo->createWebImageFullSizeFrameFrameRectThumbRect(lq::Size(), _fullSize != 0, nullptr, _frameRect, _thumbRect);
+            photo->createWebImageFullSizeFrameFrameRectThumbRect(lq::Size(), _fullSize != 0, nullptr, _frameRect, _thumbRect, copies);
             if (makeFramedThumbnailAside(*photo, *frame, *inputs, outputs))
                 return false;
             photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, false, frame, _frameRect, _thumbRect);
@@ -89,16 +114,16 @@ bool XmlCreateWebImage::run()
         // The photo's own thumbnail takes the new shape: what the next build
         // finds of the photo is what these images are made from then.
         if (inputs && !frame && thumbnail && !XmlPhotoRep::cast(photo) && !changesNothing) {
-            photo->createWebImageFullSizeFrameFrameRectThumbRect(lq::Size(), _fullSize != 0, nullptr, _frameRect, _thumbRect);
+            photo->createWebImageFullSizeFrameFrameRectThumbRect(lq::Size(), _fullSize != 0, nullptr, _frameRect, _thumbRect, copies);
             if (!makeThumbnailAside(*photo, *inputs, outputs)) {
                 photo->resizeThumbnail(lq::sizeToString(_thumbSize));
-                photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, false, nullptr, _frameRect, _thumbRect);
+                photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, false, nullptr, _frameRect, _thumbRect, copies);
                 noteOutputs(inputs, outputs);
             }
             noteInputsChanged(inputs, *photo, parameters);
             return false;
         }
-        photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, _fullSize != 0, frame, _frameRect, _thumbRect);
+        photo->createWebImageFullSizeFrameFrameRectThumbRect(_thumbSize, _fullSize != 0, frame, _frameRect, _thumbRect, copies);
         noteOutputs(inputs, outputs);
         return false;
     });

@@ -508,6 +508,8 @@ bool ConfinedFolder::writeFileAtomically(const QString& name, const QByteArray& 
         number = errno, written = false;
     else if (written && options.startWriting)
         startWriteBack(file);
+    if (written && options.written && ::fstat(file, options.written) != 0)
+        number = errno, written = false;
     if (const int closed = closeChecked(file); closed != 0 && written)
         number = closed, written = false;
     // The rename replaces a link at the name, never what it points at.
@@ -551,6 +553,8 @@ bool ConfinedFolder::writeNewFile(const QString& name, const QByteArray& bytes, 
         number = errno, written = false;
     else if (written && options.startWriting)
         startWriteBack(file);
+    if (written && options.written && ::fstat(file, options.written) != 0)
+        number = errno, written = false;
     if (const int closed = closeChecked(file); closed != 0 && written)
         number = closed, written = false;
     if (!written) {

@@ -215,6 +215,12 @@ public:
     bool sync(const QString& name, const std::function<bool(const QString&, const Status&)>& fileWanted, QString* error = nullptr) const;
     // Forces the folder's entries (new, renamed and removed names) onto the disk.
     void syncFolder(const QString& name = QString()) const;
+    // Forces everything written to the file system that holds the folder at
+    // the name onto the disk, in one call on a descriptor of its own, so
+    // that a watch set before (watchWrites) still tells every failure
+    // itself; false (and why) when the file system tells of a failure since
+    // this call opened the folder, or the folder cannot be opened.
+    bool forceFileSystem(const QString& name = QString(), QString* error = nullptr) const;
 
     // A watch on the writing to the disk of the file system that holds a
     // folder, set before files are written there to be forced together

@@ -232,6 +232,18 @@ bool ConfinedFolder::sync(const QString& name, const std::function<bool(const QS
     return failure.isEmpty() || fail(error, doing + failure);
 }
 
+bool ConfinedFolder::forceFileSystem(const QString& name, QString* error) const
+{
+    // A descriptor of its own: the failures it takes in are this call's,
+    // never those a watch keeps for whoever set it.
+    const FileDescriptor folder = resolve(name, folderReading, 0, error, QStringLiteral("cannot write to the disk "));
+    if (!folder.isValid())
+        return false;
+    if (::syncfs(folder.get()) != 0)
+        return fail(error, QStringLiteral("cannot write ") + pathOf(name) + QStringLiteral(" to the disk: ") + systemReason(errno));
+    return true;
+}
+
 void ConfinedFolder::syncFolder(const QString& name) const
 {
     // File systems that cannot do it for folders are no failure.

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+struct stat;
+
 namespace lq {
 
 // File operations on whole files and folder trees. Each answers whether it
@@ -42,6 +44,13 @@ struct WriteOptions {
     // wait), so that forcing many such files to the disk later, all at
     // once, finds little left to write.
     bool startWriting = false;
+    // When given, the gateway's writes (ConfinedFolder) fill it with the
+    // state of the file written (its size,
+    // times, inode and device), taken on its own descriptor once its bytes
+    // are written: whoever wrote the bytes knows them as the bytes of the
+    // file in that state (a rename into place keeps all of it but the
+    // change time).
+    struct stat* written = nullptr;
 };
 
 // Writes the bytes to the file atomically: a temporary file beside it is

@@ -149,6 +149,7 @@ struct ListedFile {
     bool steady = false;   // the same state before and after its reading
     bool gone = false;     // no plain file there any more when it was read
     bool readAnyway = false; // written anew: read without a look at its state first
+    bool fromBuild = false; // its digest is that of the bytes the build wrote, found in the state it left
     QString failure;
 };
 
@@ -205,8 +206,17 @@ void sortByName(std::vector<T>& entries)
 struct WalkChecks {
     const QSet<QString>& rewritten;
     const std::optional<BuiltStates>& built;
+    const QHash<QString, WrittenDigest>& written;
     QStringList changed;
 };
+
+// Whether the file's state is exactly the one the build left it in.
+bool sameState(const FileState& state, const ConfinedFolder::Status& left)
+{
+    return left.kind == ConfinedFolder::Kind::File && state.size == left.size && state.modified == left.modifiedNanoseconds
+        && state.changed == left.changedNanoseconds && state.inode == static_cast<quint64>(left.inode)
+        && state.device == static_cast<quint64>(left.device);
+}
 
 // Whether the file found in the state was changed, before the build began,
 // from the state the build holds it to be in.
@@ -259,7 +269,18 @@ bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QStr
                 ListedFile file;
                 file.name = fileName;
                 file.path = below + fileName;
-                file.readAnyway = true;
+                // A file whose bytes the build wrote itself is looked at
+                // once: in the state the build left it in, it holds them.
+                const auto written = checks.written.constFind(file.path);
+                struct stat status {};
+                if (written != checks.written.cend() && ::fstatat(at, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
+                    && sameState(FileState::of(status), written->state)) {
+                    file.state = FileState::of(status);
+                    file.md5 = written->md5;
+                    file.fromBuild = true;
+                } else {
+                    file.readAnyway = true;
+                }
                 folder.files.push_back(std::move(file));
                 continue;
             }
@@ -380,6 +401,8 @@ void digestFiles(const ConfinedFolder& root, const std::vector<ListedFile*>& fil
 void collectUnknown(ListedFolder& folder, const DigestCache& cache, std::vector<ListedFile*>& unknown)
 {
     for (ListedFile& file : folder.files) {
+        if (file.fromBuild)
+            continue;
         file.md5 = file.readAnyway ? QString() : cache.digest(file.path, file.state);
         if (file.md5.isEmpty())
             unknown.push_back(&file);
@@ -403,7 +426,9 @@ std::shared_ptr<XmlD> treeOf(const ListedFolder& folder, const ListingStart& sta
         ++report.files;
         if (file.readNow)
             ++report.digested;
-        if (!file.readNow || (file.steady && start.settled(file.state)))
+        // A digest of the build's bytes is kept on the terms of one read now.
+        const bool justLearnt = file.readNow || file.fromBuild;
+        if (!justLearnt || ((file.steady || file.fromBuild) && start.settled(file.state)))
             kept.remember(file.path, file.state, file.md5);
     }
     for (const ListedFolder& subfolder : folder.folders)
@@ -482,7 +507,8 @@ struct Reading final : DigestReading {
 } // namespace
 
 std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const QString& name, ConfinedFolder& cacheFolder,
-    const QString& cacheName, const QSet<QString>& rewritten, const std::optional<BuiltStates>& built)
+    const QString& cacheName, const QSet<QString>& rewritten, const std::optional<BuiltStates>& built,
+    const QHash<QString, WrittenDigest>& written)
 {
     auto reading = std::make_shared<Reading>();
     reading->cacheFolder = &cacheFolder;
@@ -514,7 +540,7 @@ std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const Q
     ListedFolder& listed = reading->listed;
     listed.name = QFileInfo(listedRoot.path()).fileName();
     QString walkError;
-    WalkChecks checks { rewritten, built, {} };
+    WalkChecks checks { rewritten, built, written, {} };
     if (!walkFolder(top, QString(), listed, walkError, checks)) {
         reading->failure = walkError;
         return reading;

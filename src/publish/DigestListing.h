@@ -76,11 +76,21 @@ struct BuiltStates {
     QHash<QString, ConfinedFolder::Status> files;
     qint64 lookedAt = 0;
 };
+// `written`: of the files written anew, those whose bytes the build wrote
+// itself, each with the MD5 digest of the bytes written and the state the
+// file had once the build was in place (paths below the listed folder): a
+// file the reading's look finds in that very state holds those bytes and
+// is not read; in any other state it is read as any file written anew.
+struct WrittenDigest {
+    QString md5;
+    ConfinedFolder::Status state;
+};
 struct DigestReading {
     virtual ~DigestReading() = default;
 };
 std::shared_ptr<DigestReading> readWithCache(const ConfinedFolder& root, const QString& name, ConfinedFolder& cacheFolder,
-    const QString& cacheName, const QSet<QString>& rewritten = {}, const std::optional<BuiltStates>& built = std::nullopt);
+    const QString& cacheName, const QSet<QString>& rewritten = {}, const std::optional<BuiltStates>& built = std::nullopt,
+    const QHash<QString, WrittenDigest>& written = {});
 // The files the reading found changed before the build began (see BuiltStates), by their paths below the listed folder.
 QStringList changedBeforeBuild(const DigestReading& reading);
 std::shared_ptr<XmlD> treeOfReading(DigestReading& reading, QString* error = nullptr, ListingReport* report = nullptr);

@@ -151,7 +151,8 @@ TEST_F(ExportPreparationTest, PreparingAnUnchangedSiteAgainGivesTheSameBytes)
 
 // Each page is written before the next one is made: however many pages the
 // site has, the queue holds one page's script at a time, and each page file
-// is there as soon as its script has run.
+// is handed to the build's writer as its script runs, which writes them in
+// that order.
 TEST_F(ExportPreparationTest, PagesAreWrittenOneByOne)
 {
     fillSite();
@@ -161,7 +162,8 @@ TEST_F(ExportPreparationTest, PagesAreWrittenOneByOne)
     SiteBuildRun build(document);
     ASSERT_TRUE(build.waitUntilReady(document));
     qsizetype most = 0;
-    int pagesMadeBeforeTheLast = 0;
+    int outOfOrder = 0;
+    int lastSeenWithoutTheLast = 0;
     // The queue's clock lets one step run per slice.
     qint64 now = 0;
     document.queue().setClock([&now] { return now += 300; });
@@ -171,9 +173,18 @@ TEST_F(ExportPreparationTest, PagesAreWrittenOneByOne)
             return script->statusMessage().startsWith(QStringLiteral("Creating HTML for "));
         }));
         document.queue().processor();
-        if (!QFileInfo::exists(homepage(pages.last()->fileName())))
-            pagesMadeBeforeTheLast = static_cast<int>(std::count_if(pages.begin(), pages.end(),
-                [&](const auto& page) { return QFileInfo::exists(homepage(page->fileName())); }));
+        // Looked at from the last page back: a page written means every
+        // page before it was written first.
+        int written = 0;
+        for (qsizetype page = pages.size() - 1; page >= 0; --page) {
+            const bool there = QFileInfo::exists(homepage(pages[page]->fileName()));
+            if (there && written == 0)
+                written = static_cast<int>(page) + 1;
+            else if (!there && written > 0)
+                ++outOfOrder;
+        }
+        if (written < pages.size())
+            lastSeenWithoutTheLast = std::max(lastSeenWithoutTheLast, written);
     }
     document.queue().stopProcessor();
     document.queue().setClock({});
@@ -181,7 +192,10 @@ TEST_F(ExportPreparationTest, PagesAreWrittenOneByOne)
     EXPECT_TRUE(document.queue().processors().isEmpty());
     ASSERT_TRUE(build.published) << build.why.toStdString();
     EXPECT_EQ(most, 1) << "one page's script at a time";
-    EXPECT_EQ(pagesMadeBeforeTheLast, 29);
+    EXPECT_EQ(outOfOrder, 0) << "a page was written before one ahead of it";
+    EXPECT_GT(lastSeenWithoutTheLast, 0) << "the pages were all written at once";
+    for (const std::shared_ptr<XmlAlbum>& page : pages)
+        EXPECT_TRUE(QFileInfo::exists(homepage(page->fileName()))) << page->fileName().toStdString();
     EXPECT_FALSE(document.activityText().contains(QStringLiteral("ERROR"))) << document.activityText().toStdString();
 }
 

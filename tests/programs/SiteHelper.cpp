@@ -26,11 +26,16 @@
 //   site_helper import-theme <folder> <archive>  opens the site and adds the templates of
 //                                           the theme archive once told to (their
 //                                           pictures and files with them)
+//   site_helper build-held <folder>         the same, but the build's writer is held after
+//                                           its first file, as a slow disk holds it: "held"
+//                                           once every step ran and the writer still holds
+//                                           the files they handed it
 //
 // It prints "opened" or "refused: <why>" after opening, "ready" when it waits
 // for the line that starts the save or revert, "done" after it, and
 // "imported" once an import has run.
 #include "document/DocumentSiteBuilder.h"
+#include "document/ExportPreparation.h"
 #include "document/MyDocument.h"
 #include "document/ThemeArchive.h"
 #include "application/MyApplication.h"
@@ -60,7 +65,9 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdio>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -121,8 +128,17 @@ int main(int argc, char** argv)
         waitForInput();
         return 0;
     }
-    if (command == QLatin1String("build")) {
+    if (command == QLatin1String("build") || command == QLatin1String("build-held")) {
         // A build as every publication has it made; the test kills it midway.
+        const bool held = command == QLatin1String("build-held");
+        // The writer writes its first file, then waits there for good.
+        auto writes = std::make_shared<std::atomic<int>>(0);
+        auto never = std::make_shared<std::promise<void>>();
+        if (held)
+            document.exportPreparation().outputs().setBeforeWriting([writes, gate = never->get_future().share()] {
+                if ((*writes)++ > 0)
+                    gate.wait();
+            });
         DocumentSiteBuilder builder(document);
         bool ended = false;
         bool built = false;
@@ -132,6 +148,12 @@ int main(int argc, char** argv)
         while (!ended && document.queue().processors().isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         say(QStringLiteral("building"));
+        if (held) {
+            while (!ended && (*writes < 2 || !document.queue().processors().isEmpty()))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (!ended && document.exportPreparation().outputs().isWritingAside())
+                say(QStringLiteral("held"));
+        }
         while (!ended)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         say(built ? QStringLiteral("built") : QStringLiteral("failed"));

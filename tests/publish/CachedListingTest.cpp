@@ -381,6 +381,72 @@ TEST_F(CachedListing, FilesWrittenAnewAreReadAndListedAsTheyAreThen)
     EXPECT_EQ(unread, QStringList { QStringLiteral("now a link.html: it is a link, which is never followed") });
 }
 
+// The files a build wrote come with the digests of the bytes it wrote and
+// the states it left them in: a file still in that very state is listed
+// with the build's digest and not read; one changed since in any way (in
+// place with its size and modification time kept, replaced by another of
+// the same size, removed) is listed as it is then, as the listing tool
+// lists it.
+TEST_F(CachedListing, FilesTheBuildWroteAreListedWithItsDigestsOnlyWhileTheyAreAsItLeftThem)
+{
+    useBuiltHelperTools();
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> change; // what became of it since the build left it
+        bool read;                                        // whether the listing reads it
+    };
+    const std::vector<Case> cases {
+        { "untouched.html", [](const QString&) {}, false },
+        { "changed in place.html", [](const QString& path) {
+             const timespec written = modificationTime(path);
+             overwriteInPlace(path, "CHANGED");
+             setModificationTime(path, written);
+         }, true },
+        { "replaced.html", [](const QString& path) {
+             const timespec written = modificationTime(path);
+             writeAll(path + QStringLiteral(".new"), "REPLACE");
+             setModificationTime(path + QStringLiteral(".new"), written);
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::rename(path + QStringLiteral(".new"), path));
+         }, true },
+        { "removed.html", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, false },
+    };
+    QString why;
+    const std::shared_ptr<lq::ConfinedFolder> top = lq::ConfinedFolder::open(dir.path(), &why);
+    ASSERT_TRUE(top) << why.toStdString();
+    QSet<QString> rewritten;
+    QHash<QString, lq::WrittenDigest> written;
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        writeAll(site(name), "written");
+        rewritten.insert(name);
+        written.insert(name, { md5("written"), top->status(QStringLiteral("homepage/") + name) });
+        ASSERT_EQ(written.value(name).state.kind, lq::ConfinedFolder::Kind::File);
+    }
+    letTimePass();
+    for (const Case& c : cases)
+        c.change(site(QString::fromUtf8(c.name)));
+    letTimePass();
+
+    const std::shared_ptr<lq::DigestReading> reading
+        = lq::readWithCache(*top, QStringLiteral("homepage"), *top, QStringLiteral("homepage.digests"), rewritten, std::nullopt, written);
+    lq::ListingReport report;
+    const std::shared_ptr<XmlD> tree = lq::treeOfReading(*reading, &why, &report);
+    ASSERT_TRUE(tree) << why.toStdString();
+    const std::shared_ptr<XmlD> byTool = lq::createXmlD(site(), &why);
+    ASSERT_TRUE(byTool) << why.toStdString();
+    EXPECT_EQ(describe(tree.get()), describe(byTool.get()));
+    int read = 0;
+    for (const Case& c : cases)
+        read += c.read ? 1 : 0;
+    EXPECT_EQ(report.digested, read) << "only the files changed since the build are read";
+    EXPECT_EQ(tree->fileNamed(QStringLiteral("changed in place.html"))->md5(), md5("CHANGED"));
+    EXPECT_EQ(tree->fileNamed(QStringLiteral("replaced.html"))->md5(), md5("REPLACE"));
+    // The build's digest is remembered as one read: the next listing reads nothing.
+    EXPECT_EQ(digested(), 0);
+    EXPECT_EQ(listedDigest(QStringLiteral("untouched.html")), md5("written"));
+}
+
 TEST_F(CachedListing, AMissingFolderGivesNothingAndTellsWhy)
 {
     QString error;

@@ -18,6 +18,7 @@ class XmlCanvas;
 class XmlCaption;
 class XmlPayPalData;
 class PhotoFrame;
+class PublishedCopies;
 class XmlSite;
 
 // One photo of an album page: its editable picture (the canvas), its
@@ -287,9 +288,11 @@ public:
     // (with fullSize, for a photo of an album page), then the thumbnail of
     // the size, plain ("thumb<N>.jpg") or drawn in the frame ("thumb<N>.png",
     // frameRect large, the thumbnail at thumbRect). A zero size writes no
-    // thumbnail.
+    // thumbnail. With `copies`, the web image and the plain thumbnail,
+    // copies of the internal images, are made there instead of at once.
     void createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thumbSize, bool fullSize, PhotoFrame* frame,
-                                                       const lq::Rect& frameRect, const lq::Rect& thumbRect);
+                                                       const lq::Rect& frameRect, const lq::Rect& thumbRect,
+                                                       PublishedCopies* copies = nullptr);
     // Writes "homepage/pictures/slide<N>.jpg": the canvas limited to the size.
     void createSlideImage(const lq::Size& size);
     // The image createSlideImage writes.

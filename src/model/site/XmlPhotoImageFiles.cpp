@@ -5,6 +5,7 @@
 #include "model/site/XmlPhoto.h"
 
 #include "model/site/PhotoFrame.h"
+#include "model/site/PublishedCopies.h"
 #include "model/imaging/DetachedCanvasImage.h"
 #include "model/imaging/XmlCanvas.h"
 #include "model/imaging/XmlImage.h"
@@ -336,7 +337,8 @@ lq::Rect XmlPhoto::aspectThumbRectForSize(const lq::Rect& rect, const lq::Size& 
 }
 
 void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thumbSize, bool fullSize, PhotoFrame* frame,
-                                                             const lq::Rect& frameRect, const lq::Rect& thumbRect)
+                                                             const lq::Rect& frameRect, const lq::Rect& thumbRect,
+                                                             PublishedCopies* copies)
 {
     lq::modelFrame(this, "createWebImage:fullSize:frame:frameRect:thumbRect:", [&] {
         settleThumbnail();
@@ -344,8 +346,16 @@ void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thu
         const std::shared_ptr<lq::ConfinedFolder> folder = lq::rootFolder(*this);
         const auto isThere = [&](const QString& name) { return isCurrentImage(name); };
         const auto removeTarget = [&](const QString& name) {
-            if (folder)
+            if (copies)
+                copies->copy(QString(), name);
+            else if (folder)
                 folder->remove(name);
+        };
+        const auto copyTo = [&](const QString& source, const QString& target) {
+            if (copies)
+                copies->copy(source, target);
+            else
+                publishCopy(*this, source, target);
         };
         const QString thumbnail = thumbnailName(image_seq_number);
         if (fullSize) {
@@ -355,9 +365,10 @@ void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thu
             if (!isThere(source))
                 createInternalImages();
             const QString target = publishedName(QStringLiteral("image"), QStringLiteral("jpg"));
-            removeTarget(target);
             if (typeid(*this) != typeid(XmlPhotoRep) && parent() && typeid(*parent()) == typeid(XmlAlbum))
-                publishCopy(*this, source, target);
+                copyTo(source, target);
+            else
+                removeTarget(target);
         }
         if (thumbSize.width == 0 || thumbSize.height == 0)
             return;
@@ -369,7 +380,7 @@ void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thu
         if (!frame) {
             if (!isThere(thumbnail))
                 createInternalImages();
-            publishCopy(*this, thumbnail, publishedName(QStringLiteral("thumb"), QStringLiteral("jpg")));
+            copyTo(thumbnail, publishedName(QStringLiteral("thumb"), QStringLiteral("jpg")));
             return;
         }
         // The frame is an element too: its pictures stay loaded while it draws.
@@ -377,7 +388,9 @@ void XmlPhoto::createWebImageFullSizeFrameFrameRectThumbRect(const lq::Size& thu
         if (!isThere(thumbnail))
             createInternalImages();
         const QString target = publishedName(QStringLiteral("thumb"), QStringLiteral("png"));
-        removeTarget(target);
+        // Drawn and written here (nothing is ever handed over for this name).
+        if (folder)
+            folder->remove(target);
         lq::GraphicsImage image = lq::GraphicsImage::withSize(frameRect.size);
         {
             lq::GraphicsImage::Focus focus(image);
