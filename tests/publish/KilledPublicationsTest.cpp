@@ -211,19 +211,6 @@ LQ_ON_EVERY_ROAD(KilledPublications);
 
 namespace {
 
-// Takes the state a kill leaves once the run tells that the file at the
-// path is about to go (its transfer or removal): the record on disk holds
-// it as it may be, and the road has not handed it on yet.
-struct KillOnceAFileStarts : PublishObserver {
-    QString path;
-    std::function<void()> kill;
-    void stageChanged(const QString&, const QString& detail) override
-    {
-        if (kill && (detail.startsWith(QStringLiteral("Sending ") + path + QLatin1Char(';')) || detail == QStringLiteral("Removing ") + path))
-            std::exchange(kill, {})();
-    }
-};
-
 class KilledAfterTheMark : public DestinationRoadTest {
 protected:
     // Starts the road's server ready to be told to answer otherwise

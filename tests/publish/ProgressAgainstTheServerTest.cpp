@@ -100,12 +100,15 @@ struct ServerSamples : PublishObserver {
     }
 };
 
-// The site's files the server's folder holds whole at their own names.
+// The site's files the server's folder holds whole at their own names;
+// a name the site does not hold (the mark, an empty temporary file a
+// Cancel left) is none of them.
 QSet<QString> wholeOnTheServer(const QString& destination, const QString& generated)
 {
     QSet<QString> whole;
     for (const QString& file : filesBelow(destination)) {
-        if (file != PublicationMark::fileName() && readAll(destination + QLatin1Char('/') + file) == readAll(generated + QLatin1Char('/') + file))
+        const QString own = generated + QLatin1Char('/') + file;
+        if (file != PublicationMark::fileName() && QFileInfo(own).isFile() && readAll(destination + QLatin1Char('/') + file) == readAll(own))
             whole.insert(file);
     }
     return whole;

@@ -214,16 +214,16 @@ protected:
             ftp.lieAbout(name, lie);
     }
 
-    // A publication of the site with its new file `name` is killed once
-    // the destination's mark shows its new id, and the state it left put
-    // back: the record holds the file on proof of the bytes the run was
-    // sending. `sent` then puts it on the server as the run would have
-    // sent it, a while ago (a WebDAV server then tags it for good), and the
-    // site drops it.
+    // A publication of the site with its new file `name` is killed as the
+    // file's transfer begins, and the state it left put back: the record
+    // holds the file on proof of the bytes the run was sending. `sent` then
+    // puts it on the server as the run would have sent it, a while ago (a
+    // WebDAV server then tags it for good), and the site drops it.
     void sentByAKilledRunThenDropped(const QString& name, const std::function<void(const QString& path)>& sent)
     {
         KilledState killed;
-        KillOnceTheMarkShowsTheNewId watch;
+        KillOnceAFileStarts watch;
+        watch.path = name;
         watch.kill = [&] { killed.take(folder, served()); };
         publisher.addObserver(&watch);
         const PublishObserver::Ending* ending = publish(true);

@@ -4,7 +4,8 @@
 // moment of its run, taken while the run goes on and put back once it
 // ended, so that the next publication starts from it: the site's records
 // and the destination's files as they were then (KilledState), taken once
-// the run says the destination shows its new id (KillOnceTheMarkShowsTheNewId).
+// the run says the destination shows its new id (KillOnceTheMarkShowsTheNewId),
+// or once it tells that a file is about to go (KillOnceAFileStarts).
 #include "publish/PublicationMark.h"
 #include "publish/PublishObserver.h"
 
@@ -71,6 +72,19 @@ struct KillOnceTheMarkShowsTheNewId : PublishObserver {
     void toolLine(const QString& line) override
     {
         if (kill && line.startsWith(PublicationMark::fileName() + QStringLiteral(" shows the run's id ")))
+            std::exchange(kill, {})();
+    }
+};
+
+// Takes the state a kill leaves once the run tells that the file at the
+// path is about to go (its transfer or removal): the record on disk holds
+// it as it may be, and the road has not handed it on yet.
+struct KillOnceAFileStarts : PublishObserver {
+    QString path;
+    std::function<void()> kill;
+    void stageChanged(const QString&, const QString& detail) override
+    {
+        if (kill && (detail.startsWith(QStringLiteral("Sending ") + path + QLatin1Char(';')) || detail == QStringLiteral("Removing ") + path))
             std::exchange(kill, {})();
     }
 };
