@@ -97,8 +97,15 @@ protected:
     // server's account.
     bool startRoadWithItsFolder()
     {
+        // The FTP tool sends a large file faster than the test looks at
+        // where it is: the server reads at a user's line's pace, so that a
+        // stop finds the file on its way.
+        if (road == Road::FTP)
+            ftp.throttled = true;
         if (!startRoad())
             return false;
+        if (road == Road::FTP)
+            ftp.limitUploads(48 * 1024 * 1024);
         QDir().mkpath(served());
         ownedByTheServer(served());
         return true;
