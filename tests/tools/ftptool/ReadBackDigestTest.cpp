@@ -4,7 +4,7 @@
 // anything is ended.
 #include "ftptool/ReadBackDigest.h"
 
-#include <openssl/evp.h>
+#include "support/Md5Text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,6 @@ using ftptool::RemovalCheck;
 using Verdict = RemovalCheck::Verdict;
 
 namespace {
-
-std::string md5OfBytes(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text.push_back(hex[digest[i] >> 4]);
-        text.push_back(hex[digest[i] & 15]);
-    }
-    return text;
-}
 
 // A file of many blocks whose every block differs, so that a block
 // digested twice, skipped or out of its order changes the digest.
@@ -77,7 +63,7 @@ TEST(ReadBackDigest, EveryByteReachesTheDigestInItsOrderOverManyBlocks)
         std::string read = sent;
         if (row.changedAt != std::string::npos)
             read[row.changedAt] = static_cast<char>(read[row.changedAt] ^ 0x40);
-        RemovalCheck check({ { md5OfBytes(sent), size } });
+        RemovalCheck check({ { md5Of(sent), size } });
         ASSERT_EQ(check.bySize(size), Verdict::Unknown);
         ReadBackDigest digesting(check);
         ASSERT_TRUE(handOn(digesting, read));
@@ -91,7 +77,7 @@ TEST(ReadBackDigest, BytesPastTheSizeTheServerToldEndTheRead)
 {
     const std::string sent = fileOfBlocks(2 * ReadBackDigest::MostBlocksWaiting);
     const long long size = static_cast<long long>(sent.size());
-    RemovalCheck check({ { md5OfBytes(sent), size } });
+    RemovalCheck check({ { md5Of(sent), size } });
     ASSERT_EQ(check.bySize(size), Verdict::Unknown);
     ReadBackDigest digesting(check);
     // The server sends the file, then goes on: the read is ended, and the

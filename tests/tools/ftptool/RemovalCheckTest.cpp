@@ -3,7 +3,7 @@
 // back whole, which are taken as they come and never held.
 #include "ftptool/RemovalCheck.h"
 
-#include <openssl/evp.h>
+#include "support/Md5Text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,6 @@ using ftptool::RemovalProof;
 using Verdict = RemovalCheck::Verdict;
 
 namespace {
-
-std::string md5Of(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text.push_back(hex[digest[i] >> 4]);
-        text.push_back(hex[digest[i] & 15]);
-    }
-    return text;
-}
 
 // Feeds the bytes in pieces of the size given; whether every piece was taken.
 bool feed(RemovalCheck& check, const std::string& bytes, size_t piece)
