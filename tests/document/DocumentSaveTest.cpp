@@ -6,6 +6,7 @@
 // another program changed behind the session is written again, though the
 // session knows what it wrote there.
 #include "document/MyDocument.h"
+#include "document/Snapshots.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlSite.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 #include <fcntl.h>
@@ -47,8 +49,18 @@ protected:
     }
 
     QByteArray savedSite() const { return readAll(folder + QStringLiteral("/site.xmlbase")); }
-    // The snapshots' names, oldest first.
-    QStringList snapshots() const { return QDir(folder + QStringLiteral("/revert")).entryList(QDir::Files, QDir::Name); }
+    // The snapshots' names, oldest first: in the order of the sequence each
+    // carries, as the version list orders them. Their names, made of the
+    // day of the week and the month, do not sort by time.
+    QStringList snapshots() const
+    {
+        const QString revert = folder + QStringLiteral("/revert/");
+        QStringList names = QDir(revert).entryList(QDir::Files, QDir::Name);
+        std::stable_sort(names.begin(), names.end(), [&](const QString& one, const QString& other) {
+            return Snapshots::sequenceOf(revert + one).value_or(0) < Snapshots::sequenceOf(revert + other).value_or(0);
+        });
+        return names;
+    }
     QByteArray snapshotSite(const QString& name) const
     {
         return lq::runProcess(QStringLiteral("/usr/bin/unzip"),

@@ -20,6 +20,7 @@
 #include "platform/ValueStrings.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "templates/XmlPictureFrame.h"
+#include "support/EventLoop.h"
 #include "support/StarterSite.h"
 #include "support/TestPictures.h"
 
@@ -359,9 +360,16 @@ TEST_F(PhotoAlbumLayoutTest, DrawingInStripsPaintsWhatTheWholePageDoes)
     album->frame()->setBb(3);
     album->frame()->setDropShadow(1);
     layOut(*page);
-    // The first drawing queues the thumbnails to make at the album's size.
+    // The first drawing queues the thumbnails to make at the album's size;
+    // they are drawn on other cores, and the canvas shows them once they came.
     drawn();
     runQueue();
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (int i = 0; i < 9; ++i)
+            if (photo(i).thumbnailUnderWay())
+                return false;
+        return true;
+    }));
 
     const QImage whole = drawn();
     for (const int strip : { 37, 100, 251 }) {

@@ -460,6 +460,10 @@ TEST_F(ThemeImportTest, AThemeThatAddsItselfAppendsItsTemplatesAndThePagesKeepTh
     EXPECT_EQ(sheets[sheets.size() - 2]->templateSeqNum(), next);
     EXPECT_EQ(sheets.last()->templateSeqNum(), next + 1);
     EXPECT_EQ(pageTemplates(), pages);
+    // The site shows the new templates at once; their files are written
+    // while the window goes on.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
+    EXPECT_EQ(templateNames(), (own + QStringList{QStringLiteral("Imported A"), QStringLiteral("Imported B")}));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/bitmaps2/FEDCBA9876543210.png")).isFile());
     // The site before the theme stays among the versions; the templates are
     // saved with the pictures they came with, in one change.
@@ -540,6 +544,7 @@ TEST_F(ThemeImportTest, AHostileArchiveChangesNothingOutsideTheTheme)
             before.insert(path, readAll(folder + QLatin1Char('/') + path));
     }
     window->setNewTheme(archive);
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     EXPECT_TRUE(templateNames().contains(QStringLiteral("Trojan")));
     QStringList added;
     for (const QString& path : lq::folderEntries(folder, true)) {
@@ -574,6 +579,9 @@ TEST_F(ThemeImportTest, AThemeThatCannotComeInWholeIsNotAppliedAndTheAlertSaysWh
             {QStringLiteral("bitmaps2/00000000000000AB.png"), encoded(solid(8, 8, Qt::blue), "PNG")},
             {QStringLiteral("files/extra.txt"), "a file the theme brings"}});
     window->setNewTheme(archive);
+    // Shown at once, the theme's templates are taken back once its files
+    // could not be written.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     EXPECT_EQ(templateNames(), own);
     EXPECT_TRUE(lq::folderEntries(outside).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/files/extra.txt")));

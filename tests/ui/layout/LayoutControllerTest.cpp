@@ -111,14 +111,21 @@ TEST_F(LayoutControllerTest, ChoosingASheetSelectsItsElementOnTheCanvas)
     EXPECT_FALSE(qobject_cast<QAbstractButton*>(lq::viewWithTag(sheet, 498))->isChecked());
     EXPECT_TRUE(layout->borderPanel().backgroundBox()->isHidden());
 
-    // The page sheet selects nothing; saving the editor drops the selection.
+    // The page sheet selects nothing; saving the editor keeps the selection,
+    // so that the user goes on with the element after a save.
     layout->tabview()->selectTabViewItemWithIdentifier(QStringLiteral("masthead"));
     layout->tabview()->selectTabViewItemWithIdentifier(QStringLiteral("page"));
     EXPECT_EQ(layout->taken(), (QStringList {QStringLiteral("setSelectedObject: Masthead"), QStringLiteral("setSelectedObject: nil")}));
     EXPECT_EQ(canvas().currentSelectedObject(), nullptr);
     layout->tabview()->selectTabViewItemWithIdentifier(QStringLiteral("footer"));
+    EXPECT_EQ(layout->taken(), QStringList {QStringLiteral("setSelectedObject: Footer")});
+    ASSERT_NE(canvas().currentSelectedObject(), nullptr);
+    EXPECT_EQ(canvas().currentSelectedObject()->name(), QStringLiteral("Footer"));
     window->saveEditor();
-    EXPECT_EQ(canvas().currentSelectedObject(), nullptr);
+    EXPECT_EQ(layout->taken(), QStringList());
+    ASSERT_NE(canvas().currentSelectedObject(), nullptr);
+    EXPECT_EQ(canvas().currentSelectedObject()->name(), QStringLiteral("Footer"));
+    EXPECT_EQ(layout->tabview()->selectedIdentifier(), QStringLiteral("footer"));
 
     // In border mode the sheet lends its place to the border panel, and gets it back.
     layout->setBorderMode(true);

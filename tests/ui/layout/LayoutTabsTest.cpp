@@ -119,6 +119,9 @@ TEST_F(LayoutTabsTest, PreviewShowsThePageAgainAfterAThemeIsTakenBack)
     // The theme replaces the site's own; the preview shows it.
     modal.state->sheetAnswer = [](QDialog*) { return 2; }; // "Replace"
     window->setNewTheme(theme);
+    // The theme's files are written while the window goes on; a theme that
+    // could not come in would be told then.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     ASSERT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).message.toStdString();
     window->switchToEditMode();
     QCoreApplication::processEvents();
@@ -139,7 +142,11 @@ TEST_F(LayoutTabsTest, PreviewShowsThePageAgainAfterAThemeIsTakenBack)
     versions->table()->selectionModel()->select(rows->index(chosen, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     modal.state->alertAnswers = {0};
     versions->revertButton()->click();
+    const qsizetype asked = modal.state->alerts.size();
     ASSERT_EQ(window->masterTab()->selectedIdentifier(), QStringLiteral("Editing"));
+    // The version is shown once its files are written; no failure is told.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
+    ASSERT_EQ(modal.state->alerts.size(), asked) << modal.state->alerts.last().message.toStdString();
 
     // The Preview, still the tab shown, draws the reverted site's home page.
     ASSERT_EQ(window->tabView()->selectedIdentifier(), QStringLiteral("preview"));
