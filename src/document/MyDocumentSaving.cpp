@@ -592,24 +592,20 @@ QString packArchive(const lq::ConfinedFolder& site, const QString& archive, cons
     const QTemporaryDir packing(QDir::tempPath() + QStringLiteral("/lumenquill-archive-XXXXXX"));
     if (!packing.isValid() || !QDir().mkdir(packing.filePath(name)))
         return QStringLiteral("could not archive the document: no private folder to pack it in");
-    const QString building = archive + QStringLiteral(".part");
-    QFile::remove(building);
-    bool done = true;
     QString why;
-    for (const QString& entry : { QStringLiteral("site.xmlbase"), QStringLiteral("theme.xmlbase") })
-        done = done && site.copyOut(entry, packing.filePath(name + QLatin1Char('/') + entry), &why)
-            && lq::zipAdd(building, packing.path(), name + QLatin1Char('/') + entry, false);
-    for (const QString& entry : { QStringLiteral("bitmaps2"), QStringLiteral("pictures"), QStringLiteral("files") })
-        if (done && site.isFolder(entry))
-            done = site.copyOut(entry, packing.filePath(name + QLatin1Char('/') + entry), &why)
-                && lq::zipAdd(building, packing.path(), name + QLatin1Char('/') + entry, true);
-    if (done) {
-        QFile::remove(archive);
-        done = QFile::rename(building, archive);
-    }
+    const bool done = lq::zipInPlaceOf(archive, [&](const QString& building) {
+        bool packed = true;
+        for (const QString& entry : { QStringLiteral("site.xmlbase"), QStringLiteral("theme.xmlbase") })
+            packed = packed && site.copyOut(entry, packing.filePath(name + QLatin1Char('/') + entry), &why)
+                && lq::zipAdd(building, packing.path(), name + QLatin1Char('/') + entry, false);
+        for (const QString& entry : { QStringLiteral("bitmaps2"), QStringLiteral("pictures"), QStringLiteral("files") })
+            if (packed && site.isFolder(entry))
+                packed = site.copyOut(entry, packing.filePath(name + QLatin1Char('/') + entry), &why)
+                    && lq::zipAdd(building, packing.path(), name + QLatin1Char('/') + entry, true);
+        return packed;
+    }, &why);
     if (done)
         return QString();
-    QFile::remove(building);
     return QStringLiteral("could not archive the document into ") + archive + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
 }
 

@@ -191,20 +191,13 @@ bool ThemeArchive::write(const QString& archive, const lq::ConfinedFolder& site,
     // Built beside its place and moved there whole, so that a failure never
     // leaves half an archive, nor adds to an archive that was there before.
     // The place is the user's choice, outside the site.
-    const QString target = QFileInfo(archive).absoluteFilePath();
-    const QString building = target + QStringLiteral(".part");
-    QFile::remove(building);
-    for (const QString& member : members) {
-        if (!done)
-            break;
-        done = lq::zipAdd(building, packing.path(), member, member == QStringLiteral("bitmaps2"));
-    }
-    if (done) {
-        QFile::remove(target);
-        done = QFile::rename(building, target);
-    }
+    done = done && lq::zipInPlaceOf(archive, [&](const QString& building) {
+        for (const QString& member : members)
+            if (!lq::zipAdd(building, packing.path(), member, member == QStringLiteral("bitmaps2")))
+                return false;
+        return true;
+    }, &why);
     if (!done) {
-        QFile::remove(building);
         lq::log(QStringLiteral("could not export the theme into ") + archive + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         if (error)
             *error = why.isEmpty() ? QStringLiteral("writing ") + archive + QStringLiteral(" failed") : why;

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -533,6 +536,27 @@ bool setZipComment(const QString& archive, const QString& comment, QString* erro
         return true;
     if (!writeFileAtomically(archive, *changed, &why))
         return fail(QStringLiteral("cannot store the comment of ") + archive + QStringLiteral(": ") + why);
+    return true;
+}
+
+bool zipInPlaceOf(const QString& target, const std::function<bool(const QString& building)>& pack, QString* why)
+{
+    const QFileInfo place(target);
+    const QTemporaryDir beside(place.absolutePath() + QStringLiteral("/.lqtmp-archive-XXXXXX"));
+    if (!beside.isValid()) {
+        if (why && why->isEmpty())
+            *why = QStringLiteral("no folder of its own could be made beside ") + target + QStringLiteral(": ") + beside.errorString();
+        return false;
+    }
+    // With no extension, zip would add ".zip" to the name it is given.
+    const QString building = beside.filePath(QStringLiteral("archive.zip"));
+    if (!pack(building))
+        return false;
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(place.absoluteFilePath()).constData()) != 0) {
+        if (why)
+            *why = QStringLiteral("could not put the archive in place of ") + target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace lq {
@@ -84,6 +85,14 @@ bool zipAdd(const QString& archive, const QString& rootDir, const QString& membe
 // The same for several members, added in one run of the tool in the order
 // given (the archive as adding them one after the other would make it).
 bool zipAdd(const QString& archive, const QString& rootDir, const QStringList& members, bool recursive);
+
+// Makes an archive at a place the user chose: `pack` builds it at the path it
+// is given, in a private folder of ours beside the target (so that no file
+// of the user's is written, added to or removed on the way), and the
+// archive then takes the target's place in one rename, so that the target
+// is at every moment the file that was there or the whole new archive.
+// Whether it was made; why not, in `why`, when the packing or the rename failed.
+bool zipInPlaceOf(const QString& target, const std::function<bool(const QString& building)>& pack, QString* why);
 
 // Unpacks the archive into the folder, replacing files of the same names, and
 // answers the paths of the unpacked files relative to the folder, in the

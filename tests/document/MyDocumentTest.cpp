@@ -612,7 +612,12 @@ TEST_F(MyDocumentTest, SavesDropUnusedThemeBitmapsAndArchivesHoldTheDocument)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/bitmaps2/unused.png")));
 
     const QString archive = work.filePath(QStringLiteral("archive.zip"));
+    // What was at the chosen place is replaced whole; the user's other files beside it stay.
+    writeAll(archive, "an older archive");
+    writeAll(archive + QStringLiteral(".part"), "the user's own");
     ASSERT_TRUE(document.archiveDocument(archive)) << document.lastError().toStdString();
+    EXPECT_EQ(readAll(archive + QStringLiteral(".part")), "the user's own");
+    EXPECT_EQ(QDir(work.path()).entryList(QStringList { QStringLiteral(".lqtmp-*") }, QDir::AllEntries | QDir::Hidden), QStringList());
     const lq::ProcessResult listing = lq::runProcess(QStringLiteral("/usr/bin/unzip"), { QStringLiteral("-Z1"), archive });
     ASSERT_TRUE(listing.succeeded());
     QStringList entries = QString::fromUtf8(listing.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

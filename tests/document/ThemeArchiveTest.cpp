@@ -182,14 +182,17 @@ TEST_F(ThemeArchiveTest, AnExportHoldsTheThemeTheBitmapsAndTheTickedFiles)
         {"everything", [&] { files->setCheck(true); pics->setCheck(true); b->setCheck(true); },
             {QStringLiteral("files/pics/a.png"), QStringLiteral("files/b.txt")}},
     };
-    // An archive already at the chosen path is replaced, never added to.
+    // An archive already at the chosen path is replaced, never added to; a
+    // file of the user's beside it, whatever its name, is left as it is.
     writeAll(archive, zipBytes({{"old.txt", "from before"}}));
+    writeAll(archive + QStringLiteral(".part"), "the user's own");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.tick();
         ASSERT_TRUE(ThemeArchive::write(archive, *lq::ConfinedFolder::open(site), files.get()));
         EXPECT_EQ(unzipListing(archive), themeEntries + c.files);
-        EXPECT_FALSE(QFileInfo::exists(archive + QStringLiteral(".part")));
+        EXPECT_EQ(readAll(archive + QStringLiteral(".part")), "the user's own");
+        EXPECT_EQ(QDir(QFileInfo(archive).path()).entryList(QStringList { QStringLiteral(".lqtmp-*") }, QDir::AllEntries | QDir::Hidden), QStringList());
     }
 
     // A ticked file that has gone fails the export and keeps the last archive whole.
