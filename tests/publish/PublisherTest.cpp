@@ -313,12 +313,15 @@ TEST_F(PublisherTest, CancelEndsTheRunAsCancelled)
     ASSERT_TRUE(processEventsUntil([&] { return !reports.stages.filter(QStringLiteral("file(s) left")).isEmpty() || !reports.endings.isEmpty(); },
         120000));
     ASSERT_TRUE(reports.endings.isEmpty()) << reports.story().toStdString();
+    const qsizetype requestsAtCancel = webdav.requests().size();
     sender.cancel();
     // The server's answers to the requests it may still act on are waited
-    // for, a few seconds at most.
-    if (reports.endings.isEmpty())
-        EXPECT_TRUE(sender.status1().startsWith(QStringLiteral("Cancelling: "))) << sender.status1().toStdString();
+    // for, a few seconds at most, and the panel says so; with none under way
+    // (the Cancel came between two requests) the run ends without another.
+    const bool awaitingAnswers = sender.status1().startsWith(QStringLiteral("Cancelling: "));
     ASSERT_TRUE(processEventsUntil([&] { return !reports.endings.isEmpty(); }, 10000)) << reports.story().toStdString();
+    if (!awaitingAnswers)
+        EXPECT_EQ(webdav.requests().size(), requestsAtCancel) << sender.status1().toStdString() << "\n" << reports.story().toStdString();
     ASSERT_EQ(reports.endings.size(), 1) << reports.story().toStdString();
     EXPECT_EQ(reports.endings.last().outcome, PublishObserver::Outcome::Cancelled);
     EXPECT_FALSE(sender.isRunning());
