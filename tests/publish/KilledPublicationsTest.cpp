@@ -275,6 +275,15 @@ protected:
 
     AnsweringRelay relay;
 
+    // Publishes the site (only its changes, or whole), a run that must end
+    // with every file published.
+    void publishWhole(bool changesOnly)
+    {
+        const PublishObserver::Ending* ending = publish(changesOnly);
+        ASSERT_TRUE(ending);
+        ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    }
+
     // Publishes the changes, and puts back the state a kill left once the
     // file at the path was about to go: the site's records and the
     // destination's files as they were then.
@@ -318,9 +327,8 @@ TEST_P(KilledAfterTheMark, TheNextPublicationRemovesWhatTheSiteDropped)
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
     writeAll(folder + QStringLiteral("/files/dropped.html"), "a page the site drops later");
     writeAll(folder + QStringLiteral("/files/kept.html"), "a page, first version");
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(false));
+    const PublishObserver::Ending* ending = nullptr;
     ASSERT_TRUE(QFile::exists(served() + QStringLiteral("/dropped.html")));
 
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/dropped.html")));
@@ -338,9 +346,7 @@ TEST_P(KilledAfterTheMark, TheNextPublicationRemovesWhatTheSiteDropped)
     ASSERT_TRUE(QFile::exists(served() + QStringLiteral("/dropped.html")));
     EXPECT_EQ(readAll(served() + QStringLiteral("/kept.html")), "a page, first version");
 
-    ending = publish(true);
-    ASSERT_TRUE(ending);
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(true));
     EXPECT_FALSE(QFile::exists(served() + QStringLiteral("/dropped.html")));
     EXPECT_EQ(readAll(served() + QStringLiteral("/kept.html")), "a page, second version");
     EXPECT_TRUE(sameFiles(homepage(), served()));
@@ -361,9 +367,8 @@ TEST_P(KilledAfterTheMark, APageBeingReplacedThenDroppedLeavesTheDestination)
     if (!startRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
     writeAll(folder + QStringLiteral("/files/kept.html"), "a page, first version");
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(false));
+    const PublishObserver::Ending* ending = nullptr;
 
     writeAll(folder + QStringLiteral("/files/kept.html"), "a page, second version");
     KilledState killed;
@@ -408,9 +413,8 @@ TEST_P(KilledAfterTheMark, NewPagesSentBeforeTheLastRecordLeaveOnceTheSiteDropsT
 {
     if (!startRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(false));
+    const PublishObserver::Ending* ending = nullptr;
 
     const QStringList pages { QStringLiteral("new1.html"), QStringLiteral("new2.html"), QStringLiteral("new3.html") };
     for (const QString& page : pages)
@@ -430,9 +434,7 @@ TEST_P(KilledAfterTheMark, NewPagesSentBeforeTheLastRecordLeaveOnceTheSiteDropsT
 
     for (const QString& page : pages)
         ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + page));
-    ending = publish(true);
-    ASSERT_TRUE(ending);
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(true));
     for (const QString& page : pages)
         EXPECT_FALSE(QFile::exists(served() + QLatin1Char('/') + page)) << page.toStdString();
     EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
@@ -447,9 +449,8 @@ TEST_P(KilledAfterTheMark, AnOwnersFileAtTheNameOfANewPageIsLeftAndSaid)
 {
     if (!startRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(false));
+    const PublishObserver::Ending* ending = nullptr;
 
     const QStringList pages { QStringLiteral("new1.html"), QStringLiteral("new2.html"), QStringLiteral("new3.html") };
     for (const QString& page : pages)
@@ -494,9 +495,8 @@ TEST_P(KilledAfterTheMark, AnOwnersFileWhereTheSiteNowPutsAFolderIsLeftAndSaid)
 {
     if (!startRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(false));
+    const PublishObserver::Ending* ending = nullptr;
     const QByteArray owners = "the owner's own notes";
     placeOnTheServer(QStringLiteral("notes"), owners);
 
@@ -537,9 +537,7 @@ TEST_P(KilledAfterTheMark, AnOwnersFileWhereTheSiteNowPutsAFolderIsLeftAndSaid)
 
     // The owner takes the file away: the site's folder goes there.
     ASSERT_TRUE(QFile::remove(served() + QStringLiteral("/notes")));
-    ending = publish(true);
-    ASSERT_TRUE(ending);
-    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(true));
     EXPECT_EQ(readAll(served() + QStringLiteral("/notes/a.html")), "a page of notes");
     EXPECT_EQ(filesBelow(served()), withMark(filesBelow(homepage())));
 }
@@ -554,9 +552,8 @@ TEST_P(KilledAfterTheMark, AFileFiveStoppedRunsSentNewerBytesToLeavesOnceTheSite
 {
     if (!startRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(false));
+    const PublishObserver::Ending* ending = nullptr;
 
     const QString five = QStringLiteral("five.bin");
     const QByteArray first = "the first bytes of five.bin";
@@ -601,9 +598,8 @@ TEST_P(KilledAfterTheMark, ALargeFileTheKilledRunSentWholeIsRemovedOnceTheSiteDr
 {
     if (!startRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(false));
+    const PublishObserver::Ending* ending = nullptr;
 
     const QString name = QStringLiteral("large.bin");
     writeLargeFile(folder + QStringLiteral("/files/") + name, 100LL * 1024 * 1024 + 7);
@@ -629,9 +625,8 @@ TEST_P(KilledAfterTheMark, AnOwnersFileThatTakesTheNameAfterTheLookIsNeverRemove
 {
     if (!startAnsweringRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(false));
+    const PublishObserver::Ending* ending = nullptr;
 
     const QString name = QStringLiteral("new1.html");
     const QByteArray page = "the page new1.html, as the site made it";
@@ -660,9 +655,8 @@ TEST_P(KilledAfterTheMark, AFileWhoseBytesCannotBeReadBackStaysOnRecordUntilThey
 {
     if (!startAnsweringRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(false));
+    const PublishObserver::Ending* ending = nullptr;
 
     const QString name = QStringLiteral("new1.html");
     const QByteArray page = "the page new1.html, as the site made it";
@@ -785,9 +779,8 @@ TEST_P(KilledAfterEachCommand, AKillWhileADroppedPageIsCheckedUnderOurNameIsFini
     sftp.relayed = true;
     if (!startRoad())
         GTEST_SKIP() << "server unavailable: " << why.toStdString();
-    const PublishObserver::Ending* ending = publish(false);
-    ASSERT_TRUE(ending);
-    ASSERT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(false));
+    const PublishObserver::Ending* ending = nullptr;
     const QRegularExpression ours(QStringLiteral("^\\.lq-[0-9a-f]{16}\\.tmp$"));
     for (const bool sentByTheSite : { true, false }) {
         SCOPED_TRACE(sentByTheSite ? "the page the site sent" : "the owner's file of its size");
