@@ -339,7 +339,11 @@ struct KilledImport {
     QByteArray savedPicture;
     QString leftName;
 
-    explicit KilledImport(const QTemporaryDir& work)
+    // The second program runs the command ("import", or "import-dont-save"
+    // killed as its sweep after Don't Save is about to read) and is killed
+    // once it says the last of the lines.
+    explicit KilledImport(const QTemporaryDir& work, const QString& command = QStringLiteral("import"),
+        const QStringList& lines = { QStringLiteral("opened"), QStringLiteral("imported") })
         : folder(work.filePath(QStringLiteral("Killed.lqxl")))
     {
         {
@@ -362,9 +366,9 @@ struct KilledImport {
         const QString picture = work.filePath(QStringLiteral("fresh.jpg"));
         writeAll(picture, jpegBytes(80, 60, Qt::darkYellow));
         {
-            SiteHelperProcess helper(QStringLiteral("import"), folder, picture);
-            EXPECT_EQ(helper.nextLine(), QStringLiteral("opened"));
-            EXPECT_EQ(helper.nextLine(), QStringLiteral("imported"));
+            SiteHelperProcess helper(command, folder, picture);
+            for (const QString& line : lines)
+                EXPECT_EQ(helper.nextLine(), line);
             helper.kill();
         }
         QStringList left = lq::folderEntries(folder + QStringLiteral("/pictures"));
@@ -389,6 +393,22 @@ TEST(SitePicturesKilledTest, AnImportAKilledProgramNeverSavedGoesAtTheNextOpen)
     EXPECT_EQ(lq::folderEntries(killed.pictures()), QStringList { killed.savedName });
     EXPECT_EQ(readAll(killed.pictures() + killed.savedName), killed.savedPicture);
     EXPECT_FALSE(reopened.isDocumentEdited());
+}
+
+// A program killed while its sweep after Don't Save is under way removed
+// nothing the saved site names; the next open removes what it left.
+TEST(SitePicturesKilledTest, AProgramKilledWhileItSweepsAfterDontSaveLeavesWhatTheNextOpenRemoves)
+{
+    QTemporaryDir work;
+    const KilledImport killed(work, QStringLiteral("import-dont-save"),
+        { QStringLiteral("opened"), QStringLiteral("imported"), QStringLiteral("sweeping") });
+    ASSERT_FALSE(killed.leftName.isEmpty());
+
+    MyDocument reopened;
+    ASSERT_TRUE(reopened.readFromFile(killed.folder)) << reopened.lastError().toStdString();
+    runDocumentQueue(reopened);
+    EXPECT_EQ(lq::folderEntries(killed.pictures()), QStringList { killed.savedName });
+    EXPECT_EQ(readAll(killed.pictures() + killed.savedName), killed.savedPicture);
 }
 
 // The sweep at open reads the versions on another thread while the window
