@@ -379,36 +379,32 @@ struct KilledImport {
     QString pictures() const { return folder + QStringLiteral("/pictures/"); }
 };
 
-// A program killed after an import it never saved leaves the picture; the
-// next open removes it, and keeps what the saved site and its versions use.
+// A program killed after an import it never saved leaves the picture, and
+// so does one killed while its sweep after Don't Save is about to read the
+// site: nothing the saved site names is gone, and the next open removes
+// what it left, keeping what the saved site and its versions use.
 TEST(SitePicturesKilledTest, AnImportAKilledProgramNeverSavedGoesAtTheNextOpen)
 {
-    QTemporaryDir work;
-    const KilledImport killed(work);
-    ASSERT_FALSE(killed.leftName.isEmpty());
+    const struct {
+        const char* command;
+        QStringList lines;
+    } cases[] {
+        { "import", { QStringLiteral("opened"), QStringLiteral("imported") } },
+        { "import-dont-save", { QStringLiteral("opened"), QStringLiteral("imported"), QStringLiteral("sweeping") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        QTemporaryDir work;
+        const KilledImport killed(work, QLatin1String(c.command), c.lines);
+        ASSERT_FALSE(killed.leftName.isEmpty());
 
-    MyDocument reopened;
-    ASSERT_TRUE(reopened.readFromFile(killed.folder)) << reopened.lastError().toStdString();
-    runDocumentQueue(reopened);
-    EXPECT_EQ(lq::folderEntries(killed.pictures()), QStringList { killed.savedName });
-    EXPECT_EQ(readAll(killed.pictures() + killed.savedName), killed.savedPicture);
-    EXPECT_FALSE(reopened.isDocumentEdited());
-}
-
-// A program killed while its sweep after Don't Save is under way removed
-// nothing the saved site names; the next open removes what it left.
-TEST(SitePicturesKilledTest, AProgramKilledWhileItSweepsAfterDontSaveLeavesWhatTheNextOpenRemoves)
-{
-    QTemporaryDir work;
-    const KilledImport killed(work, QStringLiteral("import-dont-save"),
-        { QStringLiteral("opened"), QStringLiteral("imported"), QStringLiteral("sweeping") });
-    ASSERT_FALSE(killed.leftName.isEmpty());
-
-    MyDocument reopened;
-    ASSERT_TRUE(reopened.readFromFile(killed.folder)) << reopened.lastError().toStdString();
-    runDocumentQueue(reopened);
-    EXPECT_EQ(lq::folderEntries(killed.pictures()), QStringList { killed.savedName });
-    EXPECT_EQ(readAll(killed.pictures() + killed.savedName), killed.savedPicture);
+        MyDocument reopened;
+        ASSERT_TRUE(reopened.readFromFile(killed.folder)) << reopened.lastError().toStdString();
+        runDocumentQueue(reopened);
+        EXPECT_EQ(lq::folderEntries(killed.pictures()), QStringList { killed.savedName });
+        EXPECT_EQ(readAll(killed.pictures() + killed.savedName), killed.savedPicture);
+        EXPECT_FALSE(reopened.isDocumentEdited());
+    }
 }
 
 // The sweep at open reads the versions on another thread while the window
