@@ -202,8 +202,9 @@ public:
     // be read, or when another program has the folder open (lastError names
     // it; nothing in the folder is touched). A save or revert that a killed
     // program left half done is finished first, and what it left behind
-    // removed, pictures that neither the saved site nor a snapshot uses
-    // included (an import that a killed program never saved).
+    // removed; pictures that neither the saved site nor a snapshot uses
+    // (an import that a killed program never saved) go once the queue has
+    // read the snapshots aside (SitePictures::removeUnusedPicturesAside).
     bool readFromFile(const QString& folder);
     // --- Saving ---------------------------------------------------------------------------------
     // Every save and every revert is one change of the document's files,
@@ -270,8 +271,20 @@ public:
     // thread whether those changes were written (when the last of them was
     // not, the work is not done) and why the work failed ("" when it went
     // through).
+    // The work may change the folder where nothing else of the program
+    // does meanwhile (the sweep of the pictures after Don't Save).
     using ReadingEnd = std::function<void(bool saved, const QString& why)>;
-    void readSavedFolderAside(std::function<QString(const lq::ConfinedFolder& site)> work, ReadingEnd then);
+    void readSavedFolderAside(std::function<QString(lq::ConfinedFolder& site)> work, ReadingEnd then);
+    // Whether a work aside has not been told yet: letting the document go
+    // then waits for it.
+    bool workingAside() const { return _workingAside > 0; }
+    // Called on the window's thread once no work aside is left untold (at
+    // once when none is): whoever owns the document lets it go then.
+    void whenWorkAsideEnds(std::function<void()> then);
+    // Called on the thread of a work aside, and of the look aside at open,
+    // before it reads the folder (tests hold one there).
+    void setBeforeReadingAside(std::function<void()> hook) { _beforeReadingAside = std::move(hook); }
+    const std::function<void()>& beforeReadingAside() const { return _beforeReadingAside; }
     // The same saves, waited for: whether they were written.
     // writeWithBackupToFile is saveFileWithComment with an empty comment;
     // both write to the folder given (made, as the site's root, when it is
@@ -308,8 +321,13 @@ public:
     // The user closes the site without saving its changes: the queue stops,
     // and the pictures that only those changes used (an import, an Empty
     // Trash not saved) go; what the saved site or a snapshot uses stays
-    // (SitePictures::removeUnusedPictures).
-    void closeWithoutSaving();
+    // (SitePictures::removeUnusedPictures). The saved files and the
+    // snapshots are read, and the pictures removed, as a work aside, while
+    // the window closes at once; `swept` hears on the window's thread which
+    // pictures went. Another document of the program that opens the folder
+    // meanwhile waits for it, and the site stays locked against other
+    // programs until the document is let go, which waits for it too.
+    void closeWithoutSaving(std::function<void(const QList<int>& removed)> swept = {});
     // The save saveForPublicationAside began last, handed to the build that
     // follows it (once: a later build has nothing to wait for); null when
     // another save began since.
@@ -488,8 +506,12 @@ private:
     std::unique_ptr<QObject> _savingEnds;
     std::function<void()> _beforeWriting;
     // The readings of the saved folder aside (readSavedFolderAside), each
-    // joined once its end was told, and the rest when the document goes.
+    // joined once its end was told, and the rest when the document goes;
+    // how many are not told yet, and who waits for none to be left.
     std::list<std::thread> _readings;
+    int _workingAside = 0;
+    std::vector<std::function<void()>> _whenWorkAsideEnds;
+    std::function<void()> _beforeReadingAside;
     // The writing's thread: one change after another.
     QThreadPool _writing;
     // See takePublicationSave.

@@ -194,8 +194,8 @@ bool MyDocument::readFromFile(const QString& folderPath)
         _site->refreshFiles();
         DocumentSnapshots(*this).trimSnapshots();
         // What an unsaved import of a killed program, or only the snapshots
-        // just trimmed, used.
-        SitePictures(*this).removeUnusedPictures(savedPictures);
+        // just trimmed, used: the snapshots are read aside.
+        SitePictures(*this).removeUnusedPicturesAside(savedPictures);
 
         // Only a counter that would hand out a number already in use needs
         // the rebuild; one ahead (after the newest photo was deleted) skips

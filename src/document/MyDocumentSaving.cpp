@@ -31,16 +31,20 @@
 #include <QMetaObject>
 #include <QTemporaryDir>
 
+#include <future>
+#include <utility>
+
 namespace {
 
-// The last change of every document of this program being written, by the
-// folder it writes to: a document that opens or saves a folder while
-// another document of this program writes to it waits for that writing
-// first. Used on the window's thread only.
-QHash<QString, std::weak_ptr<DocumentSave>>& writings()
+// The end of the last change of every document of this program being
+// written, by the folder it writes to (a save, or the sweep of the pictures
+// after Don't Save): a document that opens or saves a folder while another
+// document of this program changes it waits for that first. Used on the
+// window's thread only.
+QHash<QString, std::shared_future<void>>& writings()
 {
-    static QHash<QString, std::weak_ptr<DocumentSave>> saves;
-    return saves;
+    static QHash<QString, std::shared_future<void>> changes;
+    return changes;
 }
 
 QString folderKey(const QString& folder)
@@ -131,7 +135,7 @@ std::shared_ptr<DocumentSave> MyDocument::startWriting(DocumentSave::Inputs inpu
     if (!_savingEnds)
         _savingEnds = std::make_unique<QObject>();
     _pending.push_back(Pending { save, counted, std::move(taken), {}, std::move(told) });
-    writings().insert(key, save);
+    writings().insert(key, save->written());
     _writing.start([save, ends = _savingEnds.get(), before = _beforeWriting, this]() mutable {
         if (before)
             before();
@@ -384,16 +388,15 @@ bool MyDocument::revertFromFile(const QString& snapshot)
 
 void MyDocument::waitForWritingsTo(const QString& folder)
 {
-    QHash<QString, std::weak_ptr<DocumentSave>>& saves = writings();
-    if (saves.isEmpty())
+    QHash<QString, std::shared_future<void>>& changes = writings();
+    if (changes.isEmpty())
         return;
-    const auto found = saves.constFind(folderKey(folder));
-    if (found == saves.constEnd())
+    const auto found = changes.constFind(folderKey(folder));
+    if (found == changes.constEnd())
         return;
     const QString key = found.key();
-    if (const std::shared_ptr<DocumentSave> save = found->lock())
-        save->written().wait();
-    saves.remove(key);
+    found->wait();
+    changes.remove(key);
 }
 
 void MyDocument::finishSaving()
@@ -534,7 +537,7 @@ MyDocument::WrittenFolder MyDocument::siteFolderAsWritten() const
     return { folder, _pending.back().save->written() };
 }
 
-void MyDocument::readSavedFolderAside(std::function<QString(const lq::ConfinedFolder& site)> work, ReadingEnd then)
+void MyDocument::readSavedFolderAside(std::function<QString(lq::ConfinedFolder& site)> work, ReadingEnd then)
 {
     const WrittenFolder site = siteFolderAsWritten();
     const std::shared_ptr<const DocumentSave> last = _pending.empty() ? nullptr : _pending.back().save;
@@ -542,9 +545,13 @@ void MyDocument::readSavedFolderAside(std::function<QString(const lq::ConfinedFo
         _savingEnds = std::make_unique<QObject>();
     // The threads of readings told already end now.
     _readings.remove_if([](std::thread& reading) { return !reading.joinable(); });
+    ++_workingAside;
     auto* spent = &_readings.emplace_back();
-    *spent = std::thread([site, last, work = std::move(work), then = std::move(then), ends = _savingEnds.get(), spent, this]() mutable {
+    *spent = std::thread([site, last, work = std::move(work), then = std::move(then), ends = _savingEnds.get(), spent,
+                             before = _beforeReadingAside, this]() mutable {
         site.written.wait();
+        if (before)
+            before();
         QString why;
         const bool saved = !last || last->outcome().saved;
         if (!saved)
@@ -560,16 +567,48 @@ void MyDocument::readSavedFolderAside(std::function<QString(const lq::ConfinedFo
                     reading.join();
             if (then)
                 then(saved, why);
+            if (--_workingAside == 0)
+                for (std::function<void()>& waiting : std::exchange(_whenWorkAsideEnds, {}))
+                    waiting();
         });
     });
 }
 
-void MyDocument::closeWithoutSaving()
+void MyDocument::whenWorkAsideEnds(std::function<void()> then)
+{
+    if (_workingAside == 0)
+        then();
+    else
+        _whenWorkAsideEnds.push_back(std::move(then));
+}
+
+void MyDocument::closeWithoutSaving(std::function<void(const QList<int>& removed)> swept)
 {
     lq::uiFrame(this, "closeWithoutSaving", [&] {
         // Nothing queued may bring a picture in once they are counted.
         _queue.cancelActivity();
-        SitePictures(*this).removeUnusedPictures();
+        // Nothing of the program changes the folder meanwhile: an open of it
+        // waits for the sweep's end, as for a save's.
+        auto ended = std::make_shared<std::promise<void>>();
+        if (const std::shared_ptr<lq::ConfinedFolder> folder = siteFolderAsWritten().folder)
+            writings().insert(folderKey(folder->path()), ended->get_future().share());
+        auto outcome = std::make_shared<SitePictures::Swept>();
+        readSavedFolderAside(
+            [outcome, ended](lq::ConfinedFolder& site) {
+                *outcome = SitePictures::removeUnusedPictures(site);
+                ended->set_value();
+                return QString();
+            },
+            [this, outcome, swept = std::move(swept)](bool, const QString& why) {
+                for (const QString& line : outcome->logged)
+                    lq::log(line);
+                if (!outcome->refusal.isEmpty())
+                    reportRefusal(outcome->refusal);
+                if (!why.isEmpty())
+                    lq::log(QStringLiteral("The pictures that nothing uses are left as they are: ") + why);
+                if (swept)
+                    swept(outcome->removed);
+            });
     });
 }
 

@@ -19,6 +19,7 @@
 #include "platform/InputLimits.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "theme/XmlTheme.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -130,6 +131,31 @@ QHash<QString, int> numberedPictures(const lq::ConfinedFolder& folder)
     return pictures;
 }
 
+// Why nothing goes through a "pictures" that is a link, or "".
+QString linkRefusal(const lq::ConfinedFolder& folder)
+{
+    if (folder.status(QStringLiteral("pictures")).kind != lq::ConfinedFolder::Kind::Link)
+        return QString();
+    return QStringLiteral("The pictures that nothing uses are left as they are: ") + folder.pathOf(QStringLiteral("pictures"))
+        + QStringLiteral(" is a link, which is never followed");
+}
+
+// Removes the numbered pictures with their files; the numbers removed, in
+// order, and a line for each picture that stays.
+QList<int> removeNumbered(lq::ConfinedFolder& folder, const QHash<QString, int>& pictures, QStringList& logged)
+{
+    QList<int> removed;
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
+        QString why;
+        if (SitePictures::removePictureFiles(folder, it.value(), &why))
+            removed.append(it.value());
+        else
+            logged.append(QStringLiteral("A picture that nothing uses stays: ") + why);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
+}
+
 // The line of the Activity log that says what a rebuild took away: the
 // names at the top of the site folder, and the pictures nothing used (the
 // first few by name).
@@ -205,7 +231,10 @@ void SitePictures::rebuildEntireSite()
         auto processor = XmlProcessor::create();
         processor->setRootDir(folder);
         processor->setStatusMessage(QStringLiteral("Rebuilding site..."));
-        processor->addChild(sweepAside(removed));
+        const QString status = processor->statusMessage();
+        processor->addChild(lookAside({}, status, [removed](const SitePictures& pictures, const SavedLook& look) {
+            pictures.sweepAfterLook(look, removed);
+        }));
         for (const std::shared_ptr<XmlBase>& item : _document.webItems())
             if (auto* page = dynamic_cast<XmlAlbum*>(item.get()))
                 for (const XmlBasePtr& photo : page->photoObjects())
@@ -214,38 +243,99 @@ void SitePictures::rebuildEntireSite()
     });
 }
 
-// What the sweep of a rebuild read aside: the saved site's and the
-// snapshots' pictures, and the states those files had as they were read.
+// What a look at the saved files read, on a thread of its own: the states
+// those files had as they were read, the saved site's pictures (given or
+// read), the snapshots' (when they had to be read) and what reading them
+// logged.
 struct SitePictures::SavedLook {
     std::shared_ptr<lq::ConfinedFolder> folder;
     QList<std::pair<QString, lq::ConfinedFolder::Status>> states;
     std::optional<QSet<QString>> saved;
+    bool snapshotsRead = false;
     SnapshotPictures::Outcome snapshots;
     QStringList logged;
-};
 
-std::shared_ptr<XmlWorkAside> SitePictures::sweepAside(const QStringList& removed) const
-{
-    MyDocument& document = _document;
-    return XmlWorkAside::createWithWork([&document, folder = _document.siteFolder(), written = _document.saveWritten(), removed] {
-        // A save under way is read once it is written.
-        written.wait();
-        auto look = std::make_shared<SavedLook>();
-        look->folder = folder;
-        look->states = statesOfSavedFiles(*folder);
-        {
+    // Takes the look; any thread. It holds no element of the open site.
+    static SavedLook of(const lq::ConfinedFolder& folder, const LookFor& asked)
+    {
+        SavedLook look;
+        look.states = statesOfSavedFiles(folder);
+        look.saved = asked.saved;
+        if (!look.saved) {
             const ElementRegistry::ThreadScope registry;
             lq::Services none;
             const lq::ThreadServicesScope quiet(none);
-            const lq::ThreadLogSink kept([&look](const QString& line) { look->logged.append(line); });
-            look->saved = picturesOfSavedSite(*folder);
+            const lq::ThreadLogSink kept([&look](const QString& line) { look.logged.append(line); });
+            look.saved = picturesOfSavedSite(folder);
         }
-        if (look->saved)
-            look->snapshots = SnapshotPictures::of(*folder);
-        return XmlWorkAside::Finish([&document, look, removed] {
-            SitePictures(document).sweepAfterLook(*look, removed);
+        if (!look.saved)
+            return look;
+        // The snapshots are read only when a picture may go.
+        if (asked.mayGo && std::all_of(asked.mayGo->keyBegin(), asked.mayGo->keyEnd(), [&](const QString& name) { return look.saved->contains(name); }))
+            return look;
+        look.snapshots = SnapshotPictures::of(folder);
+        look.snapshotsRead = true;
+        return look;
+    }
+    // The pictures of `mayGo` that neither the saved site nor a snapshot
+    // uses: none when either could not be read.
+    QHash<QString, int> unusedOf(QHash<QString, int> mayGo) const
+    {
+        if (!saved || (snapshotsRead && !snapshots.names))
+            return {};
+        for (const QString& name : *saved)
+            mayGo.remove(name);
+        for (const QString& name : snapshots.names.value_or(QSet<QString>()))
+            mayGo.remove(name);
+        return mayGo;
+    }
+    // What reading them logged, and why a snapshot could not be read.
+    QStringList lines() const
+    {
+        QStringList all = logged;
+        if (snapshotsRead) {
+            all += snapshots.logged;
+            if (!snapshots.names)
+                all.append(snapshots.why);
+        }
+        return all;
+    }
+};
+
+std::shared_ptr<XmlWorkAside> SitePictures::lookAside(const LookFor& asked, const QString& status, AfterLook then) const
+{
+    MyDocument& document = _document;
+    return XmlWorkAside::createWithWork([&document, folder = _document.siteFolder(), written = _document.saveWritten(),
+                                            before = _document.beforeReadingAside(), asked, status, then] {
+        // A save under way is read once it is written.
+        written.wait();
+        if (before)
+            before();
+        auto look = std::make_shared<SavedLook>(SavedLook::of(*folder, asked));
+        look->folder = folder;
+        return XmlWorkAside::Finish([&document, look, asked, status, then] {
+            SitePictures(document).takeLook(*look, asked, status, then);
             return false;
         });
+    });
+}
+
+void SitePictures::takeLook(const SavedLook& look, const LookFor& asked, const QString& status, const AfterLook& then) const
+{
+    lq::uiFrame(&_document, "takeLook", [&] {
+        const std::shared_ptr<lq::ConfinedFolder> gateway = _document.siteFolder();
+        if (!_document.site() || !gateway)
+            return;
+        // A save since (or a save as) changed what was read: read again.
+        if (gateway != look.folder || !sameStates(look.states, statesOfSavedFiles(*gateway))) {
+            auto again = XmlProcessor::create();
+            again->setRootDir(_document.fileName());
+            again->setStatusMessage(status);
+            again->addChild(lookAside({ std::nullopt, asked.mayGo }, status, then));
+            _document.startProcessorNext(again);
+            return;
+        }
+        then(*this, look);
     });
 }
 
@@ -256,19 +346,8 @@ void SitePictures::sweepAfterLook(const SavedLook& look, const QStringList& remo
         XmlSite* site = _document.site();
         if (!site || !gateway)
             return;
-        // A save since (or a save as) changed what was read: read again.
-        if (gateway != look.folder || !sameStates(look.states, statesOfSavedFiles(*gateway))) {
-            auto again = XmlProcessor::create();
-            again->setRootDir(_document.fileName());
-            again->setStatusMessage(QStringLiteral("Rebuilding site..."));
-            again->addChild(sweepAside(removed));
-            _document.startProcessorNext(again);
-            return;
-        }
-        for (const QString& line : look.logged)
+        for (const QString& line : look.lines())
             lq::log(line);
-        if (look.saved)
-            logOutcome(look.snapshots);
         lq::ConfinedFolder& files = *gateway;
         QString why;
         // 3. Pictures that neither the site nor a snapshot uses. A "pictures"
@@ -364,63 +443,71 @@ QSet<QString> SitePictures::picturesOfTrees(XmlBase& site, XmlBase* theme)
     return names;
 }
 
-QList<int> SitePictures::removeUnusedPictures() const
+SitePictures::Swept SitePictures::removeUnusedPictures(lq::ConfinedFolder& folder)
 {
-    return lq::uiFrame(&_document, "removeUnusedPictures", [&]() -> QList<int> {
+    Swept swept;
+    swept.refusal = linkRefusal(folder);
+    if (!swept.refusal.isEmpty())
+        return swept;
+    const QHash<QString, int> mayGo = numberedPictures(folder);
+    if (mayGo.isEmpty())
+        return swept;
+    const SavedLook look = SavedLook::of(folder, { std::nullopt, mayGo });
+    swept.logged = look.lines();
+    swept.removed = removeNumbered(folder, look.unusedOf(mayGo), swept.logged);
+    return swept;
+}
+
+void SitePictures::removeUnusedPicturesAside(const QSet<QString>& saved) const
+{
+    lq::uiFrame(&_document, "removeUnusedPictures:", [&] {
         const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
         if (!folder)
-            return {};
-        const std::optional<QSet<QString>> saved = picturesOfSavedSite(*folder);
-        if (!saved)
-            return {};
-        return removePicturesNotIn(*folder, *saved);
+            return;
+        if (const QString refusal = linkRefusal(*folder); !refusal.isEmpty()) {
+            _document.reportRefusal(refusal);
+            return;
+        }
+        QHash<QString, int> mayGo = numberedPictures(*folder);
+        for (const QString& name : saved)
+            mayGo.remove(name);
+        if (mayGo.isEmpty())
+            return;
+        const QString status = QStringLiteral("Looking for pictures nothing uses...");
+        auto script = XmlProcessor::create();
+        script->setRootDir(_document.fileName());
+        script->setStatusMessage(status);
+        script->addChild(lookAside({ saved, mayGo }, status, [mayGo](const SitePictures& pictures, const SavedLook& look) {
+            pictures.removeAfterLook(look, mayGo);
+        }));
+        _document.startProcessor(script);
     });
 }
 
-QList<int> SitePictures::removeUnusedPictures(const QSet<QString>& saved) const
+void SitePictures::removeAfterLook(const SavedLook& look, const QHash<QString, int>& mayGo) const
 {
-    return lq::uiFrame(&_document, "removeUnusedPictures:", [&]() -> QList<int> {
-        const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
-        return folder ? removePicturesNotIn(*folder, saved) : QList<int>();
-    });
-}
-
-QList<int> SitePictures::removePicturesNotIn(const lq::ConfinedFolder& folder, const QSet<QString>& saved) const
-{
-    // A "pictures" that is a link is never listed, so nothing goes through it.
-    if (folder.status(QStringLiteral("pictures")).kind == lq::ConfinedFolder::Kind::Link) {
-        _document.reportRefusal(QStringLiteral("The pictures that nothing uses are left as they are: ") + folder.pathOf(QStringLiteral("pictures"))
-            + QStringLiteral(" is a link, which is never followed"));
-        return {};
-    }
-    QHash<QString, int> unused = numberedPictures(folder);
-    for (const QString& name : saved)
-        unused.remove(name);
-    // The snapshots are read only when a picture may go.
-    if (unused.isEmpty())
-        return {};
-    const std::optional<QSet<QString>> snapshots = picturesOfSnapshots(folder);
-    if (!snapshots)
-        return {};
-    for (const QString& name : *snapshots)
-        unused.remove(name);
-    QList<int> removed;
-    for (auto it = unused.cbegin(); it != unused.cend(); ++it) {
-        QString why;
-        if (removePictureFiles(it.value(), &why))
-            removed.append(it.value());
-        else
-            lq::log(QStringLiteral("A picture that nothing uses stays: ") + why);
-    }
-    std::sort(removed.begin(), removed.end());
-    return removed;
+    QStringList lines = look.lines();
+    QHash<QString, int> unused = look.unusedOf(mayGo);
+    // What the site uses now stays: a photo imported since the open may
+    // have taken the number of a picture nothing saved used.
+    if (XmlSite* site = _document.site())
+        for (const QString& name : picturesOfTrees(*site, _document.theme()))
+            unused.remove(name);
+    const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
+    if (folder && !unused.isEmpty())
+        removeNumbered(*folder, unused, lines);
+    for (const QString& line : lines)
+        lq::log(line);
 }
 
 bool SitePictures::removePictureFiles(int number, QString* failure) const
 {
     const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
-    if (!folder)
-        return true;
+    return !folder || removePictureFiles(*folder, number, failure);
+}
+
+bool SitePictures::removePictureFiles(lq::ConfinedFolder& folder, int number, QString* failure)
+{
     const QString n = QString::number(number);
     // The imported picture goes last: a failure before it leaves the photo
     // whole (what a build or an import made can be made again). Deleted
@@ -438,16 +525,16 @@ bool SitePictures::removePictureFiles(int number, QString* failure) const
     };
     for (const QString& name : names) {
         QString why;
-        const lq::ConfinedFolder::Status status = folder->status(name, &why);
+        const lq::ConfinedFolder::Status status = folder.status(name, &why);
         if (status.kind == lq::ConfinedFolder::Kind::Missing)
             continue;
         // Only a file, or a link in its place, is a picture to delete.
         if (status.kind == lq::ConfinedFolder::Kind::Folder || status.kind == lq::ConfinedFolder::Kind::Other)
             why = QStringLiteral("it is not a file");
         const bool file = status.kind == lq::ConfinedFolder::Kind::File || status.kind == lq::ConfinedFolder::Kind::Link;
-        if (!file || !folder->remove(name, &why)) {
+        if (!file || !folder.remove(name, &why)) {
             if (failure)
-                *failure = QStringLiteral("\"") + folder->pathOf(name) + QStringLiteral("\" could not be deleted: ") + why;
+                *failure = QStringLiteral("\"") + folder.pathOf(name) + QStringLiteral("\" could not be deleted: ") + why;
             return false;
         }
     }

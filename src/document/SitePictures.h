@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,21 +55,40 @@ public:
     // be read, every picture there is counts as in use: one of them may
     // still be needed.
     QSet<QString> picturesInUse(const QStringList& leaving = {}) const;
-    // Removes the pictures "pictures/image<N>.jpg" that neither the site as
-    // last saved nor any snapshot uses, with their files (removePictureFiles).
-    // The site, its theme and each snapshot's are read by the element reader,
-    // as opening or reverting reads them, and a picture counts as used by the
-    // number its photo holds, however the file spelled it. It removes
-    // what an import or an Empty Trash that was not saved left behind, or
-    // what only snapshots trimmed since used. Run when the user closes the
-    // site without saving and when a site is opened; the site in memory does
-    // not count. Nothing goes when the saved site or a snapshot cannot be
-    // read. The numbers removed.
-    QList<int> removeUnusedPictures() const;
+    // What the sweep of the pictures nothing saved uses did: the numbers
+    // removed, what it would have logged (for the caller to log on its
+    // thread) and why it left every picture, for the Activity log ("" when
+    // it did not have to).
+    struct Swept {
+        QList<int> removed;
+        QStringList logged;
+        QString refusal;
+    };
+    // Removes the pictures "pictures/image<N>.jpg" that neither the site and
+    // theme as last saved nor any snapshot in "revert" uses, with their
+    // files (removePictureFiles). The saved files and each snapshot's are
+    // read by the element reader, as opening or reverting reads them, and a
+    // picture counts as used by the number its photo holds, however the
+    // file spelled it; the snapshots are read only when some picture may
+    // go. Nothing goes when the saved site or a snapshot cannot be read, nor
+    // through a "pictures" that is a link. It holds no element of the open
+    // site and reaches only the folder: it runs on a thread of its own when
+    // the user closes the site without saving (MyDocument::closeWithoutSaving),
+    // where the site in memory does not count, while the site's lock keeps
+    // other programs out and an open of the folder in this program waits
+    // for it.
+    static Swept removeUnusedPictures(lq::ConfinedFolder& folder);
     // The same on opening, with the pictures of the site and theme the open
-    // just read (picturesOfTrees) standing for the saved files, which are
-    // not read again.
-    QList<int> removeUnusedPictures(const QSet<QString>& saved) const;
+    // just read (picturesOfTrees) standing for the saved files: the numbered
+    // pictures there now that those do not name may go (what an import a
+    // killed program never saved, or only the snapshots just trimmed, used).
+    // When one may, the snapshots are read aside, in the first step of a
+    // script of the queue, while the window goes on, and the pictures go on
+    // the queue's thread once they are read, save those the site in memory
+    // uses then (a photo imported since the open keeps its picture); a save
+    // since has the saved files read again first. Nothing is queued when no
+    // picture may go.
+    void removeUnusedPicturesAside(const QSet<QString>& saved) const;
     // The names ("image<N>.jpg") of the pictures the trees use, by the
     // numbers their elements hold as the reader took them: each photo's,
     // the trash's included, and each page's representative picture. Taken
@@ -79,6 +101,7 @@ public:
     // there cannot be removed; the imported picture then stays. Every
     // removal of a site's picture goes through here.
     bool removePictureFiles(int number, QString* failure = nullptr) const;
+    static bool removePictureFiles(lq::ConfinedFolder& folder, int number, QString* failure = nullptr);
     // The largest number N of the pictures "image<N>.<extension>" in
     // "pictures", at any depth; other names do not count. 0 for none.
     int getMaxPhotoSequenceNumber() const;
@@ -90,19 +113,33 @@ public:
 
 private:
     struct SavedLook;
-    // The first step of a rebuild: the saved site and the snapshots read
-    // aside, then sweepAfterLook.
-    std::shared_ptr<XmlWorkAside> sweepAside(const QStringList& removed) const;
+    // What a look at the saved files reads: the saved site's pictures, when
+    // they are not given, and the snapshots' (those only when some of the
+    // pictures that may go, or any when none are named, is not among the
+    // saved site's).
+    struct LookFor {
+        std::optional<QSet<QString>> saved;
+        std::optional<QHash<QString, int>> mayGo;
+    };
+    // What is done with the look on the queue's thread.
+    using AfterLook = std::function<void(const SitePictures& pictures, const SavedLook& look)>;
+    // A step that takes the look aside, once the saves under way are
+    // written, while the window goes on, and hands it to `then` on the
+    // queue's thread while the saved files are still as it read them; a
+    // save (or a save as) since has them read again, by a script of that
+    // status queued next.
+    std::shared_ptr<XmlWorkAside> lookAside(const LookFor& look, const QString& status, AfterLook then) const;
+    void takeLook(const SavedLook& look, const LookFor& asked, const QString& status, const AfterLook& then) const;
     // Removes the pictures that neither the site nor what the look read uses,
     // says what the rebuild removed and sets the picture counter.
     void sweepAfterLook(const SavedLook& look, const QStringList& removed) const;
+    // Removes the pictures of `mayGo` that the look proved unused and the
+    // site in memory does not use now.
+    void removeAfterLook(const SavedLook& look, const QHash<QString, int>& mayGo) const;
     // The pictures the site in memory uses (less `leaving`), with those the
     // saved site and the snapshots use; every picture there is when those
     // could not be read (nothing).
     QSet<QString> picturesInUse(const QStringList& leaving, const std::optional<QSet<QString>>& savedAndSnapshots) const;
-    // Removes the numbered pictures that neither the saved site (its
-    // pictures given) nor a snapshot uses.
-    QList<int> removePicturesNotIn(const lq::ConfinedFolder& folder, const QSet<QString>& saved) const;
 
     MyDocument& _document;
 };

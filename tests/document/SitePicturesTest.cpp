@@ -2,13 +2,17 @@
 // site as saved nor any of its versions (snapshots) names goes with its
 // files when the user closes without saving or at the next open; every
 // picture a version may still need stays, and so does everything when a
-// version cannot be read. The site is made from the shipped starter and its
+// version cannot be read. Both sweeps read the versions off the window's
+// thread: the one at Don't Save as the document closes, the one at open in
+// the first step of a script of the queue, which spares what the site in
+// memory uses by then. The site is made from the shipped starter and its
 // photos come in through the import steps of the document's own queue.
 #include "document/SitePictures.h"
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlTrash.h"
 #include "pipeline/XmlImportPhoto.h"
 #include "platform/FileHelpers.h"
+#include "support/EventLoop.h"
 #include "support/HeapPeak.h"
 #include "support/LogCapture.h"
 #include "support/SiteHelperProcess.h"
@@ -19,6 +23,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <future>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +68,16 @@ protected:
         return made;
     }
     void save() { ASSERT_TRUE(document.saveFileWithComment(folder, QString())) << document.lastError().toStdString(); }
+    // Closes the site with Don't Save, as its window does: the pictures
+    // only the changes used go aside. The numbers of those that went, once
+    // told.
+    QList<int> dontSave()
+    {
+        std::optional<QList<int>> removed;
+        document.closeWithoutSaving([&removed](const QList<int>& numbers) { removed = numbers; });
+        EXPECT_TRUE(processEventsUntil([&] { return removed.has_value(); }));
+        return removed.value_or(QList<int>());
+    }
     // The files of the folder "pictures", at any depth.
     QStringList pictures() const
     {
@@ -107,7 +127,7 @@ TEST_F(SitePicturesTest, OnlyPicturesThatNoSavedSiteOrVersionNamesGoWithTheirFil
     for (const char* other : { "notes.txt", "image7.png", "image007.jpg", "old/image99.jpg" })
         writeAll(folder + QStringLiteral("/pictures/") + QLatin1String(other), "the user's");
 
-    const QList<int> removed = SitePictures(document).removeUnusedPictures();
+    const QList<int> removed = dontSave();
     EXPECT_EQ(removed, (QList<int> { unsaved[0]->imageSeqNumber(), unsaved[1]->imageSeqNumber() }));
     QStringList expected { pictureOf(kept), pictureOf(trashed), pictureOf(older), QStringLiteral("notes.txt"), QStringLiteral("image7.png"),
         QStringLiteral("image007.jpg"), QStringLiteral("old"), QStringLiteral("old/image99.jpg") };
@@ -119,7 +139,7 @@ TEST_F(SitePicturesTest, OnlyPicturesThatNoSavedSiteOrVersionNamesGoWithTheirFil
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
 
     // Nothing more goes a second time.
-    EXPECT_TRUE(SitePictures(document).removeUnusedPictures().isEmpty());
+    EXPECT_TRUE(dontSave().isEmpty());
     EXPECT_EQ(pictures(), expected);
 }
 
@@ -134,7 +154,7 @@ TEST_F(SitePicturesTest, WhatCannotBeReadKeepsEveryPicture)
     const QStringList before = pictures();
 
     LogCapture log;
-    EXPECT_TRUE(SitePictures(document).removeUnusedPictures().isEmpty());
+    EXPECT_TRUE(dontSave().isEmpty());
     EXPECT_EQ(pictures(), before);
     EXPECT_TRUE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("broken.qvzip"))) << log.lines.join(QLatin1Char('\n')).toStdString();
     // Emptying the trash keeps them all too.
@@ -150,13 +170,14 @@ TEST_F(SitePicturesTest, WhatCannotBeReadKeepsEveryPicture)
     EXPECT_FALSE(inUseNow.contains(pictureOf(unsaved)));
     // The page's representative picture, made from its first photo as the
     // trash asked, was never saved either: it goes too.
-    EXPECT_TRUE(SitePictures(document).removeUnusedPictures().contains(unsaved->imageSeqNumber()));
+    EXPECT_TRUE(dontSave().contains(unsaved->imageSeqNumber()));
     EXPECT_EQ(pictures(), QStringList { pictureOf(saved) });
 }
 
 // A snapshot of a megabyte whose site text would unpack to a gigabyte, or
 // whose archive hides that it does, is refused by the member's name before
-// memory grows: its pictures cannot be told, so none goes. Rebuild Website
+// memory grows: its pictures cannot be told, so none goes, at Don't Save
+// nor at the next open. Rebuild Website
 // reads the snapshots aside while the window goes on, and says why it kept
 // the pictures; once the snapshot is gone, the picture nothing uses goes.
 TEST_F(SitePicturesTest, ASnapshotWhoseSiteTextWouldUnpackPastTheBoundIsRefusedByItsMemberWithinMemory)
@@ -185,11 +206,27 @@ TEST_F(SitePicturesTest, ASnapshotWhoseSiteTextWouldUnpackPastTheBoundIsRefusedB
         writeAll(snapshot, zipBytes({ site }));
         LogCapture log;
         const HeapPeak peak;
-        EXPECT_TRUE(SitePictures(document).removeUnusedPictures().isEmpty());
+        EXPECT_TRUE(dontSave().isEmpty());
         EXPECT_LT(peak.megabytes(), 64);
         EXPECT_EQ(pictures(), before);
         const QString logged = log.lines.join(QLatin1Char('\n'));
         EXPECT_TRUE(logged.contains(QStringLiteral("The pictures of the snapshot \"2031-01-01 bomb.qvzip\" cannot be told: ") + QLatin1String(c.said)))
+            << logged.toStdString();
+    }
+
+    // At the next open the snapshot is read aside, by the queue's first
+    // step: refused the same way, and nothing goes.
+    {
+        LogCapture log;
+        MyDocument reopened;
+        ASSERT_TRUE(reopened.readFromFile(folder)) << reopened.lastError().toStdString();
+        EXPECT_FALSE(reopened.queue().isIdle()) << "a picture nothing saved names may go: the versions are read";
+        const HeapPeak peak;
+        runDocumentQueue(reopened);
+        EXPECT_LT(peak.megabytes(), 64);
+        EXPECT_EQ(pictures(), before);
+        const QString logged = log.lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(logged.contains(QStringLiteral("The pictures of the snapshot \"2031-01-01 bomb.qvzip\" cannot be told: ") + QLatin1String(cases[1].said)))
             << logged.toStdString();
     }
 
@@ -277,6 +314,7 @@ TEST_F(SitePicturesTest, EverySpellingOfAPictureNumberTheReaderTakesKeepsItsPict
 
         MyDocument reopened;
         ASSERT_TRUE(reopened.readFromFile(folder)) << reopened.lastError().toStdString();
+        runDocumentQueue(reopened);
         XmlPhoto* read = nullptr;
         reopened.site()->callSelectorOnObject([&](XmlBase& element) {
             if (auto* page = XmlAlbum::cast(&element); page && !read && page->numberPhotos() > 0)
@@ -292,48 +330,142 @@ TEST_F(SitePicturesTest, EverySpellingOfAPictureNumberTheReaderTakesKeepsItsPict
     }
 }
 
-// A program killed after an import it never saved leaves the picture; the
-// next open removes it, and keeps what the saved site and its versions use.
-TEST(SitePicturesKilledTest, AnImportAKilledProgramNeverSavedGoesAtTheNextOpen)
-{
-    QTemporaryDir work;
-    const QString folder = work.filePath(QStringLiteral("Killed.lqxl"));
+// A site saved with one photo, then opened by a second program that
+// imported another photo and was killed before it saved: the picture of
+// that import is left in "pictures", and nothing saved names it.
+struct KilledImport {
+    QString folder;
     QString savedName;
     QByteArray savedPicture;
-    {
-        MyDocument document;
-        ASSERT_TRUE(document.newDocument(folder)) << document.lastError().toStdString();
-        XmlAlbum* page = document.site()->homepage()->firstChildOfType<XmlAlbum>().get();
-        ASSERT_NE(page, nullptr);
-        const QString source = work.filePath(QStringLiteral("saved.jpg"));
-        writeAll(source, jpegBytes(64, 48, Qt::darkGreen));
-        document.startProcessor(XmlImportPhoto::createProcessorForFilesAlbumIndex({ source }, page->UUID(), -1));
-        runDocumentQueue(document);
-        ASSERT_EQ(page->numberPhotos(), 1);
-        auto* photo = XmlPhoto::cast(page->photoObjects().value(0).get());
-        ASSERT_NE(photo, nullptr);
-        savedName = QFileInfo(photo->originalFilename()).fileName();
-        savedPicture = readAll(photo->originalFilename());
-        ASSERT_FALSE(savedPicture.isEmpty());
-        ASSERT_TRUE(document.saveFileWithComment(folder, QString())) << document.lastError().toStdString();
-    }
+    QString leftName;
 
-    const QString picture = work.filePath(QStringLiteral("fresh.jpg"));
-    writeAll(picture, jpegBytes(80, 60, Qt::darkYellow));
+    // The second program runs the command ("import", or "import-dont-save"
+    // killed as its sweep after Don't Save is about to read) and is killed
+    // once it says the last of the lines.
+    explicit KilledImport(const QTemporaryDir& work, const QString& command = QStringLiteral("import"),
+        const QStringList& lines = { QStringLiteral("opened"), QStringLiteral("imported") })
+        : folder(work.filePath(QStringLiteral("Killed.lqxl")))
     {
-        SiteHelperProcess helper(QStringLiteral("import"), folder, picture);
-        ASSERT_EQ(helper.nextLine(), QStringLiteral("opened"));
-        ASSERT_EQ(helper.nextLine(), QStringLiteral("imported"));
-        helper.kill();
+        {
+            MyDocument document;
+            EXPECT_TRUE(document.newDocument(folder)) << document.lastError().toStdString();
+            XmlAlbum* page = document.site()->homepage()->firstChildOfType<XmlAlbum>().get();
+            EXPECT_NE(page, nullptr);
+            const QString source = work.filePath(QStringLiteral("saved.jpg"));
+            writeAll(source, jpegBytes(64, 48, Qt::darkGreen));
+            document.startProcessor(XmlImportPhoto::createProcessorForFilesAlbumIndex({ source }, page->UUID(), -1));
+            runDocumentQueue(document);
+            EXPECT_EQ(page->numberPhotos(), 1);
+            auto* photo = XmlPhoto::cast(page->photoObjects().value(0).get());
+            EXPECT_NE(photo, nullptr);
+            savedName = QFileInfo(photo->originalFilename()).fileName();
+            savedPicture = readAll(photo->originalFilename());
+            EXPECT_FALSE(savedPicture.isEmpty());
+            EXPECT_TRUE(document.saveFileWithComment(folder, QString())) << document.lastError().toStdString();
+        }
+        const QString picture = work.filePath(QStringLiteral("fresh.jpg"));
+        writeAll(picture, jpegBytes(80, 60, Qt::darkYellow));
+        {
+            SiteHelperProcess helper(command, folder, picture);
+            for (const QString& line : lines)
+                EXPECT_EQ(helper.nextLine(), line);
+            helper.kill();
+        }
+        QStringList left = lq::folderEntries(folder + QStringLiteral("/pictures"));
+        left.removeAll(savedName);
+        EXPECT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+        leftName = left.value(0);
     }
-    const QStringList left = lq::folderEntries(folder + QStringLiteral("/pictures"));
-    ASSERT_EQ(left.size(), 2) << left.join(QLatin1Char(' ')).toStdString();
+    QString pictures() const { return folder + QStringLiteral("/pictures/"); }
+};
 
+// A program killed after an import it never saved leaves the picture, and
+// so does one killed while its sweep after Don't Save is about to read the
+// site: nothing the saved site names is gone, and the next open removes
+// what it left, keeping what the saved site and its versions use.
+TEST(SitePicturesKilledTest, AnImportAKilledProgramNeverSavedGoesAtTheNextOpen)
+{
+    const struct {
+        const char* command;
+        QStringList lines;
+    } cases[] {
+        { "import", { QStringLiteral("opened"), QStringLiteral("imported") } },
+        { "import-dont-save", { QStringLiteral("opened"), QStringLiteral("imported"), QStringLiteral("sweeping") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        QTemporaryDir work;
+        const KilledImport killed(work, QLatin1String(c.command), c.lines);
+        ASSERT_FALSE(killed.leftName.isEmpty());
+
+        MyDocument reopened;
+        ASSERT_TRUE(reopened.readFromFile(killed.folder)) << reopened.lastError().toStdString();
+        runDocumentQueue(reopened);
+        EXPECT_EQ(lq::folderEntries(killed.pictures()), QStringList { killed.savedName });
+        EXPECT_EQ(readAll(killed.pictures() + killed.savedName), killed.savedPicture);
+        EXPECT_FALSE(reopened.isDocumentEdited());
+    }
+}
+
+// The sweep at open reads the versions on another thread while the window
+// goes on; a photo the user imports meanwhile takes the number the killed
+// import's picture had (the saved counter hands it out again), and keeps
+// its picture: what goes is decided against the site in memory as the
+// pictures go.
+TEST(SitePicturesKilledTest, AtTheNextOpenTheVersionsAreReadAsideAndAPhotoImportedMeanwhileKeepsItsPicture)
+{
+    QTemporaryDir work;
+    const KilledImport killed(work);
+    ASSERT_FALSE(killed.leftName.isEmpty());
+    const QByteArray leftBytes = readAll(killed.pictures() + killed.leftName);
+
+    std::promise<void> letGo;
+    const std::shared_future<void> held = letGo.get_future().share();
+    std::atomic<bool> reading { false };
+    std::thread::id readOn;
     MyDocument reopened;
-    ASSERT_TRUE(reopened.readFromFile(folder)) << reopened.lastError().toStdString();
-    EXPECT_EQ(lq::folderEntries(folder + QStringLiteral("/pictures")), QStringList { savedName });
-    EXPECT_EQ(readAll(folder + QStringLiteral("/pictures/") + savedName), savedPicture);
-    EXPECT_FALSE(reopened.isDocumentEdited());
+    reopened.setBeforeReadingAside([&] {
+        readOn = std::this_thread::get_id();
+        reading = true;
+        held.wait();
+    });
+    ASSERT_TRUE(reopened.readFromFile(killed.folder)) << reopened.lastError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(killed.pictures() + killed.leftName)) << "nothing goes before the versions are read";
+
+    // The reading is held; the window's thread turns its event loop.
+    ASSERT_TRUE(processEventsUntil([&] { return reading.load(); }));
+    EXPECT_NE(readOn, std::this_thread::get_id());
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    EXPECT_TRUE(processEventsUntil([&] { return turned; }));
+    EXPECT_TRUE(reopened.queue().isWaiting());
+
+    // Add Photos meanwhile, through the same queue.
+    XmlAlbum* page = reopened.site()->homepage()->firstChildOfType<XmlAlbum>().get();
+    ASSERT_NE(page, nullptr);
+    const QString source = work.filePath(QStringLiteral("meanwhile.jpg"));
+    writeAll(source, jpegBytes(96, 72, Qt::darkBlue));
+    reopened.startProcessor(XmlImportPhoto::createProcessorForFilesAlbumIndex({ source }, page->UUID(), -1));
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    letGo.set_value();
+    runDocumentQueue(reopened);
+
+    ASSERT_EQ(page->numberPhotos(), 2);
+    auto* imported = XmlPhoto::cast(page->photoObjects().value(1).get());
+    ASSERT_NE(imported, nullptr);
+    const QString importedName = QFileInfo(imported->originalFilename()).fileName();
+    EXPECT_EQ(importedName, killed.leftName) << "the saved counter hands the number out again";
+    QStringList expected { killed.savedName, importedName };
+    expected.sort();
+    QStringList found = lq::folderEntries(killed.pictures());
+    found.sort();
+    EXPECT_EQ(found, expected);
+    const QByteArray importedBytes = readAll(imported->originalFilename());
+    EXPECT_FALSE(importedBytes.isEmpty());
+    EXPECT_NE(importedBytes, leftBytes) << "the picture is the one imported now";
+    EXPECT_EQ(readAll(killed.pictures() + killed.savedName), killed.savedPicture);
+    EXPECT_TRUE(QFileInfo::exists(imported->thumbnailFilename()));
 }
 
 } // namespace

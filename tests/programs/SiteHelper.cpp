@@ -18,6 +18,11 @@
 //   site_helper import <folder> <picture>   opens the site, imports the picture into
 //                                           its first album page through its queue,
 //                                           and keeps it unsaved until its input ends
+//   site_helper import-dont-save <folder> <picture>  the same, then closes it with
+//                                           Don't Save: "sweeping" once the sweep of
+//                                           the pictures nothing saved uses is about to
+//                                           read the site, where it waits until the
+//                                           input ends
 //   site_helper build <folder>              opens the site and builds it as a publication
 //                                           does ("building" once under way, then
 //                                           "built" or "failed")
@@ -223,7 +228,7 @@ int main(int argc, char** argv)
         say(done ? QStringLiteral("done") : QStringLiteral("failed"));
         return done ? 0 : 1;
     }
-    if (command == QLatin1String("import")) {
+    if (command == QLatin1String("import") || command == QLatin1String("import-dont-save")) {
         XmlAlbum* page = document.site()->homepage()->firstChildOfType<XmlAlbum>().get();
         if (!page)
             return 3;
@@ -231,6 +236,15 @@ int main(int argc, char** argv)
         while (!document.queue().isIdle())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         say(QStringLiteral("imported"));
+        if (command == QLatin1String("import-dont-save")) {
+            document.setBeforeReadingAside([] {
+                say(QStringLiteral("sweeping"));
+                waitForInput();
+            });
+            // Letting the document go waits for the sweep.
+            document.closeWithoutSaving();
+            return 0;
+        }
         waitForInput();
         return 0;
     }

@@ -44,6 +44,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString processorKey = QStringLiteral("processor:");
 const QString recentKey = QStringLiteral("RecentDocuments");
@@ -384,7 +386,21 @@ void MyDocumentController::closeWindow(MyDocumentWindow* window)
             continue;
         MyDocument* document = &window->document();
         _windows.erase(it);
-        std::erase_if(_documents, [document](const auto& open) { return open.get() == document; });
+        const auto open = std::find_if(_documents.begin(), _documents.end(), [document](const auto& each) { return each.get() == document; });
+        if (open == _documents.end())
+            return;
+        std::unique_ptr<MyDocument> closing = std::move(*open);
+        _documents.erase(open);
+        if (!closing->workingAside())
+            return;
+        // Letting it go waits for its work aside, which the window's thread
+        // must not: it goes once that is told.
+        _closing.push_back(std::move(closing));
+        document->whenWorkAsideEnds([this, document] {
+            QTimer::singleShot(0, this, [this, document] {
+                std::erase_if(_closing, [document](const auto& each) { return each.get() == document; });
+            });
+        });
         return;
     }
 }

@@ -131,6 +131,11 @@ private:
     bool _grummetsMade = false;
     QList<std::shared_ptr<XmlProcessor>> _processors;
     std::vector<std::unique_ptr<MyDocument>> _documents;
+    // The documents whose windows closed while they still work aside (the
+    // pictures nothing saved uses removed after Don't Save, an archive
+    // packed): each goes once its work is told, and the rest as the
+    // program ends, which waits for them.
+    std::vector<std::unique_ptr<MyDocument>> _closing;
     // Declared after the documents: the windows go first.
     std::vector<std::unique_ptr<MyDocumentWindow>> _windows;
 };

@@ -56,6 +56,11 @@
 #include <QLineEdit>
 #include <QApplication>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -374,6 +379,53 @@ TEST_F(ControllerTest, ClosingAnEditedSiteAsksAboutItsChanges)
             ASSERT_TRUE(reopened.writeWithBackupToFile(site));
         }
     }
+}
+
+// After Don't Save the pictures nothing saved names go on another thread:
+// the window has gone and the event loop turns meanwhile, the document is
+// kept until the sweep has ended, and opening the site again waits for it.
+TEST_F(ControllerTest, AfterDontSaveThePicturesGoAsideAndAnOpenOfTheSiteWaitsForThem)
+{
+    const QString site = _folder.path() + QStringLiteral("/Sweep.lqxl");
+    MyDocumentWindow* window = openWithNewFeedTitle(*controller, site);
+    MyDocument* document = controller->documents().back().get();
+    // What an import never saved left behind.
+    const QString unused = site + QStringLiteral("/pictures/image900.jpg");
+    {
+        QFile file(unused);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a picture nothing saved names");
+    }
+    std::promise<void> letGo;
+    const std::shared_future<void> held = letGo.get_future().share();
+    std::atomic<bool> reading { false };
+    document->setBeforeReadingAside([&] {
+        reading = true;
+        held.wait();
+    });
+    modal.state->alerts.clear();
+    modal.state->alertAnswers = {1};
+    EXPECT_TRUE(window->close());
+    ASSERT_TRUE(processEventsUntil([&] { return controller->documents().empty() && reading.load(); }));
+    EXPECT_TRUE(QFileInfo::exists(unused)) << "nothing goes before the versions are read";
+
+    // The reading goes on from another thread once the open has returned,
+    // or after a while: an open that waits for the sweep returns after it.
+    std::atomic<bool> openReturned { false };
+    std::thread later([&letGo, &openReturned] {
+        for (int tick = 0; tick < 200 && !openReturned; ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        letGo.set_value();
+    });
+    const bool opened = controller->openDocumentAtPath(site);
+    const bool goneAtTheOpen = !QFileInfo::exists(unused);
+    openReturned = true;
+    later.join();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(goneAtTheOpen) << "the open came after the sweep";
+    EXPECT_EQ(controller->documents().back()->rss()->title(), QStringLiteral("Old"));
+    ASSERT_TRUE(controller->windowOf(controller->documents().back().get())->close());
+    ASSERT_TRUE(processEventsUntil([&] { return controller->documents().empty(); }));
 }
 
 TEST_F(ControllerTest, UnchangedSiteClosesWithoutAQuestionAndCtrlSSavesFromAnyTab)

@@ -2,14 +2,16 @@
 // only they used: photos added with "Add Photos…" since the last save, and
 // what an Empty Trash not saved left behind. The folder "pictures" then
 // holds exactly the pictures of the site as saved and of its versions,
-// each unchanged. A site made from the shipped starter, worked through its
-// window's own panes.
+// each unchanged. The window closes at once; the versions are read and the
+// pictures removed on another thread after it. A site made from the
+// shipped starter, worked through its window's own panes.
 #include "ui/editors/QZArraySelectView2.h"
 #include "ui/editors/QZTrash.h"
 #include "ui/editors/panes/QZAlbumEditor.h"
 #include "model/site/XmlTrash.h"
 #include "platform/FileHelpers.h"
 #include "ui/widgets/MyButton.h"
+#include "support/EventLoop.h"
 #include "support/TestPictures.h"
 #include "support/ui/PaneWindow.h"
 #include "support/ui/ViewMouse.h"
@@ -17,6 +19,11 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +72,7 @@ protected:
         click(*button, button->rect().center());
         ASSERT_EQ(document.site()->trash()->numberChildren(), 0);
     }
-    // Closes the window, answering Don't Save.
+    // Closes the window, answering Don't Save; the pictures go after it.
     void closeWithoutSaving()
     {
         modal.state->alerts.clear();
@@ -74,6 +81,8 @@ protected:
         ASSERT_EQ(modal.state->alerts.size(), 1);
         EXPECT_EQ(modal.state->alerts[0].buttons, (QStringList { "Save", "Don't Save", "Cancel" }));
     }
+    // Until the sweep after the close is told.
+    void waitForTheSweep() { ASSERT_TRUE(processEventsUntil([&] { return !document.workingAside(); })); }
     // The pictures of the folder with their bytes.
     QMap<QString, QByteArray> pictures() const
     {
@@ -96,6 +105,7 @@ TEST_F(UnsavedPicturesTest, DontSaveAfterAddPhotosLeavesOnlyThePicturesOfTheSave
     const auto unsaved = addPhotos({ QStringLiteral("Meadow"), QStringLiteral("Dunes") });
     ASSERT_EQ(pictures().size(), 4);
     closeWithoutSaving();
+    waitForTheSweep();
     EXPECT_EQ(pictures(), savedPictures);
 }
 
@@ -117,7 +127,43 @@ TEST_F(UnsavedPicturesTest, DontSaveAfterEmptyTrashKeepsWhatTheSavedSiteNeedsAnd
     EXPECT_FALSE(QFileInfo::exists(unsavedPath));
 
     closeWithoutSaving();
+    waitForTheSweep();
     EXPECT_EQ(pictures(), savedPictures) << "the other unsaved photo's picture goes too";
+}
+
+// The versions are read off the window's thread: with the reading held,
+// the window has closed and its thread turns; the pictures go once the
+// reading goes on.
+TEST_F(UnsavedPicturesTest, DontSaveClosesAtOnceAndThePicturesGoAsideAfterIt)
+{
+    const auto saved = addPhotos({ QStringLiteral("Harbour") });
+    ASSERT_TRUE(window->saveDocument());
+    const QMap<QString, QByteArray> savedPictures = pictures();
+    addPhotos({ QStringLiteral("Meadow"), QStringLiteral("Dunes") });
+    ASSERT_EQ(pictures().size(), 3);
+
+    std::promise<void> letGo;
+    const std::shared_future<void> held = letGo.get_future().share();
+    std::atomic<bool> reading { false };
+    std::thread::id readOn;
+    document.setBeforeReadingAside([&] {
+        readOn = std::this_thread::get_id();
+        reading = true;
+        held.wait();
+    });
+    closeWithoutSaving();
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return reading.load(); }));
+    EXPECT_NE(readOn, std::this_thread::get_id());
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    EXPECT_TRUE(processEventsUntil([&turned] { return turned; }));
+    EXPECT_TRUE(document.workingAside());
+    EXPECT_EQ(pictures().size(), 3) << "nothing goes before the versions are read";
+
+    letGo.set_value();
+    waitForTheSweep();
+    EXPECT_EQ(pictures(), savedPictures);
 }
 
 } // namespace
