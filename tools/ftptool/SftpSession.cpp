@@ -28,10 +28,10 @@ constexpr size_t WritesInFlight = 16;
 // enough to keep a fast link full.
 constexpr size_t ReadsInFlight = 32;
 constexpr uint32_t ReadBytes = 64 * 1024;
-// The least a read asks for once a server gave fewer bytes than asked:
-// a server's bound is no smaller, and a read short for another reason
-// leaves the reads after it of a size still worth a request.
-constexpr uint32_t LeastReadBytes = 16 * 1024;
+// The least a read asks for once a server gave fewer bytes than asked
+// short of the file's end: a read short for another reason than a bound of
+// the server's leaves the reads after it of a size still worth a request.
+constexpr uint32_t LeastReadBytes = 4 * 1024;
 // The bytes of an SSH channel packet every server takes (OpenSSH's own
 // size): a write with its fields fills one, rather than spilling a few
 // bytes into a second packet of their own.
@@ -571,7 +571,9 @@ Outcome SftpSession::readBack(const std::string& path, long long size, const std
         }
         if (data.size() < asked.bytes) {
             const auto given = static_cast<uint32_t>(data.size());
-            readBytes = std::min(readBytes, std::max(given, LeastReadBytes));
+            // Short of the file's end, the server's own bound on a read.
+            if (size < 0 || static_cast<long long>(asked.offset + given) < size)
+                readBytes = std::min(readBytes, std::max(given, LeastReadBytes));
             // The rest of this read, in reads of the size the server gives,
             // first in line.
             std::vector<Asked> rest;
