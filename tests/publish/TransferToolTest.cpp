@@ -234,6 +234,59 @@ TEST_P(TransferTool, AFileHeldOnProofIsCheckedUnderOurNameAndGoesOnlyWhereItHold
     EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
 }
 
+// A server that gives fewer bytes a read than asked (a bound of its own on
+// a read) has the rest of each read asked for at once, in order, with the
+// reads after it still under way: the file's bytes are checked whole, and
+// each is asked for about once, not once per read under way.
+TEST_P(TransferTool, AServerThatGivesLessThanAReadAsksHasEachByteAskedForAboutOnce)
+{
+    if (!overSFTP())
+        GTEST_SKIP() << "a bound on a read is SFTP's";
+    sftp.relayed = true;
+    if (!startServer())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    sftp.lieAbout(QString(), QStringLiteral("shortread"));
+    const QString base = serverRoot() + QStringLiteral("/www/");
+    QDir().mkpath(base);
+    // Bytes that tell where they stand, of no whole number of reads.
+    QByteArray bytes(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    writeAll(base + QStringLiteral("large.bin"), bytes);
+    testservers::runQuietly(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), sftp.user + QLatin1Char(':'), base });
+    ToolSession tool(protocol(), toolFolder(), knownHosts());
+    for (const QByteArray& line : { "HOST " + hostName(), "USERNAME " + userName(), QByteArray("PASSWORD secret"), QByteArray("BASEDIR www") })
+        tool.say(line);
+    ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
+    const QByteArray size = QByteArray::number(bytes.size());
+    const QByteArray sent = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+    const QByteArray temporary = ".lq-0000000000000a2b.tmp";
+    const struct {
+        const char* what;
+        QByteArray proof;
+        QString answer;
+    } proofs[] = {
+        { "other bytes of its size", QByteArray(32, '0') + ":" + size,
+            QStringLiteral("-ERR NotOurs 0 The server holds another file of 3145735 bytes there, not the one sent") },
+        { "the bytes sent", sent + ":" + size, QStringLiteral("+OK DELETE") },
+    };
+    // Reads of at most 20000 bytes; those under way when the bound shows
+    // asked again for their rest.
+    const qint64 least = (bytes.size() + 19999) / 20000;
+    for (const auto& each : proofs) {
+        SCOPED_TRACE(each.what);
+        const qint64 before = sftp.readsAsked();
+        EXPECT_EQ(tool.say("DELETE large.bin " + each.proof + " " + temporary), QStringLiteral("+GONE ") + QString::fromLatin1(temporary));
+        EXPECT_EQ(tool.next(), QStringLiteral("+ITEM DELETE large.bin"));
+        EXPECT_EQ(tool.next(), each.answer);
+        const qint64 asked = sftp.readsAsked() - before;
+        EXPECT_GE(asked, least);
+        EXPECT_LE(asked, least * 3 / 2 + 4 * 32) << "reads asked for a file that needs " << least;
+    }
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("large.bin")));
+    EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
+}
+
 // What a removal stopped between moving a file to its name of ours and
 // removing it or putting it back left there: the run's bytes go, another
 // file goes back under its name, and where that name holds a file again,

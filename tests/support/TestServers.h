@@ -714,8 +714,10 @@ public:
     // checked(); "slowread" holds for three seconds the first read of a
     // file holding the name in its bytes, opened only to be read;
     // "noread" refuses (permission denied) to open such a file only to be
-    // read. Lies may be given together ("nothing notime"). Read at every
-    // session.
+    // read; "shortread" gives at most 20000 bytes a read, whatever was
+    // asked, as a server with a bound of its own on a read, and counts the
+    // reads asked in readsAsked(). Lies may be given together ("nothing
+    // notime"). Read at every session.
     void lieAbout(const QString& name, const QString& lie) const
     {
         writeAll(base.path() + QStringLiteral("/lie-name"), name.toUtf8());
@@ -723,6 +725,8 @@ public:
     }
     // The paths the lie "checkfile" gave a digest of, a line each.
     QString checked() const { return QString::fromUtf8(readAll(base.path() + QStringLiteral("/checked"))); }
+    // The reads asked of the server under the lie "shortread" since it started.
+    qint64 readsAsked() const { return readAll(base.path() + QStringLiteral("/reads")).size(); }
     // What the lie "swap" puts where: the file's path on this disk, and its bytes.
     void appearAt(const QString& path, const QByteArray& bytes) const
     {
@@ -759,8 +763,10 @@ public:
         }
         lieAbout(QString(), QString());
         // The relay runs as the account: what it notes goes to a file of the account's.
-        writeAll(b + QStringLiteral("/checked"), QByteArray());
-        runQuietly(QStringLiteral("/bin/chown"), { user + QLatin1Char(':'), b + QStringLiteral("/checked") });
+        for (const QString& noted : { QStringLiteral("/checked"), QStringLiteral("/reads") }) {
+            writeAll(b + noted, QByteArray());
+            runQuietly(QStringLiteral("/bin/chown"), { user + QLatin1Char(':'), b + noted });
+        }
         if (logsFiles) {
             writeAll(b + QStringLiteral("/files.log"), QByteArray());
             runQuietly(QStringLiteral("/bin/chown"), { user + QLatin1Char(':'), b + QStringLiteral("/files.log") });
@@ -833,6 +839,10 @@ public:
             "        if holds:\n"
             "            slowing[0] = False\n"
             "            time.sleep(3)\n"
+            "    if body[0] == 5 and 'shortread' in told:\n"
+            "        handle, at = text(body, 5)\n"
+            "        body = body[:at + 8] + struct.pack('>I', min(struct.unpack('>I', body[at + 8:at + 12])[0], 20000))\n"
+            "        open(lies + '/reads', 'ab').write(b'r')\n"
             "    if body[0] == 3 and 'noread' in told:\n"
             "        path, at = text(body, 5)\n"
             "        if struct.unpack('>I', body[at:at + 4])[0] == 1 and os.path.isfile(path) and name in open(path, 'rb').read():\n"

@@ -13,6 +13,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -151,10 +153,18 @@ bool SftpChannel::connectSocket(Refusal* refusal, Deadline deadline)
         } else if (!connected) {
             why = std::strerror(errno);
         }
-        if (connected)
+        if (connected) {
+            // Requests and window adjustments are small packets: the system
+            // would hold one back until the server acknowledged the one
+            // before, and a server with nothing to answer to a window
+            // adjustment acknowledges it only after its delay (40 ms on Linux),
+            // all the while the reads behind it wait to go.
+            const int noDelay = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             _socket = fd;
-        else
+        } else {
             ::close(fd);
+        }
     }
     ::freeaddrinfo(found);
     if (_socket < 0) {
@@ -533,7 +543,7 @@ bool SftpChannel::readIn(size_t* received)
         Reply reply;
         reply.type = frame.type;
         uint32_t id = 0;
-        if (!readReplyId(frame.fields, &id, &reply.body))
+        if (!readReplyId(std::move(frame.fields), &id, &reply.body))
             return false;
         const std::lock_guard<std::mutex> lock(_lock);
         if (_pending.contains(id)) {

@@ -44,13 +44,18 @@ uint64_t SftpReader::number64()
 
 std::string SftpReader::text()
 {
+    return std::string(textView());
+}
+
+std::string_view SftpReader::textView()
+{
     const uint32_t size = number();
     if (_failed || size > _bytes.size() - _at) {
         _failed = true;
         _at = _bytes.size();
-        return std::string();
+        return std::string_view();
     }
-    std::string value = _bytes.substr(_at, size);
+    const std::string_view value = std::string_view(_bytes).substr(_at, size);
     _at += size;
     return value;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace ftptool {
@@ -85,6 +86,9 @@ public:
     uint32_t number();
     uint64_t number64();
     std::string text();
+    // A string where it lies in the reply's bytes, not copied (a read's
+    // data): valid while the reader lives.
+    std::string_view textView();
     SftpAttributes attributes();
     bool failed() const { return _failed; }
     bool atEnd() const { return _at >= _bytes.size(); }

@@ -17,7 +17,7 @@ bool SftpFrames::next(SftpFrame* frame)
     if (_received.size() - _at - 4 < length)
         return false;
     frame->type = static_cast<uint8_t>(_received[_at + 4]);
-    frame->fields = _received.substr(_at + 5, length - 1);
+    frame->fields.assign(_received, _at + 5, length - 1);
     _at += 4 + length;
     // What was read goes once it is a good part of what is held.
     if (_at > 65536 && _at * 2 > _received.size()) {
@@ -27,13 +27,14 @@ bool SftpFrames::next(SftpFrame* frame)
     return true;
 }
 
-bool readReplyId(const std::string& fields, uint32_t* id, std::string* body)
+bool readReplyId(std::string fields, uint32_t* id, std::string* body)
 {
     if (fields.size() < 4)
         return false;
     SftpReader reader(fields.substr(0, 4));
     *id = reader.number();
-    *body = fields.substr(4);
+    fields.erase(0, 4);
+    *body = std::move(fields);
     return true;
 }
 

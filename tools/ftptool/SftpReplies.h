@@ -34,8 +34,9 @@ private:
     bool _failed = false;
 };
 
-// A reply's id and the fields after it; false when it has no id.
-bool readReplyId(const std::string& fields, uint32_t* id, std::string* body);
+// A reply's id and the fields after it, in the bytes of the fields given
+// (a read's data is not copied again); false when it has no id.
+bool readReplyId(std::string fields, uint32_t* id, std::string* body);
 
 // VERSION's fields: the version the server speaks and the extensions it
 // offers (name, data); false when they do not read whole.

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <string_view>
+#include <vector>
 
 namespace ftptool {
 
@@ -26,6 +28,10 @@ constexpr size_t WritesInFlight = 16;
 // enough to keep a fast link full.
 constexpr size_t ReadsInFlight = 32;
 constexpr uint32_t ReadBytes = 64 * 1024;
+// The least a read asks for once a server gave fewer bytes than asked
+// short of the file's end: a read short for another reason than a bound of
+// the server's leaves the reads after it of a size still worth a request.
+constexpr uint32_t LeastReadBytes = 4 * 1024;
 // The bytes of an SSH channel packet every server takes (OpenSSH's own
 // size): a write with its fields fills one, rather than spilling a few
 // bytes into a second packet of their own.
@@ -496,8 +502,10 @@ Outcome SftpSession::readSmall(const std::string& path, size_t most, std::string
 
 // The reads go several at once, each for the bytes after the one before,
 // and their data is handed on in order as it comes. A read that brings
-// fewer bytes than asked short of the file's end has those after it asked
-// for again.
+// fewer bytes than asked (a server's own bound on a read, or the file's
+// end) has the rest of its bytes asked for at once, ahead of the reads
+// after it, which stay under way; the reads asked from then on ask for no
+// more than the server gave.
 Outcome SftpSession::readBack(const std::string& path, long long size, const std::function<bool(const char*, size_t)>& take, bool* exists)
 {
     *exists = false;
@@ -512,15 +520,20 @@ Outcome SftpSession::readBack(const std::string& path, long long size, const std
     struct Asked {
         uint32_t id;
         uint64_t offset;
+        uint32_t bytes;
     };
     std::deque<Asked> reads;
+    const auto ask = [&](uint64_t offset, uint32_t bytes) {
+        return Asked { _channel->send(sftpcode::Read, SftpPacket().text(handle).number64(offset).number(bytes).bytes()), offset, bytes };
+    };
     uint64_t next = 0;
+    uint32_t readBytes = ReadBytes;
     bool atEnd = false;
     Outcome result;
     const auto askMore = [&] {
         while (!atEnd && reads.size() < ReadsInFlight) {
-            reads.push_back({ _channel->send(sftpcode::Read, SftpPacket().text(handle).number64(next).number(ReadBytes).bytes()), next });
-            next += ReadBytes;
+            reads.push_back(ask(next, readBytes));
+            next += readBytes;
         }
     };
     const auto drain = [&] {
@@ -533,7 +546,7 @@ Outcome SftpSession::readBack(const std::string& path, long long size, const std
     while (!reads.empty()) {
         const Asked asked = reads.front();
         reads.pop_front();
-        const SftpChannel::Reply read = _channel->wait(asked.id, deadline);
+        SftpChannel::Reply read = _channel->wait(asked.id, deadline);
         if (read.status() == static_cast<long>(sftpcode::EndOfFile)) {
             atEnd = true;
             drain();
@@ -544,10 +557,10 @@ Outcome SftpSession::readBack(const std::string& path, long long size, const std
             drain();
             break;
         }
-        SftpReader reader(read.body);
-        const std::string data = reader.text();
+        SftpReader reader(std::move(read.body));
+        const std::string_view data = reader.textView();
         // A read that gives nothing and no end would never end.
-        if (reader.failed() || data.empty() || data.size() > ReadBytes) {
+        if (reader.failed() || data.empty() || data.size() > asked.bytes) {
             result = Outcome::failed(Failure::Other, "The file could not be read back: an answer of the wrong kind");
             drain();
             break;
@@ -556,10 +569,17 @@ Outcome SftpSession::readBack(const std::string& path, long long size, const std
             drain();
             break;
         }
-        if (data.size() < ReadBytes) {
-            // The reads after it ask from the wrong place: asked again.
-            drain();
-            next = asked.offset + data.size();
+        if (data.size() < asked.bytes) {
+            const auto given = static_cast<uint32_t>(data.size());
+            // Short of the file's end, the server's own bound on a read.
+            if (size < 0 || static_cast<long long>(asked.offset + given) < size)
+                readBytes = std::min(readBytes, std::max(given, LeastReadBytes));
+            // The rest of this read, in reads of the size the server gives,
+            // first in line.
+            std::vector<Asked> rest;
+            for (uint32_t at = given; at < asked.bytes; at += std::min(readBytes, asked.bytes - at))
+                rest.push_back(ask(asked.offset + at, std::min(readBytes, asked.bytes - at)));
+            reads.insert(reads.begin(), rest.begin(), rest.end());
         }
         askMore();
     }
