@@ -52,7 +52,8 @@
 // Without a display of its own it runs itself again under xvfb-run. With
 // LQ_BENCH_WAITS=1 it tells on stderr every wait over 80 ms with its start
 // and end on CLOCK_MONOTONIC, the clock of `perf record -k CLOCK_MONOTONIC`,
-// so that `perf report --time start,end` shows what the window did then.
+// so that `perf report --time start,end` shows what the window did then,
+// and how much of it the window's thread ran.
 
 #include "BenchSupport.h"
 
@@ -342,22 +343,34 @@ private:
     void beat()
     {
         const qint64 time = now();
+        const qint64 cpu = threadNanoseconds();
         if (time - _last > noticedNanoseconds) {
             _waits.push_back({ _last, time, _lastQueueClock > _last ? _lastQueueClock : -1 });
             if (std::getenv("LQ_BENCH_WAITS") && time - _last > 80'000'000) {
                 timespec monotonic {};
                 clock_gettime(CLOCK_MONOTONIC, &monotonic);
                 const double end = monotonic.tv_sec + monotonic.tv_nsec / 1e9;
-                std::fprintf(stderr, "WAIT %.6f %.6f %.1f ms%s\n", end - (time - _last) / 1e9, end, (time - _last) / 1e6,
-                    _lastQueueClock > _last ? " slice" : "");
+                // The thread's own time in the wait: far below the wait, the
+                // thread waited for the processor or for another thread.
+                std::fprintf(stderr, "WAIT %.6f %.6f %.1f ms%s (the thread ran %.1f ms of it)\n", end - (time - _last) / 1e9, end,
+                    (time - _last) / 1e6, _lastQueueClock > _last ? " slice" : "", (cpu - _lastCpu) / 1e6);
             }
         }
         _last = time;
+        _lastCpu = cpu;
+    }
+
+    static qint64 threadNanoseconds()
+    {
+        timespec used {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return static_cast<qint64>(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
     }
 
     QElapsedTimer _clock;
     QTimer _timer;
     qint64 _last = 0;
+    qint64 _lastCpu = 0;
     qint64 _lastQueueClock = -1;
     std::vector<Wait> _waits;
 };
@@ -729,6 +742,11 @@ void measureFirstLayoutTab(SiteWindow& site, Heartbeat& heartbeat, XmlAlbum& pag
         return;
     FirstPaint canvas(*layout->layoutView(), heartbeat);
     const qint64 start = heartbeat.now();
+    if (std::getenv("LQ_BENCH_WAITS")) {
+        timespec monotonic {};
+        clock_gettime(CLOCK_MONOTONIC, &monotonic);
+        std::fprintf(stderr, "the Layout tab pressed at %.6f\n", monotonic.tv_sec + monotonic.tv_nsec / 1e9);
+    }
     clickTab(*site.window->tabView(), "layout");
     runUntil([&] { return canvas.painted >= 0; }, 600'000);
     const qint64 shown = canvas.painted;

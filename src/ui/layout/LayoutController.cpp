@@ -410,28 +410,27 @@ void LayoutController::removeAllTabs()
             return;
         // While the sheets are rebuilt, choosing a sheet means nothing.
         const QScopedValueRollback<bool> quiet(_tabfalsealarm, true);
-        for (const QString& identifier : sheetIdentifiers())
-            _tabview->removeTabViewItem(identifier);
-        const auto add = [&](const char* identifier) { _tabview->insertTabViewItem(QLatin1String(identifier), _tabview->count()); };
         const auto shows = [&](const char* element) {
             XmlCSS* found = XmlCSS::cast(sheet->getElementWithName(QLatin1String(element)).get());
             return found && found->baseVisibility();
         };
-        add("page");
-        add("vornbox");
-        _borderPanel->backgroundBox()->show();
+        QStringList sheets { QStringLiteral("page"), QStringLiteral("vornbox") };
         for (const char* identifier : {"content", "masthead", "footer", "pagetitle", "navigation"}) {
             if (shows(elementSheet(QLatin1String(identifier))->element))
-                add(identifier);
+                sheets.append(QLatin1String(identifier));
         }
         const bool album = shows("Photo Album");
         const bool slideshow = shows("Slideshow");
         if (album)
-            add("photoalbum");
+            sheets.append(QStringLiteral("photoalbum"));
         if (slideshow)
-            add("slideshow");
+            sheets.append(QStringLiteral("slideshow"));
         if (album || slideshow)
-            add("paypal");
+            sheets.append(QStringLiteral("paypal"));
+        // The sheets a page shows already stay in their tabs: a tab taken
+        // out and put back lays its whole sheet out again.
+        _tabview->showTabViewItems(sheets);
+        _borderPanel->backgroundBox()->show();
         albumOptionsSet();
     });
 }

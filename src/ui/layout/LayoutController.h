@@ -103,7 +103,7 @@ public:
     void relayoutSheet();
 
     // --- Sheets -----------------------------------------------------------------------------------
-    // Rebuilds the inspector's sheets for the template.
+    // Shows the inspector's sheets for the template, the page's first.
     void removeAllTabs();
     // A sheet (or a sheet's inner tab) was chosen.
     void tabViewDidSelectTabViewItem(MyTabView* tabs, const QString& identifier);

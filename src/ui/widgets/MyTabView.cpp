@@ -122,6 +122,60 @@ void MyTabView::insertTabViewItem(const QString& identifier, int index)
     insertTab(index, item->view(), item->label());
 }
 
+void MyTabView::showTabViewItems(const QStringList& identifiers)
+{
+    // The tabs shown now, by their places in the wanted order (-1: not wanted).
+    QList<int> places;
+    for (int index = 0; index < count(); ++index) {
+        const MyTabViewItem* item = nullptr;
+        for (const auto& candidate : _items)
+            if (candidate->view() == widget(index))
+                item = candidate.get();
+        places.append(item ? static_cast<int>(identifiers.indexOf(item->identifier())) : -1);
+    }
+    // The most tabs that are already in the wanted order stay (the longest
+    // rising run of places); every other tab is taken out.
+    QList<int> longest(places.size(), 0);
+    QList<int> before(places.size(), -1);
+    int end = -1;
+    for (int i = 0; i < places.size(); ++i) {
+        if (places[i] < 0)
+            continue;
+        longest[i] = 1;
+        for (int j = 0; j < i; ++j) {
+            if (places[j] >= 0 && places[j] < places[i] && longest[j] + 1 > longest[i]) {
+                longest[i] = longest[j] + 1;
+                before[i] = j;
+            }
+        }
+        if (end < 0 || longest[i] > longest[end])
+            end = i;
+    }
+    QList<bool> stays(places.size(), false);
+    for (int i = end; i >= 0; i = before[i])
+        stays[i] = true;
+    QStringList leaving;
+    for (int index = 0; index < count(); ++index) {
+        if (stays[index])
+            continue;
+        for (const auto& item : _items)
+            if (item->view() == widget(index))
+                leaving.append(item->identifier());
+    }
+    for (const QString& identifier : leaving)
+        removeTabViewItem(identifier);
+    // The others are put in their places, in order.
+    int shown = 0;
+    for (const QString& identifier : identifiers) {
+        if (indexOfTabViewItemWithIdentifier(identifier) < 0)
+            insertTabViewItem(identifier, shown);
+        if (indexOfTabViewItemWithIdentifier(identifier) >= 0)
+            ++shown;
+    }
+    if (count() > 0)
+        setCurrentIndex(0);
+}
+
 bool MyTabView::selectTabViewItemWithIdentifier(const QString& identifier)
 {
     const int index = indexOfTabViewItemWithIdentifier(identifier);

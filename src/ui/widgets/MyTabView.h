@@ -26,6 +26,11 @@ public:
     void removeTabViewItem(const QString& identifier);
     // Shows a removed item again at the index (the end when out of range).
     void insertTabViewItem(const QString& identifier, int index);
+    // Shows the items of the identifiers, in that order, and no other, the
+    // first one selected. The items already shown in that order keep their
+    // tabs: their views are neither taken out nor shown again, so that
+    // showing the same tabs again costs no more than choosing the first.
+    void showTabViewItems(const QStringList& identifiers);
     bool selectTabViewItemWithIdentifier(const QString& identifier);
     // The identifier of the selected tab, or "".
     QString selectedIdentifier() const;

@@ -329,6 +329,43 @@ TEST_F(InspectorSheetsTest, TheAlbumSheetShowsCaptionsAndLayout)
     EXPECT_GE(layout->tabview()->indexOfTabViewItemWithIdentifier(QStringLiteral("slideshow")), 0);
 }
 
+TEST_F(InspectorSheetsTest, ShowingThePageAgainKeepsEverySheetInItsTab)
+{
+    showPhotos();
+    MyTabView& tabs = *layout->tabview();
+    QStringList before;
+    for (int index = 0; index < tabs.count(); ++index)
+        before.append(tabs.tabText(index));
+    ASSERT_GE(before.size(), 4);
+    ASSERT_TRUE(tabs.selectTabViewItemWithIdentifier(QStringLiteral("photoalbum")));
+
+    // A sheet taken out of its tab and put back is laid out and shown anew,
+    // which the window's thread paid for at every Layout tab. The slideshow's
+    // sheet is left out: the album's options add it or take it away after.
+    struct Moves final : QObject {
+        int taken = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::ParentChange)
+                ++taken;
+            return false;
+        }
+    } moves;
+    for (int index = 0; index < tabs.count(); ++index) {
+        if (tabs.widget(index) != layout->sheetView(QStringLiteral("slideshow")))
+            tabs.widget(index)->installEventFilter(&moves);
+    }
+    layout->setPreviewPageIndex(photos->UUID(), -1);
+
+    QStringList after;
+    for (int index = 0; index < tabs.count(); ++index)
+        after.append(tabs.tabText(index));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(moves.taken, 0);
+    // The page's sheet is in front, as every time the page is shown.
+    EXPECT_EQ(front(), QStringLiteral("page"));
+}
+
 TEST_F(InspectorSheetsTest, AGroupPageHasNoSlideshowSheet)
 {
     showPhotos();

@@ -25,6 +25,8 @@
 
 #include <QColorDialog>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QRadioButton>
@@ -320,6 +322,79 @@ TEST(TabView, ItemsLiveOnWhileRemovedAndViewsCanBeSwapped)
     // A removed item's view is deleted with the tab view (no leak), a shown one too.
     tabs.removeTabViewItem(QStringLiteral("Editing"));
     EXPECT_EQ(tabs.tabViewItemWithIdentifier(QStringLiteral("Editing"))->view(), editing);
+}
+
+// Counts the times each watched view is taken out of its parent.
+class ParentChanges final : public QObject {
+public:
+    void watch(QWidget* view) { view->installEventFilter(this); }
+    int of(QObject* view) const { return _changes.value(view); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange)
+            ++_changes[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject*, int> _changes;
+};
+
+TEST(TabView, ShowingItemsKeepsTheTabsAlreadyInOrderAndChoosesTheFirst)
+{
+    struct Case {
+        const char* name;
+        QStringList shown;
+        QStringList wanted;
+        QStringList takenOut;
+    };
+    const QStringList all { "a", "b", "c", "d", "e" };
+    const Case cases[] = {
+        { "the same tabs again", { "a", "b", "c" }, { "a", "b", "c" }, {} },
+        { "one more in the middle", { "a", "c" }, { "a", "b", "c" }, {} },
+        { "one fewer", { "a", "b", "c" }, { "a", "c" }, { "b" } },
+        { "one moved ahead", { "a", "b", "c", "d", "e" }, { "a", "d", "b", "c" }, { "d", "e" } },
+        { "none shown before", {}, { "c", "a" }, {} },
+        { "an unknown name is passed over", { "b" }, { "a", "x", "b" }, {} },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        MyTabView tabs;
+        for (const QString& identifier : all)
+            tabs.addTabViewItem(identifier, identifier, new QLabel(identifier));
+        for (const QString& identifier : all)
+            tabs.removeTabViewItem(identifier);
+        for (const QString& identifier : test.shown)
+            tabs.insertTabViewItem(identifier, tabs.count());
+        tabs.setCurrentIndex(tabs.count() - 1);
+        ParentChanges changes;
+        for (const QString& identifier : all)
+            changes.watch(tabs.tabViewItemWithIdentifier(identifier)->view());
+
+        tabs.showTabViewItems(test.wanted);
+
+        QStringList order;
+        for (int index = 0; index < tabs.count(); ++index)
+            order.append(tabs.tabText(index));
+        QStringList expected = test.wanted;
+        expected.removeAll(QStringLiteral("x"));
+        EXPECT_EQ(order, expected);
+        EXPECT_EQ(tabs.selectedIdentifier(), expected.value(0));
+        // A tab kept in its place is not taken out and put back: only the
+        // tabs out of order or no longer wanted leave their parent (once,
+        // and once more to come back when they are wanted elsewhere).
+        for (const QString& identifier : all) {
+            QWidget* view = tabs.tabViewItemWithIdentifier(identifier)->view();
+            const bool wasShown = test.shown.contains(identifier);
+            const bool takenOut = test.takenOut.contains(identifier);
+            if (wasShown && !takenOut)
+                EXPECT_EQ(changes.of(view), 0) << identifier.toStdString();
+            if (takenOut)
+                EXPECT_GE(changes.of(view), 1) << identifier.toStdString();
+        }
+    }
 }
 
 TEST(ColorPanel, OnePanelServesTheActiveWell)
