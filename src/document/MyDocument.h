@@ -412,6 +412,9 @@ private:
         bool versionOnlyIfChanged = false;
         std::shared_ptr<const ThemeArchive> bringing;
         bool onlyAfterWritten = false;
+        // The site's text when it was taken already and the site is as it
+        // was then (a theme's templates added); null to take it now.
+        QString siteText;
     };
     // What the change does on the window's thread once it is written or
     // not, before `told` hears it (a Save As takes its new folder).
@@ -423,8 +426,9 @@ private:
     // and the texts taken. Nothing (and lastError) when it cannot go on.
     // With trees given (a revert's version), their texts are taken instead
     // of the document's.
+    // A site's text taken already is used as it is.
     std::optional<DocumentSave::Inputs> takeTexts(const QString& folder, const QString& comment, bool versionOnlyIfChanged,
-        XmlSite* siteTree = nullptr, XmlTheme* themeTree = nullptr);
+        XmlSite* siteTree = nullptr, XmlTheme* themeTree = nullptr, const QString& siteTaken = QString());
     // A revert written: the document takes the version's trees, unedited.
     void adoptVersion(const std::shared_ptr<XmlSite>& siteTree, const std::shared_ptr<XmlTheme>& theme);
     // Hands the change to the writing's thread, counting the document saved.

@@ -65,7 +65,7 @@ std::shared_future<void> ready()
 // --- Asked for: the texts taken on the window's thread ---------------------------------------
 
 std::optional<DocumentSave::Inputs> MyDocument::takeTexts(const QString& folderPath, const QString& comment, bool versionOnlyIfChanged,
-    XmlSite* siteTree, XmlTheme* themeTree)
+    XmlSite* siteTree, XmlTheme* themeTree, const QString& siteTaken)
 {
     // A revert under way gives the document the version's trees once
     // written: what is saved after it is taken from them.
@@ -111,7 +111,7 @@ std::optional<DocumentSave::Inputs> MyDocument::takeTexts(const QString& folderP
     inputs.documentFolder = ahead ? ahead->path() : fileName();
     // The site's text is the one the build's record asks for next (an
     // export saves first): made once for both.
-    inputs.texts = { siteTree ? siteTree->createXml() : siteText(), (themeTree ? themeTree : _theme.get())->createXml(), _location->createXml(),
+    inputs.texts = { !siteTaken.isNull() ? siteTaken : siteTree ? siteTree->createXml() : siteText(), (themeTree ? themeTree : _theme.get())->createXml(), _location->createXml(),
         _rss->createXml() };
     inputs.comment = comment;
     (themeTree ? themeTree : _theme.get())->listOfBitmaps(inputs.usedBitmaps);
@@ -154,7 +154,7 @@ std::shared_ptr<DocumentSave> MyDocument::startSave(const SaveWish& wish, Told t
     return lq::uiFrame(this, "saveFile:withComment:", [&]() -> std::shared_ptr<DocumentSave> {
         const std::shared_ptr<lq::ConfinedFolder> ahead = siteFolderAsWritten().folder;
         const QString folder = !wish.folder.isEmpty() ? wish.folder : ahead ? ahead->path() : fileName();
-        std::optional<DocumentSave::Inputs> inputs = takeTexts(folder, wish.comment, wish.versionOnlyIfChanged);
+        std::optional<DocumentSave::Inputs> inputs = takeTexts(folder, wish.comment, wish.versionOnlyIfChanged, nullptr, nullptr, wish.siteText);
         if (!inputs)
             return nullptr;
         inputs->bringing = wish.bringing;
@@ -248,6 +248,13 @@ bool MyDocument::importThemeAside(std::shared_ptr<const ThemeArchive> archive, b
 {
     _lastError.clear();
     const std::shared_ptr<XmlTheme> incoming = archive ? archive->theme() : nullptr;
+    // A revert under way gives the document the version's trees once
+    // written: the templates come into those.
+    for (const Pending& pending : _pending)
+        if (pending.save->inputs().reverting) {
+            takeIn(true, true);
+            break;
+        }
     XmlSite* siteRoot = site();
     if (!siteRoot || !_theme || !incoming)
         return fail(QStringLiteral("could not import the theme: there is no site or no theme"));
@@ -269,6 +276,12 @@ bool MyDocument::importThemeAside(std::shared_ptr<const ThemeArchive> archive, b
     };
     collect(siteRoot);
     QList<std::shared_ptr<XmlStyleSheet>> added;
+    // Added templates leave the pages as they are: the site's text is the
+    // one the save before the import took (no page's text made again),
+    // taken before the theme's change is counted.
+    SaveWish wish;
+    if (!replace)
+        wish.siteText = siteText();
 
     if (replace) {
         replaceTheme(incoming);
@@ -303,7 +316,6 @@ bool MyDocument::importThemeAside(std::shared_ptr<const ThemeArchive> archive, b
         }
         falseAlarm(false);
     };
-    SaveWish wish;
     wish.comment = comment;
     wish.bringing = archive;
     wish.onlyAfterWritten = afterTheSaveBefore;

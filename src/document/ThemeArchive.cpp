@@ -45,6 +45,14 @@ void collectChecked(XmlBase* node, const QString& folder, QStringList& paths)
 
 std::unique_ptr<ThemeArchive> ThemeArchive::unpack(const QString& archive)
 {
+    std::unique_ptr<ThemeArchive> unpacked = unpackFiles(archive);
+    if (unpacked)
+        unpacked->readTheme();
+    return unpacked;
+}
+
+std::unique_ptr<ThemeArchive> ThemeArchive::unpackFiles(const QString& archive)
+{
     std::unique_ptr<ThemeArchive> unpacked(new ThemeArchive);
     if (!unpacked->_folder.isValid()) {
         lq::log(QStringLiteral("no temporary folder to unpack the theme ") + archive);
@@ -55,11 +63,17 @@ std::unique_ptr<ThemeArchive> ThemeArchive::unpack(const QString& archive)
         return nullptr;
     for (const QString& file : *files) {
         if (file == themeFile)
-            unpacked->_theme = std::dynamic_pointer_cast<XmlTheme>(lq::createWithFile(unpacked->_folder.filePath(file)));
+            unpacked->_themeUnpacked = true;
         else if (isCarried(file) && QFileInfo(unpacked->_folder.filePath(file)).isFile())
             unpacked->_carried.append(file);
     }
     return unpacked;
+}
+
+void ThemeArchive::readTheme()
+{
+    if (_themeUnpacked && !_theme)
+        _theme = std::dynamic_pointer_cast<XmlTheme>(lq::createWithFile(_folder.filePath(themeFile)));
 }
 
 std::unique_ptr<ThemeArchive> ThemeArchive::convertLegacy(const QString& file, DocumentBase* document)

@@ -29,6 +29,11 @@ public:
     // Unpacks the archive into a private folder; nothing when the archive
     // cannot be read or is refused (see lq::unzipInto).
     static std::unique_ptr<ThemeArchive> unpack(const QString& archive);
+    // The same in two parts: the files unpacked on any thread (the unpacking
+    // tool runs while the window goes on), then their theme read on the
+    // window's thread, where elements are made.
+    static std::unique_ptr<ThemeArchive> unpackFiles(const QString& archive);
+    void readTheme();
 
     // A theme file of the first format (".lqtm") made into a theme as an
     // archive brings one: its pictures and its templates, converted, are
@@ -82,5 +87,7 @@ private:
 
     QTemporaryDir _folder;
     std::shared_ptr<XmlTheme> _theme;
+    // Whether the archive held "theme.xmlbase", to be read.
+    bool _themeUnpacked = false;
     QStringList _carried;
 };

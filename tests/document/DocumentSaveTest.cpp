@@ -7,11 +7,15 @@
 // session knows what it wrote there.
 #include "document/MyDocument.h"
 #include "document/Snapshots.h"
+#include "document/ThemeArchive.h"
 #include "model/site/XmlAlbum.h"
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlSite.h"
 #include "platform/FileHelpers.h"
 #include "platform/Process.h"
+#include "platform/Resources.h"
+#include "templates/XmlStyleSheet.h"
+#include "theme/XmlTheme.h"
 #include "support/EventLoop.h"
 #include "support/HeldSaveWriting.h"
 #include "support/StarterSite.h"
@@ -19,6 +23,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <memory>
@@ -221,4 +226,92 @@ TEST_F(DocumentSaveTest, AFileChangedBehindTheSessionIsWrittenAgain)
         }
         EXPECT_EQ(readAll(theme), saved);
     }
+}
+
+namespace {
+
+class ThemeImportSaveTest : public DocumentSaveTest {
+protected:
+    std::shared_ptr<const ThemeArchive> starterTheme() const
+    {
+        return ThemeArchive::unpack(lq::resourcePath(QStringLiteral("styles/default.qvzip")));
+    }
+    static QStringList templateUUIDs(XmlTheme& theme)
+    {
+        QStringList uuids;
+        for (const auto& sheet : theme.childrenOfType<XmlStyleSheet>())
+            uuids.append(sheet->UUID());
+        return uuids;
+    }
+    static int templatesIn(const QByteArray& theme) { return static_cast<int>(theme.count("<cssStyleSheet")); }
+    QByteArray savedTheme() const { return readAll(folder + QStringLiteral("/theme.xmlbase")); }
+};
+
+} // namespace
+
+// Added templates leave the pages as they were: the import's save writes
+// the site as it is at the import, with an edit made after the save before
+// it, and every page keeps its template.
+TEST_F(ThemeImportSaveTest, AddedTemplatesSaveTheSiteAsItIsAtTheImport)
+{
+    const std::shared_ptr<const ThemeArchive> archive = starterTheme();
+    ASSERT_TRUE(archive && archive->theme());
+    const int incoming = static_cast<int>(archive->theme()->childrenOfType<XmlStyleSheet>().size());
+    const int own = templatesIn(savedTheme());
+    QHash<QString, QString> templates;
+    for (const XmlBasePtr& item : document.webItems())
+        if (auto* album = dynamic_cast<XmlAlbum*>(item.get()))
+            templates.insert(album->UUID(), album->templateUUID());
+
+    HeldSaveWriting writing(document);
+    page->setName(QStringLiteral("Before the autosave"));
+    ASSERT_TRUE(document.saveWithCommentAside(QStringLiteral("autosave before new Theme selected")));
+    page->setName(QStringLiteral("After the autosave"));
+    bool imported = false;
+    ASSERT_TRUE(document.importThemeAside(archive, false, QStringLiteral("Theme imported"),
+        [&](bool done, const QStringList&) { imported = done; }, true))
+        << document.lastError().toStdString();
+    writing.release();
+    document.finishSaving();
+
+    EXPECT_TRUE(imported) << document.lastError().toStdString();
+    EXPECT_FALSE(document.isDocumentEdited());
+    EXPECT_TRUE(savedSite().contains("After the autosave"));
+    EXPECT_EQ(snapshotSite(snapshots().last()), savedSite());
+    EXPECT_TRUE(snapshotSite(snapshots().value(snapshots().size() - 2)).contains("Before the autosave"));
+    EXPECT_EQ(templatesIn(savedTheme()), own + incoming);
+    for (const XmlBasePtr& item : document.webItems())
+        if (auto* album = dynamic_cast<XmlAlbum*>(item.get())) {
+            EXPECT_EQ(album->templateUUID(), templates.value(album->UUID())) << album->name().toStdString();
+            EXPECT_NE(album->templateElement(), nullptr) << album->name().toStdString();
+        }
+}
+
+// A theme imported while a revert is being written comes into the version
+// the revert brings: the document shows its templates and the import's
+// save holds them.
+TEST_F(ThemeImportSaveTest, ATemplateImportedDuringARevertComesIntoTheVersion)
+{
+    const QString version = folder + QStringLiteral("/revert/") + snapshots().last();
+    page->setName(QStringLiteral("After the version"));
+    ASSERT_TRUE(document.writeWithBackupToFile(folder)) << document.lastError().toStdString();
+    const std::shared_ptr<const ThemeArchive> archive = starterTheme();
+    ASSERT_TRUE(archive && archive->theme());
+    const int incoming = static_cast<int>(archive->theme()->childrenOfType<XmlStyleSheet>().size());
+    const int own = templatesIn(savedTheme());
+
+    HeldSaveWriting writing(document);
+    ASSERT_TRUE(document.revertAside(version)) << document.lastError().toStdString();
+    bool imported = false;
+    writing.release();
+    ASSERT_TRUE(document.importThemeAside(archive, false, QStringLiteral("Theme imported"),
+        [&](bool done, const QStringList&) { imported = done; }, true))
+        << document.lastError().toStdString();
+    document.finishSaving();
+
+    EXPECT_TRUE(imported) << document.lastError().toStdString();
+    EXPECT_FALSE(savedSite().contains("After the version")) << "the version's site";
+    EXPECT_EQ(templateUUIDs(*document.theme()).size(), own + incoming) << "the templates shown";
+    EXPECT_EQ(templatesIn(savedTheme()), own + incoming) << "the templates saved";
+    EXPECT_EQ(templatesIn(document.theme()->createXml().toUtf8()), own + incoming);
 }

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <future>
+
 ThemeCommands::ThemeCommands(MyDocumentWindow& window)
     : _window(window)
 {
@@ -49,11 +51,17 @@ void ThemeCommands::setNewTheme(const QString& path)
                 QFileInfo(path).fileName() + QStringLiteral(" is no theme: themes are \".qvzip\" archives or \".lqtm\" files."));
             return;
         }
+        // An archive's files are unpacked by the tool on a thread of their
+        // own while the window takes the site's text for the autosave.
+        const bool legacy = extension == QStringLiteral("lqtm");
+        std::future<std::unique_ptr<ThemeArchive>> unpacking;
+        if (!legacy)
+            unpacking = std::async(std::launch::async, [path] { return ThemeArchive::unpackFiles(path); });
         // The site as it was before the theme came stays among the versions:
         // the import is written after that save, and only when it was.
         if (!DocumentCommands(_window).saveWithCommentText(QStringLiteral("autosave before new Theme selected")))
             return;
-        const bool imported = extension == QStringLiteral("lqtm") ? importLegacyTheme(path) : importThemeArchive(path);
+        const bool imported = legacy ? importLegacyTheme(path) : importThemeArchive(path, unpacking.get());
         if (imported)
             showNewTheme(_window);
     });
@@ -100,9 +108,10 @@ ThemeCommands::ThemeChoice ThemeCommands::askAddOrReplace()
     return ThemeChoice::Cancel;
 }
 
-bool ThemeCommands::importThemeArchive(const QString& path)
+bool ThemeCommands::importThemeArchive(const QString& path, std::unique_ptr<ThemeArchive> archive)
 {
-    std::unique_ptr<ThemeArchive> archive = ThemeArchive::unpack(path);
+    if (archive)
+        archive->readTheme();
     if (!archive) {
         lq::runAlert(&_window, QStringLiteral("The theme could not be imported"),
             QFileInfo(path).fileName() + QStringLiteral(" could not be read as a theme archive."));

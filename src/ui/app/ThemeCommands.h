@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
 class MyDocumentWindow;
+class ThemeArchive;
 
 // The theme commands of a document window: bringing a theme into the site
 // (adding its templates or replacing the site's theme) and exporting the
@@ -27,7 +30,8 @@ public:
 private:
     enum class ThemeChoice { Cancel = 0, Add = 1, Replace = 2 };
     ThemeChoice askAddOrReplace();
-    bool importThemeArchive(const QString& path);
+    // The archive's files, unpacked already, come in.
+    bool importThemeArchive(const QString& path, std::unique_ptr<ThemeArchive> archive);
     bool importLegacyTheme(const QString& path);
     // The site shown anew with its theme, after a theme came (or went back).
     static void showNewTheme(MyDocumentWindow& window);
