@@ -2,6 +2,7 @@
 
 #include "document/DocumentSave.h"
 #include "document/MyDocument.h"
+#include "pipeline/ProcessorQueue.h"
 #include "pipeline/SiteScripts.h"
 #include "platform/DelayedCall.h"
 #include "platform/Services.h"
@@ -76,6 +77,7 @@ void DocumentSiteBuilder::build(std::function<void()> then, std::function<void(c
     if (_building)
         return;
     _building = true;
+    _asked.start();
     _ready = false;
     _cancelled = false;
     _listedAfter = listedAfter;
@@ -169,10 +171,14 @@ void DocumentSiteBuilder::prepareBuild(std::optional<SiteBuildRecord::Look> look
     }
     _document.queue().setStepLog(std::move(stepLines));
     _document.exportPreparation().beginFreshBuild(*look);
+    // Nothing else waits in the queue: the build's first turn began when it was asked for.
+    const bool firstInQueue = _document.queue().isIdle();
     if (XmlSite* site = _document.site())
         lq::createProcessor(*site, &_document.exportPreparation().ledger());
     // The user's files are copied while the scripts wait for their first turn.
     _document.exportPreparation().copySiteFiles();
+    if (firstInQueue)
+        _document.queue().armWithin(ProcessorQueue::rearmSeconds - static_cast<double>(_asked.elapsed()) / 1000.0);
     _document.queue().whenIdle(this, [this](bool ranEverything) { buildEnded(ranEverything); });
 }
 

@@ -3,6 +3,7 @@
 #include "pipeline/SiteBuildRecord.h"
 #include "publish/SiteBuilder.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -23,7 +24,12 @@ class MyDocument;
 // runs joins it: both hear of its end. A site that did not change since its
 // last build (BuildLedger) is not built again: the callers hear so when it
 // would have been made ready. Tests leave the build out, or count it,
-// through the services' siteBuilder, which is called in its place.
+// through the services' siteBuilder, which is called in its place. The
+// build's first turn, the tenth of a second the queue leaves the window
+// before the first slice of new work, is counted from the moment the
+// build was asked for: the window answered while the site was looked at,
+// so the build's scripts start once that tenth of a second is over, not a
+// whole tenth after they were queued.
 class DocumentSiteBuilder final : public SiteBuilder {
 public:
     explicit DocumentSiteBuilder(MyDocument& document);
@@ -63,6 +69,8 @@ private:
 
     MyDocument& _document;
     bool _building = false;
+    // Since the build under way was asked for.
+    QElapsedTimer _asked;
     // The build asked for was made ready (its scripts queued, or found not needed).
     bool _ready = false;
     bool _cancelled = false;

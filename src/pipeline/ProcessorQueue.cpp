@@ -146,6 +146,14 @@ bool ProcessorQueue::coresAreFull() const
     return _ledger && !_ledger->outputs().hasRoomAside();
 }
 
+void ProcessorQueue::armWithin(double seconds)
+{
+    if (!isArmed() || _waiting)
+        return;
+    stopProcessor();
+    arm(std::clamp(seconds, 0.0, rearmSeconds));
+}
+
 void ProcessorQueue::stopProcessor()
 {
     lq::cancel(this, sliceKey);

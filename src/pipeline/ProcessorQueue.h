@@ -81,6 +81,13 @@ public:
     void processor();
     // Cancels the armed slices; the queue stays as it is.
     void stopProcessor();
+    // Arms the slice that queueing a script into an idle queue armed a
+    // tenth of a second ahead to come within the seconds instead (on the
+    // next turn of the event loop when none are left): for work whose first
+    // turn began before it was queued, while the window went on answering
+    // (a build made ready on a thread of its own). Nothing when no slice is
+    // armed (the queue waits for a step, or holds nothing).
+    void armWithin(double seconds);
     // Stops, drops every script, sets the progress to 0 and hides the status line.
     void cancelActivity();
     // Takes the scripts `which` picks out of the queue with the steps they

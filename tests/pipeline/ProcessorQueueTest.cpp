@@ -11,6 +11,7 @@
 #include "support/QueueDocument.h"
 #include "support/RecordingStep.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -123,6 +124,61 @@ TEST_F(ProcessorQueueTest, AStepNotReadyGivesTheWindowBackAndRunsOnceItsWakeCome
     runLoopFor(100);
     EXPECT_FALSE(document.queue.isArmed());
     EXPECT_EQ(ran.size(), 3);
+}
+
+// Work whose first turn began before it was queued has its first slice
+// brought forward: with no time left of the turn it runs on the next turn
+// of the event loop instead of a tenth of a second later; the slice never
+// comes later than the queue armed it, and a queue that waits for a step
+// or holds nothing is not armed by it.
+TEST_F(ProcessorQueueTest, AFirstSliceBroughtForwardRunsOnTheNextTurnOfTheEventLoop)
+{
+    // Nothing queued: nothing armed.
+    document.queue.armWithin(0);
+    EXPECT_FALSE(document.queue.isArmed());
+
+    struct Case {
+        const char* label;
+        double within;
+        bool ranOnNextTurn;
+    };
+    const Case cases[] = {
+        { "no time left of the turn", 0.0, true },
+        { "less than nothing left", -1.0, true },
+        { "the whole turn left", ProcessorQueue::rearmSeconds, false },
+        { "more than a turn asked for", 10.0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ran.clear();
+        auto script = XmlProcessor::create();
+        script->addChild(recording(ran, QStringLiteral("A")));
+        document.queue.startProcessor(script);
+        ASSERT_TRUE(document.queue.isArmed());
+        document.queue.armWithin(c.within);
+        ASSERT_TRUE(document.queue.isArmed());
+        // One turn of the event loop, which handles what was posted before.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran.size(), c.ranOnNextTurn ? 1 : 0);
+        // Never later than a turn of the queue's own.
+        runLoopFor(static_cast<int>(ProcessorQueue::rearmSeconds * 1000) + 50);
+        EXPECT_EQ(ran, QStringList { QStringLiteral("A") });
+        document.drain();
+    }
+
+    // A queue waiting for a step arms nothing until the step's wake comes.
+    auto script = XmlProcessor::create();
+    const auto waiting = ReadyWhenTold::create(ran, QStringLiteral("W"));
+    script->addChild(waiting);
+    document.queue.startProcessor(script);
+    ASSERT_TRUE(processEventsUntil([&] { return document.queue.isWaiting(); }));
+    document.queue.armWithin(0);
+    EXPECT_FALSE(document.queue.isArmed());
+    waiting->ready = true;
+    waiting->wakes.last()();
+    document.drain();
+    EXPECT_EQ(ran.last(), QStringLiteral("W"));
 }
 
 // A wake that belongs to an ask the queue made before is ignored: the step

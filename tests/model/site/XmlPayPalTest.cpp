@@ -20,7 +20,7 @@ std::shared_ptr<XmlHomePage> readPayPalHome(const QString& text)
     return std::dynamic_pointer_cast<XmlHomePage>(XmlBase::createWithXmlRootDir(text, QString()));
 }
 
-std::shared_ptr<XmlPhoto> readPhoto(const QString& text)
+std::shared_ptr<XmlPhoto> readPayPalPhoto(const QString& text)
 {
     return std::dynamic_pointer_cast<XmlPhoto>(XmlBase::createWithXmlRootDir(text, QString()));
 }
@@ -112,7 +112,7 @@ TEST(XmlPayPalDataTest, SetFieldsAreWrittenInOrderEscapedAndReadBack)
         QString("<QZpaypal itemid=\"A&lt;1&gt;\" itemname=\"Print &quot;Sunset&quot;\" price=\"12.50\" weight=\"1.5\" "
                 "shipping=\"3\" salestax=\"7%\"/>"));
 
-    const auto copy = readPhoto(photo->createXml());
+    const auto copy = readPayPalPhoto(photo->createXml());
     ASSERT_NE(copy, nullptr);
     const XmlPayPalData& read = *copy->paypal();
     EXPECT_EQ(read.itemid(), QString("A<1>"));
