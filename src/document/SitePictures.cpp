@@ -76,24 +76,6 @@ std::optional<QSet<QString>> picturesOfSavedSite(const lq::ConfinedFolder& folde
     return names->unite(*theme);
 }
 
-// Logs what reading the snapshots logged and why one could not be read.
-void logOutcome(const SnapshotPictures::Outcome& outcome)
-{
-    for (const QString& line : outcome.logged)
-        lq::log(line);
-    if (!outcome.names)
-        lq::log(outcome.why);
-}
-
-// The pictures the snapshots in "revert" use; nothing, with a line in the
-// log naming the snapshot and why, when one of them cannot be read.
-std::optional<QSet<QString>> picturesOfSnapshots(const lq::ConfinedFolder& folder)
-{
-    SnapshotPictures::Outcome outcome = SnapshotPictures::of(folder);
-    logOutcome(outcome);
-    return std::move(outcome.names);
-}
-
 // The states of the saved site, its theme and its snapshots, each by its
 // name: a save changes one of them.
 QList<std::pair<QString, lq::ConfinedFolder::Status>> statesOfSavedFiles(const lq::ConfinedFolder& folder)
@@ -289,6 +271,14 @@ struct SitePictures::SavedLook {
             mayGo.remove(name);
         return mayGo;
     }
+    // The pictures the saved site and the snapshots use together; nothing
+    // when either could not be read.
+    std::optional<QSet<QString>> savedAndSnapshots() const
+    {
+        if (!saved || !snapshots.names)
+            return std::nullopt;
+        return QSet<QString>(*saved).unite(*snapshots.names);
+    }
     // What reading them logged, and why a snapshot could not be read.
     QStringList lines() const
     {
@@ -352,10 +342,7 @@ void SitePictures::sweepAfterLook(const SavedLook& look, const QStringList& remo
         QString why;
         // 3. Pictures that neither the site nor a snapshot uses. A "pictures"
         // that is a link is never listed: nothing goes through it.
-        std::optional<QSet<QString>> readAside;
-        if (look.saved && look.snapshots.names)
-            readAside = QSet<QString>(*look.saved).unite(*look.snapshots.names);
-        const QSet<QString> used = picturesInUse({}, readAside);
+        const QSet<QString> used = picturesInUse({}, look.savedAndSnapshots());
         const std::optional<QList<lq::ConfinedFolder::Entry>> entries = files.list(QStringLiteral("pictures"), &why, true);
         if (!entries && files.status(QStringLiteral("pictures")).kind != lq::ConfinedFolder::Kind::Missing)
             _document.reportRefusal(QStringLiteral("Rebuild Website left the pictures as they are: ") + why);
@@ -397,18 +384,28 @@ void SitePictures::rebuildPhotoAlbum(XmlAlbum* page)
     });
 }
 
-QSet<QString> SitePictures::picturesInUse(const QStringList& leaving) const
+void SitePictures::picturesInUseAside(const QString& status, std::function<void(const InUse& inUse, const QString& refusal)> then) const
 {
-    // What the saved site uses is told by its files, which the folder is
-    // handed out with once a change under way is written.
-    const std::shared_ptr<lq::ConfinedFolder> folder = _document.siteFolder();
-    std::optional<QSet<QString>> saved = folder ? picturesOfSavedSite(*folder) : std::nullopt;
-    const std::optional<QSet<QString>> snapshots = saved ? picturesOfSnapshots(*folder) : std::nullopt;
-    if (saved && snapshots)
-        saved->unite(*snapshots);
-    else
-        saved.reset();
-    return picturesInUse(leaving, folder ? saved : std::optional(QSet<QString>()));
+    lq::uiFrame(&_document, "picturesInUseAside:", [&] {
+        if (!_document.siteFolder()) {
+            const QSet<QString> nothingSaved;
+            then([this, &nothingSaved](const QStringList& leaving) { return picturesInUse(leaving, nothingSaved); }, QString());
+            return;
+        }
+        auto script = XmlProcessor::create();
+        script->setRootDir(_document.fileName());
+        script->setStatusMessage(status);
+        script->addChild(lookAside({}, status, [then](const SitePictures& pictures, const SavedLook& look) {
+            for (const QString& line : look.lines())
+                lq::log(line);
+            const std::optional<QSet<QString>> read = look.savedAndSnapshots();
+            QString refusal;
+            if (!read)
+                refusal = look.saved ? look.snapshots.why : QStringLiteral("the site as last saved cannot be read");
+            then([&pictures, &read](const QStringList& leaving) { return pictures.picturesInUse(leaving, read); }, refusal);
+        }));
+        _document.startProcessor(script);
+    });
 }
 
 QSet<QString> SitePictures::picturesInUse(const QStringList& leaving, const std::optional<QSet<QString>>& savedAndSnapshots) const

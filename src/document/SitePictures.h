@@ -49,12 +49,20 @@ public:
     void rebuildPhotoAlbum(XmlAlbum* page);
     // The names ("image<N>.jpg") of the pictures under "pictures" that the
     // site (its pages, their representative pictures and the trash), the
-    // site as last saved or a snapshot in "revert" uses. Each name in
-    // `leaving` (the pictures of items on their way out of the site) counts
-    // for one use less in the site. When the saved site or a snapshot cannot
-    // be read, every picture there is counts as in use: one of them may
-    // still be needed.
-    QSet<QString> picturesInUse(const QStringList& leaving = {}) const;
+    // site as last saved or a snapshot in "revert" uses, as `inUse(leaving)`
+    // tells them: each name in `leaving` (the pictures of items on their way
+    // out of the site) counts for one use less in the site. It is good only
+    // for the call it is handed to.
+    using InUse = std::function<QSet<QString>(const QStringList& leaving)>;
+    // Reads the saved site and its snapshots aside, in the first step of a
+    // script of the queue, while the window goes on (a save made meanwhile
+    // has them read again), and calls `then` on the queue's thread with the
+    // pictures in use, counted in the site in memory as it is when called.
+    // When the saved site or a snapshot cannot be read, every picture there
+    // is counts as in use (one of them may still be needed) and `refusal`
+    // says why; it is "" otherwise. A site with no folder yet has `then`
+    // called at once, with nothing saved to read.
+    void picturesInUseAside(const QString& status, std::function<void(const InUse& inUse, const QString& refusal)> then) const;
     // What the sweep of the pictures nothing saved uses did: the numbers
     // removed, what it would have logged (for the caller to log on its
     // thread) and why it left every picture, for the Activity log ("" when

@@ -14,6 +14,7 @@
 #include "platform/FileHelpers.h"
 #include "support/EventLoop.h"
 #include "support/HeapPeak.h"
+#include "support/HeldReadingAside.h"
 #include "support/LogCapture.h"
 #include "support/SiteHelperProcess.h"
 #include "support/StarterSite.h"
@@ -23,12 +24,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <atomic>
-#include <future>
 #include <optional>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -104,7 +101,24 @@ protected:
         return files;
     }
 
+    // The pictures in use less `leaving`, as the trash has them told: read
+    // aside by the queue's first step; why every picture is kept in `refusal`.
+    QSet<QString> inUseAside(const QStringList& leaving)
+    {
+        std::optional<QSet<QString>> told;
+        SitePictures(document).picturesInUseAside(QStringLiteral("Emptying the trash..."),
+            [&](const SitePictures::InUse& inUse, const QString& why) {
+                told = inUse(leaving);
+                refusal = why;
+            });
+        EXPECT_FALSE(told) << "the snapshots are read aside first";
+        runQueue();
+        EXPECT_TRUE(told);
+        return told.value_or(QSet<QString>());
+    }
+
     std::shared_ptr<XmlAlbum> page;
+    QString refusal;
 };
 
 TEST_F(SitePicturesTest, OnlyPicturesThatNoSavedSiteOrVersionNamesGoWithTheirFiles)
@@ -157,15 +171,17 @@ TEST_F(SitePicturesTest, WhatCannotBeReadKeepsEveryPicture)
     EXPECT_TRUE(dontSave().isEmpty());
     EXPECT_EQ(pictures(), before);
     EXPECT_TRUE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("broken.qvzip"))) << log.lines.join(QLatin1Char('\n')).toStdString();
-    // Emptying the trash keeps them all too.
-    const QSet<QString> inUse = SitePictures(document).picturesInUse({ pictureOf(saved), pictureOf(unsaved) });
+    // Emptying the trash keeps them all too, and says why.
+    const QSet<QString> inUse = inUseAside({ pictureOf(saved), pictureOf(unsaved) });
     EXPECT_TRUE(inUse.contains(pictureOf(saved)));
     EXPECT_TRUE(inUse.contains(pictureOf(unsaved)));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("broken.qvzip"))) << refusal.toStdString();
 
     // Every version gone, none broken: the saved site alone keeps its picture.
     ASSERT_TRUE(QDir(folder + QStringLiteral("/revert")).removeRecursively());
     ASSERT_TRUE(QDir().mkdir(folder + QStringLiteral("/revert")));
-    const QSet<QString> inUseNow = SitePictures(document).picturesInUse({ pictureOf(saved), pictureOf(unsaved) });
+    const QSet<QString> inUseNow = inUseAside({ pictureOf(saved), pictureOf(unsaved) });
+    EXPECT_EQ(refusal, QString());
     EXPECT_TRUE(inUseNow.contains(pictureOf(saved))) << "on its way to the trash, the photo is still in the site as saved";
     EXPECT_FALSE(inUseNow.contains(pictureOf(unsaved)));
     // The page's representative picture, made from its first photo as the
@@ -419,25 +435,13 @@ TEST(SitePicturesKilledTest, AtTheNextOpenTheVersionsAreReadAsideAndAPhotoImport
     ASSERT_FALSE(killed.leftName.isEmpty());
     const QByteArray leftBytes = readAll(killed.pictures() + killed.leftName);
 
-    std::promise<void> letGo;
-    const std::shared_future<void> held = letGo.get_future().share();
-    std::atomic<bool> reading { false };
-    std::thread::id readOn;
     MyDocument reopened;
-    reopened.setBeforeReadingAside([&] {
-        readOn = std::this_thread::get_id();
-        reading = true;
-        held.wait();
-    });
+    HeldReadingAside held(reopened);
     ASSERT_TRUE(reopened.readFromFile(killed.folder)) << reopened.lastError().toStdString();
     EXPECT_TRUE(QFileInfo::exists(killed.pictures() + killed.leftName)) << "nothing goes before the versions are read";
 
     // The reading is held; the window's thread turns its event loop.
-    ASSERT_TRUE(processEventsUntil([&] { return reading.load(); }));
-    EXPECT_NE(readOn, std::this_thread::get_id());
-    bool turned = false;
-    QTimer::singleShot(0, [&turned] { turned = true; });
-    EXPECT_TRUE(processEventsUntil([&] { return turned; }));
+    ASSERT_TRUE(held.heldWhileTheWindowTurns());
     EXPECT_TRUE(reopened.queue().isWaiting());
 
     // Add Photos meanwhile, through the same queue.
@@ -448,7 +452,7 @@ TEST(SitePicturesKilledTest, AtTheNextOpenTheVersionsAreReadAsideAndAPhotoImport
     reopened.startProcessor(XmlImportPhoto::createProcessorForFilesAlbumIndex({ source }, page->UUID(), -1));
     for (int turn = 0; turn < 20; ++turn)
         QCoreApplication::processEvents();
-    letGo.set_value();
+    held.release();
     runDocumentQueue(reopened);
 
     ASSERT_EQ(page->numberPhotos(), 2);

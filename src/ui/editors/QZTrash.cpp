@@ -18,6 +18,7 @@
 #include "ui/widgets/MyButton.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <typeinfo>
@@ -95,16 +96,60 @@ void QZTrash::emptyTrash()
             { QStringLiteral("Empty Trash"), QStringLiteral("Cancel") });
         if (choice != 0)
             return;
-        const QSet<QString> kept = picturesKeptWithout(trash->children());
+        deleteForGoodAside(trash->children(), QStringLiteral("Emptying the trash..."), QStringLiteral("The trash could not be emptied"));
+    });
+}
+
+void QZTrash::deleteForGoodAside(const XmlBaseList& items, const QString& status, const QString& failureTitle)
+{
+    if (!_document)
+        return;
+    MyDocument& document = _document->document();
+    std::vector<std::weak_ptr<XmlBase>> chosen(items.cbegin(), items.cend());
+    QPointer<QZTrash> pane(this);
+    // What the saved site and its snapshots use is read aside; the items go
+    // once it is read, with what the site uses by then kept.
+    SitePictures(document).picturesInUseAside(status,
+        [pane, &document, chosen, failureTitle](const SitePictures::InUse& inUse, const QString& refusal) {
+            if (!pane || !pane->_document || &pane->_document->document() != &document)
+                return;
+            pane->deleteForGood(chosen, inUse, refusal, failureTitle);
+        });
+}
+
+void QZTrash::deleteForGood(const std::vector<std::weak_ptr<XmlBase>>& chosen, const SitePictures::InUse& inUse, const QString& refusal,
+    const QString& failureTitle)
+{
+    lq::uiFrame(this, "deleteForGood", [&] {
+        XmlSite* site = _document ? _document->document().site() : nullptr;
+        XmlTrash* trash = site ? site->trash() : nullptr;
+        if (!trash)
+            return;
+        // Only what is still in the trash goes: an item taken back meanwhile
+        // (dragged out, or brought back by Undo or a revert) stays.
+        XmlBaseList items;
+        QStringList leaving;
+        for (const std::weak_ptr<XmlBase>& each : chosen) {
+            const XmlBasePtr item = each.lock();
+            if (item && item->parent() == trash) {
+                items.append(item);
+                leaving.append(picturesOfPhotos(*item));
+            }
+        }
+        if (items.isEmpty())
+            return;
+        if (!refusal.isEmpty())
+            _document->document().reportRefusal(QStringLiteral("The pictures of the photos deleted for good are kept: ") + refusal);
+        const QSet<QString> kept = inUse(leaving);
         QString failure;
-        while (const XmlBasePtr item = trash->firstChild()) {
+        for (const XmlBasePtr& item : items) {
             if (!deleteFilesInChildren(*item, &failure, kept))
                 break;
             item->removeFromParent();
         }
         TrashOutline->reloadData();
         if (!failure.isEmpty())
-            tellFailure(QStringLiteral("The trash could not be emptied"), failure);
+            tellFailure(failureTitle, failure);
     });
 }
 
@@ -144,16 +189,6 @@ QStringList QZTrash::picturesOfPhotos(XmlBase& element)
     return names;
 }
 
-QSet<QString> QZTrash::picturesKeptWithout(const XmlBaseList& items) const
-{
-    if (!_document)
-        return {};
-    QStringList leaving;
-    for (const XmlBasePtr& item : items)
-        leaving.append(picturesOfPhotos(*item));
-    return SitePictures(_document->document()).picturesInUse(leaving);
-}
-
 std::optional<QVariant> QZTrash::outlineViewObjectValueForTableColumnByItem(XmlOutlineView&, const QString& column, XmlBase& item)
 {
     return lq::modelFrame(this, "outlineView:objectValueForTableColumn:byItem:", [&]() -> std::optional<QVariant> {
@@ -184,10 +219,9 @@ std::optional<bool> QZTrash::canDeleteObject(XmlBase& element)
             { QStringLiteral("Delete"), QStringLiteral("Cancel") });
         if (choice != 0)
             return false;
-        QString failure;
-        if (deleteFilesInChildren(element, &failure, picturesKeptWithout({ element.shared_from_this() })))
-            return true;
-        tellFailure(QStringLiteral("\"") + element.name() + QStringLiteral("\" could not be deleted"), failure);
+        // It leaves the trash once the pictures still in use are known.
+        deleteForGoodAside({ element.shared_from_this() }, QStringLiteral("Deleting \"") + element.name() + QStringLiteral("\"..."),
+            QStringLiteral("\"") + element.name() + QStringLiteral("\" could not be deleted"));
         return false;
     });
 }

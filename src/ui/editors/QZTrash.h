@@ -1,10 +1,14 @@
 #pragma once
 
+#include "document/SitePictures.h"
 #include "ui/editors/EditorPanel.h"
 #include "ui/editors/XmlOutlineController.h"
 
 #include <QSet>
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 class XmlOutlineView;
 
@@ -35,10 +39,13 @@ public:
 
     // Deletes everything in the trash for good, each item with the files of
     // its photos, once the user confirms; only while the trash is the
-    // current object. A picture that a photo left in the site, the site as
-    // last saved or a snapshot still uses stays, with its files. A file that cannot be deleted stops
-    // it there: that item and the ones after it stay in the trash, and the
-    // user is told.
+    // current object. The site as last saved and its snapshots are read
+    // first, aside, while the window goes on; the items go once they are
+    // read. A picture that a photo left in the site (then), the site as last
+    // saved or a snapshot still uses stays, with its files; when one of those
+    // cannot be read, every picture stays and the Activity log says why. A
+    // file that cannot be deleted stops it there: that item and the ones
+    // after it stay in the trash, and the user is told.
     void emptyTrash();
     // Deletes the pictures of that number (SitePictures::removePictureFiles):
     // the internal images, the web image and thumbnails under
@@ -57,14 +64,21 @@ public:
     std::optional<QVariant> outlineViewObjectValueForTableColumnByItem(XmlOutlineView& view, const QString& column, XmlBase& item) override;
     std::optional<bool> outlineViewShouldEditTableColumnItem(XmlOutlineView& view, const QString& column, XmlBase& item) override;
     // The Delete key deletes the item for good, with its photos' files, once
-    // the user confirms.
+    // the user confirms, as emptying the trash does: it leaves the trash once
+    // the pictures still in use are read.
     std::optional<bool> canDeleteObject(XmlBase& element) override;
     void dropDone() override;
 
 private:
-    // The pictures that stay when the items go: those the rest of the site
-    // or a snapshot uses.
-    QSet<QString> picturesKeptWithout(const XmlBaseList& items) const;
+    // Deletes the items for good once the pictures the saved site and its
+    // snapshots use are read, aside, while the window goes on: those of the
+    // items still in the trash then, each with the files of its photos but
+    // for the pictures that the rest of the site (as it is then), the saved
+    // site or a snapshot uses. A file that cannot be deleted stops it there
+    // and is told under `failureTitle`.
+    void deleteForGoodAside(const XmlBaseList& items, const QString& status, const QString& failureTitle);
+    void deleteForGood(const std::vector<std::weak_ptr<XmlBase>>& chosen, const SitePictures::InUse& inUse, const QString& refusal,
+        const QString& failureTitle);
     void tellFailure(const QString& title, const QString& failure);
 
     XmlOutlineView* TrashOutline = nullptr;

@@ -17,6 +17,7 @@
 #include "publish/DestinationRecords.h"
 #include "publish/SendController.h"
 #include "publish/XmlLocation.h"
+#include "support/EventLoop.h"
 #include "support/HelperTools.h"
 #include "support/OtherHome.h"
 #include "support/PublishSite.h"
@@ -79,6 +80,8 @@ void deletePageThroughTheWindow(MyDocumentWindow& window, MyDocument& document, 
     auto* button = trashPane->findChild<MyButton*>(QStringLiteral("emptyTrash"));
     ASSERT_NE(button, nullptr);
     button->click();
+    // The trash empties once the saved site and its snapshots are read.
+    ASSERT_TRUE(processEventsUntil([&] { return document.queue().isIdle(); }));
     ASSERT_EQ(trash.numberChildren(), 0);
     window.setMainTab(QStringLiteral("Send"));
 }

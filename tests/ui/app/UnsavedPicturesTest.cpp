@@ -12,6 +12,7 @@
 #include "platform/FileHelpers.h"
 #include "ui/widgets/MyButton.h"
 #include "support/EventLoop.h"
+#include "support/HeldReadingAside.h"
 #include "support/TestPictures.h"
 #include "support/ui/PaneWindow.h"
 #include "support/ui/ViewMouse.h"
@@ -19,11 +20,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTest>
-#include <QTimer>
-
-#include <atomic>
-#include <future>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +66,8 @@ protected:
         auto* button = pane<QZTrash>(EditorKind::Trash)->findChild<MyButton*>(QStringLiteral("emptyTrash"));
         ASSERT_NE(button, nullptr);
         click(*button, button->rect().center());
+        // The trash empties once the saved site and its snapshots are read.
+        ASSERT_TRUE(processEventsUntil([&] { return document.queue().isIdle(); }));
         ASSERT_EQ(document.site()->trash()->numberChildren(), 0);
     }
     // Closes the window, answering Don't Save; the pictures go after it.
@@ -142,26 +140,14 @@ TEST_F(UnsavedPicturesTest, DontSaveClosesAtOnceAndThePicturesGoAsideAfterIt)
     addPhotos({ QStringLiteral("Meadow"), QStringLiteral("Dunes") });
     ASSERT_EQ(pictures().size(), 3);
 
-    std::promise<void> letGo;
-    const std::shared_future<void> held = letGo.get_future().share();
-    std::atomic<bool> reading { false };
-    std::thread::id readOn;
-    document.setBeforeReadingAside([&] {
-        readOn = std::this_thread::get_id();
-        reading = true;
-        held.wait();
-    });
+    HeldReadingAside held(document);
     closeWithoutSaving();
     EXPECT_FALSE(window->isVisible());
-    ASSERT_TRUE(processEventsUntil([&] { return reading.load(); }));
-    EXPECT_NE(readOn, std::this_thread::get_id());
-    bool turned = false;
-    QTimer::singleShot(0, [&turned] { turned = true; });
-    EXPECT_TRUE(processEventsUntil([&turned] { return turned; }));
+    EXPECT_TRUE(held.heldWhileTheWindowTurns());
     EXPECT_TRUE(document.workingAside());
     EXPECT_EQ(pictures().size(), 3) << "nothing goes before the versions are read";
 
-    letGo.set_value();
+    held.release();
     waitForTheSweep();
     EXPECT_EQ(pictures(), savedPictures);
 }

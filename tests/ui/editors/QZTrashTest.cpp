@@ -7,9 +7,11 @@
 #include "ui/widgets/MyTabView.h"
 #include "ui/widgets/MyTableView.h"
 #include "support/EventLoop.h"
+#include "support/HeldReadingAside.h"
 #include "support/ChildNames.h"
 #include "support/OutsideTree.h"
 #include "support/TestPictures.h"
+#include "support/ZipBytes.h"
 #include "support/ui/SitePanes.h"
 #include "support/ui/ViewMouse.h"
 
@@ -108,6 +110,7 @@ TEST_F(QZTrashTest, EmptyingDeletesThePicturesOfTheTrashedPhotosAndNothingElse)
 
     modal.state->alertAnswer = 0;
     trashPane().emptyTrash();
+    drainQueue();
     EXPECT_EQ(trash().numberChildren(), 0);
     EXPECT_EQ(existing(doomed), QStringList());
     EXPECT_EQ(existing(keep), keep);
@@ -134,6 +137,7 @@ TEST_F(QZTrashTest, EmptyingATrashHoldingAGroupDeletesThePicturesOfEveryPageInIt
 
     choose(navOutline(), &trash());
     trashPane().emptyTrash();
+    drainQueue();
     EXPECT_EQ(trash().numberChildren(), 0);
     EXPECT_EQ(existing(doomed), QStringList());
     EXPECT_EQ(existing(keep), keep);
@@ -172,6 +176,7 @@ TEST_F(QZTrashTest, EmptyingKeepsThePicturesThatTheSiteOrASnapshotStillUses)
 
     choose(navOutline(), &trash());
     trashPane().emptyTrash();
+    drainQueue();
     ASSERT_EQ(trash().numberChildren(), 0);
     EXPECT_EQ(existing(freshFiles), QStringList());
     EXPECT_TRUE(QFileInfo::exists(copy->originalFilename())) << "the copy still shows it";
@@ -221,12 +226,82 @@ TEST_F(QZTrashTest, AFileThatCannotBeDeletedStopsTheEmptyingAndIsTold)
 
     choose(navOutline(), &trash());
     trashPane().emptyTrash();
+    drainQueue();
     EXPECT_EQ(childNames(trash()), QStringList { "Second" }) << "the item and those after it stay";
     EXPECT_EQ(existing(firstFiles), QStringList());
     ASSERT_EQ(modal.state->alerts.size(), 2);
     EXPECT_EQ(modal.state->alerts.last().title, QStringLiteral("The trash could not be emptied"));
     EXPECT_TRUE(modal.state->alerts.last().message.contains(blocked)) << modal.state->alerts.last().message.toStdString();
     EXPECT_TRUE(QFileInfo::exists(stubborn->originalFilename())) << "the photo that stays keeps its picture";
+}
+
+// The site as last saved and its snapshots are read off the window's
+// thread: with the reading held, the window's thread turns and nothing has
+// gone; once it is read, exactly the pictures nothing uses go, decided
+// against the site as it is then: a photo the trashed page shared with a
+// page added meanwhile keeps its picture, and a page taken back out of the
+// trash meanwhile stays whole.
+TEST_F(QZTrashTest, EmptyingReadsTheSavedSiteAsideAndKeepsWhatIsUsedAgainMeanwhile)
+{
+    const auto gone = newPage(home(), QStringLiteral("Gone"));
+    const auto shared = numberedPhoto(*gone, 4);
+    const auto lost = numberedPhoto(*gone, 7);
+    const auto back = newPage(home(), QStringLiteral("Back"));
+    const auto returning = numberedPhoto(*back, 9);
+    const QStringList sharedFiles = filesOf(*shared);
+    const QStringList lostFiles = filesOf(*lost);
+    const QStringList returningFiles = filesOf(*returning);
+    window->updateNavEditor();
+    pressDelete(navOutline(), gone.get());
+    pressDelete(navOutline(), back.get());
+    ASSERT_EQ(childNames(trash()), (QStringList { "Gone", "Back" }));
+
+    HeldReadingAside held(document);
+    choose(navOutline(), &trash());
+    trashPane().emptyTrash();
+    EXPECT_TRUE(held.heldWhileTheWindowTurns());
+    EXPECT_EQ(childNames(trash()), (QStringList { "Gone", "Back" })) << "nothing goes before the saved site is read";
+    EXPECT_EQ(existing(sharedFiles + lostFiles + returningFiles), sharedFiles + lostFiles + returningFiles);
+
+    // Meanwhile a new page takes a copy of the trashed photo, and the other
+    // page is dragged back onto the home page.
+    const auto again = newPage(home(), QStringLiteral("Again"));
+    const auto copy = std::dynamic_pointer_cast<XmlPhoto>(shared->copyWithZone());
+    ASSERT_NE(copy, nullptr);
+    again->addChild(copy);
+    window->updateNavEditor();
+    EXPECT_TRUE(dropElement(navOutline(), *back, rectOf(navOutline(), &home()).center()).accepted);
+    ASSERT_EQ(back->parent(), &home());
+
+    held.release();
+    drainQueue();
+    EXPECT_EQ(trash().numberChildren(), 0);
+    EXPECT_EQ(existing(lostFiles), QStringList()) << "nothing uses it";
+    EXPECT_TRUE(QFileInfo::exists(copy->originalFilename())) << "the page added meanwhile uses it";
+    EXPECT_EQ(pictureSize(copy->originalFilename()), QSize(160, 120));
+    EXPECT_EQ(existing(returningFiles), returningFiles) << "taken back before it went";
+    EXPECT_EQ(modal.state->alerts.size(), 1) << "only the question";
+}
+
+// A snapshot whose site text would unpack past the bound is refused by its
+// member's name: the trash is emptied, but no picture goes, as any of them
+// may be the snapshot's, and the Activity log says why.
+TEST_F(QZTrashTest, ASnapshotPastTheBoundKeepsEveryPictureAndIsNamed)
+{
+    const auto gone = newPage(trash(), QStringLiteral("Gone"));
+    const QStringList files = filesOf(*numberedPhoto(*gone, 4));
+    const QString revert = document.fileName() + QStringLiteral("/revert");
+    ASSERT_TRUE(QDir().mkpath(revert));
+    writeAll(revert + QStringLiteral("/2031-01-01 bomb.qvzip"), zipBytes({ deflatedZeros("site.xmlbase", 1024LL * 1024 * 1024) }));
+
+    choose(navOutline(), &trash());
+    trashPane().emptyTrash();
+    drainQueue();
+    EXPECT_EQ(trash().numberChildren(), 0);
+    EXPECT_EQ(existing(files), files);
+    const QString activity = document.activityText();
+    EXPECT_TRUE(activity.contains(QStringLiteral("The pictures of the photos deleted for good are kept: The pictures of the snapshot \"2031-01-01 bomb.qvzip\" cannot be told: its member \"site.xmlbase\" would unpack to 1024 MB")))
+        << activity.toStdString();
 }
 
 TEST_F(QZTrashTest, ListsTitlesDeletesOneItemAndGivesPagesBack)
@@ -257,6 +332,7 @@ TEST_F(QZTrashTest, ListsTitlesDeletesOneItemAndGivesPagesBack)
     EXPECT_EQ(existing(photoFiles), photoFiles);
     modal.state->alertAnswer = 0;
     pressDelete(outline, photo.get());
+    drainQueue();
     EXPECT_EQ(photo->parent(), nullptr);
     EXPECT_EQ(existing(photoFiles), QStringList());
     EXPECT_EQ(childNames(trash()), (QStringList { "Page", "Group" }));
@@ -391,6 +467,7 @@ TEST_F(QZTrashTest, EmptyingNeverDeletesThroughALink)
 
         choose(navOutline(), &trash());
         trashPane().emptyTrash();
+        drainQueue();
         EXPECT_TRUE(outside.isUnchanged());
         if (c.emptied) {
             EXPECT_EQ(trash().numberChildren(), 0);

@@ -96,6 +96,7 @@ TEST_F(SitePanesScreenTest, ANewUserBuildsASiteWithTheNavigator)
     choose(navOutline(), &trash());
     widgetPicture(*window, QStringLiteral("trash-pane.png"));
     press(trashPane(), "emptyTrash");
+    drainQueue();
     EXPECT_EQ(trash().numberChildren(), 0);
 
     // Files: one brought in, a new folder, and a rename typed in the row.
