@@ -137,15 +137,25 @@ TEST_F(BuildOutputsWriterTest, TheQueueGoesOnWhileTheDiskTakesNothingAndTheBuild
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
     HeldWriter held(outputs());
     SiteBuildRun run(document);
-    ASSERT_TRUE(processEventsUntil([&] { return run.ended || held.reached(); }, 120000));
-    // The window's thread turns: the queue runs its slices to the end of its steps.
-    int turns = 0;
+    // The window's thread turns between the slices while the queue holds
+    // steps, before the writer takes its first file and after (on a loaded
+    // machine the queue may come to its end before the writer's thread
+    // reaches its first file).
+    int turnsWithSteps = 0;
+    const auto turned = [&] {
+        if (!document.queue().processors().isEmpty())
+            ++turnsWithSteps;
+    };
     ASSERT_TRUE(processEventsUntil([&] {
-        ++turns;
+        turned();
+        return run.ended || held.reached();
+    }, 120000));
+    ASSERT_TRUE(processEventsUntil([&] {
+        turned();
         return run.ended || document.queue().processors().isEmpty();
     }, 120000));
     EXPECT_FALSE(run.ended) << "the build was put in place before its files were written";
-    EXPECT_GT(turns, 1);
+    EXPECT_GT(turnsWithSteps, 1);
     EXPECT_TRUE(outputs().isWritingAside());
     for (const std::shared_ptr<XmlAlbum>& page : pages)
         EXPECT_FALSE(QFileInfo::exists(homepage(page->fileName()))) << page->fileName().toStdString();
