@@ -41,8 +41,9 @@
 //     lumenquill_bench_window [--photos n] [--pages n] [--pictures folder] [--only album|pages|saves]
 //
 // The saves (--only saves) are also every save command (Save, Save with
-// Comment, a theme's autosave, Save As, Archive, a theme's import, closing
-// the window then Save) of the site of text pages with three paragraphs a
+// Comment, a theme's autosave, Save As, Archive, a theme's import adding its
+// templates, closing the window then Save, a theme's import replacing the
+// site's theme) of the site of text pages with three paragraphs a
 // page, each after a page was renamed, from the Content, the Layout and the
 // Preview tab, each beside its goal: the longest the window's thread was held
 // from the command until the save was written, at most 50 ms. The album's
@@ -408,6 +409,8 @@ public:
     // The path a save panel answers, and the comment a sheet's text field takes.
     QString savePanelAnswer;
     QString sheetText = QStringLiteral("A version of the bench");
+    // The button a sheet answers with: 1 is the first ("Add" of a theme's import).
+    int sheetAnswer = 1;
 
     int runAlert(const lq::AlertRequest& request) override
     {
@@ -420,7 +423,7 @@ public:
     {
         if (auto* field = sheet->findChild<QLineEdit*>())
             field->setText(sheetText);
-        return 1;
+        return sheetAnswer;
     }
 };
 
@@ -1107,6 +1110,14 @@ int measureSaveCommands(Heartbeat& heartbeat, BenchModalHandler& modal, int page
         { QStringLiteral("a theme's import (its autosave and the import)"), [&](SiteWindow& shown) { shown.window->setNewTheme(theme); }, {} },
         { QStringLiteral("closing, then Save"), [](SiteWindow& shown) { shown.window->close(); },
             [&] { return !site.window->isVisible(); } },
+        // Every page then goes on the theme's first template: the page shown is laid out anew.
+        { QStringLiteral("a theme's import replacing the site's"),
+            [&](SiteWindow& shown) {
+                modal.sheetAnswer = 2;
+                shown.window->setNewTheme(theme);
+                modal.sheetAnswer = 1;
+            },
+            {} },
     };
     const std::pair<const char*, QString> tabs[] = { { "content", QStringLiteral("Content") }, { "layout", QStringLiteral("Layout") },
         { "preview", QStringLiteral("Preview") } };

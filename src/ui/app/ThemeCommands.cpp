@@ -61,9 +61,11 @@ void ThemeCommands::setNewTheme(const QString& path)
         // the import is written after that save, and only when it was.
         if (!DocumentCommands(_window).saveWithCommentText(QStringLiteral("autosave before new Theme selected")))
             return;
-        const bool imported = legacy ? importLegacyTheme(path) : importThemeArchive(path, unpacking.get());
-        if (imported)
-            showNewTheme(_window);
+        // Each shows what the theme changed once it came.
+        if (legacy)
+            importLegacyTheme(path);
+        else
+            importThemeArchive(path, unpacking.get());
     });
 }
 
@@ -73,6 +75,15 @@ void ThemeCommands::showNewTheme(MyDocumentWindow& window)
     if (LayoutControllerBase* layout = window.layout())
         layout->updateTemplateSelector();
     window.showPageAnew();
+}
+
+void ThemeCommands::showAddedTemplates(MyDocumentWindow& window)
+{
+    // Every page keeps its template and the theme its files: what the
+    // editors and the canvas show is as it was, only the template list is
+    // longer.
+    if (LayoutControllerBase* layout = window.layout())
+        layout->showAddedTemplates();
 }
 
 void ThemeCommands::tellNotImported(MyDocumentWindow& window, const QString& path)
@@ -119,8 +130,10 @@ bool ThemeCommands::importThemeArchive(const QString& path, std::unique_ptr<Them
     }
     const std::shared_ptr<XmlTheme>& theme = archive->theme();
     // Without a theme the archive brings nothing; the editors show the site anew.
-    if (!theme)
+    if (!theme) {
+        showNewTheme(_window);
         return true;
+    }
     ThemeChoice choice = ThemeChoice::Add;
     if (theme->autoAdd() != 1)
         choice = askAddOrReplace();
@@ -164,6 +177,12 @@ bool ThemeCommands::importThemeArchive(const QString& path, std::unique_ptr<Them
         tellNotImported(_window, path);
         return false;
     }
+    // Added templates change no page; a theme put in place of the site's
+    // gives every page another template, laid out anew.
+    if (choice == ThemeChoice::Replace)
+        showNewTheme(_window);
+    else
+        showAddedTemplates(_window);
     return true;
 }
 
@@ -192,6 +211,7 @@ bool ThemeCommands::importLegacyTheme(const QString& path)
         return false;
     }
     document.theme()->crossReferenceXmlSite(document.site());
+    showNewTheme(_window);
     return true;
 }
 

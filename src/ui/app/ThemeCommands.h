@@ -30,11 +30,14 @@ public:
 private:
     enum class ThemeChoice { Cancel = 0, Add = 1, Replace = 2 };
     ThemeChoice askAddOrReplace();
-    // The archive's files, unpacked already, come in.
+    // The archive's files, unpacked already, come in, and the window shows
+    // what they changed.
     bool importThemeArchive(const QString& path, std::unique_ptr<ThemeArchive> archive);
     bool importLegacyTheme(const QString& path);
     // The site shown anew with its theme, after a theme came (or went back).
     static void showNewTheme(MyDocumentWindow& window);
+    // Templates added, every page on its own still: the template list shows them.
+    static void showAddedTemplates(MyDocumentWindow& window);
     static void tellNotImported(MyDocumentWindow& window, const QString& path);
 
     MyDocumentWindow& _window;

@@ -381,6 +381,15 @@ void LayoutController::updateTemplateSelector()
     });
 }
 
+void LayoutController::showAddedTemplates()
+{
+    lq::uiFrame(this, "showAddedTemplates", [&] {
+        _templateSelector->showTheme(document().theme());
+        // The row of the page's template is chosen again in the longer list.
+        _templateSelector->selectTemplateInList(currentTemplate().get());
+    });
+}
+
 // --- The template's elements ---------------------------------------------------------------------------------
 
 // --- Sheets ---------------------------------------------------------------------------------------------------------

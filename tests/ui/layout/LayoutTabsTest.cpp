@@ -16,6 +16,8 @@
 #include "support/ui/OnXvfb.h"
 #include "ui/app/MenuTags.h"
 #include "ui/app/VersionList.h"
+#include "ui/layout/TemplateListSource.h"
+#include "ui/widgets/MyOutlineView.h"
 #include "model/core/ElementArchives.h"
 #include "platform/Resources.h"
 #include "ui/widgets/ItemModelAdaptor.h"
@@ -161,6 +163,84 @@ TEST_F(LayoutTabsTest, PreviewShowsThePageAgainAfterAThemeIsTakenBack)
     ASSERT_EQ(after.size(), before.size());
     EXPECT_LT(differingPixels(before, after), before.width() * before.height() / 500)
         << "the preview after the revert differs from the one before the theme";
+}
+
+// A theme of the shipped library imported from the Layout or Preview tab.
+// Added, its templates are offered in the template list while the page
+// shown keeps its template and is not laid out again; put in place of the
+// site's theme, the page is shown anew on the new first template.
+TEST_F(LayoutTabsTest, AThemeImportedLaysThePageOutAgainOnlyWhenItReplacesTheTemplates)
+{
+    QTemporaryDir library;
+    ASSERT_TRUE(lq::unzipElementTrees(lq::resourcePath(QStringLiteral("styles/lumenquill200.qvzip")), library.path()).has_value());
+    const QString theme = library.filePath(QStringLiteral("Lumenquill/Slate.qvzip"));
+    ASSERT_TRUE(QFileInfo::exists(theme));
+    const auto templatesOfTheSite = [&] {
+        QList<XmlStyleSheet*> found;
+        for (const XmlBasePtr& child : document.theme()->children()) {
+            if (auto* sheet = XmlStyleSheet::cast(child.get()))
+                found.append(sheet);
+        }
+        return found;
+    };
+    const struct {
+        const char* tab;
+        int answer; // 1: "Add", 2: "Replace"
+    } cases[] = { { "layout", 1 }, { "preview", 1 }, { "layout", 2 }, { "preview", 2 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tab) + (c.answer == 1 ? " add" : " replace"));
+        const auto about = page(QStringLiteral("About"));
+        ASSERT_NE(about, nullptr);
+        window->resize(1200, 850);
+        window->show();
+        window->setCurrentObject(about.get());
+        showTab(QString::fromLatin1(c.tab));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(layout->getAlbum(), about);
+        const std::shared_ptr<XmlStyleSheet> shown = about->getTemplate();
+        ASSERT_EQ(layout->getTemplate(), shown);
+        const QList<XmlStyleSheet*> before = templatesOfTheSite();
+        const int layoutsBefore = layout->layouts;
+
+        modal.state->sheetAnswer = [answer = c.answer](QDialog*) { return answer; };
+        window->setNewTheme(theme);
+        ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
+        ASSERT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).message.toStdString();
+        QCoreApplication::processEvents();
+
+        MyOutlineView* list = layout->templateSelector().templateList();
+        const QList<XmlStyleSheet*> after = templatesOfTheSite();
+        // The list offers the site's templates as they now are.
+        ASSERT_EQ(list->model()->rowCount(), after.size());
+        for (int row = 0; row < after.size(); ++row)
+            EXPECT_EQ(TemplateListSource::element(list->adaptor()->itemForIndex(list->model()->index(row, 0))), after[row]) << row;
+        if (c.answer == 1) {
+            ASSERT_GT(after.size(), before.size());
+            EXPECT_EQ(after.mid(0, before.size()), before);
+            // The page shown is as it was: the same template, not laid out again.
+            EXPECT_EQ(about->getTemplate(), shown);
+            EXPECT_EQ(layout->getTemplate(), shown);
+            EXPECT_EQ(layout->getAlbum(), about);
+            EXPECT_EQ(layout->layouts, layoutsBefore) << "the page was laid out again";
+            // Its template's row stays chosen, and an added one can be chosen for it.
+            EXPECT_EQ(TemplateListSource::element(list->adaptor()->itemForIndex(list->selectionModel()->currentIndex())), shown.get());
+            XmlStyleSheet* added = after.last();
+            list->selectionModel()->setCurrentIndex(list->adaptor()->indexForItem(added), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            EXPECT_EQ(about->getTemplate().get(), added);
+            EXPECT_EQ(layout->getTemplate().get(), added);
+            EXPECT_GT(layout->layouts, layoutsBefore);
+        } else {
+            // Every page is on the new theme's first template, shown anew.
+            XmlStyleSheet* first = document.defaultTemplate();
+            ASSERT_NE(first, nullptr);
+            EXPECT_FALSE(before.contains(first));
+            EXPECT_EQ(about->getTemplate().get(), first);
+            EXPECT_EQ(layout->getTemplate().get(), first);
+            EXPECT_EQ(layout->getAlbum(), about);
+            EXPECT_GT(layout->layouts, layoutsBefore) << "the page was not laid out on its new template";
+            EXPECT_EQ(TemplateListSource::element(list->adaptor()->itemForIndex(list->selectionModel()->currentIndex())), first);
+        }
+    }
 }
 
 // A QuickTime Vorn Box on the About page's template, showing the movie in "files".
