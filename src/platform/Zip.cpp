@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -552,11 +555,25 @@ bool zipInPlaceOf(const QString& target, const std::function<bool(const QString&
     const QString building = beside.filePath(QStringLiteral("archive.zip"));
     if (!pack(building))
         return false;
+    // The archive's bytes reach the disk before its name does: a machine
+    // that stops right after the rename shows the archive before or this
+    // one whole, never one cut short in its place.
+    const int descriptor = ::open(QFile::encodeName(building).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0 || ::fsync(descriptor) != 0) {
+        const int number = errno;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        if (why)
+            *why = QStringLiteral("could not write the archive for ") + target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(number));
+        return false;
+    }
+    ::close(descriptor);
     if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(place.absoluteFilePath()).constData()) != 0) {
         if (why)
             *why = QStringLiteral("could not put the archive in place of ") + target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    syncFolder(place.absolutePath());
     return true;
 }
 
