@@ -163,23 +163,29 @@ protected:
         return { SiteState::of(folder), elapsed, folder };
     }
 
+    // Runs the change in the folder and kills it after a random time of up
+    // to `within` milliseconds, counting the try and whether the change
+    // had told its end first.
+    void killAtRandom(const QString& command, const QString& folder, const QString& argument, qint64 within, Figures& figures)
+    {
+        SiteHelperProcess helper(command, folder, argument);
+        ASSERT_EQ(helper.nextLine(), QStringLiteral("opened"));
+        ASSERT_EQ(helper.nextLine(), QStringLiteral("ready"));
+        helper.go();
+        QThread::usleep(QRandomGenerator::global()->bounded(quint64(within) * 1000));
+        helper.kill();
+        ++figures.tried;
+        if (helper.nextLine(0) == QStringLiteral("done"))
+            ++figures.finishedFirst;
+    }
+
     // Runs the change on a copy and kills it after a random time of up to
     // `within` milliseconds; then opens the site and tells which state it has.
     void killOnce(const QString& command, const std::function<QString(const QString&)>& argument, qint64 within,
         const SiteState& before, const SiteState& after, Figures& figures)
     {
         const QString folder = freshCopy();
-        {
-            SiteHelperProcess helper(command, folder, argument(folder));
-            ASSERT_EQ(helper.nextLine(), QStringLiteral("opened"));
-            ASSERT_EQ(helper.nextLine(), QStringLiteral("ready"));
-            helper.go();
-            QThread::usleep(QRandomGenerator::global()->bounded(quint64(within) * 1000));
-            helper.kill();
-            ++figures.tried;
-            if (helper.nextLine(0) == QStringLiteral("done"))
-                ++figures.finishedFirst;
-        }
+        ASSERT_NO_FATAL_FAILURE(killAtRandom(command, folder, argument(folder), within, figures));
 
         MyDocument reopened;
         ASSERT_TRUE(reopened.readFromFile(folder)) << reopened.lastError().toStdString();
@@ -303,17 +309,7 @@ TEST_F(KilledChangeTest, AKilledThemeImportLeavesTheOldSiteOrTheOneWithTheNewTem
     Figures figures;
     for (int round = 0; round < rounds * 2 / 3 && !HasFatalFailure(); ++round) {
         const QString folder = freshCopy();
-        {
-            SiteHelperProcess helper(QStringLiteral("import-theme"), folder, archive);
-            ASSERT_EQ(helper.nextLine(), QStringLiteral("opened"));
-            ASSERT_EQ(helper.nextLine(), QStringLiteral("ready"));
-            helper.go();
-            QThread::usleep(QRandomGenerator::global()->bounded(quint64(took) * 1000));
-            helper.kill();
-            ++figures.tried;
-            if (helper.nextLine(0) == QStringLiteral("done"))
-                ++figures.finishedFirst;
-        }
+        ASSERT_NO_FATAL_FAILURE(killAtRandom(QStringLiteral("import-theme"), folder, archive, took, figures));
         MyDocument reopened;
         ASSERT_TRUE(reopened.readFromFile(folder)) << reopened.lastError().toStdString();
         const SiteState found = SiteState::of(folder);
