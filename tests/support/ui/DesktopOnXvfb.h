@@ -50,22 +50,20 @@ public:
     {
         if (!asked())
             return;
-        if (!start(_manager, {QStringLiteral("openbox"), QStringLiteral("--sm-disable")})) {
-            notInstalled() = true;
-            failure() = QStringLiteral("the window manager openbox could not be started (package openbox)");
+        // On a loaded machine a program may take long to come up, or fall
+        // over while the X server is still settling; one that ended is
+        // started again, within 30 s for each.
+        if (!startAndWait(_manager, {QStringLiteral("openbox"), QStringLiteral("--sm-disable")}, QStringLiteral("_NET_SUPPORTING_WM_CHECK"),
+                [](const QString& answer) { return answer.contains(QLatin1String("window id")); })) {
+            failure() = notInstalled() ? QStringLiteral("the window manager openbox could not be started (package openbox)")
+                                       : QStringLiteral("openbox did not take the screen within 30 s");
             return;
         }
-        if (!waitFor(QStringLiteral("_NET_SUPPORTING_WM_CHECK"), [](const QString& answer) { return answer.contains(QLatin1String("window id")); })) {
-            failure() = QStringLiteral("openbox did not take the screen within 10 s");
-            return;
+        if (!startAndWait(_panel, {QStringLiteral("tint2"), QStringLiteral("-c"), QStringLiteral("/etc/xdg/tint2/tint2rc")},
+                QStringLiteral("_NET_WORKAREA"), [](const QString& answer) { return panelKeepsItsStrip(answer); })) {
+            failure() = notInstalled() ? QStringLiteral("the panel tint2 could not be started (package tint2)")
+                                       : QStringLiteral("the panel tint2 kept no strip of the screen within 30 s");
         }
-        if (!start(_panel, {QStringLiteral("tint2"), QStringLiteral("-c"), QStringLiteral("/etc/xdg/tint2/tint2rc")})) {
-            notInstalled() = true;
-            failure() = QStringLiteral("the panel tint2 could not be started (package tint2)");
-            return;
-        }
-        if (!waitFor(QStringLiteral("_NET_WORKAREA"), [](const QString& answer) { return panelKeepsItsStrip(answer); }))
-            failure() = QStringLiteral("the panel tint2 kept no strip of the screen within 10 s");
     }
 
     ~DesktopOnXvfb()
@@ -134,13 +132,21 @@ private:
         return QString::fromLatin1(answer);
     }
 
+    // Starts a program and waits until the root window's property shows it
+    // ready; a program that ends before that is started again.
     template <typename Ready>
-    static bool waitFor(const QString& property, Ready ready)
+    static bool startAndWait(pid_t& process, const QStringList& command, const QString& property, Ready ready)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        if (!start(process, command)) {
+            notInstalled() = true;
+            return false;
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < giveUp) {
             if (ready(rootProperty(property)))
                 return true;
+            if (::waitpid(process, nullptr, WNOHANG) == process && !start(process, command))
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
