@@ -16,7 +16,10 @@ read whole, then left where it is); the removal of the run's bytes, which
 adds the server's own removal of the file, beside it; and curl's fetch
 piped into md5sum, the same work done by a shell, which tells how much of
 the time is the digest's on a machine as loaded as it is. The median of
-LQ_BENCH_RUNS runs (5); LQ_BENCH_SERVERS picks servers by name.
+LQ_BENCH_RUNS runs (5); LQ_BENCH_SERVERS picks servers by name. The
+proofs are those the program writes, "<md5>:<size>:<sha256>", which the
+tools check by the SHA-256 alone; LQ_BENCH_PROOFS=md5 times proofs of
+records an earlier version wrote, "<md5>:<size>", checked by the MD5.
 
     LQ_JOBS=3 bench/build.sh
     bench/read-back.py [folder holding the tools FTP, SFTP and curl]
@@ -35,6 +38,8 @@ MEGABYTES = int(os.environ.get('LQ_BENCH_MEGABYTES', 100))
 RUNS = int(os.environ.get('LQ_BENCH_RUNS', 5))
 # The servers measured, by the names the table gives them (all by default).
 SERVERS = os.environ.get('LQ_BENCH_SERVERS', 'pyftpdlib vsftpd proftpd sshd apache2').split()
+# The proofs the removals are given: with the SHA-256 (as the program writes them) or the MD5 alone.
+MD5_PROOFS = os.environ.get('LQ_BENCH_PROOFS', 'sha256') == 'md5'
 GOAL = 1.5
 TEMPORARY = '.lq-00000000000b0b0b.tmp'
 
@@ -49,17 +54,19 @@ def digesting_proftpd(base, account, program):
 
 
 def write_file(path, owner):
-    """The file of MEGABYTES, random bytes; its MD5 digest and size."""
+    """The file of MEGABYTES, random bytes; its MD5 and SHA-256 digests and size."""
     digest = hashlib.md5()
+    sha256 = hashlib.sha256()
     block = os.urandom(1 << 20)
     with open(path, 'wb') as f:
         for i in range(MEGABYTES):
             piece = block[:-8] + i.to_bytes(8, 'big')
             f.write(piece)
             digest.update(piece)
+            sha256.update(piece)
     if owner:
         shutil.chown(path, owner, owner)
-    return digest.hexdigest(), MEGABYTES << 20
+    return digest.hexdigest(), sha256.hexdigest(), MEGABYTES << 20
 
 
 class FtpTool:
@@ -150,9 +157,9 @@ def measure(server, base, known_hosts):
     server.make_folder(folder)
     path = os.path.join(server.root(), folder, 'large.bin')
     kept = os.path.join(base, 'large.bin')
-    digest, size = write_file(kept, None)
-    proof = '%s:%d' % (digest, size)
-    other = '%s:%d' % ('0' * 32, size)
+    digest, sha256, size = write_file(kept, None)
+    proof = '%s:%d' % (digest, size) if MD5_PROOFS else '%s:%d:%s' % (digest, size, sha256)
+    other = '%s:%d' % ('0' * 32, size) if MD5_PROOFS else '%s:%d:%s' % ('0' * 32, size, '0' * 64)
     readings, removals, fetches, digested = [], [], [], []
     scheme = server.scheme
     tool = FtpTool(os.path.join(TOOLS, 'SFTP' if scheme == 'sftp' else 'FTP'), server, folder, known_hosts) if scheme != 'webdav' else None
@@ -204,8 +211,8 @@ def main():
         servers.append(Sshd(made('sshd'), account))
     servers.append(Apache(made('apache'), 'bench', 'secret'))
     load = os.getloadavg()
-    print('Removal of a file held on proof (%d MB) beside curl fetching it, median of %d runs; load %.1f %.1f %.1f'
-          % (MEGABYTES, RUNS, load[0], load[1], load[2]))
+    print('Removal of a file held on proof (%d MB, proofs of %s) beside curl fetching it, median of %d runs; load %.1f %.1f %.1f'
+          % (MEGABYTES, 'MD5 alone' if MD5_PROOFS else 'SHA-256', RUNS, load[0], load[1], load[2]))
     print('%-22s %12s %12s %12s %8s %6s %14s' % ('server', 'read back', 'removed', 'curl fetch', 'ratio', 'goal', 'curl | md5sum'))
     try:
         for server in servers:

@@ -345,8 +345,8 @@ bool ExportPreparation::finishBuild()
             if (found == before.cend() || !sameState(*found, entry.status)) {
                 _rewritten.insert(entry.name);
                 // The digest of the bytes the build wrote, while it is the file they were written to.
-                if (const QString md5 = outputs().writtenDigest(entry.name, entry.status); !md5.isEmpty())
-                    _written.insert(entry.name, { md5, entry.status });
+                if (lq::ContentDigest::Hex digests = outputs().writtenDigests(entry.name, entry.status); !digests.md5.isEmpty())
+                    _written.insert(entry.name, { std::move(digests.md5), std::move(digests.sha256), entry.status });
             }
         }
     }

@@ -85,7 +85,7 @@ public:
         QSet<QString> rewritten;
         std::optional<lq::BuiltStates> built;
         // Of the files put there anew, those whose bytes the build wrote
-        // itself (BuildOutputs::writtenDigest), in the state it left them in.
+        // itself (BuildOutputs::writtenDigests), in the state it left them in.
         QHash<QString, lq::WrittenDigest> written;
     };
     ListingChecks takeListingChecks();

@@ -2,6 +2,7 @@
 
 #include "model/site/XmlPhoto.h"
 #include "platform/ConfinedFolder.h"
+#include "platform/ContentDigest.h"
 #include "platform/ImageFiles.h"
 #include "platform/Log.h"
 
@@ -594,7 +595,9 @@ void BuildOutputs::noteWritten(const QString& name, const QByteArray& bytes, con
     if (below.isEmpty())
         return;
     Written written;
-    written.md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    lq::ContentDigest::Hex digests = lq::ContentDigest::of(bytes);
+    written.md5 = std::move(digests.md5);
+    written.sha256 = std::move(digests.sha256);
     written.size = state.st_size;
     written.modifiedNanoseconds = qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec;
     written.device = state.st_dev;
@@ -603,14 +606,14 @@ void BuildOutputs::noteWritten(const QString& name, const QByteArray& bytes, con
     _writtenFiles.insert(below, std::move(written));
 }
 
-QString BuildOutputs::writtenDigest(const QString& name, const lq::ConfinedFolder::Status& found) const
+lq::ContentDigest::Hex BuildOutputs::writtenDigests(const QString& name, const lq::ConfinedFolder::Status& found) const
 {
     QMutexLocker locked(&_lock);
     const auto written = _writtenFiles.constFind(name);
     if (written == _writtenFiles.cend() || found.kind != Kind::File || found.size != written->size || found.inode != written->inode
         || found.device != written->device || found.modifiedNanoseconds != written->modifiedNanoseconds)
-        return QString();
-    return written->md5;
+        return {};
+    return { written->md5, written->sha256 };
 }
 
 void BuildOutputs::forceAside()

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/ConfinedFolder.h"
+#include "platform/ContentDigest.h"
 #include "platform/OrderedWriter.h"
 
 class XmlPhoto;
@@ -227,13 +228,13 @@ public:
     // the build; nothing: it could not be listed.
     bool record(const std::optional<QList<lq::ConfinedFolder::Entry>>& placed, QString* error = nullptr);
 
-    // The MD5 digest (hexadecimal) of the bytes the build's writer or its
+    // The MD5 and SHA-256 digests (hexadecimal) of the bytes the build's writer or its
     // cores wrote to the file of the name (below "homepage"), when the file
     // found in that state (after the build was put in place) is still the
     // very file they wrote: the same inode of the same device, size and
-    // modification time. "" otherwise (a file copied, or not the one
+    // modification time. Both "" otherwise (a file copied, or not the one
     // written), which whoever lists the site then reads.
-    QString writtenDigest(const QString& name, const lq::ConfinedFolder::Status& found) const;
+    lq::ContentDigest::Hex writtenDigests(const QString& name, const lq::ConfinedFolder::Status& found) const;
 
     // The outputs this build (or the last) made, and those it took over,
     // as names below "homepage".
@@ -300,6 +301,7 @@ private:
     // the file had once they were written.
     struct Written {
         QString md5;
+        QString sha256;
         qint64 size = 0;
         qint64 modifiedNanoseconds = 0;
         dev_t device = 0;

@@ -66,7 +66,7 @@ QList<ChangeSet::Change> ChangeSet::changesInOrder() const
         if (tree)
             tree->forEachEntry([&](const DigestEntry& entry) {
                 if (entry.file)
-                    changes.append({ entry.path, removal, removal ? QString() : entry.file->md5() });
+                    changes.append({ entry.path, removal, removal ? QString() : entry.file->md5(), removal ? QString() : entry.file->sha256() });
             });
     }
     return changes;
@@ -80,12 +80,12 @@ void ChangeSet::holdWhileChanging(XmlD& record, const QList<Change>& changes, co
         if (change.removal)
             removals.append(change.path);
         else
-            proofs.append({ change.path, FileProof { change.md5, sizes.value(change.path, -1) } });
+            proofs.append({ change.path, FileProof { change.md5, sizes.value(change.path, -1), change.sha256 } });
     }
     // One file is found by a search of its folders; many, through one
     // index of each folder's names.
     if (proofs.size() == 1)
-        record.holdOnProof(proofs.first().first, proofs.first().second.md5, proofs.first().second.size);
+        record.holdOnProof(proofs.first().first, proofs.first().second);
     else if (!proofs.isEmpty())
         record.holdOnProofs(proofs);
     QHash<QString, XmlF*> held;

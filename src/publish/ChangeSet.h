@@ -43,8 +43,10 @@ struct ChangeSet {
     struct Change {
         QString path;
         bool removal = false;
-        // The digest of the bytes sent ("" for a removal).
+        // The digests of the bytes sent ("" for a removal; the SHA-256 ""
+        // where the site's listing did not take it).
         QString md5;
+        QString sha256;
     };
     QList<Change> changesInOrder() const;
     // The record of what the destination holds, while these changes may be

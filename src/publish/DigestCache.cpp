@@ -40,9 +40,13 @@ namespace {
 // the entries, and last the MD5 digest of everything before it, so that a
 // torn or damaged file is known as such. An entry: the path's length and
 // its UTF-8 bytes, the five numbers of the state, and the 16 bytes of the
-// file's digest. Every number is little-endian.
-constexpr char mark[8] = { 'L', 'Q', 'D', 'I', 'G', 'S', '0', '1' };
+// file's MD5 digest and the 32 of its SHA-256. Every number is
+// little-endian. A cache of the earlier mark ("LQDIGS01", MD5 alone) reads
+// as an empty one: its files are read again once, their SHA-256 taken.
+constexpr char mark[8] = { 'L', 'Q', 'D', 'I', 'G', 'S', '0', '2' };
+constexpr char markOfMd5Alone[8] = { 'L', 'Q', 'D', 'I', 'G', 'S', '0', '1' };
 constexpr int digestBytes = 16;
+constexpr int sha256Bytes = 32;
 constexpr int checksumBytes = 16;
 
 template <class T>
@@ -123,6 +127,8 @@ DigestCache DigestCache::read(const ConfinedFolder& folder, const QString& name,
         return refuse(why);
     const QByteArray& bytes = *read;
     const qsizetype body = bytes.size() - checksumBytes;
+    if (bytes.size() >= static_cast<qsizetype>(sizeof markOfMd5Alone) && std::memcmp(bytes.constData(), markOfMd5Alone, sizeof markOfMd5Alone) == 0)
+        return cache;
     if (body < static_cast<qsizetype>(sizeof mark + sizeof(qint64) + sizeof(quint32)) || std::memcmp(bytes.constData(), mark, sizeof mark) != 0)
         return refuse(path + QStringLiteral(" is no digest cache"));
     const QByteArray checksum = QCryptographicHash::hash(QByteArrayView(bytes.constData(), body), QCryptographicHash::Md5);
@@ -139,11 +145,13 @@ DigestCache DigestCache::read(const ConfinedFolder& folder, const QString& name,
         const char* pathBytes = nullptr;
         Entry entry;
         const char* digest = nullptr;
+        const char* sha256 = nullptr;
         if (!reader.take(pathSize) || !reader.take(pathSize, pathBytes) || !reader.take(entry.state.size)
             || !reader.take(entry.state.modified) || !reader.take(entry.state.changed) || !reader.take(entry.state.inode)
-            || !reader.take(entry.state.device) || !reader.take(digestBytes, digest))
+            || !reader.take(entry.state.device) || !reader.take(digestBytes, digest) || !reader.take(sha256Bytes, sha256))
             return refuse(path + QStringLiteral(" is damaged"));
-        entry.digest = QString::fromLatin1(QByteArray(digest, digestBytes).toHex());
+        entry.digests.md5 = QString::fromLatin1(QByteArray(digest, digestBytes).toHex());
+        entry.digests.sha256 = QString::fromLatin1(QByteArray(sha256, sha256Bytes).toHex());
         cache._entries.insert(lq::fileNameFromUtf8(QByteArrayView(pathBytes, pathSize)), std::move(entry));
     }
     if (!reader.atEnd())
@@ -168,27 +176,29 @@ bool DigestCache::write(ConfinedFolder& folder, const QString& name, QString* er
         put<qint64>(out, state.changed);
         put<quint64>(out, state.inode);
         put<quint64>(out, state.device);
-        out.append(QByteArray::fromHex(it->digest.toLatin1()).leftJustified(digestBytes, '\0', true));
+        out.append(QByteArray::fromHex(it->digests.md5.toLatin1()).leftJustified(digestBytes, '\0', true));
+        out.append(QByteArray::fromHex(it->digests.sha256.toLatin1()).leftJustified(sha256Bytes, '\0', true));
     }
     out.append(QCryptographicHash::hash(out, QCryptographicHash::Md5));
     // A cache lost in a crash is only read again: it need not reach the disk first.
     return folder.writeFileAtomically(name, out, error);
 }
 
-QString DigestCache::digest(const QString& path, const FileState& state) const
+ContentDigest::Hex DigestCache::digests(const QString& path, const FileState& state) const
 {
     const auto found = _entries.constFind(path);
     if (found == _entries.cend() || !(found->state == state))
-        return QString();
-    return found->digest;
+        return {};
+    return found->digests;
 }
 
-void DigestCache::remember(const QString& path, const FileState& state, const QString& digest)
+void DigestCache::remember(const QString& path, const FileState& state, const ContentDigest::Hex& digests)
 {
-    // Only MD5 digests as the listing writes them are kept.
-    if (digest.size() != 2 * digestBytes)
+    // Only digests as the listing writes them are kept, both of them: a
+    // file known by its MD5 alone is read again.
+    if (digests.md5.size() != 2 * digestBytes || !ContentDigest::isSha256(digests.sha256))
         return;
-    _entries.insert(path, Entry { state, digest });
+    _entries.insert(path, Entry { state, digests });
 }
 
 } // namespace lq

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ContentDigest.h"
+
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
@@ -57,10 +59,13 @@ public:
     // Stores the cache at the name (written beside it, then renamed over it).
     bool write(ConfinedFolder& folder, const QString& name, QString* error = nullptr) const;
 
-    // The digest (hexadecimal) remembered for the file at the path below
-    // the listed folder when it is in exactly that state; "" otherwise.
-    QString digest(const QString& path, const FileState& state) const;
-    void remember(const QString& path, const FileState& state, const QString& digest);
+    // The digests (hexadecimal) remembered for the file at the path below
+    // the listed folder when it is in exactly that state; both "" otherwise.
+    ContentDigest::Hex digests(const QString& path, const FileState& state) const;
+    // The MD5 digest alone, of the same.
+    QString digest(const QString& path, const FileState& state) const { return digests(path, state).md5; }
+    // Kept only with both digests as a listing takes them.
+    void remember(const QString& path, const FileState& state, const ContentDigest::Hex& digests);
     int size() const { return static_cast<int>(_entries.size()); }
 
     // The file system's time (nanoseconds since the epoch) when the listing
@@ -72,7 +77,7 @@ public:
 private:
     struct Entry {
         FileState state;
-        QString digest;
+        ContentDigest::Hex digests;
     };
     QHash<QString, Entry> _entries;
     qint64 _listedAt = 0;

@@ -3,6 +3,7 @@
 #include "model/core/ElementFiles.h"
 #include "platform/AuxiliaryTools.h"
 #include "platform/ConfinedFolder.h"
+#include "platform/ContentDigest.h"
 #include "platform/DescriptorWalks.h"
 #include "platform/FileDescriptor.h"
 #include "platform/Log.h"
@@ -12,7 +13,6 @@
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,6 +145,7 @@ struct ListedFile {
     QString path;          // below the listed folder
     FileState state;
     QString md5;           // "" until known
+    QString sha256;        // "" until known
     bool readNow = false;  // digested by this listing
     bool steady = false;   // the same state before and after its reading
     bool gone = false;     // no plain file there any more when it was read
@@ -277,6 +278,7 @@ bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QStr
                     && sameState(FileState::of(status), written->state)) {
                     file.state = FileState::of(status);
                     file.md5 = written->md5;
+                    file.sha256 = written->sha256;
                     file.fromBuild = true;
                 } else {
                     file.readAnyway = true;
@@ -337,7 +339,7 @@ bool walkFolder(int descriptor, const QString& below, ListedFolder& folder, QStr
 }
 
 // Reads the file whole, opened through the gateway of the listed folder,
-// and takes its MD5 digest, with the state it was in.
+// and takes its MD5 and SHA-256 digests, with the state it was in.
 void digestFile(const ConfinedFolder& root, ListedFile& file, QByteArray& buffer)
 {
     QString why;
@@ -356,7 +358,7 @@ void digestFile(const ConfinedFolder& root, ListedFile& file, QByteArray& buffer
         file.gone = true;
         return;
     }
-    QCryptographicHash hash(QCryptographicHash::Md5);
+    ContentDigest hash;
     for (;;) {
         const ssize_t count = ::read(descriptor.get(), buffer.data(), static_cast<size_t>(buffer.size()));
         if (count < 0 && errno == EINTR)
@@ -371,7 +373,9 @@ void digestFile(const ConfinedFolder& root, ListedFile& file, QByteArray& buffer
     }
     struct stat after {};
     const bool stated = ::fstat(descriptor.get(), &after) == 0;
-    file.md5 = QString::fromLatin1(hash.result().toHex());
+    ContentDigest::Hex digests = hash.result();
+    file.md5 = std::move(digests.md5);
+    file.sha256 = std::move(digests.sha256);
     file.readNow = true;
     file.state = FileState::of(before);
     file.steady = stated && FileState::of(after) == file.state;
@@ -403,7 +407,9 @@ void collectUnknown(ListedFolder& folder, const DigestCache& cache, std::vector<
     for (ListedFile& file : folder.files) {
         if (file.fromBuild)
             continue;
-        file.md5 = file.readAnyway ? QString() : cache.digest(file.path, file.state);
+        const ContentDigest::Hex known = file.readAnyway ? ContentDigest::Hex() : cache.digests(file.path, file.state);
+        file.md5 = known.md5;
+        file.sha256 = known.sha256;
         if (file.md5.isEmpty())
             unknown.push_back(&file);
     }
@@ -422,6 +428,7 @@ std::shared_ptr<XmlD> treeOf(const ListedFolder& folder, const ListingStart& sta
         auto node = XmlF::create();
         node->setName(file.name);
         node->setMd5(file.md5);
+        node->setSha256(file.sha256);
         tree->addChild(node);
         ++report.files;
         if (file.readNow)
@@ -429,7 +436,7 @@ std::shared_ptr<XmlD> treeOf(const ListedFolder& folder, const ListingStart& sta
         // A digest of the build's bytes is kept on the terms of one read now.
         const bool justLearnt = file.readNow || file.fromBuild;
         if (!justLearnt || ((file.steady || file.fromBuild) && start.settled(file.state)))
-            kept.remember(file.path, file.state, file.md5);
+            kept.remember(file.path, file.state, { file.md5, file.sha256 });
     }
     for (const ListedFolder& subfolder : folder.folders)
         tree->addChild(treeOf(subfolder, start, kept, report));

@@ -83,6 +83,7 @@ struct BuiltStates {
 // is not read; in any other state it is read as any file written anew.
 struct WrittenDigest {
     QString md5;
+    QString sha256;
     ConfinedFolder::Status state;
 };
 struct DigestReading {

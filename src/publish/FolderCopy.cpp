@@ -5,7 +5,6 @@
 #include "platform/Services.h"
 #include "publish/XmlD.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -226,7 +225,7 @@ FolderCopy::Held FolderCopy::holdsOneOf(const QString& path, qint64 size, const 
     const lq::FileDescriptor file = _destination->openForReading(path, why);
     if (!file.isValid())
         return Held::Unread;
-    QCryptographicHash digest(QCryptographicHash::Md5);
+    lq::ContentDigest digest;
     QByteArray block(1 << 16, Qt::Uninitialized);
     qint64 read = 0;
     for (;;) {
@@ -245,8 +244,8 @@ FolderCopy::Held FolderCopy::holdsOneOf(const QString& path, qint64 size, const 
         read += got;
         digest.addData(QByteArrayView(block.constData(), got));
     }
-    const QString md5 = QString::fromLatin1(digest.result().toHex());
-    return std::any_of(proofs.cbegin(), proofs.cend(), [&](const FileProof& proof) { return proof.md5 == md5 && (proof.size < 0 || proof.size == read); })
+    const lq::ContentDigest::Hex digests = digest.result();
+    return std::any_of(proofs.cbegin(), proofs.cend(), [&](const FileProof& proof) { return lq::proves(proof, digests, read); })
         ? Held::Ours
         : Held::Other;
 }

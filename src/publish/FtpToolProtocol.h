@@ -64,10 +64,12 @@ inline constexpr std::string_view Put = "PUT";
 inline constexpr std::string_view New = "NEW";
 inline constexpr std::size_t NewPathsPerLine = 64;
 // "DELETE <path> [<proofs> [<temporary path>]]": removes the file. With
-// proofs ("<md5>:<size>" each, "," between them, as the program's record
+// proofs ("<md5>:<size>:<sha256>" each, or "<md5>:<size>" as records of
+// earlier versions hold them, "," between them, as the program's record
 // holds a file a stopped run may have put there) only where the file there
 // holds the bytes of one of them (its size, then its MD5 digest: the
-// server's where it offers one, else that of its bytes read back whole);
+// server's where it offers one, else the digest of its bytes read back
+// whole: the SHA-256 of a proof that has one, else the MD5);
 // another file there stays, answered "-ERR NotOurs 0 <what it holds>", and
 // one whose bytes could not be read back whole stays too, answered "-ERR
 // NotReadBack 0 <why>" (the program keeps it on record and asks again at

@@ -173,7 +173,7 @@ ChangeSet::Change PublicationRun::changeOf(const QString& path) const
 {
     const qsizetype at = _positions.value(path, -1);
     // A file the change set does not send is held as one removed is.
-    return at >= 0 ? _order[at] : ChangeSet::Change { path, true, QString() };
+    return at >= 0 ? _order[at] : ChangeSet::Change { path, true, QString(), QString() };
 }
 
 void PublicationRun::holdAhead(const QString& path)

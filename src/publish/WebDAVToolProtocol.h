@@ -44,10 +44,12 @@
 // server will not describe (a refusal, an answer of another kind, one too
 // long to be about one path or about another path) is left as it is,
 // answered with the failure "Undescribed" and the words that say why. A
-// DELETE may carry proofs ("<md5>:<size>", "," between them, as the
+// DELETE may carry proofs ("<md5>:<size>:<sha256>", or "<md5>:<size>" as
+// records of earlier versions hold them, "," between them, as the
 // program's record holds a file a stopped run may have put there): the file
 // the server describes is then read back (a GET, no further than the
-// largest proof) and goes only where its bytes are those of one of them;
+// largest proof) and goes only where its bytes are those of one of them (by
+// the SHA-256 of a proof that has one, else by its MD5);
 // another file stays, answered with the failure "NotOurs", and one the
 // read finds gone is answered as a DELETE that found nothing.
 //

@@ -25,6 +25,7 @@ std::shared_ptr<XmlF> copyOfFile(const XmlF* file)
     auto copy = XmlF::create();
     copy->setName(file->name());
     copy->setMd5(file->md5());
+    copy->setSha256(file->sha256());
     // A file held on proof is removed only where the destination shows one.
     for (const FileProof& proof : file->proofs())
         copy->addProof(proof);

@@ -269,11 +269,11 @@ bool XmlD::markContentUnknown(const QString& path)
     return file != nullptr;
 }
 
-void XmlD::holdOnProof(const QString& path, const QString& md5, qint64 size)
+void XmlD::holdOnProof(const QString& path, const FileProof& proof)
 {
     lq::modelFrame(this, "holdOnProof", [&] {
         NamesSearched names;
-        enterOnProof(this, path, { md5, size }, names);
+        enterOnProof(this, path, proof, names);
     });
 }
 

@@ -99,7 +99,10 @@ public:
     // Whatever the tree holds at a name on the way stays as it is, a file
     // on proof with every one of its proofs: the run may be stopped before
     // the destination holds the path.
-    void holdOnProof(const QString& path, const QString& md5, qint64 size);
+    void holdOnProof(const QString& path, const FileProof& proof);
+    // On a proof of the MD5 and size alone, as proofs were before they
+    // carried a SHA-256.
+    void holdOnProof(const QString& path, const QString& md5, qint64 size) { holdOnProof(path, FileProof { md5, size, QString() }); }
     // The same for each path and proof in turn, with each folder's names
     // looked up once: a run of thousands of new files is held without
     // searching a folder's children once per file.

@@ -3,7 +3,9 @@
 #include "publish/FileProof.h"
 #include "publish/XmlD.h"
 
-// A file of a digest tree, with the MD5 digest of its content.
+// A file of a digest tree, with the MD5 digest of its content (and, in a
+// listing of the site, its SHA-256 digest, which a proof of the bytes a
+// run sends carries beside the MD5).
 //
 // In the record of what a destination holds, a file is held one of three
 // ways: with its digest (the destination confirmed those bytes), with its
@@ -23,6 +25,9 @@ public:
 
     const QString& md5() const { return _md5; }
     void setMd5(const QString& md5) { _md5 = md5; }
+    // "" where not known.
+    const QString& sha256() const { return _sha256; }
+    void setSha256(const QString& sha256) { _sha256 = sha256; }
 
     // The digest of a file a destination may hold with content nobody
     // knows: a change was under way when a run stopped. No content has it,
@@ -51,5 +56,6 @@ public:
 
 private:
     QString _md5;
+    QString _sha256;
     FileProofs _proofs;
 };

@@ -140,6 +140,30 @@ TEST_F(CachedListing, GivesTheListingToolsTree)
     ASSERT_TRUE(remembered);
     EXPECT_EQ(again.digested, 0) << "nothing moved";
     EXPECT_EQ(describe(remembered.get()), describe(byTool.get()));
+    // Each file's SHA-256 is taken with its MD5, and remembered with it.
+    for (const std::shared_ptr<XmlD>& tree : { read, remembered }) {
+        const XmlF* file = tree->fileAt(QStringLiteral("files/x: y.txt"));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->sha256(), QString::fromLatin1(QCryptographicHash::hash("colon", QCryptographicHash::Sha256).toHex()));
+    }
+}
+
+// A cache an earlier version wrote, of MD5 digests alone, is read as an
+// empty one: every file is read once more, its SHA-256 taken, and then
+// remembered again.
+TEST_F(CachedListing, ACacheOfMd5DigestsAloneHasEveryFileReadOnceMore)
+{
+    writeAll(site(QStringLiteral("a.html")), "a");
+    writeAll(site(QStringLiteral("b/c.html")), "c");
+    letTimePass();
+    list();
+    EXPECT_EQ(digested(), 0);
+    QByteArray bytes = readAll(cache());
+    ASSERT_TRUE(bytes.startsWith("LQDIGS02"));
+    bytes.replace(0, 8, "LQDIGS01");
+    writeAll(cache(), bytes);
+    EXPECT_EQ(digested(), 2);
+    EXPECT_EQ(digested(), 0);
 }
 
 TEST_F(CachedListing, ReadsOnlyTheFilesThatMoved)
@@ -420,7 +444,8 @@ TEST_F(CachedListing, FilesTheBuildWroteAreListedWithItsDigestsOnlyWhileTheyAreA
         const QString name = QString::fromUtf8(c.name);
         writeAll(site(name), "written");
         rewritten.insert(name);
-        written.insert(name, { md5("written"), top->status(QStringLiteral("homepage/") + name) });
+        written.insert(name, { md5("written"), QString::fromLatin1(QCryptographicHash::hash("written", QCryptographicHash::Sha256).toHex()),
+                                 top->status(QStringLiteral("homepage/") + name) });
         ASSERT_EQ(written.value(name).state.kind, lq::ConfinedFolder::Kind::File);
     }
     letTimePass();

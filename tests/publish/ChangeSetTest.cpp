@@ -6,6 +6,8 @@
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
 
+#include "support/Md5Text.h"
+
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -163,4 +165,48 @@ TEST(ChangeSet, AFileHeldOnProofKeepsItsProofsUntilItArrives)
     for (const char* text : { "xyz:12", "0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef:", "0123456789ABCDEF0123456789ABCDEF:3",
              "0123456789abcdef0123456789abcdef:-2" })
         EXPECT_TRUE(lq::proofsFrom(QString::fromUtf8(text)).isEmpty()) << text;
+}
+
+// A proof carries the SHA-256 of the bytes beside their MD5 and size, from
+// the site's listing through the change set into the record's text and
+// back; a record written before proofs carried one still reads, its proofs
+// without it; a SHA-256 field of another shape gives no proof at all.
+TEST(ChangeSet, AProofCarriesTheSha256OfTheBytesAndAnOldOneReadsWithout)
+{
+    const QString md5 = QString::fromStdString(md5Of("the new page"));
+    const QString sha256 = QString::fromStdString(sha256Of("the new page"));
+    auto current = digestTree({ { "kept.html", "a" } });
+    current->addFileMd5(QStringLiteral("pages/new.html"), md5);
+    current->fileAt(QStringLiteral("pages/new.html"))->setSha256(sha256);
+    const ChangeSet changes = changesFrom(digestTree({ { "kept.html", "a" } }), current);
+    const QList<ChangeSet::Change> inOrder = changes.kept().changesInOrder();
+    ASSERT_EQ(inOrder.size(), 1);
+    EXPECT_EQ(inOrder[0].sha256, sha256);
+    auto record = XmlD::create();
+    ChangeSet::holdWhileChanging(*record, inOrder, { { QStringLiteral("pages/new.html"), 12 } });
+    const QString text = record->createXml();
+    EXPECT_TRUE(text.contains(QStringLiteral("proof=\"") + md5 + QStringLiteral(":12:") + sha256 + QLatin1Char('"'))) << text.toStdString();
+    const std::shared_ptr<XmlD> read = std::dynamic_pointer_cast<XmlD>(XmlBase::createWithXmlRootDir(text, QString()));
+    ASSERT_TRUE(read && read->fileAt(QStringLiteral("pages/new.html")));
+    EXPECT_EQ(read->fileAt(QStringLiteral("pages/new.html"))->proofs(), FileProofs({ { md5, 12, sha256 } }));
+
+    // The text of an earlier version, and proofs of both kinds together.
+    EXPECT_EQ(lq::proofsFrom(md5 + QStringLiteral(":12")), FileProofs({ { md5, 12, QString() } }));
+    const FileProofs mixed { { md5, 12, QString() }, { md5, -1, sha256 } };
+    EXPECT_EQ(lq::proofsFrom(lq::proofText(mixed)), mixed);
+
+    for (const QString& malformed : { md5 + QStringLiteral(":12:"), md5 + QStringLiteral(":12:") + sha256.left(63),
+             md5 + QStringLiteral(":12:") + sha256 + QLatin1Char('0'), md5 + QStringLiteral(":12:") + sha256.toUpper(),
+             md5 + QStringLiteral(":12:") + sha256 + QLatin1Char(':') + sha256, md5 + QStringLiteral(":12,") + md5 + QStringLiteral(":3:xyz") })
+        EXPECT_TRUE(lq::proofsFrom(malformed).isEmpty()) << malformed.toStdString();
+
+    // Checked by the digest each carries: the SHA-256 where it has one.
+    const lq::ContentDigest::Hex bytes = lq::ContentDigest::of("the new page");
+    EXPECT_EQ(bytes.md5, md5);
+    EXPECT_EQ(bytes.sha256, sha256);
+    EXPECT_TRUE(lq::proves({ md5, 12, sha256 }, bytes, 12));
+    EXPECT_FALSE(lq::proves({ md5, 13, sha256 }, bytes, 12));
+    EXPECT_TRUE(lq::proves({ QString(32, QLatin1Char('0')), 12, sha256 }, bytes, 12));
+    EXPECT_FALSE(lq::proves({ md5, 12, QString(64, QLatin1Char('0')) }, bytes, 12));
+    EXPECT_TRUE(lq::proves({ md5, -1, QString() }, bytes, 12));
 }

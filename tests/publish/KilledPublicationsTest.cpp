@@ -8,13 +8,16 @@
 // first change claims no content the run was about to send or replace, and
 // still names every file the destination may hold, those it was about to
 // replace or remove among them.
+#include "publish/DestinationRecords.h"
 #include "publish/PublicationMark.h"
+#include "publish/PublishDestination.h"
 #include "publish/XmlD.h"
 #include "publish/XmlF.h"
 
 #include "support/AnsweringRelay.h"
 #include "support/DestinationRoads.h"
 #include "support/KilledRuns.h"
+#include "support/Md5Text.h"
 #include "support/SiteBuildRun.h"
 #include "support/SiteHelperProcess.h"
 
@@ -589,6 +592,82 @@ TEST_P(KilledAfterTheMark, AFileFiveStoppedRunsSentNewerBytesToLeavesOnceTheSite
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published);
     EXPECT_TRUE(ending->line.contains(QStringLiteral("Nothing changed"))) << ending->line.toStdString();
+}
+
+// A killed run sends a new page; the record then holds it on proof of its
+// bytes, their MD5, size and SHA-256. Beside it the record holds, on proofs
+// an earlier version wrote (MD5 and size alone), a page whose bytes the
+// destination holds and one whose name the owner's bytes of that size took;
+// and, on a proof crafted with the MD5 of the bytes there but the SHA-256 of
+// others, a page whose bytes the destination holds. The site drops all
+// four: the next publication removes the two whose bytes the digest their
+// proof is checked by shows (the SHA-256 where the proof has one), and
+// leaves the other two and says so.
+TEST_P(KilledAfterTheMark, AFileHeldOnProofGoesOnlyWhereTheDigestItsProofCarriesShowsItsBytes)
+{
+    if (!startRoad())
+        GTEST_SKIP() << "server unavailable: " << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(publishWhole(false));
+    const PublishObserver::Ending* ending = nullptr;
+
+    const auto pageOf = [](const QString& name) { return "the page " + name.toUtf8() + " as the site made it"; };
+    const QString fresh = QStringLiteral("fresh.html");
+    const QString oldOurs = QStringLiteral("oldours.html");
+    const QString oldOwners = QStringLiteral("oldowners.html");
+    const QString crafted = QStringLiteral("crafted.html");
+    for (const QString& name : { fresh, oldOurs, oldOwners, crafted })
+        writeAll(folder + QStringLiteral("/files/") + name, pageOf(name));
+    publishKilledAsAFileStarts(fresh);
+    if (HasFatalFailure())
+        return;
+
+    const auto digests = [&](const QByteArray& bytes) {
+        return FileProof { QString::fromStdString(md5Of(bytes.toStdString())), bytes.size(), QString::fromStdString(sha256Of(bytes.toStdString())) };
+    };
+    const QByteArray owners = QByteArray("the owner's own page, of the same size!!!!!!!!!!!!").left(pageOf(oldOwners).size());
+    ASSERT_EQ(owners.size(), pageOf(oldOwners).size());
+    {
+        DestinationRecords records(document.siteFolder());
+        const PublishDestination where = PublishDestination::of(*document.location());
+        const DestinationRecords::LastPublication last = records.lastPublished(where);
+        ASSERT_TRUE(last.tree);
+        const XmlF* held = last.tree->fileAt(fresh);
+        ASSERT_TRUE(held && held->heldOnProof()) << last.tree->createXml().toStdString();
+        EXPECT_EQ(held->proofs(), FileProofs({ digests(pageOf(fresh)) }));
+        // What an earlier version wrote, and a proof crafted.
+        FileProof crafty = digests(pageOf(crafted));
+        crafty.sha256 = digests("another page of the same size as crafted.html's").sha256;
+        const QList<std::pair<QString, FileProof>> proofs {
+            { oldOurs, { digests(pageOf(oldOurs)).md5, pageOf(oldOurs).size(), QString() } },
+            { oldOwners, { digests(pageOf(oldOwners)).md5, pageOf(oldOwners).size(), QString() } },
+            { crafted, crafty },
+        };
+        for (const auto& [path, proof] : proofs) {
+            last.tree->removeFileMd5(path, QString());
+            last.tree->holdOnProof(path, proof);
+        }
+        ASSERT_TRUE(records.storeLastPublished(where, *last.tree, last.mark));
+    }
+    for (const QString& name : { fresh, oldOurs, oldOwners, crafted }) {
+        writeAll(served() + QLatin1Char('/') + name, name == oldOwners ? owners : pageOf(name));
+        QFile file(served() + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + name));
+    }
+    ownedByTheServer(served());
+
+    ending = publish(true);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->outcome, PublishObserver::Outcome::Published) << ending->detail.toStdString() << reports.story().toStdString();
+    EXPECT_FALSE(QFile::exists(served() + QLatin1Char('/') + fresh)) << reports.story().toStdString();
+    EXPECT_FALSE(QFile::exists(served() + QLatin1Char('/') + oldOurs)) << reports.story().toStdString();
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + oldOwners), owners);
+    EXPECT_EQ(readAll(served() + QLatin1Char('/') + crafted), pageOf(crafted));
+    for (const QString& left : { oldOwners, crafted })
+        EXPECT_TRUE(std::any_of(reports.activity.cbegin(), reports.activity.cend(),
+            [&](const QString& line) { return line.startsWith(QLatin1Char('"') + left + QStringLiteral("\" was left at ")); }))
+            << left.toStdString() << ": " << reports.activity.join(QLatin1Char('\n')).toStdString();
 }
 
 // A file of more than 64 MB that a killed run sent whole, exactly its

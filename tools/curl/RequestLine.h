@@ -16,8 +16,8 @@ struct RequestLine {
     std::string local;
     // MOVE: the address the file goes to.
     std::string destination;
-    // DELETE of a file held on proof: "<md5>:<size>" each, "," between
-    // them; the file goes only where it holds the bytes of one of them.
+    // DELETE of a file held on proof: "<md5>:<size>[:<sha256>]" each, ","
+    // between them; the file goes only where it holds the bytes of one of them.
     std::string proofs;
     bool valid = false;
     // Times it went out on a connection that closed before any reply.

@@ -37,25 +37,15 @@ bool brokeOff(CURLcode result)
     return result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR;
 }
 
-// The proofs of a DELETE ("<md5>:<size>", "," between them), as the
-// check of a file's bytes takes them; a size of -1 is not known.
+// The proofs of a DELETE ("<md5>:<size>[:<sha256>]", "," between them), as
+// the check of a file's bytes takes them (ftptool::readProofs): a text of
+// another shape gives none, and the file is then no one's the check can
+// prove.
 std::vector<ftptool::RemovalProof> proofsOf(const std::string& text)
 {
     std::vector<ftptool::RemovalProof> proofs;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(',', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string part = text.substr(start, end - start);
-        const size_t colon = part.find(':');
-        if (colon != std::string::npos && colon > 0) {
-            const std::string size = part.substr(colon + 1);
-            const bool known = !size.empty() && size.size() <= 18 && size.find_first_not_of("0123456789") == std::string::npos;
-            proofs.push_back({ part.substr(0, colon), known ? std::stoll(size) : -1 });
-        }
-        start = end + 1;
-    }
+    if (!ftptool::readProofs(text, &proofs))
+        proofs.clear();
     return proofs;
 }
 

@@ -29,10 +29,38 @@ std::string lowered(std::string text)
 
 RemovalCheck::RemovalCheck(std::vector<RemovalProof> proofs)
     : _proofs(std::move(proofs))
-    , _digest(EVP_MD_CTX_new(), EVP_MD_CTX_free)
+    , _md5(nullptr, EVP_MD_CTX_free)
+    , _sha256(nullptr, EVP_MD_CTX_free)
 {
-    if (_digest)
-        EVP_DigestInit_ex(_digest.get(), EVP_md5(), nullptr);
+}
+
+std::vector<const RemovalProof*> RemovalCheck::proofsOfSize(long long size) const
+{
+    std::vector<const RemovalProof*> left;
+    for (const RemovalProof& proof : _proofs)
+        if (size < 0 || proof.size < 0 || proof.size == size)
+            left.push_back(&proof);
+    return left;
+}
+
+void RemovalCheck::startDigests()
+{
+    if (_started)
+        return;
+    _started = true;
+    bool md5 = false;
+    bool sha256 = false;
+    for (const RemovalProof* proof : proofsOfSize(_sizeTold))
+        (proof->sha256.empty() ? md5 : sha256) = true;
+    const auto start = [&](Context& context, const EVP_MD* algorithm) {
+        context.reset(EVP_MD_CTX_new());
+        if (!context || EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1)
+            _digestFailed = true;
+    };
+    if (md5)
+        start(_md5, EVP_md5());
+    if (sha256)
+        start(_sha256, EVP_sha256());
 }
 
 RemovalCheck::Verdict RemovalCheck::bySize(long long size)
@@ -82,8 +110,11 @@ bool RemovalCheck::take(const char* data, size_t size)
         return false;
     }
     _read += static_cast<long long>(size);
-    if (_digest)
-        EVP_DigestUpdate(_digest.get(), data, size);
+    startDigests();
+    if (_md5 && EVP_DigestUpdate(_md5.get(), data, size) != 1)
+        _digestFailed = true;
+    if (_sha256 && EVP_DigestUpdate(_sha256.get(), data, size) != 1)
+        _digestFailed = true;
     return true;
 }
 
@@ -105,16 +136,30 @@ RemovalCheck::Verdict RemovalCheck::afterRead(bool whole, const std::string& fai
         _words = "the server sent " + std::to_string(_read) + " bytes of the " + std::to_string(_sizeTold) + " it says the file holds";
         return Verdict::NotReadBack;
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!_digest || !EVP_DigestFinal_ex(_digest.get(), digest, &length)) {
+    startDigests();
+    const auto finished = [&](Context& context) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!context)
+            return std::string();
+        if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
+            _digestFailed = true;
+            return std::string();
+        }
+        return hexOf(digest, length);
+    };
+    const std::string md5 = finished(_md5);
+    const std::string sha256 = finished(_sha256);
+    if (_digestFailed) {
         _words = "its bytes could not be digested";
         return Verdict::NotReadBack;
     }
-    const std::string md5 = hexOf(digest, length);
-    for (const RemovalProof& proof : _proofs)
-        if (proof.md5 == md5 && (proof.size < 0 || proof.size == _read))
+    // Each proof by the digest it carries, the SHA-256 before the MD5.
+    for (const RemovalProof* proof : proofsOfSize(_read)) {
+        const bool matches = proof->sha256.empty() ? !md5.empty() && proof->md5 == md5 : !sha256.empty() && proof->sha256 == sha256;
+        if (matches)
             return Verdict::Ours;
+    }
     _words = "another file of " + std::to_string(_read) + " bytes";
     return Verdict::NotOurs;
 }

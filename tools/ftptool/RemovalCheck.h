@@ -5,7 +5,11 @@
 // against the proofs, whatever the protocol. The size the server tells
 // rules out a file no proof has the size of; the server's own MD5 digest of
 // it, where it gives one, decides; otherwise its bytes read back whole,
-// taken as they come through the digest and never held, decide. Bytes that
+// taken as they come through the digest and never held, decide. The bytes
+// are checked against each proof by its SHA-256 where it has one, else by
+// its MD5: where every proof the size leaves has a SHA-256, only that is
+// taken (several times quicker here than MD5), where none has, only the
+// MD5, and both where they are mixed. Bytes that
 // could not be read back whole (the read failed, or brought more or fewer
 // bytes than the server said the file holds) decide nothing: the file is
 // then neither the run's nor someone else's, and stays on record.
@@ -57,11 +61,21 @@ public:
     const std::string& words() const { return _words; }
 
 private:
+    using Context = std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)>;
+
+    // The proofs the size told leaves (every one where none was told).
+    std::vector<const RemovalProof*> proofsOfSize(long long size) const;
+    // Starts the digests the proofs of the size told call for, once.
+    void startDigests();
+
     std::vector<RemovalProof> _proofs;
     long long _sizeTold = -1;
     long long _read = 0;
     bool _passed = false;
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> _digest;
+    bool _started = false;
+    bool _digestFailed = false;
+    Context _md5;
+    Context _sha256;
     std::string _words;
 };
 

@@ -62,9 +62,6 @@ bool readNewPaths(const std::string& argument, bool lineEnds, std::vector<std::s
     }
 }
 
-namespace {
-
-// "<md5>:<size>" each, "," between them; false for anything else.
 bool readProofs(const std::string& text, std::vector<RemovalProof>* proofs)
 {
     size_t start = 0;
@@ -80,7 +77,13 @@ bool readProofs(const std::string& text, std::vector<RemovalProof>* proofs)
         proof.md5 = part.substr(0, colon);
         if (proof.md5.find_first_not_of("0123456789abcdef") != std::string::npos)
             return false;
-        const std::string size = part.substr(colon + 1);
+        const size_t second = part.find(':', colon + 1);
+        const std::string size = part.substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
+        if (second != std::string::npos) {
+            proof.sha256 = part.substr(second + 1);
+            if (proof.sha256.size() != 64 || proof.sha256.find_first_not_of("0123456789abcdef") != std::string::npos)
+                return false;
+        }
         if (size == "-1") {
             proof.size = -1;
         } else {
@@ -93,8 +96,6 @@ bool readProofs(const std::string& text, std::vector<RemovalProof>* proofs)
     }
     return !proofs->empty();
 }
-
-} // namespace
 
 namespace {
 

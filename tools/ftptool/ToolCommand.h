@@ -28,14 +28,20 @@ bool readPut(const std::string& argument, bool lineEnds, std::vector<std::string
 // space between them; false for anything else.
 bool readNewPaths(const std::string& argument, bool lineEnds, std::vector<std::string>* paths);
 // What shows a file the program's record holds on proof the site's: the
-// MD5 digest (32 lowercase hexadecimal digits) and size (-1: not known) of
-// bytes a run sent to its name.
+// MD5 digest (32 lowercase hexadecimal digits), size (-1: not known) and
+// SHA-256 digest (64 lowercase hexadecimal digits; "" in a proof made
+// before it was taken) of bytes a run sent to its name.
 struct RemovalProof {
     std::string md5;
     long long size = -1;
+    std::string sha256;
 };
+// The proofs of a DELETE or RESTORE: "<md5>:<size>[:<sha256>]" each, ","
+// between them; false for anything else (a proof of another shape among
+// them).
+bool readProofs(const std::string& text, std::vector<RemovalProof>* proofs);
 // The path of "DELETE <path> [<proofs> [<temporary path>]]" (the proofs
-// "<md5>:<size>", "," between them; the temporary path a name of the
+// as readProofs takes them; the temporary path a name of the
 // program's drawing in the file's folder or a folder above it) or "DISCARD
 // <path> [LISTED]" (a temporary file's name of the program's drawing;
 // `listed` says whether "LISTED" follows); false for anything else.

@@ -63,11 +63,13 @@
 //   DELETE <path> [<proofs> [<temporary>]]
 //                          removes the remote file, and nothing else; one
 //                          already gone counts as removed. With proofs
-//                          ("<md5>:<size>", "," between them) only a file
-//                          holding the bytes of one of them goes (its size,
-//                          then the server's MD5 digest of it where its FEAT
-//                          offers XMD5 or HASH with MD5, else the digest of
-//                          its bytes read back whole, streamed, never held);
+//                          ("<md5>:<size>[:<sha256>]", "," between them)
+//                          only a file holding the bytes of one of them goes
+//                          (its size, then the server's MD5 digest of it
+//                          where its FEAT offers XMD5 or HASH with MD5, else
+//                          the digest of its bytes read back whole, streamed,
+//                          never held: a proof's SHA-256 where it has one,
+//                          else its MD5);
 //                          another stays: "-ERR NotOurs 0 <what it holds>",
 //                          and one whose bytes could not be read back whole
 //                          stays too: "-ERR NotReadBack 0 <why>". With a

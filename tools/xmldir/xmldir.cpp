@@ -3,7 +3,8 @@
 //   xmldir <name>
 //
 // Writes to standard output one "QZD" element named <name> holding a "QZF"
-// element (name and MD5 digest in lower-case hexadecimal) for every file
+// element (name, MD5 and SHA-256 digests in lower-case hexadecimal, both
+// taken in one read of the file) for every file
 // directly inside the current folder, and to standard error a line
 // "md5: <subfolder>:" for every folder directly inside it. Entries are
 // sorted by name (byte order of their UTF-8 text). Names are written
@@ -125,10 +126,12 @@ struct Entry {
     QByteArray name;     // UTF-8, for sorting
     QString path;        // the same name as text: the path below the current folder
     QByteArray digest;   // hexadecimal; empty when the file could not be read
+    QByteArray sha256;   // hexadecimal
     QByteArray why;      // why it could not be read
 };
 
-QByteArray digestOf(const QString& path, QByteArray* why)
+// The MD5 digest of the file (hexadecimal), and its SHA-256 into *sha256.
+QByteArray digestOf(const QString& path, QByteArray* sha256, QByteArray* why)
 {
     // The name is one of the current folder's: opened without following a
     // link put there meanwhile, without waiting for a pipe, and read only
@@ -146,9 +149,11 @@ QByteArray digestOf(const QString& path, QByteArray* why)
         *why = "it is no longer a plain file";
         return QByteArray();
     }
-    // OpenSSL's MD5 is its hand-tuned one: the digests are most of a listing's time.
+    // OpenSSL's MD5 is its hand-tuned one, its SHA-256 the processor's SHA
+    // instructions: the digests are most of a listing's time.
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!hash || EVP_DigestInit_ex(hash.get(), EVP_md5(), nullptr) != 1)
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> second(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!hash || EVP_DigestInit_ex(hash.get(), EVP_md5(), nullptr) != 1 || !second || EVP_DigestInit_ex(second.get(), EVP_sha256(), nullptr) != 1)
         return QByteArray();
     // One buffer for each thread, for all its files: a folder of many small
     // files would otherwise spend its time making and freeing buffers.
@@ -161,11 +166,15 @@ QByteArray digestOf(const QString& path, QByteArray* why)
         }
         if (count == 0)
             break;
-        if (EVP_DigestUpdate(hash.get(), buffer.constData(), static_cast<size_t>(count)) != 1)
+        if (EVP_DigestUpdate(hash.get(), buffer.constData(), static_cast<size_t>(count)) != 1
+            || EVP_DigestUpdate(second.get(), buffer.constData(), static_cast<size_t>(count)) != 1)
             return QByteArray();
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
+    if (EVP_DigestFinal_ex(second.get(), digest, &size) != 1)
+        return QByteArray();
+    *sha256 = QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(size)).toHex();
     if (EVP_DigestFinal_ex(hash.get(), digest, &size) != 1)
         return QByteArray();
     return QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(size)).toHex();
@@ -211,7 +220,7 @@ int main(int argc, char** argv)
         if (S_ISDIR(info.st_mode))
             folders.push_back(bytes);
         else if (S_ISREG(info.st_mode))
-            files.push_back({ bytes, name, QByteArray(), QByteArray() });
+            files.push_back({ bytes, name, QByteArray(), QByteArray(), QByteArray() });
         else
             unread += "unread: " + escapedName(name) + "\tit is neither a file nor a folder\n";
     }
@@ -227,7 +236,7 @@ int main(int argc, char** argv)
     for (unsigned t = 0; t < std::min<size_t>(threads, files.size()); ++t) {
         workers.emplace_back([&] {
             for (size_t i = next++; i < files.size(); i = next++)
-                files[i].digest = digestOf(files[i].path, &files[i].why);
+                files[i].digest = digestOf(files[i].path, &files[i].sha256, &files[i].why);
         });
     }
     for (std::thread& worker : workers)
@@ -239,7 +248,7 @@ int main(int argc, char** argv)
             unread += "unread: " + escapedName(file.path) + '\t' + (file.why.isEmpty() ? QByteArray("it cannot be read") : file.why) + '\n';
             continue;
         }
-        out += "<QZF name=\"" + escapedName(file.path) + "\" md5=\"" + file.digest + "\"/>\n";
+        out += "<QZF name=\"" + escapedName(file.path) + "\" md5=\"" + file.digest + "\" sha256=\"" + file.sha256 + "\"/>\n";
     }
     out += "</QZD>\n";
     QByteArray err = unread;

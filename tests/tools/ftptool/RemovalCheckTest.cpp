@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,73 @@ TEST(RemovalCheck, ASizeNoProofHasRulesTheFileOutAndTheServersDigestDecidesWitho
         RemovalCheck check({ { md5Of(sent), -1 } });
         EXPECT_EQ(check.bySize(123456), Verdict::Unknown);
         EXPECT_EQ(check.byServerDigest(md5Of(sent)), Verdict::Ours);
+    }
+}
+
+// A proof that carries a SHA-256 is checked by it alone, one without by its
+// MD5 (a record written before proofs carried one), whichever the others
+// carry: bytes are the run's only where the digest their proof is checked
+// by matches. The proofs here are crafted so that the digest not checked
+// says the opposite of the one checked.
+TEST(RemovalCheck, EachProofIsCheckedByItsSha256WhereItHasOneElseByItsMd5)
+{
+    const std::string sent = "the page a stopped run sent";
+    const std::string other = "the owner's page, same size";
+    ASSERT_EQ(sent.size(), other.size());
+    const long long size = static_cast<long long>(sent.size());
+    const RemovalProof withSha256 { md5Of(other), size, sha256Of(sent) };
+    const RemovalProof md5OnlyRight { md5Of(sent), size, sha256Of(other) };
+    const RemovalProof oldForm { md5Of(sent), size, std::string() };
+    const RemovalProof otherSize { md5Of(other), size + 1, std::string() };
+    const struct {
+        const char* what;
+        std::vector<RemovalProof> proofs;
+        Verdict verdict;
+    } cases[] = {
+        { "a SHA-256 of the bytes, whatever its MD5", { withSha256 }, Verdict::Ours },
+        { "the MD5 of the bytes, a SHA-256 of others", { md5OnlyRight }, Verdict::NotOurs },
+        { "a proof of the MD5 alone", { oldForm }, Verdict::Ours },
+        { "proofs mixed, the old one of the bytes", { md5OnlyRight, oldForm }, Verdict::Ours },
+        { "proofs mixed, the new one of the bytes", { { md5Of(other), size, std::string() }, withSha256 }, Verdict::Ours },
+        { "proofs mixed, neither of the bytes", { md5OnlyRight, { md5Of(other), size, std::string() } }, Verdict::NotOurs },
+        // A proof the size rules out does not bring its digest in.
+        { "a SHA-256 of the bytes beside an old proof of another size", { withSha256, otherSize }, Verdict::Ours },
+    };
+    for (const auto& c : cases) {
+        for (const long long told : { size, -1LL }) {
+            RemovalCheck check(c.proofs);
+            EXPECT_EQ(check.bySize(told), Verdict::Unknown) << c.what;
+            feed(check, sent, 5);
+            EXPECT_EQ(check.afterRead(true), c.verdict) << c.what << (told < 0 ? ", no size told" : "");
+        }
+    }
+    // An empty file is checked the same way.
+    RemovalCheck empty({ { md5Of("x"), 0, sha256Of("") } });
+    EXPECT_EQ(empty.bySize(0), Verdict::Unknown);
+    EXPECT_EQ(empty.afterRead(true), Verdict::Ours);
+}
+
+// The proofs of a DELETE or RESTORE line: the SHA-256 after the size where
+// the proof has one; a field of another shape anywhere gives none.
+TEST(RemovalCheck, ProofsAreReadWithOrWithoutTheirSha256AndAMalformedOneGivesNone)
+{
+    const std::string md5 = md5Of("a");
+    const std::string sha256 = sha256Of("a");
+    std::vector<RemovalProof> proofs;
+    ASSERT_TRUE(ftptool::readProofs(md5 + ":1:" + sha256 + "," + md5 + ":-1", &proofs));
+    ASSERT_EQ(proofs.size(), 2u);
+    EXPECT_EQ(proofs[0].md5, md5);
+    EXPECT_EQ(proofs[0].size, 1);
+    EXPECT_EQ(proofs[0].sha256, sha256);
+    EXPECT_EQ(proofs[1].size, -1);
+    EXPECT_EQ(proofs[1].sha256, "");
+    std::string upper = sha256;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& text : { md5 + ":1:", md5 + ":1:" + sha256.substr(1), md5 + ":1:" + sha256 + "0", md5 + ":1:" + upper,
+             md5 + ":1:" + sha256 + ":" + sha256, md5 + ":1:" + std::string(63, 'a') + "g", md5 + ":1:" + sha256 + "," + md5 + ":1:x" }) {
+        std::vector<RemovalProof> none;
+        EXPECT_FALSE(ftptool::readProofs(text, &none)) << text;
     }
 }
 
