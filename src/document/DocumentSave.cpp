@@ -234,7 +234,8 @@ void DocumentSave::writeFiles()
     const QStringList& names = lq::documentfolder::documentFiles;
     std::array<QByteArray, fileCount> texts;
     for (int i = 0; i < fileCount; ++i)
-        texts[i] = _inputs.texts[i].toUtf8();
+        texts[i] = i == 0 && !_inputs.siteEdits.isEmpty() ? PageTemplatePlaces::edited(_inputs.texts[i], _inputs.siteEdits).toUtf8()
+                                                          : _inputs.texts[i].toUtf8();
 
     // What the session knows as the change is written.
     const bool keepsUnchanged = _inputs.path == _known.durablySaved;

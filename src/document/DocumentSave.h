@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/site/PageTemplatePlaces.h"
 #include "platform/ConfinedFolder.h"
 
 #include <QByteArray>
@@ -85,6 +86,10 @@ public:
         QString documentFolder;
         // The texts of the site, its theme, its destination and its feed.
         std::array<QString, fileCount> texts;
+        // Edits of the site's text made on the writing's thread before it
+        // is written (the pages' template numbers once a theme replaced the
+        // site's), in the order of the text.
+        QList<PageTemplatePlaces::Edit> siteEdits;
         QString comment;
         // The theme pictures the theme uses now (by name without extension).
         QStringList usedBitmaps;

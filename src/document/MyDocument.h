@@ -413,8 +413,11 @@ private:
         std::shared_ptr<const ThemeArchive> bringing;
         bool onlyAfterWritten = false;
         // The site's text when it was taken already and the site is as it
-        // was then (a theme's templates added); null to take it now.
+        // was then (a theme's templates added); null to take it now. With
+        // the edits that make it the site's text now (a theme in place of
+        // the site's), made on the writing's thread.
         QString siteText;
+        QList<PageTemplatePlaces::Edit> siteEdits;
     };
     // What the change does on the window's thread once it is written or
     // not, before `told` hears it (a Save As takes its new folder).

@@ -159,6 +159,8 @@ std::shared_ptr<DocumentSave> MyDocument::startSave(const SaveWish& wish, Told t
             return nullptr;
         inputs->bringing = wish.bringing;
         inputs->onlyAfterWritten = wish.onlyAfterWritten;
+        if (!wish.siteText.isNull())
+            inputs->siteEdits = wish.siteEdits;
         return startWriting(std::move(*inputs), _changeCount, std::move(told), std::move(taken));
     });
 }
@@ -278,15 +280,20 @@ bool MyDocument::importThemeAside(std::shared_ptr<const ThemeArchive> archive, b
     QList<std::shared_ptr<XmlStyleSheet>> added;
     // Added templates leave the pages as they are: the site's text is the
     // one the save before the import took (no page's text made again),
-    // taken before the theme's change is counted.
+    // taken before the theme's change is counted. A theme in place of the
+    // site's moves every page to its first template and changes nothing
+    // else of the site: the text is that same one, the pages' new template
+    // numbers put in on the writing's thread.
     SaveWish wish;
-    if (!replace)
-        wish.siteText = siteText();
+    wish.siteText = siteText();
 
     if (replace) {
         replaceTheme(incoming);
         if (XmlStyleSheet* first = defaultTemplate())
             siteRoot->setTemplateForUUID(-1, first->UUID());
+        SiteText::Retemplated retemplated = _siteText.withPagesRetemplated(*siteRoot, *this);
+        wish.siteText = std::move(retemplated.text);
+        wish.siteEdits = std::move(retemplated.edits);
     } else {
         // The new templates come after the site's own, numbered by its theme.
         for (const XmlBasePtr& child : incoming->children()) {

@@ -18,7 +18,10 @@ QString SiteText::of(XmlSite& site, const DocumentBase& document)
     QString last = std::exchange(_text, QString());
     forget();
     QString text = buffer(std::move(last));
-    lq::modelFrame(&site, "createXml", [&] { site.writeXmlInString(text); });
+    {
+        const PageTemplatePlaces::Listening listening(_templates, text);
+        lq::modelFrame(&site, "createXml", [&] { site.writeXmlInString(text); });
+    }
     // Making the text may draw identities the site had not drawn yet (a
     // change the document is told of): such a text is not the site's last.
     if (seen && document.changesSeen() == seen && site.treeRevision() == revision) {
@@ -29,6 +32,23 @@ QString SiteText::of(XmlSite& site, const DocumentBase& document)
         _text = text;
     }
     return text;
+}
+
+SiteText::Retemplated SiteText::withPagesRetemplated(XmlSite& site, const DocumentBase& document)
+{
+    // The count of changes moved with the templates' change; the tree, its
+    // place and the site did not.
+    if (!_text.isNull() && _site == &site && _folder == site.rootDir() && _revision == site.treeRevision()) {
+        if (std::optional<QList<PageTemplatePlaces::Edit>> edits = _templates.renumbering(_text)) {
+            // The text kept is no longer the site's; its memory is the next
+            // text's once the save lets it go.
+            QString last = std::exchange(_text, QString());
+            forget();
+            _spare = last;
+            return { std::move(last), std::move(*edits) };
+        }
+    }
+    return { of(site, document), {} };
 }
 
 QString SiteText::buffer(QString last)
@@ -58,6 +78,7 @@ void SiteText::forget()
     _folder.clear();
     _seen.reset();
     _text.clear();
+    _templates.clear();
 }
 
 void SiteText::keepMemory(QString text)

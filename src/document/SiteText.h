@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/site/PageTemplatePlaces.h"
+
 #include <QString>
 
 #include <optional>
@@ -25,6 +27,18 @@ public:
     // The text of the site of the document as it is now; made each time for
     // a document that keeps no count of its changes.
     QString of(XmlSite& site, const DocumentBase& document);
+    // The site's text once its pages moved to other templates and nothing
+    // else of it changed since its last text was taken (`of`): that text
+    // and the edits that put each page's template number as it is now in
+    // it, made by whoever needs the whole text (on a thread of its own),
+    // without writing the pages again. The text made whole as `of` makes
+    // it, and no edits, when the last text is not this site's as its tree
+    // is now, or where the pages' numbers stand in it is not known.
+    struct Retemplated {
+        QString text;
+        QList<PageTemplatePlaces::Edit> edits;
+    };
+    Retemplated withPagesRetemplated(XmlSite& site, const DocumentBase& document);
     // Forgets the text: the document's site is replaced.
     void forget();
     // Keeps the memory of a text nothing else holds (the site's file as it
@@ -42,6 +56,8 @@ private:
     std::optional<quint64> _seen;
     quint64 _revision = 0;
     QString _text;
+    // Where each page's template number stands in the text.
+    PageTemplatePlaces _templates;
     // The memory of an earlier text, kept for a later one.
     QString _spare;
 };

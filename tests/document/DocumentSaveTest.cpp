@@ -9,6 +9,8 @@
 #include "document/Snapshots.h"
 #include "document/ThemeArchive.h"
 #include "model/site/XmlAlbum.h"
+#include "model/site/XmlGroup.h"
+#include "model/site/XmlTrash.h"
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlSite.h"
 #include "platform/FileHelpers.h"
@@ -24,8 +26,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -285,6 +290,90 @@ TEST_F(ThemeImportSaveTest, AddedTemplatesSaveTheSiteAsItIsAtTheImport)
             EXPECT_EQ(album->templateUUID(), templates.value(album->UUID())) << album->name().toStdString();
             EXPECT_NE(album->templateElement(), nullptr) << album->name().toStdString();
         }
+}
+
+// A theme put in place of the site's moves every page, in groups and in the
+// trash too, to its first template and changes nothing else of the site:
+// the import's save writes the site as its whole text is then, with an edit
+// made after the save before the import as well as without one, and the
+// site opened from the folder has every page on that template.
+TEST_F(ThemeImportSaveTest, AReplacedThemeSavesTheWholeSiteWithEveryPageOnItsFirstTemplate)
+{
+    const std::shared_ptr<const ThemeArchive> archive = starterTheme();
+    ASSERT_TRUE(archive && archive->theme());
+    const auto group = addGroup();
+    group->setName(QStringLiteral("A group"));
+    const struct {
+        const char* name;
+        bool editedAfterTheAutosave;
+    } cases[] = { { "unedited since the autosave", false }, { "edited after the autosave", true } };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        // Pages on each of the site's templates: on the home page, in the
+        // group and in the trash.
+        const auto sheets = document.theme()->childrenOfType<XmlStyleSheet>();
+        ASSERT_GE(sheets.size(), 2);
+        for (const auto& sheet : sheets) {
+            const int number = sheet->templateSeqNum();
+            addPage(home(), number, QStringLiteral("Round %1 page on %2").arg(round).arg(number));
+            addPage(*group, number, QStringLiteral("Round %1 grouped on %2").arg(round).arg(number));
+            addPage(*site().trash(), number, QStringLiteral("Round %1 trashed on %2").arg(round).arg(number));
+        }
+        int pages = 0;
+        QSet<int> numbers;
+        const std::function<void(XmlBase&)> count = [&](XmlBase& node) {
+            if (auto* album = dynamic_cast<XmlAlbum*>(&node)) {
+                ++pages;
+                numbers.insert(album->templateNum());
+            }
+            for (const XmlBasePtr& child : node.children())
+                count(*child);
+        };
+        count(site());
+        ASSERT_GE(numbers.size(), 2) << "the pages are on several templates";
+
+        HeldSaveWriting writing(document);
+        page->setName(QStringLiteral("Round %1 before the autosave").arg(round));
+        ASSERT_TRUE(document.saveWithCommentAside(QStringLiteral("autosave before new Theme selected")));
+        if (c.editedAfterTheAutosave)
+            page->setName(QStringLiteral("Round %1 after the autosave").arg(round));
+        bool imported = false;
+        ASSERT_TRUE(document.importThemeAside(archive, true, QStringLiteral("Theme imported"),
+            [&](bool done, const QStringList&) { imported = done; }, true))
+            << document.lastError().toStdString();
+        writing.release();
+        document.finishSaving();
+        ASSERT_TRUE(imported) << document.lastError().toStdString();
+
+        XmlStyleSheet* first = document.defaultTemplate();
+        ASSERT_NE(first, nullptr);
+        const QByteArray saved = savedSite();
+        // The text the whole site makes anew, every page written again.
+        EXPECT_EQ(saved, site().createXml().toUtf8());
+        EXPECT_EQ(snapshotSite(snapshots().last()), saved);
+        EXPECT_EQ(saved.contains(QStringLiteral("Round %1 after the autosave").arg(round).toUtf8()), c.editedAfterTheAutosave);
+        EXPECT_FALSE(document.isDocumentEdited());
+        EXPECT_EQ(saved.count(" template=\"0\""), pages);
+        EXPECT_FALSE(QRegularExpression(QStringLiteral(" template=\"[1-9]")).match(QString::fromUtf8(saved)).hasMatch());
+
+        MyDocument reopened;
+        ASSERT_TRUE(reopened.readFromFile(folder)) << reopened.lastError().toStdString();
+        XmlStyleSheet* firstThere = reopened.defaultTemplate();
+        ASSERT_NE(firstThere, nullptr);
+        int onTheFirst = 0;
+        const std::function<void(XmlBase&)> check = [&](XmlBase& node) {
+            if (auto* album = dynamic_cast<XmlAlbum*>(&node)) {
+                EXPECT_EQ(album->templateElement().get(), firstThere) << album->name().toStdString();
+                ++onTheFirst;
+            }
+            for (const XmlBasePtr& child : node.children())
+                check(*child);
+        };
+        check(*reopened.site());
+        EXPECT_EQ(onTheFirst, pages);
+    }
 }
 
 // A theme imported while a revert is being written comes into the version

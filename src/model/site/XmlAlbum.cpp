@@ -7,6 +7,7 @@
 #include "model/site/XmlCaption.h"
 #include "model/site/XmlContent.h"
 #include "model/site/PageTemplate.h"
+#include "model/site/PageTemplatePlaces.h"
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlPhotoRep.h"
@@ -88,7 +89,14 @@ void XmlAlbum::appendAttributes(QString& xml)
 {
     lq::modelFrame(this, "appendAttributes:", [&] {
         XmlWebItem::appendAttributes(xml);
-        xml += QStringLiteral(" seq=\"%1\" template=\"%2\"").arg(QString::number(_pageSeqNumber), QString::number(_templateNum));
+        xml += QLatin1String(" seq=\"");
+        xml += QString::number(_pageSeqNumber);
+        xml += QLatin1String("\" template=\"");
+        const qsizetype number = xml.size();
+        xml += QString::number(_templateNum);
+        // Its place, for a text of the site made again with pages on other templates.
+        PageTemplatePlaces::note(xml, number, *this);
+        xml += QLatin1Char('"');
     });
 }
 

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <future>
@@ -75,6 +76,23 @@ void ThemeCommands::showNewTheme(MyDocumentWindow& window)
     if (LayoutControllerBase* layout = window.layout())
         layout->updateTemplateSelector();
     window.showPageAnew();
+}
+
+void ThemeCommands::showReplacedTheme(MyDocumentWindow& window)
+{
+    // A timer of its own rather than a queued call: it fires once the loop
+    // has handled what came before it (input, the timers due, the paint
+    // asked for), never in the same turn as the import. Until then the
+    // canvas draws the page as it was.
+    auto* later = new QTimer(&window);
+    later->setSingleShot(true);
+    later->setInterval(0);
+    QObject::connect(later, &QTimer::timeout, &window, [later, shown = QPointer<MyDocumentWindow>(&window)] {
+        later->deleteLater();
+        if (shown)
+            showNewTheme(*shown);
+    });
+    later->start();
 }
 
 void ThemeCommands::showAddedTemplates(MyDocumentWindow& window)
@@ -180,7 +198,7 @@ bool ThemeCommands::importThemeArchive(const QString& path, std::unique_ptr<Them
     // Added templates change no page; a theme put in place of the site's
     // gives every page another template, laid out anew.
     if (choice == ThemeChoice::Replace)
-        showNewTheme(_window);
+        showReplacedTheme(_window);
     else
         showAddedTemplates(_window);
     return true;

@@ -36,6 +36,11 @@ private:
     bool importLegacyTheme(const QString& path);
     // The site shown anew with its theme, after a theme came (or went back).
     static void showNewTheme(MyDocumentWindow& window);
+    // A theme in place of the site's: the site is shown anew with it once
+    // the event loop has turned after the import, so that laying the page
+    // shown out on its new template (its menu of every page of the site)
+    // waits neither for nor with the save that brought the theme.
+    static void showReplacedTheme(MyDocumentWindow& window);
     // Templates added, every page on its own still: the template list shows them.
     static void showAddedTemplates(MyDocumentWindow& window);
     static void tellNotImported(MyDocumentWindow& window, const QString& path);

@@ -168,7 +168,8 @@ TEST_F(LayoutTabsTest, PreviewShowsThePageAgainAfterAThemeIsTakenBack)
 // A theme of the shipped library imported from the Layout or Preview tab.
 // Added, its templates are offered in the template list while the page
 // shown keeps its template and is not laid out again; put in place of the
-// site's theme, the page is shown anew on the new first template.
+// site's theme, the page is shown anew on the new first template, once the
+// window has had the turn of its event loop after the import.
 TEST_F(LayoutTabsTest, AThemeImportedLaysThePageOutAgainOnlyWhenItReplacesTheTemplates)
 {
     QTemporaryDir library;
@@ -204,6 +205,10 @@ TEST_F(LayoutTabsTest, AThemeImportedLaysThePageOutAgainOnlyWhenItReplacesTheTem
 
         modal.state->sheetAnswer = [answer = c.answer](QDialog*) { return answer; };
         window->setNewTheme(theme);
+        // The import gives the window back before the page is laid out on
+        // anything: the page's layout (its menu of every page) waits for
+        // the next turn of the event loop.
+        EXPECT_EQ(layout->layouts, layoutsBefore) << "the page was laid out in the same turn as the import";
         ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
         ASSERT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).message.toStdString();
         QCoreApplication::processEvents();
