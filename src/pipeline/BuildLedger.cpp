@@ -377,6 +377,7 @@ bool BuildLedger::finishBuild(const std::optional<QList<lq::ConfinedFolder::Entr
     _start.reset();
     _own.clear();
     _notStored.clear();
+    _treesOf.clear();
     return recorded;
 }
 
@@ -388,6 +389,7 @@ void BuildLedger::abandonBuild()
     _start.reset();
     _own.clear();
     _notStored.clear();
+    _treesOf.clear();
 }
 
 bool BuildLedger::treesHeld(bool fresh)
@@ -410,9 +412,31 @@ QByteArray BuildLedger::treeOf(const QString& page, const QString& sheet) const
     XmlTheme* theme = _document.theme();
     if (!album || !template_ || !theme)
         return QByteArray();
+    // Worked out once a build for each state of the document: a page is
+    // looked at as its step is queued, as it runs and as the build ends.
+    const std::optional<Tree::Changes> changes = treeChanges();
+    if (changes) {
+        const auto found = _treesOf.constFind(page);
+        if (found != _treesOf.cend() && found->sheet == sheet && found->changes == *changes)
+            return found->digest;
+    }
     // The template by its place in the theme, the same in every session.
     BuildOutputs::Inputs tree(_run, QStringLiteral("page's tree"));
-    return tree.add(static_cast<qint64>(theme->indexOfChild(template_))).add(withoutThumbnailShapes(album->createXml())).result();
+    QByteArray digest
+        = tree.add(static_cast<qint64>(theme->indexOfChild(template_))).add(withoutThumbnailShapes(album->createXml())).result();
+    // A tree that drew identities as it was written out is not kept.
+    if (changes && _start && treeChanges() == changes)
+        _treesOf.insert(page, { sheet, *changes, digest });
+    return digest;
+}
+
+std::optional<BuildLedger::Tree::Changes> BuildLedger::treeChanges() const
+{
+    XmlSite* site = _document.site();
+    const std::optional<quint64> seen = _document.changesSeen();
+    if (!site || !seen)
+        return std::nullopt;
+    return Tree::Changes { *seen, site->treeRevision(), site, _document.theme(), site->rootDir() };
 }
 
 QByteArray BuildLedger::pageInputs(XmlSite& site, const QString& page, const QString& sheet, bool fresh)

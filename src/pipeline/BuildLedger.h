@@ -206,4 +206,23 @@ private:
     QHash<QString, std::pair<QByteArray, QByteArray>> _own;
     // The inputs of each page no stored script was found for in this build.
     QHash<QString, QByteArray> _notStored;
+    // Each page's tree as treeOf last worked it out in this build, with its
+    // template and the document's changes then.
+    struct Tree {
+        struct Changes {
+            quint64 seen = 0;
+            quint64 revision = 0;
+            const void* site = nullptr;
+            const void* theme = nullptr;
+            QString folder;
+            bool operator==(const Changes&) const = default;
+        };
+        QString sheet;
+        Changes changes;
+        QByteArray digest;
+    };
+    mutable QHash<QString, Tree> _treesOf;
+    // The document's changes as they stand, for the trees worked out now;
+    // nothing when the document does not count them.
+    std::optional<Tree::Changes> treeChanges() const;
 };

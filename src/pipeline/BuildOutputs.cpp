@@ -157,6 +157,8 @@ void BuildOutputs::abandon()
     _changedInputs.clear();
     _copies.clear();
     _supportFiles.clear();
+    _photoShares.clear();
+    _foldersInPlace.clear();
     _filesWritten = 0;
     _forcedAside = false;
     QMutexLocker locked(&_lock);
@@ -166,6 +168,24 @@ void BuildOutputs::abandon()
 BuildOutputs::Inputs BuildOutputs::inputs(const QString& step) const
 {
     return Inputs(_run, step);
+}
+
+std::optional<BuildOutputs::PhotoShare> BuildOutputs::takePhotoShare(const QString& photo, const std::pair<quint64, quint64>& changes)
+{
+    const auto found = _photoShares.find(photo);
+    if (found == _photoShares.end())
+        return std::nullopt;
+    PhotoShare share = std::move(*found);
+    _photoShares.erase(found);
+    if (share.changes != changes)
+        return std::nullopt;
+    return share;
+}
+
+void BuildOutputs::keepPhotoShare(const QString& photo, PhotoShare share)
+{
+    if (isBuilding())
+        _photoShares.insert(photo, std::move(share));
 }
 
 bool BuildOutputs::canTakeOver(const QByteArray& inputs) const
@@ -202,11 +222,14 @@ bool BuildOutputs::takeOver(const QByteArray& inputs)
         QString why;
         const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
         const QString folder = target.left(slash);
-        if ((_site->status(folder).kind != Kind::Folder && !_site->makeFolder(folder, &why))
-            || (_site->status(target).exists() && !_site->remove(target, &why))) {
+        // A folder of the new build is looked at (or made) once.
+        const bool folderThere = _foldersInPlace.contains(folder) || _site->status(folder).kind == Kind::Folder
+            || _site->makeFolder(folder, &why);
+        if (!folderThere || (_site->status(target).exists() && !_site->remove(target, &why))) {
             lq::log(QStringLiteral("The last build's ") + output.name + QStringLiteral(" is made again: ") + why);
             return false;
         }
+        _foldersInPlace.insert(folder);
     }
     keep(inputs, *found);
     return true;

@@ -236,6 +236,22 @@ public:
     // written), which whoever lists the site then reads.
     lq::ContentDigest::Hex writtenDigests(const QString& name, const lq::ConfinedFolder::Status& found) const;
 
+    // What a photo's steps share of their inputs (the photo with its canvas,
+    // its page's watermark, the state on disk of its pictures), worked out
+    // by one step and handed to the next step of the same photo in this
+    // build, as long as the document (`changes`: its changes seen and its
+    // site's tree revision) did not change in between. A step takes the
+    // share it uses (takePhotoShare), and keeps it for the next one only
+    // once it took its outputs over, which changes nothing of the photo or
+    // its pictures (keepPhotoShare); a step that makes anything leaves the
+    // next one to work the share out again.
+    struct PhotoShare {
+        std::pair<quint64, quint64> changes;
+        QByteArray digest;
+    };
+    std::optional<PhotoShare> takePhotoShare(const QString& photo, const std::pair<quint64, quint64>& changes);
+    void keepPhotoShare(const QString& photo, PhotoShare share);
+
     // The outputs this build (or the last) made, and those it took over,
     // as names below "homepage".
     const QStringList& made() const { return _made; }
@@ -292,6 +308,10 @@ private:
     };
     QHash<QString, Copy> _copies;
     QSet<QString> _supportFiles;
+    // The folders of the new build that takeOver found or made there.
+    QSet<QString> _foldersInPlace;
+    // The shares the photos' next steps may start from, by the photo's UUID.
+    QHash<QString, PhotoShare> _photoShares;
     // The images being written aside, and the failures of those written.
     mutable QMutex _lock;
     QWaitCondition _written;

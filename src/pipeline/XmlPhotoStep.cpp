@@ -13,6 +13,7 @@
 #include "platform/ValueStrings.h"
 
 #include <typeinfo>
+#include <utility>
 
 XmlPhotoStep::XmlPhotoStep(Key key)
     : XmlRun(key)
@@ -46,7 +47,8 @@ QString XmlPhotoStep::statusMessage()
 
 namespace {
 
-std::optional<QByteArray> inputsOf(BuildOutputs* outputs, const QString& step, XmlPhoto& photo, const QString& parameters)
+// What the photo's steps share of their inputs, worked out now.
+std::optional<QByteArray> shareOf(BuildOutputs* outputs, XmlPhoto& photo)
 {
     if (!outputs || !outputs->isBuilding())
         return std::nullopt;
@@ -55,8 +57,8 @@ std::optional<QByteArray> inputsOf(BuildOutputs* outputs, const QString& step, X
         return std::nullopt;
     // A thumbnail still being written is part of the state on disk the inputs name.
     photo.settleThumbnail();
-    BuildOutputs::Inputs inputs = outputs->inputs(step);
-    inputs.add(parameters).add(QByteArray(typeid(photo).name()));
+    BuildOutputs::Inputs inputs = outputs->inputs(QStringLiteral("photo"));
+    inputs.add(QByteArray(typeid(photo).name()));
     inputs.add(photo.parent() ? QByteArray(typeid(*photo.parent()).name()) : QByteArray());
     inputs.add(photo.picturesXml()).add(static_cast<qint64>(photo.imageSeqNumber())).add(static_cast<qint64>(photo.showObjects()));
     inputs.add(lq::sizeToString(lq::Size(photo.canvas()->thumbAspectX(), photo.canvas()->thumbAspectY())));
@@ -68,11 +70,47 @@ std::optional<QByteArray> inputsOf(BuildOutputs* outputs, const QString& step, X
     return inputs.addPhotoFiles(*folder, photo).result();
 }
 
+// The changes of the photo's document as they stand: nothing when the
+// document does not count them.
+std::optional<std::pair<quint64, quint64>> changesOf(XmlPhoto& photo)
+{
+    DocumentBase* document = photo.myDocument();
+    XmlSite* site = document ? document->site() : nullptr;
+    const std::optional<quint64> seen = document ? document->changesSeen() : std::nullopt;
+    if (!site || !seen)
+        return std::nullopt;
+    return std::pair<quint64, quint64>(*seen, site->treeRevision());
+}
+
+QByteArray inputsOf(BuildOutputs& outputs, const QString& step, const QString& parameters, const QByteArray& share)
+{
+    return outputs.inputs(step).add(parameters).add(share).result();
+}
+
+std::optional<QByteArray> inputsOf(BuildOutputs* outputs, const QString& step, XmlPhoto& photo, const QString& parameters)
+{
+    const std::optional<QByteArray> share = shareOf(outputs, photo);
+    return share ? std::optional<QByteArray>(inputsOf(*outputs, step, parameters, *share)) : std::nullopt;
+}
+
 } // namespace
 
 std::optional<QByteArray> XmlPhotoStep::photoInputs(XmlPhoto& photo, const QString& parameters)
 {
-    return inputsOf(buildOutputs(), elementName(), photo, parameters);
+    BuildOutputs* outputs = buildOutputs();
+    const std::optional<std::pair<quint64, quint64>> changes = changesOf(photo);
+    _share = outputs && outputs->isBuilding() && changes ? outputs->takePhotoShare(photo.UUID(), *changes) : std::nullopt;
+    if (!_share) {
+        const std::optional<QByteArray> share = shareOf(outputs, photo);
+        if (!share)
+            return std::nullopt;
+        // A share worked out while the photo changed (its thumbnail settled,
+        // an identity drawn) is not handed on.
+        if (changes && changesOf(photo) == changes)
+            _share = BuildOutputs::PhotoShare { *changes, *share };
+        return inputsOf(*outputs, elementName(), parameters, *share);
+    }
+    return inputsOf(*outputs, elementName(), parameters, _share->digest);
 }
 
 void XmlPhotoStep::noteInputsChanged(const std::optional<QByteArray>& inputs, XmlPhoto& photo, const QString& parameters)
@@ -89,7 +127,12 @@ void XmlPhotoStep::noteInputsChanged(const std::optional<QByteArray>& inputs, Xm
 
 bool XmlPhotoStep::takeOverOutputs(const std::optional<QByteArray>& inputs)
 {
-    return inputs && buildOutputs()->takeOver(*inputs);
+    if (!inputs || !buildOutputs()->takeOver(*inputs))
+        return false;
+    // Taking outputs over changes nothing of the photo: its next step starts from the same share.
+    if (_share)
+        buildOutputs()->keepPhotoShare(_photo, *std::exchange(_share, std::nullopt));
+    return true;
 }
 
 void XmlPhotoStep::noteOutputs(const std::optional<QByteArray>& inputs, const QStringList& names)

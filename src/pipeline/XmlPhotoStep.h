@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pipeline/BuildOutputs.h"
 #include "pipeline/XmlRun.h"
 
 #include <QByteArray>
@@ -33,7 +34,9 @@ protected:
     // images are drawn from (BuildOutputs): the step and its parameters,
     // the photo with its canvas, the page's watermark, the thumbnail's
     // shape, the state on disk of the stored picture and of the internal
-    // images made of it; nothing outside a build.
+    // images made of it; nothing outside a build. What the photo's steps
+    // share of it is worked out once for the steps of the photo that take
+    // their outputs over one after another (BuildOutputs::takePhotoShare).
     std::optional<QByteArray> photoInputs(XmlPhoto& photo, const QString& parameters);
     // Takes over the outputs the last build made from the inputs (see
     // BuildOutputs::takeOver).
@@ -48,4 +51,8 @@ protected:
     void noteInputsChanged(const std::optional<QByteArray>& inputs, XmlPhoto& photo, const QString& parameters);
 
     QString _photo = QStringLiteral("");
+
+private:
+    // What the photo's steps share of the inputs photoInputs last worked out.
+    std::optional<BuildOutputs::PhotoShare> _share;
 };

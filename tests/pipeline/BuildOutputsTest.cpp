@@ -538,6 +538,10 @@ TEST_F(BuildOutputsTest, OnlyTheOutputsWhoseInputsChangedAreMadeAgain)
             notesPage },
         { "a photo's alternative text, which no picture of it shows", [&] { photos[1]->setAltText(QStringLiteral("A view")); },
             topPage, [&] { return QSet<QString> { album->fileName() }; }, albumPage },
+        // The photo's steps share what they read of it: the crop reaches its slide.
+        { "a photo cropped", [&] { photos.front()->canvas()->image()->setCrop(lq::Rect(30, 20, 300, 410)); },
+            [&](const QString& name) { return replacedPictures.contains(name) || topPage(name); },
+            [&] { return QSet<QString> { pictureOf(replaced, "slide") }; }, albumPage },
         // A page whose file of the last build can no longer be taken over
         // as it was is written again.
         { "a page's file of the last build changed by hand", [&] { writeAll(homepage(notes->fileName()), "changed by hand\n"); },
@@ -822,6 +826,73 @@ TEST_F(BuildOutputsTest, APictureReplacedWhileTheSiteIsBuiltIsMadeFromTheFileAsI
         const QString name = pictureOf(photo, kind);
         ASSERT_TRUE(whole.contains(name)) << name.toStdString();
         EXPECT_EQ(built.value(name), whole.value(name)) << name.toStdString();
+    }
+}
+
+// A photo's steps share what they read of the photo and of its pictures on
+// disk while it does not change, and a page's tree is worked out once while
+// the site does not change. A change made in the middle of a build, after
+// the photo's first step took its images over and before its slide's step
+// runs (the photo cropped, its picture replaced on disk by another program,
+// the album page given another template), is not lost: the build after it
+// gives what a whole build of the site as it is then makes.
+TEST_F(BuildOutputsTest, AChangeBetweenAPhotosStepsReachesTheOutputs)
+{
+    struct Change {
+        const char* what;
+        std::function<void(XmlPhoto&)> make;
+    };
+    const std::vector<Change> changes {
+        { "the photo cropped", [](XmlPhoto& photo) { photo.canvas()->image()->setCrop(lq::Rect(30, 20, 300, 410)); } },
+        { "its picture replaced on disk",
+          [&](XmlPhoto& photo) { writeAll(folder + QLatin1Char('/') + photo.pictureName(), jpegBytes(640, 480, Qt::darkRed, 80)); } },
+        { "the album page given another template",
+          [&](XmlPhoto&) {
+              album->setTemplate(notes->getTemplate().get());
+          } },
+    };
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    buildUntilSettled(document);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        XmlPhoto& photo = *photos[1];
+        const QByteArray slideBefore = readAll(homepage(pictureOf(photo, "slide")));
+        ASSERT_FALSE(slideBefore.isEmpty());
+        // A build for another page's text: the photo's steps find their images to take over.
+        notes->setContent(QStringLiteral("Words before ") + QLatin1String(change.what));
+        SiteBuildRun run(document);
+        ASSERT_TRUE(run.waitUntilReady(document));
+        // One step a slice; the change is made as the photo's slide is next,
+        // once a step of the photo ran before it.
+        qint64 now = 0;
+        document.queue().setClock([&now] { return now += 300; });
+        bool stepOfThePhotoRan = false;
+        bool changed = false;
+        for (int slice = 0; slice < 100000 && !run.ended; ++slice) {
+            const QList<std::shared_ptr<XmlProcessor>>& scripts = document.queue().processors();
+            if (!changed && !scripts.isEmpty() && scripts.first()->numberChildren() > 0) {
+                const auto* step = dynamic_cast<const XmlPhotoStep*>(scripts.first()->firstChild().get());
+                if (step && step->photo() == photo.UUID()) {
+                    if (stepOfThePhotoRan && step->elementName() == QStringLiteral("QZcreateSlide")) {
+                        change.make(photo);
+                        changed = true;
+                    }
+                    stepOfThePhotoRan = true;
+                }
+            }
+            document.queue().processor();
+        }
+        document.queue().stopProcessor();
+        document.queue().setClock({});
+        ASSERT_TRUE(changed) << "the photo's slide never came after another of its steps";
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(document.queue().failedSteps(), 0);
+
+        buildAsPublished(document);
+        const QMap<QString, QByteArray> bytes = generated();
+        if (QLatin1String(change.what) != QLatin1String("the album page given another template"))
+            EXPECT_NE(bytes.value(pictureOf(photo, "slide")), slideBefore) << "the slide was not made again";
+        EXPECT_EQ(wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
     }
 }
 
