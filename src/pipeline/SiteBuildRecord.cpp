@@ -111,14 +111,6 @@ bool isInput(const QString& name, const QStringList& notInputs)
 
 const QString tempFolder = QStringLiteral("temp");
 
-// Whether the two states on disk are those of the same entry, unchanged.
-bool sameState(const lq::ConfinedFolder::Status& one, const lq::ConfinedFolder::Status& other)
-{
-    return one.kind == other.kind && one.size == other.size && one.mode == other.mode
-        && one.modifiedNanoseconds == other.modifiedNanoseconds && one.changedNanoseconds == other.changedNanoseconds
-        && one.device == other.device && one.inode == other.inode;
-}
-
 bool isInTemp(const QString& name)
 {
     return isBelow(name, tempFolder);
@@ -226,10 +218,10 @@ bool SiteBuildRecord::beginBuild(const QByteArray& trees, const Look& look, QStr
     _startTrees = trees;
     _startFiles = inputFilesDigests(look.inputs).withoutTemp;
     _startEntries.clear();
-    _startTemp.clear();
     if (look.inputs)
         for (const lq::ConfinedFolder::Entry& entry : *look.inputs)
-            (isInTemp(entry.name) ? _startTemp : _startEntries).append(entry);
+            if (!isInTemp(entry.name))
+                _startEntries.append(entry);
     if (userFiles)
         *userFiles = look.inputs ? filesBelow(*look.inputs, QStringLiteral("files")) : std::nullopt;
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
@@ -241,19 +233,6 @@ void SiteBuildRecord::abandon()
     _startTrees.clear();
     _startFiles.clear();
     _startEntries.clear();
-    _startTemp.clear();
-}
-
-bool SiteBuildRecord::tempAsItBegan(const lq::ConfinedFolder& site, const lq::ConfinedFolder::Status& temp,
-    const QList<lq::ConfinedFolder::Entry>& startTemp) const
-{
-    if (startTemp.isEmpty() || startTemp.first().name != tempFolder || !sameState(startTemp.first().status, temp))
-        return false;
-    // Each folder below it holds what it held, too.
-    for (const lq::ConfinedFolder::Entry& entry : startTemp)
-        if (entry.kind == Kind::Folder && entry.name != tempFolder && !sameState(entry.status, site.status(entry.name)))
-            return false;
-    return true;
 }
 
 void SiteBuildRecord::recordBuild(bool treesHeld, const std::optional<QList<lq::ConfinedFolder::Entry>>& generated)
@@ -262,7 +241,6 @@ void SiteBuildRecord::recordBuild(bool treesHeld, const std::optional<QList<lq::
     const QByteArray trees = std::exchange(_startTrees, QByteArray());
     const QByteArray files = std::exchange(_startFiles, QByteArray());
     QList<lq::ConfinedFolder::Entry> inputs = std::exchange(_startEntries, {});
-    const QList<lq::ConfinedFolder::Entry> startTemp = std::exchange(_startTemp, {});
     if (!site || trees.isEmpty() || files.isEmpty() || !treesHeld)
         return;
     // The site's files as the build began, "temp" as the build left it:
@@ -271,13 +249,7 @@ void SiteBuildRecord::recordBuild(bool treesHeld, const std::optional<QList<lq::
     const lq::ConfinedFolder::Status temp = site->status(tempFolder);
     if (temp.kind == Kind::Refused)
         return;
-    if (tempAsItBegan(*site, temp, startTemp)) {
-        // Nothing was put in "temp", taken out or renamed there since the
-        // build began: it is recorded as it was then. (A file there written
-        // over in place meanwhile has another state than the record then
-        // holds, so the next build makes the site again.)
-        inputs.append(startTemp);
-    } else if (temp.exists() && isInput(tempFolder, _notInputs)) {
+    if (temp.exists() && isInput(tempFolder, _notInputs)) {
         inputs.append({ tempFolder, temp.kind, temp });
         if (temp.kind == Kind::Folder) {
             const std::optional<QList<lq::ConfinedFolder::Entry>> below

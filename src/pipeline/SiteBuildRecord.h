@@ -122,11 +122,4 @@ private:
     QByteArray _startFiles;
     // The entries the build began with, but "temp" and what is below it.
     QList<lq::ConfinedFolder::Entry> _startEntries;
-    // Those of "temp" and below it, "temp" first.
-    QList<lq::ConfinedFolder::Entry> _startTemp;
-    // Whether "temp" (of the state given, as it is now) and each folder
-    // below it have the states they had as the build began, as listed
-    // then: nothing was added there, taken out or renamed since.
-    bool tempAsItBegan(const lq::ConfinedFolder& site, const lq::ConfinedFolder::Status& temp,
-        const QList<lq::ConfinedFolder::Entry>& startTemp) const;
 };
