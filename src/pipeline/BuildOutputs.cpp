@@ -115,6 +115,7 @@ void BuildOutputs::begin(std::shared_ptr<lq::ConfinedFolder> site, const QString
     _site = std::move(site);
     _lastBuild = lastBuild;
     _run = run;
+    _decodes = std::make_shared<StoredPictureDecodes>();
     constexpr qint64 bound = 64 * 1024 * 1024;
     if (_site->status(_lastBuild).kind != Kind::Folder)
         return;
@@ -147,6 +148,7 @@ void BuildOutputs::abandon()
         _leftInTurn.clear();
     }
     _site.reset();
+    _decodes.reset();
     _lastBuild.clear();
     _run.clear();
     _last.clear();
@@ -600,7 +602,13 @@ bool BuildOutputs::isWritingAside() const
 std::function<void()> BuildOutputs::takeLeftInTurn()
 {
     QMutexLocker locked(&_lock);
-    return _leftInTurn.isEmpty() ? std::function<void()>() : _leftInTurn.takeFirst();
+    if (_leftInTurn.isEmpty())
+        return std::function<void()>();
+    // Made with the decodes of the build's other images.
+    return [make = _leftInTurn.takeFirst(), decodes = _decodes] {
+        const StoredPictureDecodes::InUse inUse(decodes);
+        make();
+    };
 }
 
 QStringList BuildOutputs::finishWrites()

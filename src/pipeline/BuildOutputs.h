@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/imaging/StoredPictureDecodes.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/ContentDigest.h"
 #include "platform/OrderedWriter.h"
@@ -91,6 +92,11 @@ public:
     // images still being written are waited for.
     void abandon();
     bool isBuilding() const { return _site != nullptr; }
+    // The stored pictures this build decoded, shared by the images it
+    // draws on the cores (DetachedCanvasImage::setDecodes): each photo's
+    // images come from one decode of its stored file's bytes. Nothing
+    // outside a build.
+    const std::shared_ptr<StoredPictureDecodes>& decodes() const { return _decodes; }
 
     Inputs inputs(const QString& step) const;
     // Takes over the outputs the last build made from the inputs: they stay
@@ -284,6 +290,7 @@ private:
     static QByteArray line(const QByteArray& inputs, const Output& output);
 
     std::shared_ptr<lq::ConfinedFolder> _site;
+    std::shared_ptr<StoredPictureDecodes> _decodes;
     QString _lastBuild;
     QByteArray _run;
     QHash<QByteArray, std::vector<Output>> _last;

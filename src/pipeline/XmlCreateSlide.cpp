@@ -2,6 +2,7 @@
 
 #include "model/core/ModelSettings.h"
 #include "model/imaging/DetachedCanvasImage.h"
+#include "model/imaging/StoredPictureDecodes.h"
 #include "model/site/XmlPhoto.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/BuildSteps.h"
@@ -42,6 +43,8 @@ bool XmlCreateSlide::run()
             lq::log(QStringLiteral("no photo!"));
             return false;
         }
+        // What the photo decodes here of its stored picture is the decode its images drawn on the cores share.
+        const StoredPictureDecodes::InUse decodes(buildOutputs() ? buildOutputs()->decodes() : nullptr);
         // A slide made from the same inputs by the last build is taken over.
         const std::optional<QByteArray> inputs = photoInputs(*photo, lq::sizeToString(_size));
         if (takeOverOutputs(inputs))
@@ -64,6 +67,7 @@ bool XmlCreateSlide::makeAside(XmlPhoto& photo, const QByteArray& inputs, const 
     if (std::optional<DetachedCanvasImage> slide = photo.detachedSlideImage(_size)) {
         // A stored file that turns out not to hold the picture the canvas
         // knows is drawn here, as the photo's own slide of it.
+        slide->setDecodes(buildOutputs()->decodes());
         const auto inTurn = [photo = photo.UUID(), size = _size] {
             if (XmlPhoto* found = lq::registered<XmlPhoto>(photo))
                 found->createSlideImage(size);

@@ -2,6 +2,7 @@
 
 #include "model/core/ModelSettings.h"
 #include "model/imaging/DetachedCanvasImage.h"
+#include "model/imaging/StoredPictureDecodes.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/BuildSteps.h"
 #include "platform/ValueStrings.h"
@@ -74,6 +75,8 @@ bool XmlCreateWebImage::run()
         XmlPhoto* photo = stepPhoto();
         if (!photo)
             return false;
+        // What the photo decodes here of its stored picture is the decode its images drawn on the cores share.
+        const StoredPictureDecodes::InUse decodes(buildOutputs() ? buildOutputs()->decodes() : nullptr);
         XmlPictureFrame* frame = _frame.isNull() ? nullptr : lq::registered<XmlPictureFrame>(_frame);
         const bool thumbnail = _thumbSize.width != 0 && _thumbSize.height != 0;
         QStringList outputs;
@@ -224,6 +227,7 @@ std::shared_future<lq::GraphicsImage> XmlCreateWebImage::writeAside(DetachedCanv
     auto made = std::make_shared<std::promise<lq::GraphicsImage>>();
     std::shared_future<lq::GraphicsImage> thumbnail = made->get_future().share();
     auto image = std::make_shared<lq::GraphicsImage>();
+    drawing.setDecodes(buildOutputs()->decodes());
     const auto draw = [drawing = std::move(drawing), image] {
         *image = drawing.draw();
         return image->toQImage();

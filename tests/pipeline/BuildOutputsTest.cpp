@@ -58,8 +58,10 @@
 #include <QThread>
 
 
+#include <cstdlib>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -760,6 +762,61 @@ TEST_F(BuildOutputsTest, ThePhotoStepsReadNoStoredPictureOnTheMainThread)
             EXPECT_TRUE(QFileInfo::exists(session + QStringLiteral("/homepage/") + pictureOf(*photo, kind))) << kind;
     const QMap<QString, QByteArray> built = filesWithBytesBelow(session + QStringLiteral("/homepage"));
     EXPECT_EQ(wholeBuildOf(opened, session, work.filePath(QStringLiteral("Whole.lqxl"))), built);
+}
+
+// A build decodes each photo's stored picture once for all the images it
+// makes of it (its thumbnail and slide drawn on the cores, its internal
+// images made on the main thread), and a picture replaced between two
+// builds by new pixels of the same size under the same name reaches every
+// one of them in the second: none comes from a decode of the file it
+// replaced.
+TEST_F(BuildOutputsTest, ABuildDecodesEachStoredPictureOnceAndAReplacedOneReachesEveryImage)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    const auto decodedByABuild = [&] {
+        const qint64 before = DetachedCanvasImage::storedPicturesDecoded();
+        buildAsPublished(document);
+        EXPECT_TRUE(processEventsUntil([&] { return document.queue().isIdle(); }));
+        EXPECT_EQ(document.queue().failedSteps(), 0);
+        return DetachedCanvasImage::storedPicturesDecoded() - before;
+    };
+    EXPECT_EQ(decodedByABuild(), static_cast<qint64>(photos.size())) << "the first build";
+    for (const std::shared_ptr<XmlPhoto>& photo : photos)
+        for (const char* kind : { "thumb", "slide" })
+            EXPECT_TRUE(made(document).contains(pictureOf(*photo, kind))) << kind;
+
+    // Far from the colours the photos had.
+    const QColor colours[] = { QColor(30, 30, 230), QColor(230, 30, 230), QColor(240, 240, 40) };
+    ASSERT_LE(photos.size(), std::size(colours));
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const lq::Size known = photos[i]->canvas()->image()->storedBodyRect().size;
+        writeAll(folder + QLatin1Char('/') + photos[i]->pictureName(),
+                 jpegBytes(static_cast<int>(known.width), static_cast<int>(known.height), colours[i], 90));
+    }
+    EXPECT_EQ(decodedByABuild(), static_cast<qint64>(photos.size())) << "the build after the pictures were replaced";
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        XmlPhoto& photo = *photos[i];
+        const int number = photo.imageSeqNumber();
+        QStringList images { photo.publishedName(QStringLiteral("slide"), QStringLiteral("jpg")), XmlPhoto::thumbnailName(number),
+                             XmlPhoto::fullSizeName(number) };
+        for (const char* extension : { "jpg", "png" })
+            images.append(photo.publishedName(QStringLiteral("thumb"), QLatin1String(extension)));
+        images.append(photo.publishedName(QStringLiteral("image"), QStringLiteral("jpg")));
+        int found = 0;
+        for (const QString& name : images) {
+            SCOPED_TRACE(name.toStdString());
+            const QImage image(folder + QLatin1Char('/') + name);
+            if (image.isNull())
+                continue;
+            ++found;
+            const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+            EXPECT_LE(std::abs(centre.red() - colours[i].red()) + std::abs(centre.green() - colours[i].green())
+                          + std::abs(centre.blue() - colours[i].blue()),
+                      30)
+                << "the centre is " << centre.name().toStdString() << ", not the replaced picture's " << colours[i].name().toStdString();
+        }
+        EXPECT_GE(found, 4) << "the slide, the published and internal thumbnails and the full size";
+    }
 }
 
 // A stored picture another program replaces while the site is built (by a

@@ -1,12 +1,20 @@
 #include "model/imaging/DetachedCanvasImage.h"
 
+#include "model/imaging/StoredPictureDecodes.h"
 #include "model/imaging/XmlDraw.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/Image.h"
 #include "platform/graphics/GraphicsContext.h"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
+
+namespace {
+
+std::atomic<qint64> decodedPictures { 0 };
+
+} // namespace
 
 DetachedCanvasImage::DetachedCanvasImage(int width, int height, const lq::Rect& bounds,
                                          const std::optional<lq::Colour>& background, PictureDrawing picture)
@@ -111,7 +119,17 @@ lq::GraphicsImage DetachedCanvasImage::draw() const
         if (!stored.isValid() || lq::Size(static_cast<float>(stored.width()), static_cast<float>(stored.height())) != _stored->known)
             return lq::GraphicsImage();
         QSize whole;
-        const lq::GraphicsImage decoded = decodeStoredPicture(*bytes, picture.whole.size, _scale, &whole);
+        lq::GraphicsImage decoded;
+        if (_decodes) {
+            std::optional<StoredPictureDecodes::Picture> shared
+                = _decodes->picture(_stored->folder->path() + QLatin1Char('/') + _stored->name, *bytes, picture.whole.size, _scale);
+            if (shared) {
+                decoded = std::move(shared->image);
+                whole = shared->whole;
+            }
+        } else {
+            decoded = decodeStoredPicture(*bytes, picture.whole.size, _scale, &whole);
+        }
         if (decoded.isNull())
             return lq::GraphicsImage();
         picture.setPicture(decoded, lq::Size(static_cast<float>(whole.width()), static_cast<float>(whole.height())));
@@ -170,16 +188,27 @@ lq::GraphicsImage DetachedCanvasImage::decodeStoredPicture(const QByteArray& byt
                                                             QSize* whole)
 {
     QSize full;
+    ++decodedPictures;
     QImage picture = lq::decodeImageAtLeast(bytes, [&](const QSize& fileSize) {
         full = fileSize;
-        // A file of another size than the picture the canvas knows is not
-        // the picture the scale was worked out for: it is read whole.
-        if (fileSize != QSize(static_cast<int>(known.width), static_cast<int>(known.height)) || !(scale > 0) || scale >= 1)
-            return fileSize;
-        return QSize(static_cast<int>(std::ceil(fileSize.width() * scale)), static_cast<int>(std::ceil(fileSize.height() * scale)));
+        return leastDecodedSize(fileSize, known, scale);
     });
     if (picture.isNull())
         return lq::GraphicsImage();
     *whole = full.isValid() ? full : picture.size();
     return lq::GraphicsImage(lq::atPixelSize(std::move(picture)));
+}
+
+QSize DetachedCanvasImage::leastDecodedSize(const QSize& fileSize, const lq::Size& known, double scale)
+{
+    // A file of another size than the picture the canvas knows is not the
+    // picture the scale was worked out for: it is read whole.
+    if (fileSize != QSize(static_cast<int>(known.width), static_cast<int>(known.height)) || !(scale > 0) || scale >= 1)
+        return fileSize;
+    return QSize(static_cast<int>(std::ceil(fileSize.width() * scale)), static_cast<int>(std::ceil(fileSize.height() * scale)));
+}
+
+qint64 DetachedCanvasImage::storedPicturesDecoded()
+{
+    return decodedPictures.load();
 }

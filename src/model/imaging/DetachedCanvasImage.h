@@ -9,6 +9,7 @@
 namespace lq {
 class ConfinedFolder;
 }
+class StoredPictureDecodes;
 
 #include <functional>
 #include <memory>
@@ -78,6 +79,12 @@ public:
     // `known` that the drawing was worked out for: a file that holds
     // another picture (or none) is not drawn, and draw() answers no image.
     void setStoredFile(std::shared_ptr<const lq::ConfinedFolder> folder, QString name, const lq::Size& known, double scale);
+    // The stored picture is then taken from the decodes a build shares
+    // among the images it draws (one decode of a file's bytes for all of
+    // them), rather than decoded for this image alone.
+    void setDecodes(std::shared_ptr<StoredPictureDecodes> decodes) { _decodes = std::move(decodes); }
+    // Whether the image reads a stored file as it is drawn.
+    bool readsStoredFile() const { return _stored.has_value(); }
 
     // The image; no image when the stored file is not the picture known.
     lq::GraphicsImage draw() const;
@@ -88,6 +95,11 @@ public:
     // file of another size whole. `whole` receives the size of the whole
     // picture. No image when nothing decodes.
     static lq::GraphicsImage decodeStoredPicture(const QByteArray& bytes, const lq::Size& known, double scale, QSize* whole);
+    // The least size decodeStoredPicture keeps of a file of that size.
+    static QSize leastDecodedSize(const QSize& fileSize, const lq::Size& known, double scale);
+    // How many stored pictures decodeStoredPicture decoded in the program
+    // on every thread so far (the tests count a build's decodes with it).
+    static qint64 storedPicturesDecoded();
 
 private:
     int _width;
@@ -131,4 +143,5 @@ private:
     };
     std::optional<StoredFile> _stored;
     double _scale = 1.0;
+    std::shared_ptr<StoredPictureDecodes> _decodes;
 };

@@ -2,6 +2,7 @@
 
 #include "model/core/ElementFiles.h"
 #include "model/imaging/DetachedCanvasImage.h"
+#include "model/imaging/StoredPictureDecodes.h"
 #include "model/imaging/XmlCanvas.h"
 #include "model/imaging/XmlImage.h"
 #include "model/core/DocumentBase.h"
@@ -388,6 +389,15 @@ lq::GraphicsImage XmlPhoto::storedPictureAtScale(const QString& name, const lq::
         const std::optional<QByteArray> bytes = folder ? folder->readFile(name, -1) : std::nullopt;
         if (!bytes)
             return lq::GraphicsImage();
+        // In a build, the decode of these bytes the images drawn on the cores share.
+        if (StoredPictureDecodes* decodes = StoredPictureDecodes::inUse()) {
+            std::optional<StoredPictureDecodes::Picture> picture
+                = decodes->picture(folder->path() + QLatin1Char('/') + name, *bytes, size, scale);
+            if (!picture)
+                return lq::GraphicsImage();
+            *whole = picture->whole;
+            return std::move(picture->image);
+        }
         return DetachedCanvasImage::decodeStoredPicture(*bytes, size, scale, whole);
     });
 }
