@@ -63,7 +63,7 @@ TEST(ReadBackDigest, EveryByteReachesTheDigestInItsOrderOverManyBlocks)
         std::string read = sent;
         if (row.changedAt != std::string::npos)
             read[row.changedAt] = static_cast<char>(read[row.changedAt] ^ 0x40);
-        RemovalCheck check({ { md5Of(sent), size } });
+        RemovalCheck check({ { md5Of(sent), size, {} } });
         ASSERT_EQ(check.bySize(size), Verdict::Unknown);
         ReadBackDigest digesting(check);
         ASSERT_TRUE(handOn(digesting, read));
@@ -77,7 +77,7 @@ TEST(ReadBackDigest, BytesPastTheSizeTheServerToldEndTheRead)
 {
     const std::string sent = fileOfBlocks(2 * ReadBackDigest::MostBlocksWaiting);
     const long long size = static_cast<long long>(sent.size());
-    RemovalCheck check({ { md5Of(sent), size } });
+    RemovalCheck check({ { md5Of(sent), size, {} } });
     ASSERT_EQ(check.bySize(size), Verdict::Unknown);
     ReadBackDigest digesting(check);
     // The server sends the file, then goes on: the read is ended, and the

@@ -33,7 +33,7 @@ TEST(RemovalCheck, TheBytesReadBackWholeDecideAndAnythingElseTellsNothing)
     const std::string sent = "the page a stopped run sent";
     const std::string other = "the owner's page, same size";
     ASSERT_EQ(sent.size(), other.size());
-    const std::vector<RemovalProof> proofs { { md5Of(sent), static_cast<long long>(sent.size()) } };
+    const std::vector<RemovalProof> proofs { { md5Of(sent), static_cast<long long>(sent.size()), {} } };
     const long long size = static_cast<long long>(sent.size());
     const struct {
         const char* what;
@@ -71,7 +71,7 @@ TEST(RemovalCheck, ASizeNoProofHasRulesTheFileOutAndTheServersDigestDecidesWitho
 {
     const std::string sent = "sent bytes";
     const std::string resent = "sent bytes, second";
-    const std::vector<RemovalProof> proofs { { md5Of(sent), 10 }, { md5Of(resent), 18 } };
+    const std::vector<RemovalProof> proofs { { md5Of(sent), 10, {} }, { md5Of(resent), 18, {} } };
     {
         RemovalCheck check(proofs);
         EXPECT_EQ(check.bySize(11), Verdict::NotOurs);
@@ -101,7 +101,7 @@ TEST(RemovalCheck, ASizeNoProofHasRulesTheFileOutAndTheServersDigestDecidesWitho
     }
     {
         // A proof of a size not known is held against any size.
-        RemovalCheck check({ { md5Of(sent), -1 } });
+        RemovalCheck check({ { md5Of(sent), -1, {} } });
         EXPECT_EQ(check.bySize(123456), Verdict::Unknown);
         EXPECT_EQ(check.byServerDigest(md5Of(sent)), Verdict::Ours);
     }
@@ -198,7 +198,7 @@ TEST(RemovalCheck, AFileOfAnySizeIsReadThroughTheDigestAsItComes)
         md5.push_back(hex[digest[i] & 15]);
     }
     for (const bool changed : { false, true }) {
-        RemovalCheck check({ { md5, size } });
+        RemovalCheck check({ { md5, size, {} } });
         ASSERT_EQ(check.bySize(size), Verdict::Unknown);
         EXPECT_EQ(check.mostBytes(), size);
         for (long long at = 0; at < size; at += static_cast<long long>(piece.size())) {
