@@ -347,12 +347,14 @@ TEST_P(TransferTool, RestoreFinishesWhatAStoppedRemovalLeftUnderOurName)
     EXPECT_EQ(tool.say("QUIT"), QStringLiteral("+OK QUIT"));
 }
 
-// Where the server gives its own MD5 digest of a file (FTP's XMD5, or HASH
-// asked for MD5, as ProFTPD's mod_digest answers them; SFTP's check-file),
-// a removal asks for it and reads no byte back.
-TEST_P(TransferTool, TheServersOwnMd5DecidesARemovalWithoutAByteReadBack)
+// Where the server gives its own digest of a file (FTP's XSHA256 where the
+// proofs carry a SHA-256; XMD5, or HASH asked for MD5, as ProFTPD's
+// mod_digest answers them; SFTP's check-file), a removal asks for it and
+// reads no byte back.
+TEST_P(TransferTool, TheServersOwnDigestDecidesARemovalWithoutAByteReadBack)
 {
-    const QStringList kinds = overSFTP() ? QStringList { QStringLiteral("checkfile") } : QStringList { QStringLiteral("xmd5"), QStringLiteral("hash") };
+    const QStringList kinds = overSFTP() ? QStringList { QStringLiteral("checkfile") }
+                                         : QStringList { QStringLiteral("xmd5"), QStringLiteral("hash"), QStringLiteral("digest") };
     for (const QString& kind : kinds) {
         SCOPED_TRACE(kind.toStdString());
         testservers::FTPServer digesting;
@@ -385,7 +387,14 @@ TEST_P(TransferTool, TheServersOwnMd5DecidesARemovalWithoutAByteReadBack)
             tool.say(line);
         ASSERT_EQ(tool.say("CONNECT"), QStringLiteral("+OK CONNECT"));
         const QByteArray temporary = ".lq-0000000000000e0f.tmp";
-        EXPECT_EQ(tool.say("DELETE large.bin " + sent + ":" + QByteArray::number(size) + " " + temporary), QStringLiteral("+GONE ") + QString::fromLatin1(temporary));
+        QByteArray proof = sent + ":" + QByteArray::number(size);
+        if (kind == QStringLiteral("digest")) {
+            QFile file(base + QStringLiteral("large.bin"));
+            QCryptographicHash sha256(QCryptographicHash::Sha256);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly) && sha256.addData(&file));
+            proof += ":" + sha256.result().toHex();
+        }
+        EXPECT_EQ(tool.say("DELETE large.bin " + proof + " " + temporary), QStringLiteral("+GONE ") + QString::fromLatin1(temporary));
         EXPECT_EQ(tool.next(), QStringLiteral("+ITEM DELETE large.bin"));
         EXPECT_EQ(tool.next(), QStringLiteral("+OK DELETE"));
         EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("large.bin")));
@@ -394,13 +403,14 @@ TEST_P(TransferTool, TheServersOwnMd5DecidesARemovalWithoutAByteReadBack)
             EXPECT_TRUE(sftp.checked().contains(QString::fromLatin1(temporary))) << sftp.checked().toStdString();
         } else {
             const QString log = digesting.log();
-            EXPECT_TRUE(log.contains(QStringLiteral("command ") + (kind == QStringLiteral("xmd5") ? QStringLiteral("XMD5 ") : QStringLiteral("HASH "))))
+            const QString asked = kind == QStringLiteral("xmd5") ? QStringLiteral("XMD5 ") : kind == QStringLiteral("hash") ? QStringLiteral("HASH ") : QStringLiteral("XSHA256 ");
+            EXPECT_TRUE(log.contains(QStringLiteral("command ") + asked))
                 << log.toStdString();
             EXPECT_FALSE(log.contains(QStringLiteral("command RETR /www/"))) << log.toStdString();
         }
     }
 }
-LQ_NEEDS(TransferTool, TheServersOwnMd5DecidesARemovalWithoutAByteReadBack, Can::Md5OfAFile);
+LQ_NEEDS(TransferTool, TheServersOwnDigestDecidesARemovalWithoutAByteReadBack, Can::Md5OfAFile);
 
 TEST_P(TransferTool, DiscardRemovesATemporaryFileAndTheOldFileItsRenameMovedAside)
 {

@@ -608,6 +608,23 @@ std::string FtpSession::md5Of(const std::string& path, long long size)
     return md5InReply(_md5Command, replyTo(_md5Command + " " + path), size);
 }
 
+// The server's SHA-256 digest of the file, where its FEAT offers XSHA256.
+std::string FtpSession::sha256Of(const std::string& path)
+{
+    if (_digestCommand != "XSHA256")
+        return std::string();
+    std::vector<std::string> commands;
+    if (_listedSinceUpload)
+        commands.push_back("*TYPE I");
+    commands.push_back("*XSHA256 " + path);
+    if (runFtpCommands(commands) != CURLE_OK)
+        return std::string();
+    const std::string reply = replyTo("XSHA256 " + path);
+    if (reply.size() < 4 || reply[0] != '2')
+        return std::string();
+    return digestIn(reply.substr(4), 64);
+}
+
 Outcome FtpSession::moveTo(const std::string& from, const std::string& to)
 {
     const CURLcode result = runFtpCommands({ "RNFR " + from, "RNTO " + to });

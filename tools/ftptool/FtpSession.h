@@ -50,6 +50,7 @@ private:
     Outcome readSmall(const std::string& path, size_t most, std::string* bytes, bool* exists) override;
     Outcome readBack(const std::string& path, long long size, const std::function<bool(const char*, size_t)>& take, bool* exists) override;
     std::string md5Of(const std::string& path, long long size) override;
+    std::string sha256Of(const std::string& path) override;
     Outcome moveTo(const std::string& from, const std::string& to) override;
     Outcome writeSmall(const std::string& path, const std::vector<std::string>& folder, const std::string& content) override;
 

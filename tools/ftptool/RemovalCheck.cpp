@@ -88,6 +88,26 @@ RemovalCheck::Verdict RemovalCheck::byServerDigest(const std::string& digest)
     return Verdict::NotOurs;
 }
 
+bool RemovalCheck::provenBySha256() const
+{
+    const std::vector<const RemovalProof*> proofs = proofsOfSize(_sizeTold);
+    return !proofs.empty() && std::all_of(proofs.begin(), proofs.end(), [](const RemovalProof* proof) { return !proof->sha256.empty(); });
+}
+
+RemovalCheck::Verdict RemovalCheck::byServerSha256(const std::string& digest)
+{
+    if (digest.size() != 64 || !std::all_of(digest.begin(), digest.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })
+        || !provenBySha256())
+        return Verdict::Unknown;
+    const std::string sha256 = lowered(digest);
+    for (const RemovalProof* proof : proofsOfSize(_sizeTold))
+        if (proof->sha256 == sha256)
+            return Verdict::Ours;
+    _words = _sizeTold >= 0 ? "another file of " + std::to_string(_sizeTold) + " bytes, by the server's digest of it"
+                            : std::string("another file, by the server's digest of it");
+    return Verdict::NotOurs;
+}
+
 long long RemovalCheck::mostBytes() const
 {
     if (_sizeTold >= 0)

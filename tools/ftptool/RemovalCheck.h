@@ -3,7 +3,7 @@
 // Whether a file a removal finds at a destination is the one a stopped run
 // sent there (see DELETE's proofs): what the server tells of it judged
 // against the proofs, whatever the protocol. The size the server tells
-// rules out a file no proof has the size of; the server's own MD5 digest of
+// rules out a file no proof has the size of; the server's own digest of
 // it, where it gives one, decides; otherwise its bytes read back whole,
 // taken as they come through the digest and never held, decide. The bytes
 // are checked against each proof by its SHA-256 where it has one, else by
@@ -43,6 +43,13 @@ public:
     // known) holds it, else NotOurs; Unknown for a reply that names no
     // digest.
     Verdict byServerDigest(const std::string& digest);
+    // Whether every proof of the size told carries a SHA-256, so that the
+    // server's SHA-256 of the file decides as its MD5 would.
+    bool provenBySha256() const;
+    // The server's SHA-256 digest of the file (64 hexadecimal digits):
+    // Ours where a proof of the size told holds it, NotOurs where every
+    // such proof carries another, else Unknown.
+    Verdict byServerSha256(const std::string& digest);
 
     // Reading the file back: each piece of its bytes as it comes. False
     // once they passed what may prove anything (the size the server told,

@@ -156,6 +156,9 @@ protected:
     // The server's own MD5 digest of the whole file at the path, of `size`
     // bytes, where it offers one (32 hexadecimal digits); "" otherwise.
     virtual std::string md5Of(const std::string&, long long) { return std::string(); }
+    // The server's own SHA-256 digest of the whole file at the path (FTP's
+    // XSHA256), in lowercase; "" where it offers none.
+    virtual std::string sha256Of(const std::string&) { return std::string(); }
     // Renames the file to a name that holds nothing, as the caller made
     // sure it holds (over SFTP the server itself refuses a name that holds
     // one).

@@ -164,7 +164,12 @@ std::string Session::removeOnProof(const std::vector<std::string>& parts, const 
 RemovalCheck::Verdict Session::judge(const std::string& path, long long size, RemovalCheck& check, bool* gone, Outcome* failed)
 {
     // The server's digest of the file, where it offers one, tells without
-    // reading a byte back.
+    // reading a byte back: its SHA-256 where the proofs carry theirs, else
+    // its MD5.
+    if (check.provenBySha256())
+        if (const std::string digest = sha256Of(path); !digest.empty())
+            if (const RemovalCheck::Verdict verdict = check.byServerSha256(digest); verdict != RemovalCheck::Verdict::Unknown)
+                return verdict;
     if (const std::string digest = md5Of(path, size); !digest.empty())
         if (const RemovalCheck::Verdict verdict = check.byServerDigest(digest); verdict != RemovalCheck::Verdict::Unknown)
             return verdict;

@@ -152,6 +152,44 @@ TEST(RemovalCheck, EachProofIsCheckedByItsSha256WhereItHasOneElseByItsMd5)
 
 // The proofs of a DELETE or RESTORE line: the SHA-256 after the size where
 // the proof has one; a field of another shape anywhere gives none.
+// The server's SHA-256 decides only where every proof of the size told
+// carries one: a proof of MD5 alone could still be the file's.
+TEST(RemovalCheck, TheServersSha256DecidesWhereEveryProofOfTheSizeCarriesOne)
+{
+    const std::string sent = "the bytes a stopped run sent";
+    const std::string other = "the bytes an owner put there";
+    ASSERT_EQ(sent.size(), other.size());
+    const long long size = static_cast<long long>(sent.size());
+    const RemovalProof ours { md5Of(sent), size, sha256Of(sent) };
+    const RemovalProof md5Only { md5Of(sent), size, {} };
+    const RemovalProof ofAnotherSize { md5Of("short"), 5, {} };
+    std::string capitals = sha256Of(sent);
+    for (char& c : capitals)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const struct {
+        const char* what;
+        std::vector<RemovalProof> proofs;
+        std::string digest;
+        bool provenBySha256;
+        Verdict verdict;
+    } cases[] = {
+        { "its bytes", { ours }, sha256Of(sent), true, Verdict::Ours },
+        { "its bytes, in capitals", { ours }, capitals, true, Verdict::Ours },
+        { "other bytes", { ours }, sha256Of(other), true, Verdict::NotOurs },
+        { "a proof of another size without one is ruled out by the size", { ours, ofAnotherSize }, sha256Of(other), true, Verdict::NotOurs },
+        { "a proof of MD5 alone of that size", { ours, md5Only }, sha256Of(other), false, Verdict::Unknown },
+        { "a digest of another length", { ours }, md5Of(sent), true, Verdict::Unknown },
+        { "no digest", { ours }, std::string(64, 'z'), true, Verdict::Unknown },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        RemovalCheck check(row.proofs);
+        ASSERT_EQ(check.bySize(size), Verdict::Unknown);
+        EXPECT_EQ(check.provenBySha256(), row.provenBySha256);
+        EXPECT_EQ(check.byServerSha256(row.digest), row.verdict);
+    }
+}
+
 TEST(RemovalCheck, ProofsAreReadWithOrWithoutTheirSha256AndAMalformedOneGivesNone)
 {
     const std::string md5 = md5Of("a");
