@@ -39,6 +39,10 @@
 // listing, copy and record).
 //
 //     lumenquill_bench_window [--photos n] [--pages n] [--pictures folder] [--only album|pages|saves]
+//                             [--command text]
+//
+// --command runs only the save commands whose name holds the text (e.g.
+// "replacing"), from each tab: a profile then shows those alone.
 //
 // The saves (--only saves) are also every save command (Save, Save with
 // Comment, a theme's autosave, Save As, Archive, a theme's import adding its
@@ -1069,7 +1073,7 @@ double heldBySaveCommand(SiteWindow& site, Heartbeat& heartbeat, const SaveComma
 
 // Every save command of the site of text pages, each after an edit, from
 // the Content, the Layout and the Preview tab.
-int measureSaveCommands(Heartbeat& heartbeat, BenchModalHandler& modal, int pages)
+int measureSaveCommands(Heartbeat& heartbeat, BenchModalHandler& modal, int pages, const QString& only)
 {
     std::printf("Every save command of a site of %d pages of three paragraphs, each after a page was renamed:\n", pages);
     SiteWindow site;
@@ -1124,6 +1128,8 @@ int measureSaveCommands(Heartbeat& heartbeat, BenchModalHandler& modal, int page
     int round = 0;
     for (const auto& [tab, tabName] : tabs) {
         for (const SaveCommand& command : commands) {
+            if (!only.isEmpty() && !command.name.contains(only))
+                continue;
             if (!site.window->isVisible())
                 openWindowAgain(site);
             clickTab(*site.window->tabView(), tab);
@@ -1171,6 +1177,7 @@ int main(int argc, char** argv)
     int pages = 2000;
     QString only;
     QString pictures;
+    QString onlyCommand;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument = argv[i];
         const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
@@ -1182,6 +1189,9 @@ int main(int argc, char** argv)
             ++i;
         } else if (argument == "--pictures" && !value.isEmpty()) {
             pictures = QDir(value).absolutePath();
+            ++i;
+        } else if (argument == "--command" && !value.isEmpty()) {
+            onlyCommand = value;
             ++i;
         } else if (argument == "--only" && !value.isEmpty()) {
             only = value;
@@ -1224,10 +1234,10 @@ int main(int argc, char** argv)
         status |= measureAlbum(heartbeat, modal, pictures, photos);
     if (only.isEmpty() || only == QLatin1String("pages"))
         status |= measurePages(heartbeat, pages);
-    if (only.isEmpty() || only == QLatin1String("saves"))
+    if ((only.isEmpty() || only == QLatin1String("saves")) && onlyCommand.isEmpty())
         status |= measurePageSaves(heartbeat, pages);
     if (only.isEmpty() || only == QLatin1String("saves"))
-        status |= measureSaveCommands(heartbeat, modal, pages);
+        status |= measureSaveCommands(heartbeat, modal, pages, onlyCommand);
     lq::setOpenURLHandler({});
     lq::setModalHandler(nullptr);
     qputenv("HOME", oldHome);
