@@ -55,8 +55,9 @@
 // its thumbnails made on other cores meanwhile.
 //
 // Without a display of its own it runs itself again under xvfb-run. With
-// LQ_BENCH_WAITS=1 it tells on stderr every wait over 80 ms with its start
-// and end on CLOCK_MONOTONIC, the clock of `perf record -k CLOCK_MONOTONIC`,
+// LQ_BENCH_WAITS=1 it tells on stderr every wait over 80 ms (with
+// LQ_BENCH_WAITS=n for n > 1, over n ms) with its start and end on
+// CLOCK_MONOTONIC, the clock of `perf record -k CLOCK_MONOTONIC`,
 // so that `perf report --time start,end` shows what the window did then,
 // and how much of it the window's thread ran.
 
@@ -345,13 +346,21 @@ public:
     }
 
 private:
+    // The waits told on stderr: over 80 ms, or over LQ_BENCH_WAITS
+    // milliseconds when it gives more than 1.
+    static qint64 toldNanoseconds()
+    {
+        static const int given = qEnvironmentVariableIntValue("LQ_BENCH_WAITS");
+        static const qint64 told = qint64(given > 1 ? given : 80) * 1'000'000;
+        return told;
+    }
     void beat()
     {
         const qint64 time = now();
         const qint64 cpu = threadNanoseconds();
         if (time - _last > noticedNanoseconds) {
             _waits.push_back({ _last, time, _lastQueueClock > _last ? _lastQueueClock : -1 });
-            if (std::getenv("LQ_BENCH_WAITS") && time - _last > 80'000'000) {
+            if (std::getenv("LQ_BENCH_WAITS") && time - _last > toldNanoseconds()) {
                 timespec monotonic {};
                 clock_gettime(CLOCK_MONOTONIC, &monotonic);
                 const double end = monotonic.tv_sec + monotonic.tv_nsec / 1e9;
