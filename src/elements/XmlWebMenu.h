@@ -354,6 +354,9 @@ private:
         void update(int width);
     };
     class RowWidthsScope;
+    // Where drawing the item may leave a mark: its box, its text and whatever
+    // stands out of them.
+    lq::Rect reach(const ItemFrame& item) const;
 
     // --- Items and layout ------------------------------------------------------------------------
     // The same records as getMenuItems and getSubMenuItems without their
