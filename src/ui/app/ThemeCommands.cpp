@@ -72,7 +72,9 @@ void ThemeCommands::setNewTheme(const QString& path)
 
 void ThemeCommands::showNewTheme(MyDocumentWindow& window)
 {
-    window.refreshEditor();
+    // The page shown anew below is laid out there, once: a page whose menu
+    // lists every page of a large site is costly to lay out.
+    window.refreshEditor(!window.showsPageAnew());
     if (LayoutControllerBase* layout = window.layout())
         layout->updateTemplateSelector();
     window.showPageAnew();
