@@ -637,6 +637,79 @@ TEST_F(XmlWebMenuTest, ItemSizesKeptWithoutTheirLinesAreThoseOfAFreshLayout)
     EXPECT_GT(first.usedHeight(), oneLine);
 }
 
+// A row of items as wide as their texts, laid out as the menu of a new
+// template (every item new), then again at the width the row grew to, then
+// after a page's name grew: every item's size is the one a fresh layout of
+// its text in its container gives, whether the item was laid out anew or
+// kept its size, in a long row and in a row of one item whose container is
+// just its text's width.
+TEST_F(XmlWebMenuTest, SizesOfARowOfNewItemsAreThoseOfAFreshLayoutAtEveryWidth)
+{
+    const auto expectFreshSizes = [](const XmlWebMenu& shown) {
+        for (const auto& text : shown.contentsArray()) {
+            lq::LayoutManager fresh;
+            fresh.setTextStorage(std::make_shared<lq::StyledText>(*text->textStorage()));
+            auto container = std::make_shared<lq::TextContainer>(text->textContainer()->containerSize());
+            container->setLineFragmentPadding(0);
+            fresh.addTextContainer(container);
+            const QRectF used = fresh.usedRectForTextContainer(container.get());
+            EXPECT_EQ(text->usedWidth(), lq::truncatedPixel(used.width())) << text->textStorage()->string().toStdString();
+            EXPECT_EQ(text->usedHeight(), lq::truncatedPixel(used.height())) << text->textStorage()->string().toStdString();
+        }
+    };
+    const struct {
+        int pages;
+        const char* name;
+    } cases[] = { { 1, "one page" }, { 60, "many pages" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A site of its own: the home page's pages only.
+        auto own = XmlSite::create();
+        own->newDocument();
+        FakeDocument ownDocument;
+        ownDocument.siteRoot = own.get();
+        own->setDocument(&ownDocument);
+        std::vector<std::shared_ptr<XmlAlbum>> pages;
+        for (int seq = 1; seq <= c.pages; ++seq)
+            pages.push_back(page(own->homepage(), seq, seq % 3 == 0 ? "Fffff ffff, an italic-prone name" : "Page"));
+        auto ownTheme = XmlTheme::create();
+        ownTheme->setDocument(&ownDocument);
+        auto ownSheet = XmlStyleSheet::create();
+        ownTheme->addChild(ownSheet);
+        // A new menu, as a theme put in place of the site's brings one.
+        auto row = XmlWebMenu::create();
+        ownSheet->addChild(row);
+        row->newDocument();
+        row->setName(QStringLiteral("Navigation"));
+        row->setWidth(10);
+        row->setOrientation(1);
+        if (const std::shared_ptr<XmlWebFont> font = row->font()) {
+            font->setItalic(true);
+            font->setFontSize(19);
+        }
+        row->relayoutFlags(pages.front().get(), 0);
+        ASSERT_EQ(row->contentsArray().size(), static_cast<std::size_t>(c.pages));
+        {
+            SCOPED_TRACE("new items");
+            expectFreshSizes(*row);
+        }
+        // Every item again at the width of the whole row.
+        row->relayoutFlags(pages.front().get(), 0);
+        {
+            SCOPED_TRACE("again");
+            expectFreshSizes(*row);
+        }
+        pages.back()->setName(QStringLiteral("A last page whose name grew, and the row with it"));
+        row->relayoutFlags(pages.front().get(), 0);
+        {
+            SCOPED_TRACE("after a name grew");
+            expectFreshSizes(*row);
+        }
+        own->setDocument(nullptr);
+        ownTheme->setDocument(nullptr);
+    }
+}
+
 TEST_F(XmlWebMenuTest, NothingChangesWithFlagsWithoutAPageOrWithoutItems)
 {
     menu->relayoutFlags(nullptr, 0);
