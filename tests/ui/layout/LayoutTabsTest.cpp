@@ -261,8 +261,8 @@ XmlWebMenu* menuOf(XmlStyleSheet& sheet)
 }
 
 // A site of many pages whose theme is replaced from the Layout or Preview
-// tab: the page is shown anew, laid out once, its menu listing every page
-// by name; the canvas, which draws only the items that reach the part it
+// tab: the page is laid out on its new template in a turn of its own and
+// shown anew in the next, its menu listing every page by name; the canvas, which draws only the items that reach the part it
 // repaints, paints the last items when they come into view as the whole
 // canvas painted at once shows them.
 TEST_F(LayoutTabsTest, AMenuOfEveryPageIsShownWholeAfterAThemeReplacesTheSites)
@@ -291,10 +291,12 @@ TEST_F(LayoutTabsTest, AMenuOfEveryPageIsShownWholeAfterAThemeReplacesTheSites)
 
         modal.state->sheetAnswer = [](QDialog*) { return 2; }; // "Replace"
         window->setNewTheme(theme);
-        ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving() && layout->layouts > layoutsBefore; }));
+        EXPECT_EQ(layout->layouts, layoutsBefore) << "the page was laid out in the import's turn";
+        ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving() && layout->getTemplate().get() == document.defaultTemplate(); }));
         ASSERT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).message.toStdString();
         QCoreApplication::processEvents();
-        EXPECT_EQ(layout->layouts, layoutsBefore + 1) << "the page was not laid out once";
+        // Once in a turn of its own, then as it is shown in the next.
+        EXPECT_EQ(layout->layouts, layoutsBefore + 2) << "the page was not laid out once ahead and once shown";
 
         const std::shared_ptr<XmlStyleSheet> sheet = layout->getTemplate();
         ASSERT_NE(sheet, nullptr);
