@@ -39,6 +39,10 @@
 // listing, copy and record).
 //
 //     lumenquill_bench_window [--photos n] [--pages n] [--pictures folder] [--only album|pages|saves]
+//                             [--command text]
+//
+// --command runs only the save commands whose name holds the text (e.g.
+// "replacing"), from each tab: a profile then shows those alone.
 //
 // The saves (--only saves) are also every save command (Save, Save with
 // Comment, a theme's autosave, Save As, Archive, a theme's import adding its
@@ -51,8 +55,9 @@
 // its thumbnails made on other cores meanwhile.
 //
 // Without a display of its own it runs itself again under xvfb-run. With
-// LQ_BENCH_WAITS=1 it tells on stderr every wait over 80 ms with its start
-// and end on CLOCK_MONOTONIC, the clock of `perf record -k CLOCK_MONOTONIC`,
+// LQ_BENCH_WAITS=1 it tells on stderr every wait over 80 ms (with
+// LQ_BENCH_WAITS=n for n > 1, over n ms) with its start and end on
+// CLOCK_MONOTONIC, the clock of `perf record -k CLOCK_MONOTONIC`,
 // so that `perf report --time start,end` shows what the window did then,
 // and how much of it the window's thread ran.
 
@@ -341,13 +346,21 @@ public:
     }
 
 private:
+    // The waits told on stderr: over 80 ms, or over LQ_BENCH_WAITS
+    // milliseconds when it gives more than 1.
+    static qint64 toldNanoseconds()
+    {
+        static const int given = qEnvironmentVariableIntValue("LQ_BENCH_WAITS");
+        static const qint64 told = qint64(given > 1 ? given : 80) * 1'000'000;
+        return told;
+    }
     void beat()
     {
         const qint64 time = now();
         const qint64 cpu = threadNanoseconds();
         if (time - _last > noticedNanoseconds) {
             _waits.push_back({ _last, time, _lastQueueClock > _last ? _lastQueueClock : -1 });
-            if (std::getenv("LQ_BENCH_WAITS") && time - _last > 80'000'000) {
+            if (std::getenv("LQ_BENCH_WAITS") && time - _last > toldNanoseconds()) {
                 timespec monotonic {};
                 clock_gettime(CLOCK_MONOTONIC, &monotonic);
                 const double end = monotonic.tv_sec + monotonic.tv_nsec / 1e9;
@@ -1069,7 +1082,7 @@ double heldBySaveCommand(SiteWindow& site, Heartbeat& heartbeat, const SaveComma
 
 // Every save command of the site of text pages, each after an edit, from
 // the Content, the Layout and the Preview tab.
-int measureSaveCommands(Heartbeat& heartbeat, BenchModalHandler& modal, int pages)
+int measureSaveCommands(Heartbeat& heartbeat, BenchModalHandler& modal, int pages, const QString& only)
 {
     std::printf("Every save command of a site of %d pages of three paragraphs, each after a page was renamed:\n", pages);
     SiteWindow site;
@@ -1124,6 +1137,8 @@ int measureSaveCommands(Heartbeat& heartbeat, BenchModalHandler& modal, int page
     int round = 0;
     for (const auto& [tab, tabName] : tabs) {
         for (const SaveCommand& command : commands) {
+            if (!only.isEmpty() && !command.name.contains(only))
+                continue;
             if (!site.window->isVisible())
                 openWindowAgain(site);
             clickTab(*site.window->tabView(), tab);
@@ -1171,6 +1186,7 @@ int main(int argc, char** argv)
     int pages = 2000;
     QString only;
     QString pictures;
+    QString onlyCommand;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument = argv[i];
         const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
@@ -1182,6 +1198,9 @@ int main(int argc, char** argv)
             ++i;
         } else if (argument == "--pictures" && !value.isEmpty()) {
             pictures = QDir(value).absolutePath();
+            ++i;
+        } else if (argument == "--command" && !value.isEmpty()) {
+            onlyCommand = value;
             ++i;
         } else if (argument == "--only" && !value.isEmpty()) {
             only = value;
@@ -1224,10 +1243,10 @@ int main(int argc, char** argv)
         status |= measureAlbum(heartbeat, modal, pictures, photos);
     if (only.isEmpty() || only == QLatin1String("pages"))
         status |= measurePages(heartbeat, pages);
-    if (only.isEmpty() || only == QLatin1String("saves"))
+    if ((only.isEmpty() || only == QLatin1String("saves")) && onlyCommand.isEmpty())
         status |= measurePageSaves(heartbeat, pages);
     if (only.isEmpty() || only == QLatin1String("saves"))
-        status |= measureSaveCommands(heartbeat, modal, pages);
+        status |= measureSaveCommands(heartbeat, modal, pages, onlyCommand);
     lq::setOpenURLHandler({});
     lq::setModalHandler(nullptr);
     qputenv("HOME", oldHome);

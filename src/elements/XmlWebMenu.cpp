@@ -45,7 +45,24 @@ void XmlWebMenu::ItemText::measure() const
     _measured.revision = _storage->revision();
     _measured.containerWidth = _tc->containerSize().width();
     _measured.containerHeight = _tc->containerSize().height();
+    _measured.unbroken = _measured.containerWidth >= unboundedExtent;
+    _measured.exactWidth = used.width();
+    _measured.exactHeight = used.height();
     _measured.known = true;
+}
+
+bool XmlWebMenu::ItemText::setTextWidth(qreal width)
+{
+    // The spare room is the text's height, which is at least a line's: no
+    // glyph stands that far out of its line.
+    const bool holds = isMeasured() && _measured.unbroken && _measured.exactWidth + _measured.exactHeight <= width
+        && !_tc->textView();
+    _tc->setContainerSize(QSizeF(width, unboundedExtent));
+    if (!holds)
+        return false;
+    _measured.containerWidth = _tc->containerSize().width();
+    _measured.containerHeight = _tc->containerSize().height();
+    return true;
 }
 
 void XmlWebMenu::ItemText::releaseLayout()

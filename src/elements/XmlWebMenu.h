@@ -86,6 +86,15 @@ public:
         // manager itself: a menu keeps an item for every page, and only
         // drawing and editing need a manager, which is then made again.
         void releaseLayout();
+        // Gives the text a container of the width (and of unbounded height);
+        // answers whether its used size still holds there without a new
+        // layout. It does when the text was measured on lines no width
+        // broke (laid out in a container of unbounded width) and its widest
+        // line, with the spare room for a glyph standing out of its line,
+        // fits in the width: the lines come out as they were. A row of
+        // items as wide as their texts is laid out anew at every width the
+        // row's own growth gives it.
+        bool setTextWidth(qreal width);
 
         // What the menu last laid the item out from (nothing when the item
         // was changed otherwise since, as by editing): an item whose name,
@@ -137,6 +146,11 @@ public:
             qreal containerWidth = 0;
             qreal containerHeight = 0;
             UsedSize size;
+            // Whether no line was broken for want of width, and the used
+            // width and height before they were cut to whole points.
+            bool unbroken = false;
+            qreal exactWidth = 0;
+            qreal exactHeight = 0;
         };
         const UsedSize& usedSize() const
         {
@@ -354,6 +368,9 @@ private:
         void update(int width);
     };
     class RowWidthsScope;
+    // Where drawing the item may leave a mark: its box, its text and whatever
+    // stands out of them.
+    lq::Rect reach(const ItemFrame& item) const;
 
     // --- Items and layout ------------------------------------------------------------------------
     // The same records as getMenuItems and getSubMenuItems without their

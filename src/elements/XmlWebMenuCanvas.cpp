@@ -13,6 +13,8 @@
 #include "platform/text/StyledText.h"
 #include "platform/text/TextContainer.h"
 
+#include <cstdlib>
+#include <optional>
 
 using elements::toFloat;
 
@@ -98,6 +100,19 @@ void XmlWebMenu::drawObject()
     });
 }
 
+lq::Rect XmlWebMenu::reach(const ItemFrame& item) const
+{
+    // A line breaks inside a word rather than run out of its item, but
+    // glyphs may stand out of their lines (a slant, an accent, a taller
+    // fallback font) and a vertical submenu's texts are drawn indented: the
+    // item's box widened by its text's own size and the indent holds
+    // whatever the item draws.
+    const int indent = item.verticalSubmenu ? std::abs(_itemStyle.indentSubmenu()) : 0;
+    const float across = toFloat(item.text->usedWidth() + item.text->usedHeight() + indent);
+    const float down = toFloat(item.text->usedHeight());
+    return item.rect.inset(-across, -down);
+}
+
 void XmlWebMenu::drawText()
 {
     lq::modelFrame(this, "drawText", [&] {
@@ -108,7 +123,14 @@ void XmlWebMenu::drawText()
         Walk walk;
         walk.horizontalSubRow = _itemStyle.navTypeForGroup() == 2;
         walk.emptyRowHeight = calcHeight();
+        // Only the items whose drawing can reach the part being drawn (all
+        // of them where nothing limits it): a menu of every page of a large
+        // site reaches far beyond the window, and an item drawn is an item
+        // laid out again.
+        const std::optional<lq::Rect> shown = context->clipBounds();
         walkItems(page.get(), walk, [&](const ItemFrame& item) {
+            if (shown && !reach(item).intersects(*shown))
+                return false;
             drawMenuItemBackgroundRect(*item.text, item.rect);
             lq::LayoutManager& lm = item.text->layoutManager();
             const lq::Range glyphs = lm.glyphRangeForTextContainer(item.text->textContainer().get());

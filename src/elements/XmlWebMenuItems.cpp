@@ -216,8 +216,9 @@ void XmlWebMenu::fillContents(ItemText& item, const QString& name, const lq::Tex
         if (_rowWidths)
             _rowWidths->update(itemWidth(item));
         const int textWidth = orientation() == 2 ? _itemStyle.miWidth() : menuItemInternalWidth();
-        item.textContainer()->setContainerSize(QSizeF(textWidth, unboundedExtent));
-        item.layoutManager().glyphRangeForTextContainer(item.textContainer().get());
+        // A text whose size holds at the new width is not laid out again.
+        if (!item.setTextWidth(textWidth))
+            item.layoutManager().glyphRangeForTextContainer(item.textContainer().get());
         if (_rowWidths)
             _rowWidths->update(itemWidth(item));
         item.releaseLayout();

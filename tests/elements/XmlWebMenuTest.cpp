@@ -4,6 +4,7 @@
 #include "model/site/XmlHomePage.h"
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/GraphicsImage.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/ParagraphStyle.h"
@@ -18,6 +19,9 @@
 #include "support/SiteInDocument.h"
 
 #include <QImage>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -633,6 +637,79 @@ TEST_F(XmlWebMenuTest, ItemSizesKeptWithoutTheirLinesAreThoseOfAFreshLayout)
     EXPECT_GT(first.usedHeight(), oneLine);
 }
 
+// A row of items as wide as their texts, laid out as the menu of a new
+// template (every item new), then again at the width the row grew to, then
+// after a page's name grew: every item's size is the one a fresh layout of
+// its text in its container gives, whether the item was laid out anew or
+// kept its size, in a long row and in a row of one item whose container is
+// just its text's width.
+TEST_F(XmlWebMenuTest, SizesOfARowOfNewItemsAreThoseOfAFreshLayoutAtEveryWidth)
+{
+    const auto expectFreshSizes = [](const XmlWebMenu& shown) {
+        for (const auto& text : shown.contentsArray()) {
+            lq::LayoutManager fresh;
+            fresh.setTextStorage(std::make_shared<lq::StyledText>(*text->textStorage()));
+            auto container = std::make_shared<lq::TextContainer>(text->textContainer()->containerSize());
+            container->setLineFragmentPadding(0);
+            fresh.addTextContainer(container);
+            const QRectF used = fresh.usedRectForTextContainer(container.get());
+            EXPECT_EQ(text->usedWidth(), lq::truncatedPixel(used.width())) << text->textStorage()->string().toStdString();
+            EXPECT_EQ(text->usedHeight(), lq::truncatedPixel(used.height())) << text->textStorage()->string().toStdString();
+        }
+    };
+    const struct {
+        int pages;
+        const char* name;
+    } cases[] = { { 1, "one page" }, { 60, "many pages" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A site of its own: the home page's pages only.
+        auto own = XmlSite::create();
+        own->newDocument();
+        FakeDocument ownDocument;
+        ownDocument.siteRoot = own.get();
+        own->setDocument(&ownDocument);
+        std::vector<std::shared_ptr<XmlAlbum>> pages;
+        for (int seq = 1; seq <= c.pages; ++seq)
+            pages.push_back(page(own->homepage(), seq, seq % 3 == 0 ? "Fffff ffff, an italic-prone name" : "Page"));
+        auto ownTheme = XmlTheme::create();
+        ownTheme->setDocument(&ownDocument);
+        auto ownSheet = XmlStyleSheet::create();
+        ownTheme->addChild(ownSheet);
+        // A new menu, as a theme put in place of the site's brings one.
+        auto row = XmlWebMenu::create();
+        ownSheet->addChild(row);
+        row->newDocument();
+        row->setName(QStringLiteral("Navigation"));
+        row->setWidth(10);
+        row->setOrientation(1);
+        if (const std::shared_ptr<XmlWebFont> font = row->font()) {
+            font->setItalic(true);
+            font->setFontSize(19);
+        }
+        row->relayoutFlags(pages.front().get(), 0);
+        ASSERT_EQ(row->contentsArray().size(), static_cast<std::size_t>(c.pages));
+        {
+            SCOPED_TRACE("new items");
+            expectFreshSizes(*row);
+        }
+        // Every item again at the width of the whole row.
+        row->relayoutFlags(pages.front().get(), 0);
+        {
+            SCOPED_TRACE("again");
+            expectFreshSizes(*row);
+        }
+        pages.back()->setName(QStringLiteral("A last page whose name grew, and the row with it"));
+        row->relayoutFlags(pages.front().get(), 0);
+        {
+            SCOPED_TRACE("after a name grew");
+            expectFreshSizes(*row);
+        }
+        own->setDocument(nullptr);
+        ownTheme->setDocument(nullptr);
+    }
+}
+
 TEST_F(XmlWebMenuTest, NothingChangesWithFlagsWithoutAPageOrWithoutItems)
 {
     menu->relayoutFlags(nullptr, 0);
@@ -1029,6 +1106,107 @@ TEST_F(XmlWebMenuTest, DrawsTheStateBackgroundsAndBorders)
     const QImage states = small.toQImage();
     EXPECT_EQ(states.pixelColor(5, 5), QColor(0, 0, 255));
     EXPECT_EQ(states.pixelColor(15, 15), QColor(255, 0, 0));
+}
+
+// A menu of many pages drawn in part, as a canvas repaints what was
+// exposed, leaves the same pixels there as the whole menu drawn at once:
+// items far from the part are left out, but none whose drawing reaches it,
+// whether the part holds items whole, cuts through them, or holds an item
+// whose name takes more than one line.
+TEST_F(XmlWebMenuTest, DrawingPartOfALongMenuLeavesThePixelsOfTheWholeThere)
+{
+    constexpr int extra = 240;
+    std::vector<std::shared_ptr<XmlAlbum>> pages;
+    for (int seq = 6; seq < 6 + extra; ++seq)
+        pages.push_back(page(site->homepage(), seq, seq % 7 == 0 ? "A somewhat longer page name" : "Page"));
+    // A name too long for one line stands in the middle of the list.
+    const int longOne = 3 + extra / 2;
+    pages[static_cast<std::size_t>(longOne - 3)]->setName(QStringLiteral("Supercalifragilisticexpialidocious"));
+    menu->setNormalBkgnd(lq::Colour(0.9f, 0.9f, 1));
+    menu->setNormalBkgndEn(true);
+    menu->itemStyle().setMibl(1);
+    menu->itemStyle().setMiblc(lq::Colour(0, 0.5f, 0));
+    menu->itemStyle().setMispace(3);
+    menu->itemStyle().setMiWidth(24);
+    // Lines as wide as the item's text area, which the indent of a submenu
+    // moves partly out of the item.
+    five->setName(QStringLiteral("Five, a submenu page whose name fills its lines to their end"));
+
+    const struct {
+        int orientation;
+        bool submenu; // the group's pages under its item, indented
+        const char* name;
+    } cases[] = { { 0, false, "vertical" }, { 1, false, "across, as wide as each text" },
+        { 2, false, "across, each text area as wide as set" }, { 0, true, "vertical, with an indented submenu" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu->setOrientation(c.orientation);
+        menu->itemStyle().setNavTypeForGroup(c.submenu ? 2 : 0);
+        menu->itemStyle().setIndentSubmenu(c.submenu ? 60 : 0);
+        document.trackingAreas.clear();
+        menu->relayoutFlags(c.submenu ? five.get() : three.get(), 0);
+        ASSERT_EQ(menu->contentsArray().size(), static_cast<std::size_t>(3 + extra));
+        ASSERT_EQ(menu->subContentsArray().size(), c.submenu ? 2u : 0u);
+        const lq::Size whole(static_cast<float>(menu->left() + menu->calcWidth() + 80), static_cast<float>(menu->top() + menu->calcHeight() + 20));
+        const auto draw = [&](const std::optional<lq::Rect>& part) {
+            lq::GraphicsImage image = lq::GraphicsImage::withSize(whole);
+            {
+                lq::GraphicsImage::Focus focus(image);
+                if (part)
+                    focus.context().clipToRect(*part);
+                menu->drawObject();
+                menu->drawText();
+            }
+            return image.toQImage();
+        };
+        const QImage all = draw(std::nullopt);
+
+        // The item boxes as the click areas give them.
+        std::map<int, lq::Rect> boxes;
+        for (const auto& [number, rect] : areas())
+            boxes[number.toInt()] = rect;
+        ASSERT_EQ(boxes.size(), static_cast<std::size_t>(3 + extra) + menu->subContentsArray().size());
+        const lq::Rect wrapped = boxes[longOne];
+        // Where the item is not as wide as its text.
+        if (c.orientation != 1)
+            EXPECT_GE(menu->contentsArray()[static_cast<std::size_t>(longOne)]->usedHeight(), 2 * menu->contentsArray()[0]->usedHeight() - 1)
+                << "the long name takes more than one line";
+        const lq::Rect next = boxes[longOne + 1];
+        const lq::Rect last = boxes[2 + extra];
+        std::vector<std::pair<const char*, lq::Rect>> parts {
+            { "around the first item", boxes[0].inset(-2, -2) },
+            { "around the item of more than one line", wrapped.inset(-1, -1) },
+            // The second half of the item after it and the first of the one
+            // after that (on whole pixels: a clip's fraction of a pixel
+            // blends its edge).
+            { "through two items", c.orientation == 0 ? lq::Rect(next.x(), std::floor(next.y() + next.height() / 2), next.width(), next.height())
+                                                      : lq::Rect(std::floor(next.x() + next.width() / 2), next.y(), next.width(), next.height()) },
+            { "around the last item", last.inset(-2, -2) },
+        };
+        if (c.submenu) {
+            // Only the part of the second submenu item's text that its indent
+            // moves out of the item's box.
+            const lq::Rect sub = boxes[1001];
+            parts.emplace_back("beyond the indented item's box", lq::Rect(sub.maxX(), sub.y(), 60, sub.height()));
+        }
+        for (const auto& [where, part] : parts) {
+            SCOPED_TRACE(where);
+            const QImage some = draw(part);
+            const QRect inside = part.toQRectF().toAlignedRect().intersected(all.rect());
+            ASSERT_FALSE(inside.isEmpty());
+            int differing = 0;
+            QSet<QRgb> colours;
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                for (int x = inside.left(); x <= inside.right(); ++x) {
+                    differing += some.pixel(x, y) != all.pixel(x, y);
+                    colours.insert(all.pixel(x, y));
+                }
+            }
+            // Text, background and border at least.
+            EXPECT_GE(colours.size(), 3) << "the menu draws next to nothing there";
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }
 
 TEST_F(XmlWebMenuTest, PointsSelectTheItemsPageSpacingIncluded)

@@ -718,10 +718,10 @@ void MyDocumentWindow::saveEditor()
     });
 }
 
-void MyDocumentWindow::refreshEditor()
+void MyDocumentWindow::refreshEditor(bool relayoutPage)
 {
     lq::uiFrame(this, "refreshEditor", [&] {
-        if (_layout && showsLayout())
+        if (relayoutPage && _layout && showsLayout())
             _layout->refreshEditor();
         if (EditorPanel* current = panelFor(_currentEditor, _currentType))
             current->refreshEditor();

@@ -120,10 +120,15 @@ public:
     int currentEditor() const { return _currentEditor; }
     bool testMode() const;
     void saveEditor();
-    void refreshEditor();
+    // The panel shown, and the page the layout or preview tab shows laid
+    // out again (unless relayoutPage is false).
+    void refreshEditor(bool relayoutPage = true);
     // After the site or its theme was replaced: the layout or preview tab,
     // when shown, shows the current page with its own template again.
     void showPageAnew();
+    // Whether showPageAnew lays a page out: the layout or preview tab is
+    // shown, and a page in it.
+    bool showsPageAnew();
     void layoutDidContentEditing();
     void switchToContentEditor();
     void switchToHTMLEditor() override;

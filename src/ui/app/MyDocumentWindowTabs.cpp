@@ -116,6 +116,11 @@ void MyDocumentWindow::showPageAnew()
         showCurrentPage();
 }
 
+bool MyDocumentWindow::showsPageAnew()
+{
+    return showsLayout() && _layout && currentAlbum();
+}
+
 bool MyDocumentWindow::progressBarHidden() const
 {
     return _progressBar->isHidden();

@@ -8,10 +8,12 @@
 #include "document/ThemeArchive.h"
 #include "model/core/SuppressedChanges.h"
 #include "model/files/XmlFiles.h"
+#include "model/site/XmlAlbum.h"
 #include "model/site/XmlSite.h"
 #include "theme/XmlTheme.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/ExceptionFrame.h"
+#include "templates/XmlStyleSheet.h"
 #include "ui/widgets/ModalHandler.h"
 #include "ui/widgets/ScreenText.h"
 
@@ -72,27 +74,56 @@ void ThemeCommands::setNewTheme(const QString& path)
 
 void ThemeCommands::showNewTheme(MyDocumentWindow& window)
 {
-    window.refreshEditor();
+    // The page shown anew below is laid out there, once: a page whose menu
+    // lists every page of a large site is costly to lay out.
+    window.refreshEditor(!window.showsPageAnew());
     if (LayoutControllerBase* layout = window.layout())
         layout->updateTemplateSelector();
     window.showPageAnew();
 }
 
-void ThemeCommands::showReplacedTheme(MyDocumentWindow& window)
+namespace {
+
+// Runs the step on the window once the event loop has handled what came
+// before it (input, the timers due, the paint asked for), never in the
+// same turn: a timer of its own rather than a queued call.
+void afterThisTurn(MyDocumentWindow& window, void (*step)(MyDocumentWindow&))
 {
-    // A timer of its own rather than a queued call: it fires once the loop
-    // has handled what came before it (input, the timers due, the paint
-    // asked for), never in the same turn as the import. Until then the
-    // canvas draws the page as it was.
     auto* later = new QTimer(&window);
     later->setSingleShot(true);
     later->setInterval(0);
-    QObject::connect(later, &QTimer::timeout, &window, [later, shown = QPointer<MyDocumentWindow>(&window)] {
+    QObject::connect(later, &QTimer::timeout, &window, [later, step, shown = QPointer<MyDocumentWindow>(&window)] {
         later->deleteLater();
         if (shown)
-            showNewTheme(*shown);
+            step(*shown);
     });
     later->start();
+}
+
+// Lays the page the Layout or Preview tab is to show anew out on its
+// template: the costly part of showing it (a menu of every page of a large
+// site) in a turn of its own. Showing it lays it out again, which keeps
+// what did not change since.
+void layOutShownPageAhead(MyDocumentWindow& window)
+{
+    if (!window.showsPageAnew())
+        return;
+    XmlAlbum* page = window.currentAlbum();
+    if (const std::shared_ptr<XmlStyleSheet> sheet = page ? page->getTemplate() : nullptr)
+        sheet->relayoutFlags(page, 0);
+}
+
+} // namespace
+
+void ThemeCommands::showReplacedTheme(MyDocumentWindow& window)
+{
+    // Until the page is shown the canvas draws it as it was. The page's
+    // layout on its new template and its showing take a turn each, so that
+    // the window answers between them.
+    afterThisTurn(window, [](MyDocumentWindow& shown) {
+        layOutShownPageAhead(shown);
+        afterThisTurn(shown, showNewTheme);
+    });
 }
 
 void ThemeCommands::showAddedTemplates(MyDocumentWindow& window)

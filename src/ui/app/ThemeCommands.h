@@ -39,7 +39,8 @@ private:
     // A theme in place of the site's: the site is shown anew with it once
     // the event loop has turned after the import, so that laying the page
     // shown out on its new template (its menu of every page of the site)
-    // waits neither for nor with the save that brought the theme.
+    // waits neither for nor with the save that brought the theme; the page
+    // is laid out in one turn and shown in the next.
     static void showReplacedTheme(MyDocumentWindow& window);
     // Templates added, every page on its own still: the template list shows them.
     static void showAddedTemplates(MyDocumentWindow& window);

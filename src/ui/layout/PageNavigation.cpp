@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStringList>
 
 namespace {
 
@@ -71,15 +72,18 @@ void PageNavigation::fillWebPages()
             return;
         const QList<std::shared_ptr<XmlBase>> pages = _controller.document().webItems();
         int selected = 0;
+        QStringList names;
+        names.reserve(pages.size());
         for (int index = 0; index < pages.size(); ++index) {
             if (pages[index] == current)
                 selected = index;
+            names.append(pages[index]->name());
         }
         for (MyPopUpButton* popUp : {_webPage, _webPage2}) {
             const QSignalBlocker quiet(popUp);
             popUp->clear();
-            for (const std::shared_ptr<XmlBase>& page : pages)
-                popUp->addItem(page->name());
+            // All at once: a large site's pages one by one take long.
+            popUp->addItems(names);
             popUp->setCurrentIndex(pages.isEmpty() ? -1 : selected);
         }
     });

@@ -493,6 +493,9 @@ TEST_F(ThemeScreenTest, TextTypedBeforeAThemeIsKeptAndTextTypedAfterItStored)
     modal.state->panelAnswer = theme;
     modal.state->sheetAnswer = [](QDialog* sheet) { return pressButton(sheet, QStringLiteral("Replace")); };
     chooseMenuItem(MenuTag::ImportTheme);
+    // The autosave and the import are written on a thread of their own
+    // while the window goes on: the file is read once they are.
+    ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving(); }));
     ASSERT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).message.toStdString();
     EXPECT_TRUE(siteFile().contains(QStringLiteral("Typed before the theme")));
 

@@ -2,6 +2,7 @@
 // on a link in the preview, and the Vorn Boxes' live views.
 #include "elements/XmlVornBox.h"
 #include "elements/XmlWebContent.h"
+#include "elements/XmlWebMenu.h"
 #include "ui/layout/MyScrollView.h"
 #include "model/site/XmlContent.h"
 #include "platform/PreviewView.h"
@@ -28,6 +29,7 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,6 +246,95 @@ TEST_F(LayoutTabsTest, AThemeImportedLaysThePageOutAgainOnlyWhenItReplacesTheTem
             EXPECT_EQ(layout->getAlbum(), about);
             EXPECT_GT(layout->layouts, layoutsBefore) << "the page was not laid out on its new template";
             EXPECT_EQ(TemplateListSource::element(list->adaptor()->itemForIndex(list->selectionModel()->currentIndex())), first);
+        }
+    }
+}
+
+// The navigation menu of a template, found among its elements.
+XmlWebMenu* menuOf(XmlStyleSheet& sheet)
+{
+    for (const XmlBasePtr& child : sheet.children()) {
+        if (auto* menu = XmlWebMenu::cast(child.get()))
+            return menu;
+    }
+    return nullptr;
+}
+
+// A site of many pages whose theme is replaced from the Layout or Preview
+// tab: the page is laid out on its new template in a turn of its own and
+// shown anew in the next, its menu listing every page by name; the canvas, which draws only the items that reach the part it
+// repaints, paints the last items when they come into view as the whole
+// canvas painted at once shows them.
+TEST_F(LayoutTabsTest, AMenuOfEveryPageIsShownWholeAfterAThemeReplacesTheSites)
+{
+    constexpr int added = 150;
+    for (int number = 1; number <= added; ++number) {
+        auto made = XmlAlbum::create();
+        home().addChild(made);
+        made->newDocument();
+        made->setName(QStringLiteral("Page number %1").arg(number));
+    }
+    const QString theme = lq::resourcePath(QStringLiteral("styles/default.qvzip"));
+    ASSERT_TRUE(QFileInfo::exists(theme));
+    window->resize(1200, 850);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const char* tab : { "layout", "preview" }) {
+        SCOPED_TRACE(tab);
+        const auto about = page(QStringLiteral("About"));
+        ASSERT_NE(about, nullptr);
+        window->setCurrentObject(about.get());
+        showTab(QString::fromLatin1(tab));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(layout->getAlbum(), about);
+        const int layoutsBefore = layout->layouts;
+
+        modal.state->sheetAnswer = [](QDialog*) { return 2; }; // "Replace"
+        window->setNewTheme(theme);
+        EXPECT_EQ(layout->layouts, layoutsBefore) << "the page was laid out in the import's turn";
+        ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving() && layout->getTemplate().get() == document.defaultTemplate(); }));
+        ASSERT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).message.toStdString();
+        QCoreApplication::processEvents();
+        // Once in a turn of its own, then as it is shown in the next.
+        EXPECT_EQ(layout->layouts, layoutsBefore + 2) << "the page was not laid out once ahead and once shown";
+
+        const std::shared_ptr<XmlStyleSheet> sheet = layout->getTemplate();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet.get(), document.defaultTemplate());
+        EXPECT_EQ(sheet->laidOutPage(), about);
+        XmlWebMenu* menu = menuOf(*sheet);
+        ASSERT_NE(menu, nullptr);
+        const QList<std::shared_ptr<XmlBase>> pages = home().webItems();
+        ASSERT_EQ(menu->contentsArray().size(), static_cast<std::size_t>(pages.size()));
+        ASSERT_GT(pages.size(), added);
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            EXPECT_EQ(menu->contentsArray()[static_cast<std::size_t>(i)]->textStorage()->string(), pages[i]->name()) << i;
+
+        // The theme's menu stands across the page: its last item is the one
+        // farthest to the right.
+        ASSERT_GT(menu->horzMenuWidth(), 0);
+        const XmlWebMenu::ItemText& last = *menu->contentsArray().back();
+        const WebMenuItemStyle& style = menu->itemStyle();
+        const int lastWidth = last.usedWidth() + style.mipl() + style.mipr() + style.mibl() + style.mibr();
+        const int rowEnd = menu->left() + menu->bl() + menu->pl() + menu->leadingHorzSpace() + menu->horzMenuWidth();
+        const QRect lastItem(rowEnd - lastWidth + canvas().pageOffset().x(), menu->top() + canvas().pageOffset().y(), lastWidth,
+            menu->calcHeight());
+        ASSERT_TRUE(canvas().rect().contains(lastItem)) << "the canvas does not reach the menu's end";
+        hostOfCanvas()->ensureVisible(lastItem.center().x(), lastItem.center().y(), lastItem.width(), lastItem.height());
+        QCoreApplication::processEvents();
+        const QImage part = canvas().grab(lastItem).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(whole.size(), canvas().size());
+        const QImage there = whole.copy(lastItem);
+        EXPECT_EQ(part, there) << "the last items are not painted as the whole canvas shows them";
+        QSet<QRgb> colours;
+        for (int y = 0; y < there.height(); ++y)
+            for (int x = 0; x < there.width(); ++x)
+                colours.insert(there.pixel(x, y));
+        EXPECT_GE(colours.size(), 3) << "no item is drawn there";
+        if (part != there) {
+            part.save(testArtefactsFolder() + QStringLiteral("/menu-last-items-") + QString::fromLatin1(tab) + QStringLiteral(".png"));
+            there.save(testArtefactsFolder() + QStringLiteral("/menu-last-items-whole-") + QString::fromLatin1(tab) + QStringLiteral(".png"));
         }
     }
 }
