@@ -172,6 +172,7 @@ void BuildOutputs::abandon()
     _foldersInPlace.clear();
     _filesWritten = 0;
     _forcedAside = false;
+    _wakeHanded = false;
     QMutexLocker locked(&_lock);
     _writtenFiles.clear();
 }
@@ -711,6 +712,23 @@ void BuildOutputs::forceAside()
             return true;
         *why = QStringLiteral("error writing the generated site to the disk: ") + reason;
         return false;
+    });
+}
+
+void BuildOutputs::whenWrittenAside(std::function<void()> wake)
+{
+    if (!_site || _wakeHanded || !wake)
+        return;
+    _wakeHanded = true;
+    // After everything handed to the writer before it.
+    _writer.hand([this, wake = std::move(wake)](QString*) {
+        {
+            QMutexLocker locked(&_lock);
+            while (_pending > 0)
+                _written.wait(&_lock);
+        }
+        wake();
+        return true;
     });
 }
 

@@ -224,6 +224,11 @@ public:
     // place, finds little left to wait for. Only for a build that wrote more
     // files than lq::ConfinedFolder::filesForcedOneByOne, once.
     void forceAside();
+    // Once every step of the build ran: `wake` is called (on the writer's
+    // thread) once the writer wrote everything handed to it so far and the
+    // cores wrote their images, so that whoever waits for them need not look
+    // again and again. Once a build.
+    void whenWrittenAside(std::function<void()> wake);
     // The lines of the images and files written aside that could not be
     // written since they were last taken, without waiting (the queue tells
     // each as a failed step as it comes).
@@ -375,6 +380,7 @@ private:
     // whether the writer was asked to force them onto the disk.
     std::atomic<int> _filesWritten { 0 };
     bool _forcedAside = false;
+    bool _wakeHanded = false;
     QStringList _writeFailures;
     QList<std::function<void()>> _leftInTurn;
     // The build's files written in the order the steps hand them over.
