@@ -273,6 +273,8 @@ public:
     // as the document did not change and no step made anything of a
     // photo since (photoFilesMayChange drops them all).
     void keepPhotoShareAhead(const QString& photo, PhotoShare share);
+    // Whether the record of the last build names any output to take over.
+    bool hasLastOutputs() const { return !_last.isEmpty(); }
 
     // The states on disk of the site's own files as the look the build
     // began with found them (SiteBuildRecord::Look::inputs, names below

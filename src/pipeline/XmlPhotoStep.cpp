@@ -128,7 +128,9 @@ void XmlPhotoStep::noteInputsChanged(const std::optional<QByteArray>& inputs, Xm
 
 void XmlPhotoStep::workOutSharesAhead(BuildOutputs& outputs, XmlBase& page)
 {
-    if (!outputs.isBuilding())
+    // A build with nothing of the last to take over makes every image, and
+    // works each share out again after its first step made anything.
+    if (!outputs.isBuilding() || !outputs.hasLastOutputs())
         return;
     for (const XmlBasePtr& child : page.children()) {
         // A page's own photos: those of the pages below it are theirs.
