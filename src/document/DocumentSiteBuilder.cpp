@@ -214,16 +214,10 @@ void DocumentSiteBuilder::buildEnded(bool ranEverything)
         // Whoever cancelled it says what that means for them.
         if (!_cancelled)
             _document.addActivityString(why);
-    } else if (!_document.exportPreparation().finishBuild(ExportPreparation::Record::Later)) {
+    } else if (!_document.exportPreparation().finishBuild()) {
         why = _document.lastError();
     }
-    // The build's records are written once whoever waited for it went on
-    // (a publication lists the generated site on another thread meanwhile),
-    // unless that ended this builder.
-    const std::weak_ptr<int> alive = _alive;
     tellWaiters(why);
-    if (!alive.expired())
-        _document.exportPreparation().recordBuild();
 }
 
 void DocumentSiteBuilder::tellWaiters(const QString& why)

@@ -83,6 +83,4 @@ private:
     std::thread _looking;
     quint64 _looks = 0;
     std::unique_ptr<QObject> _answers;
-    // Gone with the builder: whoever is told of a build's end may end it.
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

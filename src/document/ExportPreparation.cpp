@@ -115,7 +115,6 @@ bool ExportPreparation::siteIsUpToDate()
 
 bool ExportPreparation::siteIsUpToDate(SiteBuildRecord::Look& look)
 {
-    recordBuild();
     // A build stopped while it was put in place left its folders aside.
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     if (!site || site->exists(GeneratedSiteFolder::lastBuild()) || site->exists(GeneratedSiteFolder::newBuild()))
@@ -137,7 +136,6 @@ void ExportPreparation::beginFreshBuild()
 
 void ExportPreparation::beginFreshBuild(const SiteBuildRecord::Look& look)
 {
-    recordBuild();
     beginBuild();
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     if (!site)
@@ -247,9 +245,8 @@ bool ExportPreparation::buildMayBePublished()
     return _document.fail(why);
 }
 
-bool ExportPreparation::finishBuild(Record when)
+bool ExportPreparation::finishBuild()
 {
-    recordBuild();
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     // The pictures written on other cores are whole before anything else,
     // and so are those they left to be made here.
@@ -365,35 +362,21 @@ bool ExportPreparation::finishBuild(Record when)
         if (onDisk)
             if (const lq::ConfinedFolder::Status top = site->status(GeneratedSiteFolder::homepage()); top.kind == lq::ConfinedFolder::Kind::Folder)
                 _built = Built { site, BuiltSiteStates { placed, top, placedAt } };
-        _toRecord = PendingRecord { site, onDisk ? std::optional<QList<lq::ConfinedFolder::Entry>>(std::move(placed)) : std::nullopt };
-        if (when == Record::Now)
-            recordBuild();
+        const std::optional<QList<lq::ConfinedFolder::Entry>> generated
+            = onDisk ? std::optional<QList<lq::ConfinedFolder::Entry>>(std::move(placed)) : std::nullopt;
+        why.clear();
+        if (!_ledger.finishBuild(generated, &why))
+            lq::log(QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ") + why);
+        else if (_built && !_built->states.store(*site, *_seal, &why))
+            lq::log(QStringLiteral("What the build left was not kept for the next session, whose first build looks at every file: ") + why);
     } else {
         _ledger.abandonBuild();
     }
     return true;
 }
 
-void ExportPreparation::recordBuild()
-{
-    std::optional<PendingRecord> pending = std::exchange(_toRecord, std::nullopt);
-    if (!pending)
-        return;
-    const std::shared_ptr<lq::ConfinedFolder> site = pending->site.lock();
-    if (!site) {
-        _ledger.abandonBuild();
-        return;
-    }
-    QString why;
-    if (!_ledger.finishBuild(pending->generated, &why))
-        lq::log(QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ") + why);
-    else if (_built && !_built->states.store(*site, *_seal, &why))
-        lq::log(QStringLiteral("What the build left was not kept for the next session, whose first build looks at every file: ") + why);
-}
-
 void ExportPreparation::abandonBuild()
 {
-    recordBuild();
     _rewritten.clear();
     _written.clear();
     _built.reset();

@@ -57,17 +57,7 @@ public:
     // generated site to the disk and answers whether it may be published
     // (buildMayBePublished); a build that may be is recorded, with the
     // inputs of each of its outputs.
-    // With Record::Later, the records of a build that may be published
-    // (BuildLedger::finishBuild) wait for recordBuild, so that whoever
-    // waited for the build goes on first (a publication lists the
-    // generated site on another thread meanwhile); whatever consults them
-    // (the next build, a look whether the site is up to date, the ledger)
-    // writes them first. A kill before they are written leaves no record,
-    // as a kill during the build does: the next build makes everything.
-    enum class Record { Now, Later };
-    bool finishBuild(Record when = Record::Now);
-    // Writes the records of the build that finishBuild left for later, if any.
-    void recordBuild();
+    bool finishBuild();
     // A build that was cancelled or stopped before it ended: its outputs are not recorded.
     void abandonBuild();
     // The files of the generated site (names below "homepage") the last
@@ -105,18 +95,10 @@ public:
     void distrustGeneratedSite() { _built.reset(); }
     // What is current in the builds of the site, and what the last build
     // made and took over from the build before it.
-    BuildLedger& ledger()
-    {
-        recordBuild();
-        return _ledger;
-    }
+    BuildLedger& ledger() { return _ledger; }
     const BuildLedger& ledger() const { return _ledger; }
     const BuildOutputs& outputs() const { return _ledger.outputs(); }
-    BuildOutputs& outputs()
-    {
-        recordBuild();
-        return _ledger.outputs();
-    }
+    BuildOutputs& outputs() { return _ledger.outputs(); }
     // Whether the site just built may go to the server: not after any step of
     // the build failed (a page or picture that could not be written). Then
     // the Activity log and the document's lastError say that the export
@@ -164,11 +146,4 @@ private:
     std::weak_ptr<lq::ConfinedFolder> _statesReadFrom;
     // When the look a build began with was taken.
     qint64 _lookedAt = 0;
-    // The records of the last build, left for recordBuild: the site folder
-    // and the listing of "homepage" once the build was in place.
-    struct PendingRecord {
-        std::weak_ptr<lq::ConfinedFolder> site;
-        std::optional<QList<lq::ConfinedFolder::Entry>> generated;
-    };
-    std::optional<PendingRecord> _toRecord;
 };

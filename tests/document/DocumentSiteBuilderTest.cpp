@@ -3,10 +3,7 @@
 // asked for, while the window went on answering.
 #include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
-#include "model/site/XmlAlbum.h"
-#include "pipeline/BuildOutputs.h"
 #include "pipeline/ProcessorQueue.h"
-#include "pipeline/SiteBuildRecord.h"
 
 #include "support/EventLoop.h"
 #include "support/StarterSite.h"
@@ -19,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <thread>
 
@@ -71,48 +67,4 @@ TEST_F(DocumentSiteBuilderTest, ABuildReadyAfterItsFirstTurnRunsItsFirstSliceAtO
     ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }, 300000));
     EXPECT_EQ(*outcome, QString());
     EXPECT_TRUE(QFileInfo(homepage(QStringLiteral("index.html"))).isFile());
-}
-
-// The records of a build are written once whoever waited for it went on
-// (a publication lists the site meanwhile), yet whatever consults them
-// finds them written, even from within that wait's end: there the site is
-// up to date, and the next build makes nothing again.
-TEST_F(DocumentSiteBuilderTest, WhatWaitedForABuildFindsItRecorded)
-{
-    DocumentSiteBuilder builder(document);
-    // Builds until one makes nothing: the first builds of a starter site
-    // settle what its templates hold.
-    const auto build = [&](const std::function<void()>& then) {
-        std::optional<QString> told;
-        QStringList made;
-        builder.buildSite(
-            [&] {
-                if (then)
-                    then();
-                told = QString();
-            },
-            [&](const QString& why) { told = why; }, [&](const QString& line) { made.append(line); });
-        EXPECT_TRUE(processEventsUntil([&] { return told.has_value(); }, 300000));
-        EXPECT_EQ(told.value_or(QStringLiteral("no end")), QString());
-        return made;
-    };
-    const QStringList upToDate { QStringLiteral("The generated site is up to date: nothing was built again.\n") };
-    bool settled = false;
-    for (int i = 0; i < 5 && !settled; ++i)
-        settled = build({}) == upToDate;
-    ASSERT_TRUE(settled);
-
-    XmlAlbum* page = nullptr;
-    for (const std::shared_ptr<XmlBase>& item : document.webItems())
-        if (!page)
-            page = XmlAlbum::cast(item.get());
-    ASSERT_NE(page, nullptr);
-    page->setContent(QStringLiteral("Other words"));
-    std::optional<bool> foundUpToDate;
-    EXPECT_NE(build([&] { foundUpToDate = document.exportPreparation().siteIsUpToDate(); }), upToDate);
-    ASSERT_TRUE(foundUpToDate.has_value());
-    EXPECT_TRUE(*foundUpToDate) << "the build was not recorded before what waited for it looked";
-    for (const QString& record : { SiteBuildRecord::fileName(), BuildOutputs::fileName() })
-        EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + record).isFile()) << record.toStdString();
-    EXPECT_EQ(build({}), upToDate);
 }
