@@ -165,6 +165,8 @@ void ExportPreparation::beginFreshBuild(const SiteBuildRecord::Look& look)
         failBuildWith(QStringLiteral("error clearing the generated site: ") + why);
     // The steps take over what the last build made from the same inputs.
     _ledger.takeLastBuild(GeneratedSiteFolder::lastBuild(), lastBuild);
+    // The photos' files are digested as the look found them.
+    outputs().takeLook(look.inputs);
     _lastBuildListed = std::move(lastBuild);
     _lastBuildListedAt = look.generatedListedAt;
     _document.queue().setBuildLedger(&_ledger);

@@ -183,16 +183,17 @@ QString withoutLaidOutWidths(QString theme)
     return theme.remove(laidOutWidth);
 }
 
-// The state on disk of the stored picture of every photo below the element:
-// writing a page reads their size from them (its photos' internal images,
+// The state on disk of the stored picture of every photo below the element
+// (as the build's look found it, while the build trusts it): writing a page
+// reads their size from them (its photos' internal images,
 // the thumbnails among them, are read only by the steps that make its
 // pictures, whose own inputs hold them).
-void addPictures(BuildOutputs::Inputs& digest, const lq::ConfinedFolder& folder, XmlBase& element)
+void addPictures(BuildOutputs::Inputs& digest, const lq::ConfinedFolder& folder, XmlBase& element, const BuildOutputs& outputs)
 {
     for (const XmlBasePtr& child : element.children()) {
         if (const XmlPhoto* photo = dynamic_cast<XmlPhoto*>(child.get()))
-            digest.addFile(folder, photo->pictureName());
-        addPictures(digest, folder, *child);
+            digest.addFile(folder, photo->pictureName(), outputs);
+        addPictures(digest, folder, *child, outputs);
     }
 }
 
@@ -453,7 +454,7 @@ QByteArray BuildLedger::pageInputs(XmlSite& site, const QString& page, const QSt
         return QByteArray();
     BuildOutputs::Inputs own(_run, QStringLiteral("page's own"));
     own.add(tree);
-    addPictures(own, *folder, *album);
+    addPictures(own, *folder, *album, _outputs);
     const QByteArray ownDigest = own.result();
     _own.insert(page, { ownDigest, tree });
     return pageDigest(_startCommon, ownDigest);

@@ -82,11 +82,18 @@ BuildOutputs::Inputs& BuildOutputs::Inputs::addFile(const QString& name, const l
     return add(stateText(status));
 }
 
-BuildOutputs::Inputs& BuildOutputs::Inputs::addPhotoFiles(const lq::ConfinedFolder& site, const XmlPhoto& photo)
+BuildOutputs::Inputs& BuildOutputs::Inputs::addFile(const lq::ConfinedFolder& site, const QString& name, const BuildOutputs& outputs)
+{
+    const std::optional<lq::ConfinedFolder::Status> looked = outputs.lookedStatus(name);
+    return addFile(name, looked ? *looked : site.status(name));
+}
+
+BuildOutputs::Inputs& BuildOutputs::Inputs::addPhotoFiles(const lq::ConfinedFolder& site, const XmlPhoto& photo, const BuildOutputs* outputs)
 {
     const int number = photo.imageSeqNumber();
-    addFile(site, photo.pictureName()).addFile(site, XmlPhoto::thumbnailName(number));
-    return addFile(site, XmlPhoto::fullSizeName(number)).addFile(site, XmlPhoto::iconName(number));
+    for (const QString& name : { photo.pictureName(), XmlPhoto::thumbnailName(number), XmlPhoto::fullSizeName(number), XmlPhoto::iconName(number) })
+        outputs ? addFile(site, name, *outputs) : addFile(site, name);
+    return *this;
 }
 
 BuildOutputs::BuildOutputs()
@@ -160,9 +167,12 @@ void BuildOutputs::abandon()
     _copies.clear();
     _supportFiles.clear();
     _photoShares.clear();
+    _sharesAhead.clear();
+    _looked.reset();
     _foldersInPlace.clear();
     _filesWritten = 0;
     _forcedAside = false;
+    _wakeHanded = false;
     QMutexLocker locked(&_lock);
     _writtenFiles.clear();
 }
@@ -174,11 +184,13 @@ BuildOutputs::Inputs BuildOutputs::inputs(const QString& step) const
 
 std::optional<BuildOutputs::PhotoShare> BuildOutputs::takePhotoShare(const QString& photo, const std::pair<quint64, quint64>& changes)
 {
-    const auto found = _photoShares.find(photo);
-    if (found == _photoShares.end())
+    // A share handed on by the photo's last step, else one worked out ahead.
+    QHash<QString, PhotoShare>& kept = _photoShares.contains(photo) ? _photoShares : _sharesAhead;
+    const auto found = kept.find(photo);
+    if (found == kept.end())
         return std::nullopt;
     PhotoShare share = std::move(*found);
-    _photoShares.erase(found);
+    kept.erase(found);
     if (share.changes != changes)
         return std::nullopt;
     return share;
@@ -188,6 +200,42 @@ void BuildOutputs::keepPhotoShare(const QString& photo, PhotoShare share)
 {
     if (isBuilding())
         _photoShares.insert(photo, std::move(share));
+}
+
+void BuildOutputs::keepPhotoShareAhead(const QString& photo, PhotoShare share)
+{
+    if (isBuilding())
+        _sharesAhead.insert(photo, std::move(share));
+}
+
+void BuildOutputs::takeLook(const std::optional<QList<lq::ConfinedFolder::Entry>>& inputs)
+{
+    _looked.reset();
+    if (!isBuilding() || !inputs)
+        return;
+    QHash<QString, lq::ConfinedFolder::Status> states;
+    states.reserve(inputs->size());
+    for (const lq::ConfinedFolder::Entry& entry : *inputs)
+        states.insert(entry.name, entry.status);
+    _looked = std::move(states);
+}
+
+std::optional<lq::ConfinedFolder::Status> BuildOutputs::lookedStatus(const QString& name) const
+{
+    if (!_looked)
+        return std::nullopt;
+    const auto found = _looked->constFind(name);
+    if (found != _looked->cend())
+        return *found;
+    lq::ConfinedFolder::Status missing;
+    missing.kind = Kind::Missing;
+    return missing;
+}
+
+void BuildOutputs::photoFilesMayChange()
+{
+    _looked.reset();
+    _sharesAhead.clear();
 }
 
 bool BuildOutputs::canTakeOver(const QByteArray& inputs) const
@@ -664,6 +712,23 @@ void BuildOutputs::forceAside()
             return true;
         *why = QStringLiteral("error writing the generated site to the disk: ") + reason;
         return false;
+    });
+}
+
+void BuildOutputs::whenWrittenAside(std::function<void()> wake)
+{
+    if (!_site || _wakeHanded || !wake)
+        return;
+    _wakeHanded = true;
+    // After everything handed to the writer before it.
+    _writer.hand([this, wake = std::move(wake)](QString*) {
+        {
+            QMutexLocker locked(&_lock);
+            while (_pending > 0)
+                _written.wait(&_lock);
+        }
+        wake();
+        return true;
     });
 }
 

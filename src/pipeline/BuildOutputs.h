@@ -66,9 +66,14 @@ public:
         Inputs& addFile(const lq::ConfinedFolder& site, const QString& name);
         // The state on disk of the file of the name, as its status tells it.
         Inputs& addFile(const QString& name, const lq::ConfinedFolder::Status& status);
+        // The same, as the look the build began with found it while the
+        // build trusts that look (BuildOutputs::lookedStatus), else as its
+        // status tells it now.
+        Inputs& addFile(const lq::ConfinedFolder& site, const QString& name, const BuildOutputs& outputs);
         // The state on disk of the photo's picture, thumbnail, full-size
-        // picture and icon.
-        Inputs& addPhotoFiles(const lq::ConfinedFolder& site, const XmlPhoto& photo);
+        // picture and icon (with the build's outputs: as the look found them,
+        // see above).
+        Inputs& addPhotoFiles(const lq::ConfinedFolder& site, const XmlPhoto& photo, const BuildOutputs* outputs = nullptr);
         QByteArray result() const { return _digest.result(); }
 
         // The algorithm of every digest of the record: page files are
@@ -219,6 +224,11 @@ public:
     // place, finds little left to wait for. Only for a build that wrote more
     // files than lq::ConfinedFolder::filesForcedOneByOne, once.
     void forceAside();
+    // Once every step of the build ran: `wake` is called (on the writer's
+    // thread) once the writer wrote everything handed to it so far and the
+    // cores wrote their images, so that whoever waits for them need not look
+    // again and again. Once a build.
+    void whenWrittenAside(std::function<void()> wake);
     // The lines of the images and files written aside that could not be
     // written since they were last taken, without waiting (the queue tells
     // each as a failed step as it comes).
@@ -257,6 +267,32 @@ public:
     };
     std::optional<PhotoShare> takePhotoShare(const QString& photo, const std::pair<quint64, quint64>& changes);
     void keepPhotoShare(const QString& photo, PhotoShare share);
+    // A share worked out before the build's first step, while the build
+    // waits for its first turn (XmlPhotoStep::workOutSharesAhead): the
+    // photo's first step takes it as it takes a share handed on, as long
+    // as the document did not change and no step made anything of a
+    // photo since (photoFilesMayChange drops them all).
+    void keepPhotoShareAhead(const QString& photo, PhotoShare share);
+    // Whether the record of the last build names any output to take over.
+    bool hasLastOutputs() const { return !_last.isEmpty(); }
+
+    // The states on disk of the site's own files as the look the build
+    // began with found them (SiteBuildRecord::Look::inputs, names below
+    // the site folder): the photos' pictures and internal images are
+    // digested from them rather than asked for one by one. The record of
+    // the whole site holds the states the build began with too, so a file
+    // another program changes after the look is seen by the next build,
+    // which makes again what was made of it. Nothing without a listing.
+    void takeLook(const std::optional<QList<lq::ConfinedFolder::Entry>>& inputs);
+    // The state of the file (a name below the site folder) as that look
+    // found it (missing when it found none); nothing when the build has no
+    // look it trusts: the caller asks the disk.
+    std::optional<lq::ConfinedFolder::Status> lookedStatus(const QString& name) const;
+    // A step of the build is about to make a photo's images, which may
+    // change the photo's internal images on disk (a thumbnail of another
+    // shape, one made on another core): from now on the build asks the disk
+    // for every state again, and the shares worked out ahead are dropped.
+    void photoFilesMayChange();
 
     // The outputs this build (or the last) made, and those it took over,
     // as names below "homepage".
@@ -319,6 +355,10 @@ private:
     QSet<QString> _foldersInPlace;
     // The shares the photos' next steps may start from, by the photo's UUID.
     QHash<QString, PhotoShare> _photoShares;
+    // The shares worked out ahead, by the photo's UUID.
+    QHash<QString, PhotoShare> _sharesAhead;
+    // The states the build's look found, while the build trusts them.
+    std::optional<QHash<QString, lq::ConfinedFolder::Status>> _looked;
     // The images being written aside, and the failures of those written.
     mutable QMutex _lock;
     QWaitCondition _written;
@@ -342,6 +382,7 @@ private:
     // whether the writer was asked to force them onto the disk.
     std::atomic<int> _filesWritten { 0 };
     bool _forcedAside = false;
+    bool _wakeHanded = false;
     QStringList _writeFailures;
     QList<std::function<void()>> _leftInTurn;
     // The build's files written in the order the steps hand them over.

@@ -200,6 +200,25 @@ std::function<void()> ProcessorQueue::wakeFor(quint64 wait)
     };
 }
 
+std::function<void()> ProcessorQueue::hurry()
+{
+    return [waking = _waking] {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(
+            application,
+            [waking] {
+                ProcessorQueue* queue = waking->queue;
+                if (queue && queue->isArmed() && !queue->_waiting) {
+                    queue->stopProcessor();
+                    queue->arm(0.0);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 void ProcessorQueue::wake(quint64 wait)
 {
     if (!_waiting || wait != _waits)
@@ -414,8 +433,12 @@ void ProcessorQueue::processor()
             // the queue.
             if (_ledger)
                 _ledger->outputs().forceAside();
-            if (!_waiters.isEmpty() && ((_ledger && _ledger->outputs().isWritingAside()) || stepsRan))
+            if (!_waiters.isEmpty() && _ledger && _ledger->outputs().isWritingAside()) {
+                _ledger->outputs().whenWrittenAside(hurry());
                 arm(coresSeconds);
+            }
+            else if (!_waiters.isEmpty() && stepsRan)
+                arm(0.0);
             else
                 tellIdle(true);
         }

@@ -35,10 +35,11 @@ class XmlRun;
 // failed step. A slice that
 // finds no step left goes idle and tells whoever waits for the queue
 // (whenIdle); after steps ran in it, they are told in a slice of their own,
-// a hundredth of a second later (the window's events are handled in
+// on the event loop's next turn (the window's events are handled in
 // between; the queue is idle, so nothing is gained by waiting longer),
-// and in a build only once its images are written (looked at every
-// hundredth of a second). The next queued script starts it again.
+// and in a build only once its images and files are written (looked at
+// again once the build's writer tells they are, and every hundredth of a
+// second meanwhile). The next queued script starts it again.
 //
 // Before it runs a step, the queue asks whether the step is ready
 // (XmlRun::readyToRun). A step that is not (its photo is still being made
@@ -179,6 +180,10 @@ private:
     // holds it; it reaches the queue on the application's event loop, and
     // nothing once the queue is gone.
     std::function<void()> wakeFor(quint64 wait);
+    // A call that, from any thread, brings the slice armed then forward to
+    // the event loop's next turn (nothing when none is armed, or once the
+    // queue is gone).
+    std::function<void()> hurry();
     // The step of the wait may be ready: the next slice is armed at once.
     void wake(quint64 wait);
     void arm(double seconds = rearmSeconds);

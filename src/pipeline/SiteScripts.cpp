@@ -10,6 +10,7 @@
 #include "pipeline/BuildLedger.h"
 #include "pipeline/PageMaker.h"
 #include "pipeline/XmlHTMLProcessor.h"
+#include "pipeline/XmlPhotoStep.h"
 #include "pipeline/XmlProcessor.h"
 #include "pipeline/XmlRSSProcessor.h"
 #include "platform/ExceptionFrame.h"
@@ -68,6 +69,12 @@ void createProcessor(XmlSite& site, BuildLedger* ledger)
             }
             processor->addChild(XmlRSSProcessor::create());
         }
+        // While the build waits for its first turn, what the steps of each
+        // photo share of their inputs is worked out for them.
+        if (BuildLedger* building = ledger && ledger->isBuilding() ? ledger : nullptr)
+            for (const XmlBasePtr& item : pages)
+                if (XmlAlbum* page = XmlAlbum::cast(item.get()); page && !page->isExternalLink())
+                    XmlPhotoStep::workOutSharesAhead(building->outputs(), *page);
         if (document)
             document->startProcessor(processor);
     });

@@ -99,6 +99,7 @@ bool XmlCreateWebImage::run()
             && (!thumbnail || _thumbSize == lq::Size(photo->canvas()->thumbAspectX(), photo->canvas()->thumbAspectY()));
         if (!frame && changesNothing && takeOverOutputs(inputs))
             return false;
+        makesImages();
         // In a build a thumbnail of another shape is drawn (its picture
         // decoded), encoded and written on another core.
         // So is a thumbnail drawn in a frame.

@@ -6,6 +6,7 @@
 #include "model/imaging/XmlWatermark.h"
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlSite.h"
+#include "model/site/XmlWebItem.h"
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/BuildSteps.h"
 #include "platform/ConfinedFolder.h"
@@ -67,7 +68,7 @@ std::optional<QByteArray> shareOf(BuildOutputs* outputs, XmlPhoto& photo)
     DocumentBase* document = photo.myDocument();
     XmlSite* site = document ? document->site() : nullptr;
     inputs.add(static_cast<qint64>(site ? site->disableImageWell() : 0));
-    return inputs.addPhotoFiles(*folder, photo).result();
+    return inputs.addPhotoFiles(*folder, photo, outputs).result();
 }
 
 // The changes of the photo's document as they stand: nothing when the
@@ -125,10 +126,46 @@ void XmlPhotoStep::noteInputsChanged(const std::optional<QByteArray>& inputs, Xm
     });
 }
 
+void XmlPhotoStep::workOutSharesAhead(BuildOutputs& outputs, XmlBase& page)
+{
+    // A build with nothing of the last to take over makes every image, and
+    // works each share out again after its first step made anything.
+    if (!outputs.isBuilding() || !outputs.hasLastOutputs())
+        return;
+    for (const XmlBasePtr& child : page.children()) {
+        // A page's own photos: those of the pages below it are theirs.
+        if (dynamic_cast<XmlWebItem*>(child.get()))
+            continue;
+        XmlPhoto* photo = dynamic_cast<XmlPhoto*>(child.get());
+        if (!photo) {
+            workOutSharesAhead(outputs, *child);
+            continue;
+        }
+        // A thumbnail still being made elsewhere is waited for by the photo's step.
+        const std::optional<std::pair<quint64, quint64>> changes = changesOf(*photo);
+        if (!changes || photo->thumbnailUnderWay())
+            continue;
+        const std::optional<QByteArray> share = shareOf(&outputs, *photo);
+        if (share && changesOf(*photo) == changes)
+            outputs.keepPhotoShareAhead(photo->UUID(), BuildOutputs::PhotoShare { *changes, *share });
+    }
+}
+
+void XmlPhotoStep::makesImages()
+{
+    if (BuildOutputs* outputs = buildOutputs())
+        outputs->photoFilesMayChange();
+}
+
 bool XmlPhotoStep::takeOverOutputs(const std::optional<QByteArray>& inputs)
 {
-    if (!inputs || !buildOutputs()->takeOver(*inputs))
+    if (!inputs)
         return false;
+    if (!buildOutputs()->takeOver(*inputs)) {
+        // The step makes the photo's images, which may change its internal images.
+        makesImages();
+        return false;
+    }
     // Taking outputs over changes nothing of the photo: its next step starts from the same share.
     if (_share)
         buildOutputs()->keepPhotoShare(_photo, *std::exchange(_share, std::nullopt));

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class XmlBase;
 class XmlPhoto;
 
 // The base of the steps that make a photo's images: each holds its photo by
@@ -22,6 +23,11 @@ public:
     // "<status> " and the step's own line for the photo, and a line feed;
     // "" when the photo is gone or the parent is no processor.
     QString statusMessage() final;
+
+    // Works out what the steps of the page's own photos share of their
+    // inputs now, for their first steps (BuildOutputs::keepPhotoShareAhead):
+    // a build does it while it waits for its first turn.
+    static void workOutSharesAhead(BuildOutputs& outputs, XmlBase& page);
 
 protected:
     explicit XmlPhotoStep(Key key);
@@ -39,8 +45,12 @@ protected:
     // their outputs over one after another (BuildOutputs::takePhotoShare).
     std::optional<QByteArray> photoInputs(XmlPhoto& photo, const QString& parameters);
     // Takes over the outputs the last build made from the inputs (see
-    // BuildOutputs::takeOver).
+    // BuildOutputs::takeOver). When there are none to take over, the step
+    // makes its images (see makesImages).
     bool takeOverOutputs(const std::optional<QByteArray>& inputs);
+    // The step is about to make the photo's images, which may change the
+    // photo's internal images on disk (BuildOutputs::photoFilesMayChange).
+    void makesImages();
     // Notes the outputs made from the inputs, in a build of the site.
     void noteOutputs(const std::optional<QByteArray>& inputs, const QStringList& names);
     // The outputs noted from the inputs (photoInputs with those parameters)

@@ -25,8 +25,10 @@ std::shared_ptr<XmlRebuildPhoto> XmlRebuildPhoto::createForUUID(const QString& p
 bool XmlRebuildPhoto::run()
 {
     return lq::modelFrame(this, "run", [&] {
-        if (XmlPhoto* photo = stepPhoto())
+        if (XmlPhoto* photo = stepPhoto()) {
+            makesImages();
             photo->createInternalImages();
+        }
         return true;
     });
 }

@@ -76,6 +76,7 @@ bool XmlResizeThumbnail::run()
 {
     return lq::modelFrame(this, "run", [&] {
         if (XmlPhoto* photo = stepPhoto()) {
+            makesImages();
             if (!resizeAside(*photo))
                 photo->resizeThumbnail(lq::sizeToString(_size));
         }

@@ -953,6 +953,58 @@ TEST_F(BuildOutputsTest, AChangeBetweenAPhotosStepsReachesTheOutputs)
     }
 }
 
+// A build digests its photos' pictures and internal images as the look it
+// began with found them (the look taken when the build was asked for),
+// rather than asking the disk for each at each step. A picture another
+// program replaces on disk reaches the outputs all the same: before the
+// build is asked for, in that very build; after its look, in the build
+// after it, which looks again; and every build gives what a whole build of
+// the site as it is then makes.
+TEST_F(BuildOutputsTest, APictureReplacedOnDiskAroundTheBuildsLookReachesTheOutputs)
+{
+    enum class When { BeforeTheBuild, AfterItsLook };
+    struct Change {
+        const char* what;
+        When when;
+        int photo;
+        std::function<void(XmlPhoto&)> make;
+    };
+    const std::vector<Change> changes {
+        { "a picture replaced before the build is asked for", When::BeforeTheBuild, 0,
+          [&](XmlPhoto& photo) { writeAll(folder + QLatin1Char('/') + photo.pictureName(), jpegBytes(640, 480, Qt::darkBlue, 80)); } },
+        { "a picture replaced after the build's look", When::AfterItsLook, 1,
+          [&](XmlPhoto& photo) { writeAll(folder + QLatin1Char('/') + photo.pictureName(), jpegBytes(640, 480, Qt::darkGreen, 80)); } },
+        { "a picture replaced by one of another size after the build's look", When::AfterItsLook, 0,
+          [&](XmlPhoto& photo) { writeAll(folder + QLatin1Char('/') + photo.pictureName(), jpegBytes(480, 640, Qt::darkCyan, 80)); } },
+    };
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    buildUntilSettled(document);
+    int round = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        XmlPhoto& photo = *photos[static_cast<std::size_t>(change.photo)];
+        const QByteArray slideBefore = readAll(homepage(pictureOf(photo, "slide")));
+        ASSERT_FALSE(slideBefore.isEmpty());
+        // Another page's text changes too: the photos' steps find their images to take over.
+        notes->setContent(QStringLiteral("Words, round %1").arg(++round));
+        if (change.when == When::BeforeTheBuild)
+            change.make(photo);
+        {
+            SiteBuildRun run(document);
+            ASSERT_TRUE(run.waitUntilReady(document));
+            ASSERT_FALSE(run.ended) << "the build ended before its steps ran";
+            if (change.when == When::AfterItsLook)
+                change.make(photo);
+            ASSERT_TRUE(run.wait()) << run.why.toStdString();
+        }
+        if (change.when == When::AfterItsLook)
+            buildAsPublished(document);
+        const QMap<QString, QByteArray> bytes = generated();
+        EXPECT_NE(bytes.value(pictureOf(photo, "slide")), slideBefore) << "the slide was not made again";
+        EXPECT_EQ(wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
+    }
+}
+
 // The slides a build writes on every core are the bytes the same steps write
 // one after another outside a build.
 TEST_F(BuildOutputsTest, SlidesWrittenOnEveryCoreAreTheBytesOfSlidesWrittenInTurn)
