@@ -53,10 +53,12 @@ public:
     // The theme changed (a revert, a new theme): the template list shows it
     // and its first template becomes current.
     virtual void updateTemplateSelector() = 0;
-    // Templates were added after the theme's own, no page's template
-    // changed: the template list shows them, while the page shown, its
-    // template and the canvas stay as they are.
-    virtual void showAddedTemplates() = 0;
+    // The theme's templates changed (some added after its own, or another
+    // theme put in place of the site's): the template list shows them at
+    // once, the row of the page's template chosen where the list has it,
+    // while the page shown, its template and the canvas stay as they are.
+    // The list never lists templates the theme no longer holds.
+    virtual void showThemesTemplates() = 0;
     // Right-to-left text in the layout's text editors (the preference's value).
     virtual void enableRTL(int flag) = 0;
     // Lays the layout tab out again: the tools hidden or shown as its compact

@@ -117,9 +117,13 @@ void layOutShownPageAhead(MyDocumentWindow& window)
 
 void ThemeCommands::showReplacedTheme(MyDocumentWindow& window)
 {
-    // Until the page is shown the canvas draws it as it was. The page's
-    // layout on its new template and its showing take a turn each, so that
-    // the window answers between them.
+    // The template list shows the new theme's templates at once: the old
+    // ones go with the old theme once the import is written, maybe before
+    // the turns below. Until the page is shown the canvas draws it as it
+    // was. The page's layout on its new template and its showing take a
+    // turn each, so that the window answers between them.
+    if (LayoutControllerBase* layout = window.layout())
+        layout->showThemesTemplates();
     afterThisTurn(window, [](MyDocumentWindow& shown) {
         layOutShownPageAhead(shown);
         afterThisTurn(shown, showNewTheme);
@@ -132,7 +136,7 @@ void ThemeCommands::showAddedTemplates(MyDocumentWindow& window)
     // editors and the canvas show is as it was, only the template list is
     // longer.
     if (LayoutControllerBase* layout = window.layout())
-        layout->showAddedTemplates();
+        layout->showThemesTemplates();
 }
 
 void ThemeCommands::tellNotImported(MyDocumentWindow& window, const QString& path)

@@ -381,9 +381,9 @@ void LayoutController::updateTemplateSelector()
     });
 }
 
-void LayoutController::showAddedTemplates()
+void LayoutController::showThemesTemplates()
 {
-    lq::uiFrame(this, "showAddedTemplates", [&] {
+    lq::uiFrame(this, "showThemesTemplates", [&] {
         _templateSelector->showTheme(document().theme());
         // The row of the page's template is chosen again in the longer list.
         _templateSelector->selectTemplateInList(currentTemplate().get());

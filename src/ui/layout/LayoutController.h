@@ -91,7 +91,7 @@ public:
     void refreshEditor() override;
     void layoutViewSelectedObjectRefresh() override;
     void updateTemplateSelector() override;
-    void showAddedTemplates() override;
+    void showThemesTemplates() override;
     void enableRTL(int flag) override;
     std::shared_ptr<XmlStyleSheet> getTemplate() override;
 

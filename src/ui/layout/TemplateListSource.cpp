@@ -15,6 +15,18 @@ bool TemplateListSource::isExpandable(const XmlBase* element) const
     return element->canHaveChildren();
 }
 
+bool TemplateListSource::lists(const XmlBase* element) const
+{
+    const XmlBase* listed = root();
+    if (!element || !listed)
+        return false;
+    for (const XmlBase* above = element->parent(); above; above = above->parent()) {
+        if (above == listed)
+            return true;
+    }
+    return false;
+}
+
 int TemplateListSource::numberOfChildrenOfItem(const void* item) const
 {
     const XmlBase* parent = item ? element(item) : root();

@@ -17,6 +17,9 @@ public:
     // The element whose children are listed; "" lists nothing.
     void setXmlBase(const QString& uuid) { _root = uuid; }
     const QString& xmlBase() const { return _root; }
+    // Whether the element is one of the rows, at any depth: a template of
+    // a theme no longer listed is none, even while it lives on.
+    bool lists(const XmlBase* element) const;
 
     int numberOfChildrenOfItem(const void* item) const override;
     void* childOfItem(int index, const void* item) const override;

@@ -77,7 +77,9 @@ void TemplateSelector::selectTemplateInList(XmlStyleSheet* sheet)
         return;
     // Choosing the row here is not the user choosing a template.
     const QSignalBlocker quiet(_templateList->selectionModel());
-    const QModelIndex row = sheet ? adaptor->indexForItem(sheet) : QModelIndex();
+    // A template of the theme replaced has no row, though it lives until
+    // the import is written.
+    const QModelIndex row = _templateSource->lists(sheet) ? adaptor->indexForItem(sheet) : QModelIndex();
     if (row.isValid())
         _templateList->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     else

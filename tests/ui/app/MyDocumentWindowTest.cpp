@@ -355,7 +355,7 @@ public:
     void refreshEditor() override { note(QStringLiteral("refresh")); }
     void layoutViewSelectedObjectRefresh() override { note(QStringLiteral("selectedObjectRefresh")); }
     void updateTemplateSelector() override { note(QStringLiteral("templates")); }
-    void showAddedTemplates() override { note(QStringLiteral("added templates")); }
+    void showThemesTemplates() override { note(QStringLiteral("theme's templates")); }
     void enableRTL(int flag) override { note(QStringLiteral("rtl ") + QString::number(flag)); }
     void compactUI(bool compact) override { note(QStringLiteral("compact ") + QString::number(compact)); }
     std::shared_ptr<XmlStyleSheet> getTemplate() override { return nullptr; }

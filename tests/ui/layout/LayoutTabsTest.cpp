@@ -5,6 +5,7 @@
 #include "elements/XmlWebMenu.h"
 #include "ui/layout/MyScrollView.h"
 #include "model/site/XmlContent.h"
+#include "theme/XmlTheme.h"
 #include "platform/PreviewView.h"
 #include "ui/widgets/MyPopUpButton.h"
 #include "ui/widgets/PreviewWidgets.h"
@@ -292,6 +293,17 @@ TEST_F(LayoutTabsTest, AMenuOfEveryPageIsShownWholeAfterAThemeReplacesTheSites)
         modal.state->sheetAnswer = [](QDialog*) { return 2; }; // "Replace"
         window->setNewTheme(theme);
         EXPECT_EQ(layout->layouts, layoutsBefore) << "the page was laid out in the import's turn";
+        // The template list holds the new theme's templates from the
+        // import's own turn: the old ones go once the import is written.
+        MyOutlineView* templates = layout->templateList();
+        ASSERT_GT(templates->model()->rowCount(), 0);
+        for (int row = 0; row < templates->model()->rowCount(); ++row) {
+            const XmlBase* listed = TemplateListSource::element(templates->adaptor()->itemForIndex(templates->model()->index(row, 0)));
+            EXPECT_EQ(listed->parent(), document.theme()) << "row " << row << " lists a template of the old theme";
+        }
+        const QModelIndex chosen = templates->selectionModel()->currentIndex();
+        if (chosen.isValid())
+            EXPECT_EQ(TemplateListSource::element(templates->adaptor()->itemForIndex(chosen))->parent(), document.theme());
         ASSERT_TRUE(processEventsUntil([&] { return !document.isSaving() && layout->getTemplate().get() == document.defaultTemplate(); }));
         ASSERT_TRUE(modal.state->alerts.isEmpty()) << modal.state->alerts.value(0).message.toStdString();
         QCoreApplication::processEvents();
