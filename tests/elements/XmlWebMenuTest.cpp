@@ -44,6 +44,22 @@ int menuType(const XmlWebMenu::ItemText& item)
     return item.textStorage()->attributesAt(0).value(lq::TextKey::menuType).toInt();
 }
 
+// Every item of the menu measures what a fresh layout of its text in a
+// container of its size measures.
+void expectFreshSizes(const XmlWebMenu& shown)
+{
+    for (const auto& text : shown.contentsArray()) {
+        lq::LayoutManager fresh;
+        fresh.setTextStorage(std::make_shared<lq::StyledText>(*text->textStorage()));
+        auto container = std::make_shared<lq::TextContainer>(text->textContainer()->containerSize());
+        container->setLineFragmentPadding(0);
+        fresh.addTextContainer(container);
+        const QRectF used = fresh.usedRectForTextContainer(container.get());
+        EXPECT_EQ(text->usedWidth(), lq::truncatedPixel(used.width())) << text->textStorage()->string().toStdString();
+        EXPECT_EQ(text->usedHeight(), lq::truncatedPixel(used.height())) << text->textStorage()->string().toStdString();
+    }
+}
+
 // A site whose home page lists "One" (1), the group "Group" (2) with "Four"
 // (4) and "Five" (5), and "Three" (3); its theme holds a template with the
 // menu, both in one recording document.
@@ -592,16 +608,7 @@ TEST_F(XmlWebMenuTest, ItemSizesKeptWithoutTheirLinesAreThoseOfAFreshLayout)
         menu->setOrientation(orientation);
         one->setName(QStringLiteral("One, and a name long enough to be broken over two lines in a vertical menu"));
         menu->relayoutFlags(one.get(), 0);
-        for (const auto& text : menu->contentsArray()) {
-            lq::LayoutManager fresh;
-            fresh.setTextStorage(std::make_shared<lq::StyledText>(*text->textStorage()));
-            auto container = std::make_shared<lq::TextContainer>(text->textContainer()->containerSize());
-            container->setLineFragmentPadding(0);
-            fresh.addTextContainer(container);
-            const QRectF used = fresh.usedRectForTextContainer(container.get());
-            EXPECT_EQ(text->usedWidth(), lq::truncatedPixel(used.width()));
-            EXPECT_EQ(text->usedHeight(), lq::truncatedPixel(used.height()));
-        }
+        expectFreshSizes(*menu);
     }
     // Drawing lays the lines out again, and as they were.
     XmlWebMenu::ItemText& first = *menu->contentsArray()[0];
@@ -645,18 +652,6 @@ TEST_F(XmlWebMenuTest, ItemSizesKeptWithoutTheirLinesAreThoseOfAFreshLayout)
 // just its text's width.
 TEST_F(XmlWebMenuTest, SizesOfARowOfNewItemsAreThoseOfAFreshLayoutAtEveryWidth)
 {
-    const auto expectFreshSizes = [](const XmlWebMenu& shown) {
-        for (const auto& text : shown.contentsArray()) {
-            lq::LayoutManager fresh;
-            fresh.setTextStorage(std::make_shared<lq::StyledText>(*text->textStorage()));
-            auto container = std::make_shared<lq::TextContainer>(text->textContainer()->containerSize());
-            container->setLineFragmentPadding(0);
-            fresh.addTextContainer(container);
-            const QRectF used = fresh.usedRectForTextContainer(container.get());
-            EXPECT_EQ(text->usedWidth(), lq::truncatedPixel(used.width())) << text->textStorage()->string().toStdString();
-            EXPECT_EQ(text->usedHeight(), lq::truncatedPixel(used.height())) << text->textStorage()->string().toStdString();
-        }
-    };
     const struct {
         int pages;
         const char* name;
