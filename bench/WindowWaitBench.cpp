@@ -1050,6 +1050,11 @@ void openWindowAgain(SiteWindow& site)
     if (site.window) {
         site.window->sender()->removeObserver(&site.run);
         site.window.reset();
+        // A window going stops its document's changes counting, for good:
+        // in the program the document goes with it. Here the same site
+        // gets a new window, and its edits must count again, or closing
+        // it would ask nothing and save nothing.
+        site.document.falseAlarm(false);
     }
     site.window = std::make_unique<MyDocumentWindow>(site.document, site.defaults.get());
     site.window->sender()->addObserver(&site.run);
@@ -1148,6 +1153,10 @@ int measureSaveCommands(Heartbeat& heartbeat, BenchModalHandler& modal, int page
             if (XmlBase* page = items.value(items.size() / 2).get())
                 page->setName(QStringLiteral("Renamed page %1").arg(++round));
             runFor(300);
+            if (!site.document.isDocumentEdited()) {
+                std::fprintf(stderr, "the rename before %s from the %s tab left the site unedited\n", qPrintable(command.name), tab);
+                return 1;
+            }
             const double held = heldBySaveCommand(site, heartbeat, command);
             printFigure(QStringLiteral("%1 from the %2 tab").arg(command.name, tabName), held, saveGoal,
                 site.document.isDocumentEdited() ? QStringLiteral("(not saved)") : QString());
