@@ -136,6 +136,9 @@ TEST_F(BuildOutputsWriterTest, TheQueueGoesOnWhileTheDiskTakesNothingAndTheBuild
 {
     ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
     HeldWriter held(outputs());
+    // A slice's time runs out after a step or two, however fast the
+    // machine: the build takes several slices.
+    document.queue().setClock([now = qint64(0)]() mutable { return now += 200; });
     SiteBuildRun run(document);
     // The window's thread turns between the slices while the queue holds
     // steps, before the writer takes its first file and after (on a loaded
