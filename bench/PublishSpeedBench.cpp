@@ -372,7 +372,12 @@ int main(int argc, char** argv)
         }
         stopwatch.start();
         // The publish panel's Publish the first time, the document's Publish command afterwards.
-        if (!document->saveForPublication()) {
+        // Written as the window writes it, while the build waits for it;
+        // a save that fails stops the build, and the publication with it.
+        if (!document->saveForPublicationAside([](bool saved) {
+                if (!saved)
+                    std::fprintf(stderr, "the site was not saved\n");
+            })) {
             std::fprintf(stderr, "cannot save the site: %s\n", qPrintable(document->lastError()));
             return 1;
         }
