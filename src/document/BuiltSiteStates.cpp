@@ -64,7 +64,12 @@ std::optional<QByteArray> BuiltSiteStates::recordDigest(const lq::ConfinedFolder
     const std::optional<QByteArray> record = site.readFile(SiteBuildRecord::fileName(), recordBound);
     if (!record || record->isEmpty())
         return std::nullopt;
-    return QCryptographicHash::hash(*record, QCryptographicHash::Sha256).toHex();
+    return digestOf(*record);
+}
+
+QByteArray BuiltSiteStates::digestOf(const QByteArray& record)
+{
+    return QCryptographicHash::hash(record, QCryptographicHash::Sha256).toHex();
 }
 
 QByteArray BuiltSiteStates::text(const QByteArray& record) const
@@ -106,18 +111,29 @@ std::optional<BuiltSiteStates> BuiltSiteStates::fromText(const QByteArray& text,
 
 bool BuiltSiteStates::store(lq::ConfinedFolder& site, const BuildRecordSeal& seal, QString* error) const
 {
-    const std::optional<QByteArray> record = recordDigest(site);
-    if (!record) {
+    const std::optional<QByteArray> record = site.readFile(SiteBuildRecord::fileName(), recordBound);
+    if (!record || record->isEmpty()) {
         if (error)
             *error = QStringLiteral("the build was not recorded");
         return false;
     }
-    const QByteArray sealed = seal.seal(sealKind, sealName, text(*record));
+    const std::optional<QByteArray> sealed = sealedBeside(*record, seal, error);
+    return sealed && write(site, *sealed, error);
+}
+
+std::optional<QByteArray> BuiltSiteStates::sealedBeside(const QByteArray& record, const BuildRecordSeal& seal, QString* error) const
+{
+    const QByteArray sealed = seal.seal(sealKind, sealName, text(digestOf(record)));
     if (sealed.isEmpty()) {
         if (error)
             *error = QStringLiteral("the user's key cannot seal them");
-        return false;
+        return std::nullopt;
     }
+    return sealed;
+}
+
+bool BuiltSiteStates::write(lq::ConfinedFolder& site, const QByteArray& sealed, QString* error)
+{
     // Lost in a crash, they cost a look at every file: not forced to the disk.
     return site.writeFileAtomically(fileName(), sealed, error);
 }

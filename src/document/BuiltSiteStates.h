@@ -35,12 +35,19 @@ public:
     // Keeps the states beside the build's record as it is now; false (and
     // why) when there is no record or the states could not be kept.
     bool store(lq::ConfinedFolder& site, const BuildRecordSeal& seal, QString* error = nullptr) const;
+    // The same in two halves: the sealed bytes that keep the states beside
+    // the build's record of those bytes (worked out before the record is
+    // written; nothing, and why, when the user's key cannot seal them), and
+    // their writing, on any thread once that record is written.
+    std::optional<QByteArray> sealedBeside(const QByteArray& record, const BuildRecordSeal& seal, QString* error = nullptr) const;
+    static bool write(lq::ConfinedFolder& site, const QByteArray& sealed, QString* error = nullptr);
     // The states kept beside the build's record as it is now, or nothing.
     static std::optional<BuiltSiteStates> read(const lq::ConfinedFolder& site, const BuildRecordSeal& seal);
 
 private:
     // The digest of the build's record, or nothing when there is none.
     static std::optional<QByteArray> recordDigest(const lq::ConfinedFolder& site);
+    static QByteArray digestOf(const QByteArray& record);
     QByteArray text(const QByteArray& record) const;
     static std::optional<BuiltSiteStates> fromText(const QByteArray& text, const QByteArray& record);
 };

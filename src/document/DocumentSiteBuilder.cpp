@@ -109,8 +109,10 @@ void DocumentSiteBuilder::lookThenPrepare()
     _looking = std::thread([this, site, answers, asked, notInputs = _document.exportPreparation().notInputs(), saved = written.written,
                                publication = _document.takePublicationSave()] {
         // A save under way stages its files in the site folder: they are
-        // looked at once they are in place.
+        // looked at once they are in place, as are the last build's records
+        // (which no look reads, but whose writing passes through the folder).
         saved.wait();
+        _document.exportPreparation().waitForRecords();
         // The save made for this build (a publication's) that could not be
         // written left the folder holding an older site than the window
         // shows: that site is not built, nor published.

@@ -115,6 +115,8 @@ bool ExportPreparation::siteIsUpToDate()
 
 bool ExportPreparation::siteIsUpToDate(SiteBuildRecord::Look& look)
 {
+    // The last build's records are looked at as they were written.
+    _ledger.waitForRecords();
     // A build stopped while it was put in place left its folders aside.
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     if (!site || site->exists(GeneratedSiteFolder::lastBuild()) || site->exists(GeneratedSiteFolder::newBuild()))
@@ -364,11 +366,31 @@ bool ExportPreparation::finishBuild()
                 _built = Built { site, BuiltSiteStates { placed, top, placedAt } };
         const std::optional<QList<lq::ConfinedFolder::Entry>> generated
             = onDisk ? std::optional<QList<lq::ConfinedFolder::Entry>>(std::move(placed)) : std::nullopt;
-        why.clear();
-        if (!_ledger.finishBuild(generated, &why))
-            lq::log(QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ") + why);
-        else if (_built && !_built->states.store(*site, *_seal, &why))
-            lq::log(QStringLiteral("What the build left was not kept for the next session, whose first build looks at every file: ") + why);
+        // The records are worked out now and written on a thread of their
+        // own, whoever waited for the build going on meanwhile; the states
+        // the build left follow them, naming the site's record.
+        _ledger.finishBuild(generated, [this](const std::optional<QByteArray>& siteRecord) {
+            BuildLedger::Beside beside;
+            if (!_built)
+                return beside;
+            beside.failure = QStringLiteral("What the build left was not kept for the next session, whose first build looks at every file: ");
+            QString unsealed;
+            std::optional<QByteArray> sealed;
+            if (siteRecord)
+                sealed = _built->states.sealedBeside(*siteRecord, *_seal, &unsealed);
+            beside.write = [sealed = std::move(sealed), unsealed](lq::ConfinedFolder& folder, bool siteRecorded, QString* error) {
+                if (!siteRecorded) {
+                    *error = QStringLiteral("the build was not recorded");
+                    return false;
+                }
+                if (!sealed) {
+                    *error = unsealed;
+                    return false;
+                }
+                return BuiltSiteStates::write(folder, *sealed, error);
+            };
+            return beside;
+        });
     } else {
         _ledger.abandonBuild();
     }
@@ -393,6 +415,8 @@ std::optional<QList<lq::ConfinedFolder::Entry>> ExportPreparation::generatedEntr
     _lookedAt = lq::fileSystemTime();
     if (!site)
         return std::nullopt;
+    // The states kept are read beside the record written last.
+    _ledger.waitForRecords();
     // A new session starts from what the last build kept.
     if (_statesReadFrom.lock() != site) {
         _statesReadFrom = site;

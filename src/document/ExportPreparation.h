@@ -56,8 +56,13 @@ public:
     // last one (a file with the same bytes stays the file it was), writes the
     // generated site to the disk and answers whether it may be published
     // (buildMayBePublished); a build that may be is recorded, with the
-    // inputs of each of its outputs.
+    // inputs of each of its outputs: its records, and the states it left
+    // (BuiltSiteStates), are worked out now and written on a thread of
+    // their own (BuildLedger::finishBuild).
     bool finishBuild();
+    // Waits until the records of the last build are written (on any
+    // thread): whatever reads, copies or removes them waits first.
+    void waitForRecords() const { _ledger.waitForRecords(); }
     // A build that was cancelled or stopped before it ended: its outputs are not recorded.
     void abandonBuild();
     // The files of the generated site (names below "homepage") the last

@@ -71,8 +71,10 @@ MyDocument::MyDocument()
 MyDocument::~MyDocument()
 {
     // The changes, readings and listing under way end first; their ends are
-    // never told.
+    // never told. The last build's records are written before the site's
+    // lock goes.
     _writing.waitForDone();
+    _exportPreparation.waitForRecords();
     for (std::thread& reading : _readings)
         if (reading.joinable())
             reading.join();
@@ -425,6 +427,8 @@ bool MyDocument::newDocument(const QString& folder)
 bool MyDocument::newDocumentFromArchive(const QString& folderPath, const QString& archive)
 {
     return lq::uiFrame(this, "newDocument:", [&]() -> bool {
+        // The records of a build of the site held before are written before its lock goes.
+        _exportPreparation.waitForRecords();
         _lastError.clear();
         const QString folder = lq::documentfolder::withoutTrailingSlash(folderPath);
         const QFileInfo existing(folder);

@@ -79,6 +79,8 @@ bool MyDocument::importLegacy(lq::ConfinedFolder& folder, bool layout12)
 bool MyDocument::readFromFile(const QString& folderPath)
 {
     finishSaving();
+    // The records of a build of the site read before are written before its lock goes.
+    _exportPreparation.waitForRecords();
     waitForWritingsTo(folderPath);
     _lastError.clear();
     bool opened = false;

@@ -139,6 +139,9 @@ std::shared_ptr<DocumentSave> MyDocument::startWriting(DocumentSave::Inputs inpu
     _writing.start([save, ends = _savingEnds.get(), before = _beforeWriting, this]() mutable {
         if (before)
             before();
+        // The last build's records are in place before the folder changes
+        // (a Save As copies them).
+        _exportPreparation.waitForRecords();
         save->write();
         // Taken in on the window's thread, unless something took it in
         // first; the change goes there too, where the elements and the
@@ -569,6 +572,7 @@ void MyDocument::readSavedFolderAside(std::function<QString(lq::ConfinedFolder& 
     *spent = std::thread([site, last, work = std::move(work), then = std::move(then), ends = _savingEnds.get(), spent,
                              before = _beforeReadingAside, this]() mutable {
         site.written.wait();
+        _exportPreparation.waitForRecords();
         if (before)
             before();
         QString why;

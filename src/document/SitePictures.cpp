@@ -192,6 +192,8 @@ void SitePictures::rebuildEntireSite()
             return;
         lq::ConfinedFolder& files = *gateway;
         QString why;
+        // The last build's records go once they are written.
+        _document.exportPreparation().waitForRecords();
         // 1. What every build makes again goes (rebuiltByBuilds); nothing
         // else at the top of the site is the rebuild's to take away.
         QStringList removed;

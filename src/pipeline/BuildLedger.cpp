@@ -12,6 +12,7 @@
 #include "model/site/XmlWebItem.h"
 #include "pipeline/BuildSteps.h"
 #include "pipeline/ElementPlaces.h"
+#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "templates/XmlBoxModel.h"
 #include "templates/XmlStyleSheet.h"
@@ -238,7 +239,10 @@ BuildLedger::BuildLedger(DocumentBase& document, QStringList notInputs, std::sha
 {
 }
 
-BuildLedger::~BuildLedger() = default;
+BuildLedger::~BuildLedger()
+{
+    waitForRecords();
+}
 
 QStringList BuildLedger::recordNames()
 {
@@ -329,6 +333,7 @@ bool BuildLedger::siteIsCurrent()
 
 bool BuildLedger::siteIsCurrent(SiteBuildRecord::Look& look)
 {
+    waitForRecords();
     if (look.run.isEmpty())
         look.run = runDigest();
     return _record.showsCurrentSite(wholeDigest(look.run, trees()), look);
@@ -351,39 +356,63 @@ bool BuildLedger::beginBuild(const SiteBuildRecord::Look& look, QString* error, 
 
 void BuildLedger::takeLastBuild(const QString& lastBuild, const std::optional<QList<lq::ConfinedFolder::Entry>>& lastBuildEntries)
 {
+    waitForRecords();
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     _outputs.begin(site, lastBuild, _run, lastBuildEntries);
     if (_outputs.isBuilding())
         _pages.begin(site, _seal);
 }
 
-bool BuildLedger::finishBuild(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated, QString* error)
+void BuildLedger::finishBuild(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated, const BesideRecords& beside)
 {
-    if (!_start) {
+    const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
+    std::optional<QByteArray> siteRecord;
+    std::optional<BuildOutputs::Record> outputs;
+    if (_start) {
+        const Trees now = trees();
+        // The site is recorded only when what it is made from held, the run included.
+        siteRecord = _record.recordText(wholeDigest(runDigest(), now) == wholeDigest(_run, *_start), generated);
+        // The scripts written are what their inputs give only when nothing they
+        // are written from but the pages' own changed while the build ran.
+        const bool held = !_commonMoved && commonDigest(now) == _startCommon;
+        _pages.finish(held, _document.theme(), [this](const QString& page) {
+            XmlAlbum* album = lq::registered<XmlAlbum>(page);
+            const std::shared_ptr<XmlStyleSheet> sheet = album ? album->getTemplate() : nullptr;
+            return sheet ? treeOf(page, sheet->UUID()) : QByteArray();
+        });
+        outputs = _outputs.takeRecord(generated);
+        _start.reset();
+        _own.clear();
+        _notStored.clear();
+        _treesOf.clear();
+    } else {
         abandonBuild();
-        return true;
     }
-    const Trees now = trees();
-    // The site is recorded only when what it is made from held, the run included.
-    _record.recordBuild(wholeDigest(runDigest(), now) == wholeDigest(_run, *_start), generated);
-    // The scripts written are what their inputs give only when nothing they
-    // are written from but the pages' own changed while the build ran.
-    const bool held = !_commonMoved && commonDigest(now) == _startCommon;
-    _pages.finish(held, _document.theme(), [this](const QString& page) {
-        XmlAlbum* album = lq::registered<XmlAlbum>(page);
-        const std::shared_ptr<XmlStyleSheet> sheet = album ? album->getTemplate() : nullptr;
-        return sheet ? treeOf(page, sheet->UUID()) : QByteArray();
-    });
-    const bool recorded = _outputs.record(generated, error);
-    _start.reset();
-    _own.clear();
-    _notStored.clear();
-    _treesOf.clear();
-    return recorded;
+    Beside after = beside && site ? beside(siteRecord) : Beside();
+    if (!site || (!siteRecord && !outputs && !after.write))
+        return;
+    const qint64 bytes = siteRecord.value_or(QByteArray()).size() + (outputs ? outputs->text.size() : 0);
+    // In the order a build killed at any point leaves them sound: the site
+    // was forced onto the disk before; the outputs' record names only what
+    // is there; what follows names both.
+    _recordWrites.hand(
+        [site, siteRecord = std::move(siteRecord), outputs = std::move(outputs), after = std::move(after)](QString*) {
+            const bool siteRecorded = siteRecord && SiteBuildRecord::writeRecord(*site, *siteRecord);
+            QString why;
+            if (outputs && !BuildOutputs::writeRecord(*outputs, &why)) {
+                lq::log(QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ") + why);
+                return true;
+            }
+            if (after.write && !after.write(*site, siteRecorded, &why))
+                lq::log(after.failure + why);
+            return true;
+        },
+        bytes);
 }
 
 void BuildLedger::abandonBuild()
 {
+    waitForRecords();
     _record.abandon();
     _outputs.abandon();
     _pages.abandon();

@@ -5,6 +5,7 @@
 #include "pipeline/SiteBuildRecord.h"
 #include "pipeline/WrittenPages.h"
 #include "platform/ConfinedFolder.h"
+#include "platform/OrderedWriter.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,6 +42,12 @@ class XmlTheme;
 // It also decides, once for all of them, whether the trees a build began
 // with held until it ended: a build during which they changed (an edit
 // between two time slices) records no site and keeps no script it wrote.
+//
+// The records a build leaves are worked out as it ends, and forced onto the
+// disk on a thread of their own while whoever waited for the build goes on;
+// whatever reads, drops or replaces them next (a look at the site folder,
+// the next build, a build abandoned, the ledger's end) waits for them first
+// (waitForRecords), so none lands after the next build dropped it.
 class BuildLedger {
 public:
     // The digests of the trees a build is made from. The theme's leaves out
@@ -82,7 +90,11 @@ public:
     // A look at the site folder for the two calls below (SiteBuildRecord::Look),
     // now. Its entries a build reads may be taken ahead, on any thread
     // (SiteBuildRecord::inputEntries with the names notInputs gives).
-    SiteBuildRecord::Look look() const { return _record.look(); }
+    SiteBuildRecord::Look look() const
+    {
+        waitForRecords();
+        return _record.look();
+    }
     const QStringList& notInputs() const { return _record.notInputs(); }
     // Whether "homepage" is exactly what the last recorded build made from
     // what the site holds now (as the look found it).
@@ -100,12 +112,33 @@ public:
     // folder): its outputs may be taken over (BuildOutputs::begin, with the
     // listing of that folder when the caller has one).
     void takeLastBuild(const QString& lastBuild, const std::optional<QList<lq::ConfinedFolder::Entry>>& lastBuildEntries = std::nullopt);
+    // A file of the site folder that follows the build's records, which
+    // names them: written on their thread once both are, told whether the
+    // site's record was written; false (and why) when it is not written,
+    // which is logged after `failure`.
+    struct Beside {
+        std::function<bool(lq::ConfinedFolder& site, bool siteRecorded, QString* error)> write;
+        QString failure;
+    };
+    // Told the bytes of the site's record as the build ends (nothing when
+    // the site is not recorded): the file to follow the records, if any.
+    using BesideRecords = std::function<Beside(const std::optional<QByteArray>& siteRecord)>;
     // After a build that may be published is in place and on the disk, with
     // the listing of "homepage" as it is now (nothing when it could not be
     // listed): records the site, keeps the scripts of the pages and records
-    // the outputs, each as far as the build allows. False (and why) when
-    // the record of the outputs could not be written.
-    bool finishBuild(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated, QString* error = nullptr);
+    // the outputs, each as far as the build allows. What the records say
+    // is worked out now; they are written, whole, forced onto the disk and
+    // through the gateway, on the records' thread: the site's, then the
+    // outputs', then what `beside` answers, which is written only once the
+    // outputs' record was. A record that could not be written is logged
+    // there (the next build then makes what it would have let be taken
+    // over).
+    void finishBuild(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated, const BesideRecords& beside = {});
+    // Waits until the records of the last build are written (on any thread).
+    void waitForRecords() const { _recordWrites.finish(); }
+    // Runs on the records' thread before it writes a build's records (tests
+    // hold them there, as a slow disk would); nothing: none.
+    void setBeforeRecordWrites(std::function<void()> before) { _recordWrites.setBeforeWork(std::move(before)); }
     // The build ended without a record (cancelled, failed, stopped).
     void abandonBuild();
     bool isBuilding() const { return _outputs.isBuilding(); }
@@ -225,4 +258,8 @@ private:
     // The document's changes as they stand, for the trees worked out now;
     // nothing when the document does not count them.
     std::optional<Tree::Changes> treeChanges() const;
+
+    // The records' writing, one build's after another's (last, so that it
+    // ends first: it holds nothing of the ledger).
+    mutable lq::OrderedWriter _recordWrites;
 };

@@ -751,8 +751,14 @@ bool BuildOutputs::record(QString* error)
 
 bool BuildOutputs::record(const std::optional<QList<lq::ConfinedFolder::Entry>>& listed, QString* error)
 {
+    const std::optional<Record> taken = takeRecord(listed);
+    return !taken || writeRecord(*taken, error);
+}
+
+std::optional<BuildOutputs::Record> BuildOutputs::takeRecord(const std::optional<QList<lq::ConfinedFolder::Entry>>& listed)
+{
     if (!_site)
-        return true;
+        return std::nullopt;
     noteInputsAsChanged();
     QByteArray text = recordHeading;
     const QHash<QString, QByteArray> placed = statesOf(listed.value_or(QList<lq::ConfinedFolder::Entry>()));
@@ -772,9 +778,14 @@ bool BuildOutputs::record(const std::optional<QList<lq::ConfinedFolder::Entry>>&
         if (whole)
             text += lines;
     }
+    Record record { _site, std::move(text) };
+    abandon();
+    return record;
+}
+
+bool BuildOutputs::writeRecord(const Record& record, QString* error)
+{
     lq::WriteOptions options;
     options.durable = true;
-    const std::shared_ptr<lq::ConfinedFolder> site = _site;
-    abandon();
-    return site->writeFileAtomically(fileName(), text, error, options);
+    return record.site && record.site->writeFileAtomically(fileName(), record.text, error, options);
 }

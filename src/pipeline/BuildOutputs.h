@@ -243,6 +243,18 @@ public:
     // (names below it, with their state), taken once for every record of
     // the build; nothing: it could not be listed.
     bool record(const std::optional<QList<lq::ConfinedFolder::Entry>>& placed, QString* error = nullptr);
+    // The same, worked out now but not written: the site folder and the
+    // record's bytes, to be written by writeRecord (on any thread, before
+    // anything else reads or replaces the record); nothing when no build
+    // is under way. The build ends with it, as with record().
+    struct Record {
+        std::shared_ptr<lq::ConfinedFolder> site;
+        QByteArray text;
+    };
+    std::optional<Record> takeRecord(const std::optional<QList<lq::ConfinedFolder::Entry>>& placed);
+    // Writes the record takeRecord gave, whole, forced onto the disk and
+    // through the gateway. False (and why) when it could not be written.
+    static bool writeRecord(const Record& record, QString* error = nullptr);
 
     // The MD5 and SHA-256 digests (hexadecimal) of the bytes the build's writer or its
     // cores wrote to the file of the name (below "homepage"), when the file

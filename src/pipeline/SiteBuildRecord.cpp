@@ -238,17 +238,24 @@ void SiteBuildRecord::abandon()
 void SiteBuildRecord::recordBuild(bool treesHeld, const std::optional<QList<lq::ConfinedFolder::Entry>>& generated)
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
+    if (const std::optional<QByteArray> record = recordText(treesHeld, generated); record && site)
+        writeRecord(*site, *record);
+}
+
+std::optional<QByteArray> SiteBuildRecord::recordText(bool treesHeld, const std::optional<QList<lq::ConfinedFolder::Entry>>& generated)
+{
+    const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     const QByteArray trees = std::exchange(_startTrees, QByteArray());
     const QByteArray files = std::exchange(_startFiles, QByteArray());
     QList<lq::ConfinedFolder::Entry> inputs = std::exchange(_startEntries, {});
     if (!site || trees.isEmpty() || files.isEmpty() || !treesHeld)
-        return;
+        return std::nullopt;
     // The site's files as the build began, "temp" as the build left it:
     // only "temp" is looked at again. The listing has the order and the
     // entries a look at the whole site folder would give.
     const lq::ConfinedFolder::Status temp = site->status(tempFolder);
     if (temp.kind == Kind::Refused)
-        return;
+        return std::nullopt;
     if (temp.exists() && isInput(tempFolder, _notInputs)) {
         inputs.append({ tempFolder, temp.kind, temp });
         if (temp.kind == Kind::Folder) {
@@ -262,10 +269,17 @@ void SiteBuildRecord::recordBuild(bool treesHeld, const std::optional<QList<lq::
     const QByteArray inputsNow = inputsDigest(trees, inputFilesDigests(inputs).withTemp);
     const QByteArray built = generatedDigest(generated);
     if (inputsNow.isEmpty() || built.isEmpty())
-        return;
+        return std::nullopt;
+    return recordHeading + inputsNow.toHex() + '\n' + built.toHex() + '\n';
+}
+
+bool SiteBuildRecord::writeRecord(lq::ConfinedFolder& site, const QByteArray& record)
+{
     QString why;
     lq::WriteOptions options;
     options.durable = true;
-    if (!site->writeFileAtomically(fileName(), recordHeading + inputsNow.toHex() + '\n' + built.toHex() + '\n', &why, options))
-        lq::log(QStringLiteral("The build was not recorded, so the next one makes the whole site again: ") + why);
+    if (site.writeFileAtomically(fileName(), record, &why, options))
+        return true;
+    lq::log(QStringLiteral("The build was not recorded, so the next one makes the whole site again: ") + why);
+    return false;
 }

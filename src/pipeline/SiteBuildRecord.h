@@ -95,6 +95,14 @@ public:
     // any order), listed once for whoever records the build; nothing when
     // it could not be listed.
     void recordBuild(bool treesHeld, const std::optional<QList<lq::ConfinedFolder::Entry>>& generated);
+    // The same, worked out now but not written: the record's bytes, to be
+    // written by writeRecord (on any thread, before anything else reads,
+    // drops or replaces the record); nothing when the build is not recorded.
+    std::optional<QByteArray> recordText(bool treesHeld, const std::optional<QList<lq::ConfinedFolder::Entry>>& generated);
+    // Writes the record's bytes recordText gave, whole, forced onto the
+    // disk and through the gateway; a failure is logged (the next build
+    // then makes the whole site again). False when it was not written.
+    static bool writeRecord(lq::ConfinedFolder& site, const QByteArray& record);
     // The build ended without a record.
     void abandon();
 

@@ -51,6 +51,9 @@ protected:
             writeAll(folder + QStringLiteral("/files/") + QString::fromUtf8(name), name);
         SiteBuildRun build(document);
         ASSERT_TRUE(build.wait()) << build.why.toStdString();
+        // The next session reads what the build left once its records are
+        // written: the document waits for them before it lets the site go.
+        document.exportPreparation().waitForRecords();
         site = lq::ConfinedFolder::open(folder);
         ASSERT_TRUE(site);
     }
@@ -108,6 +111,7 @@ TEST_F(BuiltSiteStatesTest, StatesNotKeptForTheBuildOnRecordAreNotRead)
     ASSERT_TRUE(other.newDocument(otherFolder)) << other.lastError().toStdString();
     SiteBuildRun otherBuild(other);
     ASSERT_TRUE(otherBuild.wait()) << otherBuild.why.toStdString();
+    other.exportPreparation().waitForRecords();
     const QByteArray othersStates = readAll(otherFolder + QLatin1Char('/') + BuiltSiteStates::fileName());
     ASSERT_FALSE(othersStates.isEmpty());
 
