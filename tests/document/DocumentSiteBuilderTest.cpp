@@ -2,8 +2,12 @@
 // on a thread of its own: its first turn is counted from the moment it was
 // asked for, while the window went on answering.
 #include "document/DocumentSiteBuilder.h"
+#include "document/BuiltSiteStates.h"
 #include "document/MyDocument.h"
+#include "model/site/XmlAlbum.h"
+#include "pipeline/BuildOutputs.h"
 #include "pipeline/ProcessorQueue.h"
+#include "pipeline/SiteBuildRecord.h"
 
 #include "support/EventLoop.h"
 #include "support/StarterSite.h"
@@ -16,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -40,6 +46,41 @@ protected:
         for (int i = 0; i < count; ++i)
             QCoreApplication::processEvents();
     }
+
+    // Builds the site through the builder until its end is told, which
+    // must be a success; the step lines it made.
+    QStringList buildThrough(DocumentSiteBuilder& builder)
+    {
+        std::optional<QString> told;
+        QStringList made;
+        builder.buildSite([&] { told = QString(); }, [&](const QString& why) { told = why; },
+            [&](const QString& line) { made.append(line); });
+        EXPECT_TRUE(processEventsUntil([&] { return told.has_value(); }, 300000));
+        EXPECT_EQ(told.value_or(QStringLiteral("no end")), QString());
+        return made;
+    }
+    // Builds until a build makes nothing: the first builds of a starter
+    // site settle what its templates hold.
+    bool settle(DocumentSiteBuilder& builder)
+    {
+        for (int i = 0; i < 5; ++i)
+            if (buildThrough(builder) == upToDate())
+                return true;
+        return false;
+    }
+    static QStringList upToDate() { return { QStringLiteral("The generated site is up to date: nothing was built again.\n") }; }
+    // Gives the first album page of the site other words.
+    void editAPage(const QString& words)
+    {
+        XmlAlbum* page = nullptr;
+        for (const std::shared_ptr<XmlBase>& item : document.webItems())
+            if (!page)
+                page = XmlAlbum::cast(item.get());
+        ASSERT_NE(page, nullptr);
+        page->setContent(words);
+    }
+    bool recorded(const QString& record) const { return QFileInfo(folder + QLatin1Char('/') + record).isFile(); }
+    static QStringList records() { return { SiteBuildRecord::fileName(), BuildOutputs::fileName(), BuiltSiteStates::fileName() }; }
 
     std::optional<QString> outcome;
     QStringList lines;
@@ -67,4 +108,59 @@ TEST_F(DocumentSiteBuilderTest, ABuildReadyAfterItsFirstTurnRunsItsFirstSliceAtO
     ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }, 300000));
     EXPECT_EQ(*outcome, QString());
     EXPECT_TRUE(QFileInfo(homepage(QStringLiteral("index.html"))).isFile());
+}
+
+// The records of a build are written on a thread of their own while
+// whoever waited for the build goes on: held there (as a slow disk would
+// hold them), the build is told at once, yet the look whether the site is
+// up to date waits for them and finds them, and the next build honours
+// them. A build that follows at once drops the last build's record only
+// once it was written, so a build stopped midway (a kill, a cancel) leaves
+// no record behind that tells its half-made site current.
+TEST_F(DocumentSiteBuilderTest, TheNextBuildWaitsForTheRecordsOfTheLast)
+{
+    DocumentSiteBuilder builder(document);
+    ASSERT_TRUE(settle(builder));
+    ExportPreparation& preparation = document.exportPreparation();
+
+    struct Case {
+        const char* what;
+        // What follows the build whose records are held, once they are let go.
+        std::function<void()> next;
+    };
+    const Case cases[] {
+        { "a look whether the site is up to date",
+            [&] {
+                EXPECT_TRUE(preparation.siteIsUpToDate()) << "the look did not find the last build's record";
+                for (const QString& record : records())
+                    EXPECT_TRUE(recorded(record)) << record.toStdString();
+                EXPECT_EQ(buildThrough(builder), upToDate());
+            } },
+        { "a build stopped midway",
+            [&] {
+                preparation.beginFreshBuild();
+                EXPECT_FALSE(recorded(SiteBuildRecord::fileName())) << "the next build began beside the last build's record";
+                preparation.abandonBuild();
+                preparation.ledger().waitForRecords();
+                EXPECT_FALSE(recorded(SiteBuildRecord::fileName())) << "the last build's record was written after the next build dropped it";
+                EXPECT_NE(buildThrough(builder), upToDate());
+                EXPECT_EQ(buildThrough(builder), upToDate());
+            } },
+    };
+    int edits = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        preparation.ledger().setBeforeRecordWrites([released] { released.wait(); });
+        editAPage(QStringLiteral("Other words ") + QString::number(++edits));
+        EXPECT_NE(buildThrough(builder), upToDate());
+        // The next build dropped the last record as it began; this one's waits.
+        EXPECT_FALSE(recorded(SiteBuildRecord::fileName())) << "the record was written before the build was told";
+        // Let go while the window's thread goes on to what follows.
+        std::thread letGo([&release] { release.set_value(); });
+        test.next();
+        letGo.join();
+        preparation.ledger().setBeforeRecordWrites({});
+    }
 }
