@@ -356,6 +356,8 @@ int measureOnce(int pages, bool full, int photos, const QString& keep)
             document.queue().stopProcessor();
             return took.nsecsElapsed() / 1e9;
         };
+        // The last build's records go once they are written (on their thread).
+        document.exportPreparation().waitForRecords();
         QFile::remove(folder + QLatin1Char('/') + SiteBuildRecord::fileName());
         QFile::remove(folder + QLatin1Char('/') + BuildOutputs::fileName());
         figures.wholeAgainWall = buildAgain();
