@@ -364,8 +364,11 @@ bool BuildLedger::finishBuild(const std::optional<QList<lq::ConfinedFolder::Entr
         return true;
     }
     const Trees now = trees();
-    // The site is recorded only when what it is made from held, the run included.
-    _record.recordBuild(wholeDigest(runDigest(), now) == wholeDigest(_run, *_start), generated);
+    // The site is recorded only when what it is made from held, the run
+    // included, and every output taken over from the last build is in
+    // place: one another program took away meanwhile is made by the next build.
+    _record.recordBuild(
+        wholeDigest(runDigest(), now) == wholeDigest(_run, *_start) && (!generated || _outputs.takenOverInPlace(*generated)), generated);
     // The scripts written are what their inputs give only when nothing they
     // are written from but the pages' own changed while the build ran.
     const bool held = !_commonMoved && commonDigest(now) == _startCommon;

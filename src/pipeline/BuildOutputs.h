@@ -108,11 +108,29 @@ public:
     // in the last build's folder, untouched, to be put in place with it
     // (GeneratedSiteFolder::settle); false when there are none or any of
     // them is no longer what the record found (the step then makes them all).
-    bool takeOver(const QByteArray& inputs);
+    // With the document's `changes` (its changes seen and its site's tree
+    // revision) as they were when the outputs were looked at ahead
+    // (lookAtOutputsAhead), the disk is not asked about them again.
+    bool takeOver(const QByteArray& inputs, const std::optional<std::pair<quint64, quint64>>& changes = std::nullopt);
     // Whether takeOver would take outputs over now.
-    bool canTakeOver(const QByteArray& inputs) const;
+    bool canTakeOver(const QByteArray& inputs, const std::optional<std::pair<quint64, quint64>>& changes = std::nullopt) const;
+    // While the build waits for its first turn (XmlPhotoStep::workOutSharesAhead):
+    // looks at the state on disk of the last build's outputs of the names
+    // (below the site folder: a photo's published images; names the last
+    // build made nothing under are left alone) and at whether the new build
+    // holds anything under them, for the step that takes them over while
+    // the document's `changes` stay the same. Nothing of the build writes
+    // to the last build's folder, and a name the build puts anything under
+    // since is looked at again. A file another program changes after this
+    // look is in the record in the state the build took it over in, so the
+    // next build, which looks again, makes it again.
+    void lookAtOutputsAhead(const QStringList& names, const std::pair<quint64, quint64>& changes);
     // Whether the output (a name below "homepage") was taken over.
     bool keeps(const QString& name) const;
+    // Whether every output taken over is a plain file among the entries
+    // (names below "homepage", as the build was put in place): one another
+    // program took away after the build looked at it is not.
+    bool takenOverInPlace(const QList<lq::ConfinedFolder::Entry>& placed) const;
     // Whether the file of that status is the very output (a name below
     // "homepage") the build took over, as the record found it: forced onto
     // the disk before that record was written.
@@ -357,6 +375,27 @@ private:
     QHash<QString, PhotoShare> _photoShares;
     // The shares worked out ahead, by the photo's UUID.
     QHash<QString, PhotoShare> _sharesAhead;
+    // What lookAtOutputsAhead found of each output of the last build (by its
+    // name below "homepage"): its state, and whether the new build held
+    // nothing under its name, with the document's changes then.
+    struct OutputAhead {
+        std::pair<quint64, quint64> changes;
+        QByteArray state;
+        bool nothingInPlace = false;
+    };
+    QHash<QString, OutputAhead> _outputsAhead;
+    // The names of the last build's outputs, once looked at ahead.
+    std::optional<QSet<QString>> _lastNames;
+    // Whether the new build's folder was missing when the outputs were first looked at ahead.
+    std::optional<bool> _noNewBuildAhead;
+    // Every name below "homepage" this build made, copied, took over or
+    // handed to be written: what lookAtOutputsAhead found of it no longer
+    // tells whether the new build holds anything under it.
+    QSet<QString> _named;
+    // What was looked at ahead of the output, when it still holds.
+    const OutputAhead* aheadOf(const QString& name, const std::optional<std::pair<quint64, quint64>>& changes) const;
+    // The name (below the site folder) is put in the new build.
+    void noteNamed(const QString& name);
     // The states the build's look found, while the build trusts them.
     std::optional<QHash<QString, lq::ConfinedFolder::Status>> _looked;
     // The images being written aside, and the failures of those written.

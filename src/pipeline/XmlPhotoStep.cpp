@@ -146,8 +146,15 @@ void XmlPhotoStep::workOutSharesAhead(BuildOutputs& outputs, XmlBase& page)
         if (!changes || photo->thumbnailUnderWay())
             continue;
         const std::optional<QByteArray> share = shareOf(&outputs, *photo);
-        if (share && changesOf(*photo) == changes)
-            outputs.keepPhotoShareAhead(photo->UUID(), BuildOutputs::PhotoShare { *changes, *share });
+        if (!share || changesOf(*photo) != changes)
+            continue;
+        outputs.keepPhotoShareAhead(photo->UUID(), BuildOutputs::PhotoShare { *changes, *share });
+        // The last build's images of the photo its steps may take over.
+        outputs.lookAtOutputsAhead({ photo->publishedName(QStringLiteral("image"), QStringLiteral("jpg")),
+                                     photo->publishedName(QStringLiteral("thumb"), QStringLiteral("jpg")),
+                                     photo->publishedName(QStringLiteral("thumb"), QStringLiteral("png")),
+                                     photo->publishedName(QStringLiteral("slide"), QStringLiteral("jpg")) },
+            *changes);
     }
 }
 
@@ -161,7 +168,9 @@ bool XmlPhotoStep::takeOverOutputs(const std::optional<QByteArray>& inputs)
 {
     if (!inputs)
         return false;
-    if (!buildOutputs()->takeOver(*inputs)) {
+    // What was looked at ahead of the photo's images holds while the document did not change.
+    XmlPhoto* photo = stepPhoto();
+    if (!buildOutputs()->takeOver(*inputs, photo ? changesOf(*photo) : std::nullopt)) {
         // The step makes the photo's images, which may change its internal images.
         makesImages();
         return false;
