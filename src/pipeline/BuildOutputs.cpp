@@ -242,7 +242,7 @@ void BuildOutputs::photoFilesMayChange()
     _sharesAhead.clear();
 }
 
-void BuildOutputs::lookAtOutputsAhead(const QStringList& names, const std::pair<quint64, quint64>& changes)
+void BuildOutputs::lookAtOutputsAhead(const QStringList& names)
 {
     if (!_site || _last.isEmpty())
         return;
@@ -261,17 +261,8 @@ void BuildOutputs::lookAtOutputsAhead(const QStringList& names, const std::pair<
         const QString below = belowGenerated(name);
         if (below.isEmpty() || !_lastNames->contains(below))
             continue;
-        _outputsAhead.insert(below,
-            { changes, stateText(_site->status(_lastBuild + QLatin1Char('/') + below)), *_noNewBuildAhead && !_named.contains(below) });
+        _outputsAhead.insert(below, { stateText(_site->status(_lastBuild + QLatin1Char('/') + below)), *_noNewBuildAhead && !_named.contains(below) });
     }
-}
-
-const BuildOutputs::OutputAhead* BuildOutputs::aheadOf(const QString& name, const std::optional<std::pair<quint64, quint64>>& changes) const
-{
-    if (!changes)
-        return nullptr;
-    const auto found = _outputsAhead.constFind(name);
-    return found != _outputsAhead.cend() && found->changes == *changes ? &*found : nullptr;
 }
 
 void BuildOutputs::noteNamed(const QString& name)
@@ -280,7 +271,7 @@ void BuildOutputs::noteNamed(const QString& name)
         _named.insert(below);
 }
 
-bool BuildOutputs::canTakeOver(const QByteArray& inputs, const std::optional<std::pair<quint64, quint64>>& changes) const
+bool BuildOutputs::canTakeOver(const QByteArray& inputs) const
 {
     if (!_site)
         return false;
@@ -290,17 +281,18 @@ bool BuildOutputs::canTakeOver(const QByteArray& inputs, const std::optional<std
     for (const Output& output : *found) {
         if (_kept.value(output.name) == output.state)
             continue;
-        const OutputAhead* ahead = aheadOf(output.name, changes);
-        const QByteArray state = ahead ? ahead->state : stateText(_site->status(_lastBuild + QLatin1Char('/') + output.name));
+        const auto ahead = _outputsAhead.constFind(output.name);
+        const QByteArray state
+            = ahead != _outputsAhead.cend() ? ahead->state : stateText(_site->status(_lastBuild + QLatin1Char('/') + output.name));
         if (state != output.state)
             return false;
     }
     return true;
 }
 
-bool BuildOutputs::takeOver(const QByteArray& inputs, const std::optional<std::pair<quint64, quint64>>& changes)
+bool BuildOutputs::takeOver(const QByteArray& inputs)
 {
-    if (!canTakeOver(inputs, changes))
+    if (!canTakeOver(inputs))
         return false;
     const auto found = _last.constFind(inputs);
     // Whatever the writer is still to put under their names in the new
@@ -323,8 +315,8 @@ bool BuildOutputs::takeOver(const QByteArray& inputs, const std::optional<std::p
             || _site->makeFolder(folder, &why);
         // Nothing is under the name in the new build when there was nothing
         // as the build looked ahead and the build put nothing there since.
-        const OutputAhead* ahead = aheadOf(output.name, changes);
-        const bool nothingThere = ahead && ahead->nothingInPlace && !_named.contains(output.name);
+        const auto ahead = _outputsAhead.constFind(output.name);
+        const bool nothingThere = ahead != _outputsAhead.cend() && ahead->nothingInPlace && !_named.contains(output.name);
         if (!folderThere || (!nothingThere && _site->status(target).exists() && !_site->remove(target, &why))) {
             lq::log(QStringLiteral("The last build's ") + output.name + QStringLiteral(" is made again: ") + why);
             return false;

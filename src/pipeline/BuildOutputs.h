@@ -108,23 +108,21 @@ public:
     // in the last build's folder, untouched, to be put in place with it
     // (GeneratedSiteFolder::settle); false when there are none or any of
     // them is no longer what the record found (the step then makes them all).
-    // With the document's `changes` (its changes seen and its site's tree
-    // revision) as they were when the outputs were looked at ahead
-    // (lookAtOutputsAhead), the disk is not asked about them again.
-    bool takeOver(const QByteArray& inputs, const std::optional<std::pair<quint64, quint64>>& changes = std::nullopt);
+    // Outputs looked at ahead (lookAtOutputsAhead) are not asked about again.
+    bool takeOver(const QByteArray& inputs);
     // Whether takeOver would take outputs over now.
-    bool canTakeOver(const QByteArray& inputs, const std::optional<std::pair<quint64, quint64>>& changes = std::nullopt) const;
+    bool canTakeOver(const QByteArray& inputs) const;
     // While the build waits for its first turn (XmlPhotoStep::workOutSharesAhead):
     // looks at the state on disk of the last build's outputs of the names
     // (below the site folder: a photo's published images; names the last
     // build made nothing under are left alone) and at whether the new build
-    // holds anything under them, for the step that takes them over while
-    // the document's `changes` stay the same. Nothing of the build writes
-    // to the last build's folder, and a name the build puts anything under
-    // since is looked at again. A file another program changes after this
-    // look is in the record in the state the build took it over in, so the
-    // next build, which looks again, makes it again.
-    void lookAtOutputsAhead(const QStringList& names, const std::pair<quint64, quint64>& changes);
+    // holds anything under them, for the steps that take them over. Nothing
+    // of the build writes to the last build's folder, and a name the build
+    // puts anything under since is looked at again. An output another
+    // program changes after this look is in the record in the state it was
+    // taken over in, so the next build makes it again; one it takes away
+    // leaves the build unrecorded (takenOverInPlace), with the same end.
+    void lookAtOutputsAhead(const QStringList& names);
     // Whether the output (a name below "homepage") was taken over.
     bool keeps(const QString& name) const;
     // Whether every output taken over is a plain file among the entries
@@ -377,9 +375,8 @@ private:
     QHash<QString, PhotoShare> _sharesAhead;
     // What lookAtOutputsAhead found of each output of the last build (by its
     // name below "homepage"): its state, and whether the new build held
-    // nothing under its name, with the document's changes then.
+    // nothing under its name.
     struct OutputAhead {
-        std::pair<quint64, quint64> changes;
         QByteArray state;
         bool nothingInPlace = false;
     };
@@ -392,8 +389,6 @@ private:
     // handed to be written: what lookAtOutputsAhead found of it no longer
     // tells whether the new build holds anything under it.
     QSet<QString> _named;
-    // What was looked at ahead of the output, when it still holds.
-    const OutputAhead* aheadOf(const QString& name, const std::optional<std::pair<quint64, quint64>>& changes) const;
     // The name (below the site folder) is put in the new build.
     void noteNamed(const QString& name);
     // The states the build's look found, while the build trusts them.

@@ -141,20 +141,18 @@ void XmlPhotoStep::workOutSharesAhead(BuildOutputs& outputs, XmlBase& page)
             workOutSharesAhead(outputs, *child);
             continue;
         }
+        // The last build's images of the photo its steps may take over.
+        outputs.lookAtOutputsAhead({ photo->publishedName(QStringLiteral("image"), QStringLiteral("jpg")),
+                                     photo->publishedName(QStringLiteral("thumb"), QStringLiteral("jpg")),
+                                     photo->publishedName(QStringLiteral("thumb"), QStringLiteral("png")),
+                                     photo->publishedName(QStringLiteral("slide"), QStringLiteral("jpg")) });
         // A thumbnail still being made elsewhere is waited for by the photo's step.
         const std::optional<std::pair<quint64, quint64>> changes = changesOf(*photo);
         if (!changes || photo->thumbnailUnderWay())
             continue;
         const std::optional<QByteArray> share = shareOf(&outputs, *photo);
-        if (!share || changesOf(*photo) != changes)
-            continue;
-        outputs.keepPhotoShareAhead(photo->UUID(), BuildOutputs::PhotoShare { *changes, *share });
-        // The last build's images of the photo its steps may take over.
-        outputs.lookAtOutputsAhead({ photo->publishedName(QStringLiteral("image"), QStringLiteral("jpg")),
-                                     photo->publishedName(QStringLiteral("thumb"), QStringLiteral("jpg")),
-                                     photo->publishedName(QStringLiteral("thumb"), QStringLiteral("png")),
-                                     photo->publishedName(QStringLiteral("slide"), QStringLiteral("jpg")) },
-            *changes);
+        if (share && changesOf(*photo) == changes)
+            outputs.keepPhotoShareAhead(photo->UUID(), BuildOutputs::PhotoShare { *changes, *share });
     }
 }
 
@@ -168,9 +166,7 @@ bool XmlPhotoStep::takeOverOutputs(const std::optional<QByteArray>& inputs)
 {
     if (!inputs)
         return false;
-    // What was looked at ahead of the photo's images holds while the document did not change.
-    XmlPhoto* photo = stepPhoto();
-    if (!buildOutputs()->takeOver(*inputs, photo ? changesOf(*photo) : std::nullopt)) {
+    if (!buildOutputs()->takeOver(*inputs)) {
         // The step makes the photo's images, which may change its internal images.
         makesImages();
         return false;
