@@ -267,6 +267,9 @@ void BuildOutputs::lookAtOutputsAhead(const QStringList& names)
 
 void BuildOutputs::noteNamed(const QString& name)
 {
+    // Only what comes after a look ahead is told from it.
+    if (!_noNewBuildAhead)
+        return;
     if (const QString below = belowGenerated(name); !below.isEmpty())
         _named.insert(below);
 }
@@ -387,7 +390,8 @@ void BuildOutputs::noteInputsAsChanged()
 void BuildOutputs::noteWriter(const QByteArray& inputs, const std::vector<Output>& outputs)
 {
     for (const Output& output : outputs) {
-        _named.insert(output.name);
+        if (_noNewBuildAhead)
+            _named.insert(output.name);
         // Outputs another step wrote over (or took away) are not what that
         // step's inputs make.
         const auto writer = _writers.constFind(output.name);

@@ -386,8 +386,9 @@ private:
     // Whether the new build's folder was missing when the outputs were first looked at ahead.
     std::optional<bool> _noNewBuildAhead;
     // Every name below "homepage" this build made, copied, took over or
-    // handed to be written: what lookAtOutputsAhead found of it no longer
-    // tells whether the new build holds anything under it.
+    // handed to be written once it looked ahead (a build that does not
+    // keeps none): what lookAtOutputsAhead found of it no longer tells
+    // whether the new build holds anything under it.
     QSet<QString> _named;
     // The name (below the site folder) is put in the new build.
     void noteNamed(const QString& name);
