@@ -370,8 +370,11 @@ void BuildLedger::finishBuild(const std::optional<QList<lq::ConfinedFolder::Entr
     std::optional<BuildOutputs::Record> outputs;
     if (_start) {
         const Trees now = trees();
-        // The site is recorded only when what it is made from held, the run included.
-        siteRecord = _record.recordText(wholeDigest(runDigest(), now) == wholeDigest(_run, *_start), generated);
+        // The site is recorded only when what it is made from held, the run
+        // included, and every output taken over from the last build is in
+        // place: one another program took away meanwhile is made by the next build.
+        siteRecord = _record.recordText(
+            wholeDigest(runDigest(), now) == wholeDigest(_run, *_start) && (!generated || _outputs.takenOverInPlace(*generated)), generated);
         // The scripts written are what their inputs give only when nothing they
         // are written from but the pages' own changed while the build ran.
         const bool held = !_commonMoved && commonDigest(now) == _startCommon;

@@ -168,6 +168,10 @@ void BuildOutputs::abandon()
     _supportFiles.clear();
     _photoShares.clear();
     _sharesAhead.clear();
+    _outputsAhead.clear();
+    _lastNames.reset();
+    _noNewBuildAhead.reset();
+    _named.clear();
     _looked.reset();
     _foldersInPlace.clear();
     _filesWritten = 0;
@@ -238,6 +242,38 @@ void BuildOutputs::photoFilesMayChange()
     _sharesAhead.clear();
 }
 
+void BuildOutputs::lookAtOutputsAhead(const QStringList& names)
+{
+    if (!_site || _last.isEmpty())
+        return;
+    if (!_lastNames) {
+        QSet<QString> last;
+        for (const std::vector<Output>& outputs : std::as_const(_last))
+            for (const Output& output : outputs)
+                last.insert(output.name);
+        _lastNames = std::move(last);
+    }
+    // The new build's folder goes aside as the build begins, and is made
+    // again as the site's files are copied into it.
+    if (!_noNewBuildAhead)
+        _noNewBuildAhead = _site->status(generatedFolder).kind == Kind::Missing;
+    for (const QString& name : names) {
+        const QString below = belowGenerated(name);
+        if (below.isEmpty() || !_lastNames->contains(below))
+            continue;
+        _outputsAhead.insert(below, { stateText(_site->status(_lastBuild + QLatin1Char('/') + below)), *_noNewBuildAhead && !_named.contains(below) });
+    }
+}
+
+void BuildOutputs::noteNamed(const QString& name)
+{
+    // Only what comes after a look ahead is told from it.
+    if (!_noNewBuildAhead)
+        return;
+    if (const QString below = belowGenerated(name); !below.isEmpty())
+        _named.insert(below);
+}
+
 bool BuildOutputs::canTakeOver(const QByteArray& inputs) const
 {
     if (!_site)
@@ -245,10 +281,15 @@ bool BuildOutputs::canTakeOver(const QByteArray& inputs) const
     const auto found = _last.constFind(inputs);
     if (found == _last.cend() || found->empty())
         return false;
-    for (const Output& output : *found)
-        if (_kept.value(output.name) != output.state
-            && stateText(_site->status(_lastBuild + QLatin1Char('/') + output.name)) != output.state)
+    for (const Output& output : *found) {
+        if (_kept.value(output.name) == output.state)
+            continue;
+        const auto ahead = _outputsAhead.constFind(output.name);
+        const QByteArray state
+            = ahead != _outputsAhead.cend() ? ahead->state : stateText(_site->status(_lastBuild + QLatin1Char('/') + output.name));
+        if (state != output.state)
             return false;
+    }
     return true;
 }
 
@@ -275,7 +316,11 @@ bool BuildOutputs::takeOver(const QByteArray& inputs)
         // A folder of the new build is looked at (or made) once.
         const bool folderThere = _foldersInPlace.contains(folder) || _site->status(folder).kind == Kind::Folder
             || _site->makeFolder(folder, &why);
-        if (!folderThere || (_site->status(target).exists() && !_site->remove(target, &why))) {
+        // Nothing is under the name in the new build when there was nothing
+        // as the build looked ahead and the build put nothing there since.
+        const auto ahead = _outputsAhead.constFind(output.name);
+        const bool nothingThere = ahead != _outputsAhead.cend() && ahead->nothingInPlace && !_named.contains(output.name);
+        if (!folderThere || (!nothingThere && _site->status(target).exists() && !_site->remove(target, &why))) {
             lq::log(QStringLiteral("The last build's ") + output.name + QStringLiteral(" is made again: ") + why);
             return false;
         }
@@ -345,6 +390,8 @@ void BuildOutputs::noteInputsAsChanged()
 void BuildOutputs::noteWriter(const QByteArray& inputs, const std::vector<Output>& outputs)
 {
     for (const Output& output : outputs) {
+        if (_noNewBuildAhead)
+            _named.insert(output.name);
         // Outputs another step wrote over (or took away) are not what that
         // step's inputs make.
         const auto writer = _writers.constFind(output.name);
@@ -380,6 +427,8 @@ bool BuildOutputs::makeImageAside(const QByteArray& inputs, const QStringList& n
         ++_pending;
     }
     _filesWritten += static_cast<int>(names.size());
+    for (const QString& name : names)
+        noteNamed(name);
     _pool.start([this, site = _site, names, make = std::move(make), jpegFactor, done = std::move(done), inTurn = std::move(inTurn)] {
         QString why;
         const QImage image = make();
@@ -477,6 +526,7 @@ bool BuildOutputs::copyAside(const QString& source, const QString& target, const
     if (!_site)
         return false;
     ++_filesWritten;
+    noteNamed(target);
     _writer.hand(
         [site = _site, source, target, failure](QString* why) {
             QString reason;
@@ -498,6 +548,7 @@ bool BuildOutputs::copySupportFileAside(const std::shared_ptr<lq::ConfinedFolder
         return false;
     const QString placed = placeOf(name);
     ++_filesWritten;
+    noteNamed(name);
     _writer.hand(
         [site = folder, source, name, placed, failure](QString* why) {
             // What is there already stays; a link there is never written through.
@@ -514,13 +565,24 @@ bool BuildOutputs::copySupportFileAside(const std::shared_ptr<lq::ConfinedFolder
 
 void BuildOutputs::noteSupportFileInPlace(const QString& name)
 {
-    if (_site)
-        _supportFiles.insert(name);
+    if (!_site)
+        return;
+    _supportFiles.insert(name);
+    noteNamed(name);
 }
 
 bool BuildOutputs::keeps(const QString& name) const
 {
     return _kept.contains(name);
+}
+
+bool BuildOutputs::takenOverInPlace(const QList<lq::ConfinedFolder::Entry>& placed) const
+{
+    qsizetype found = 0;
+    for (const lq::ConfinedFolder::Entry& entry : placed)
+        if (entry.kind == Kind::File && _kept.contains(entry.name))
+            ++found;
+    return found == _kept.size();
 }
 
 bool BuildOutputs::isTakenOverFile(const QString& name, const lq::ConfinedFolder::Status& status) const
@@ -560,6 +622,7 @@ bool BuildOutputs::copySiteFiles(const QString& files, const QList<lq::ConfinedF
         if (entry.kind == Kind::Folder) {
             // A folder whose files cannot be read fails the copy, as it
             // fails a copy of the whole folder.
+            noteNamed(target);
             if ((!read.contains(entry.name) && !_site->list(source, error)) || !_site->makeFolder(target, error))
                 return false;
             folders.emplace_back(target, entry.status.mode);
@@ -578,6 +641,7 @@ bool BuildOutputs::copySiteFiles(const QString& files, const QList<lq::ConfinedF
             _copies.insert(entry.name, { inputs, QByteArray() });
             continue;
         }
+        noteNamed(target);
         if (!_site->copyTo(source, *_site, target, error))
             return false;
         // One look at the copy tells what it is and the state it is noted with.

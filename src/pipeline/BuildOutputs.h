@@ -108,11 +108,27 @@ public:
     // in the last build's folder, untouched, to be put in place with it
     // (GeneratedSiteFolder::settle); false when there are none or any of
     // them is no longer what the record found (the step then makes them all).
+    // Outputs looked at ahead (lookAtOutputsAhead) are not asked about again.
     bool takeOver(const QByteArray& inputs);
     // Whether takeOver would take outputs over now.
     bool canTakeOver(const QByteArray& inputs) const;
+    // While the build waits for its first turn (XmlPhotoStep::workOutSharesAhead):
+    // looks at the state on disk of the last build's outputs of the names
+    // (below the site folder: a photo's published images; names the last
+    // build made nothing under are left alone) and at whether the new build
+    // holds anything under them, for the steps that take them over. Nothing
+    // of the build writes to the last build's folder, and a name the build
+    // puts anything under since is looked at again. An output another
+    // program changes after this look is in the record in the state it was
+    // taken over in, so the next build makes it again; one it takes away
+    // leaves the build unrecorded (takenOverInPlace), with the same end.
+    void lookAtOutputsAhead(const QStringList& names);
     // Whether the output (a name below "homepage") was taken over.
     bool keeps(const QString& name) const;
+    // Whether every output taken over is a plain file among the entries
+    // (names below "homepage", as the build was put in place): one another
+    // program took away after the build looked at it is not.
+    bool takenOverInPlace(const QList<lq::ConfinedFolder::Entry>& placed) const;
     // Whether the file of that status is the very output (a name below
     // "homepage") the build took over, as the record found it: forced onto
     // the disk before that record was written.
@@ -369,6 +385,25 @@ private:
     QHash<QString, PhotoShare> _photoShares;
     // The shares worked out ahead, by the photo's UUID.
     QHash<QString, PhotoShare> _sharesAhead;
+    // What lookAtOutputsAhead found of each output of the last build (by its
+    // name below "homepage"): its state, and whether the new build held
+    // nothing under its name.
+    struct OutputAhead {
+        QByteArray state;
+        bool nothingInPlace = false;
+    };
+    QHash<QString, OutputAhead> _outputsAhead;
+    // The names of the last build's outputs, once looked at ahead.
+    std::optional<QSet<QString>> _lastNames;
+    // Whether the new build's folder was missing when the outputs were first looked at ahead.
+    std::optional<bool> _noNewBuildAhead;
+    // Every name below "homepage" this build made, copied, took over or
+    // handed to be written once it looked ahead (a build that does not
+    // keeps none): what lookAtOutputsAhead found of it no longer tells
+    // whether the new build holds anything under it.
+    QSet<QString> _named;
+    // The name (below the site folder) is put in the new build.
+    void noteNamed(const QString& name);
     // The states the build's look found, while the build trusts them.
     std::optional<QHash<QString, lq::ConfinedFolder::Status>> _looked;
     // The images being written aside, and the failures of those written.

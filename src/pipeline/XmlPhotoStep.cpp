@@ -141,6 +141,11 @@ void XmlPhotoStep::workOutSharesAhead(BuildOutputs& outputs, XmlBase& page)
             workOutSharesAhead(outputs, *child);
             continue;
         }
+        // The last build's images of the photo its steps may take over.
+        outputs.lookAtOutputsAhead({ photo->publishedName(QStringLiteral("image"), QStringLiteral("jpg")),
+                                     photo->publishedName(QStringLiteral("thumb"), QStringLiteral("jpg")),
+                                     photo->publishedName(QStringLiteral("thumb"), QStringLiteral("png")),
+                                     photo->publishedName(QStringLiteral("slide"), QStringLiteral("jpg")) });
         // A thumbnail still being made elsewhere is waited for by the photo's step.
         const std::optional<std::pair<quint64, quint64>> changes = changesOf(*photo);
         if (!changes || photo->thumbnailUnderWay())

@@ -25,8 +25,10 @@ public:
     QString statusMessage() final;
 
     // Works out what the steps of the page's own photos share of their
-    // inputs now, for their first steps (BuildOutputs::keepPhotoShareAhead):
-    // a build does it while it waits for its first turn.
+    // inputs now, for their first steps (BuildOutputs::keepPhotoShareAhead),
+    // and looks at the last build's images of those photos, for the steps
+    // that take them over (BuildOutputs::lookAtOutputsAhead): a build does
+    // it while it waits for its first turn.
     static void workOutSharesAhead(BuildOutputs& outputs, XmlBase& page);
 
 protected:

@@ -26,6 +26,7 @@
 #include "model/imaging/XmlShape.h"
 #include "model/imaging/XmlWatermark.h"
 #include "model/site/XmlAlbum.h"
+#include "model/site/XmlCaption.h"
 #include "model/site/XmlPhoto.h"
 #include "model/site/XmlPhotoRep.h"
 #include "pipeline/BuildLedger.h"
@@ -1002,6 +1003,75 @@ TEST_F(BuildOutputsTest, APictureReplacedOnDiskAroundTheBuildsLookReachesTheOutp
         const QMap<QString, QByteArray> bytes = generated();
         EXPECT_NE(bytes.value(pictureOf(photo, "slide")), slideBefore) << "the slide was not made again";
         EXPECT_EQ(wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl"))), bytes);
+    }
+}
+
+// While a build waits for its first turn it looks at the last build's images
+// of each photo, which the photo's steps then take over without asking the
+// disk again while the document does not change. A change made after that
+// look reaches the outputs all the same: one of the document (a caption, an
+// alternative text, a crop, a picture replaced through the program) in that
+// very build; one another program makes on disk to the last build's images
+// in the build after it, which looks again. Each build then gives what a
+// whole build of the site as it is makes.
+TEST_F(BuildOutputsTest, AChangeAfterTheBuildLookedAtThePhotosImagesReachesTheOutputs)
+{
+    enum class Reached { InThatBuild, InTheNext };
+    struct Change {
+        const char* what;
+        Reached reached;
+        std::function<void(XmlPhoto&)> make;
+    };
+    const auto lastBuilt = [&](XmlPhoto& photo, const char* prefix) {
+        return folder + QLatin1Char('/') + GeneratedSiteFolder::lastBuild() + QLatin1Char('/') + pictureOf(photo, prefix);
+    };
+    const std::vector<Change> changes {
+        { "the last build's slide of the photo replaced on disk", Reached::InTheNext,
+          [&](XmlPhoto& photo) {
+              ASSERT_TRUE(QFileInfo::exists(lastBuilt(photo, "slide")));
+              writeAll(lastBuilt(photo, "slide"), jpegBytes(64, 48, Qt::darkRed, 80));
+          } },
+        { "the last build's thumbnail of the photo removed", Reached::InTheNext,
+          [&](XmlPhoto& photo) { ASSERT_TRUE(QFile::remove(lastBuilt(photo, "thumb"))); } },
+        { "the photo's caption changed", Reached::InThatBuild,
+          [](XmlPhoto& photo) { photo.caption()->setContent(QStringLiteral("Another caption")); } },
+        { "the photo's alternative text changed", Reached::InThatBuild,
+          [](XmlPhoto& photo) { photo.setAltText(QStringLiteral("Another alternative text")); } },
+        { "the photo cropped", Reached::InThatBuild,
+          [](XmlPhoto& photo) { photo.canvas()->image()->setCrop(lq::Rect(30, 20, 300, 410)); } },
+        { "the photo's picture replaced", Reached::InThatBuild,
+          [](XmlPhoto& photo) {
+              // As the photo's image well replaces it.
+              photo.canvas()->image()->setCrop(lq::Rect());
+              photo.setNewImage(lq::GraphicsImage(solid(640, 480, Qt::darkMagenta)));
+          } },
+    };
+    ASSERT_NO_FATAL_FAILURE(fillSite(document, folder));
+    buildUntilSettled(document);
+    int round = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        XmlPhoto& photo = *photos[1];
+        // Another page's text changes: the photo's steps find their images to take over.
+        notes->setContent(QStringLiteral("Words, round %1").arg(++round));
+        {
+            SiteBuildRun run(document);
+            ASSERT_TRUE(run.waitUntilReady(document));
+            ASSERT_FALSE(run.ended) << "the build ended before its steps ran";
+            ASSERT_NO_FATAL_FAILURE(change.make(photo));
+            ASSERT_TRUE(run.wait()) << run.why.toStdString();
+        }
+        EXPECT_EQ(document.queue().failedSteps(), 0);
+        if (change.reached == Reached::InTheNext)
+            buildAsPublished(document);
+        const QMap<QString, QByteArray> whole = wholeBuildOf(document, folder, work.filePath(QStringLiteral("Whole.lqxl")));
+        const QMap<QString, QByteArray> built = generated();
+        QStringList differing;
+        for (const QString& name : QSet<QString>(whole.keyBegin(), whole.keyEnd()) | QSet<QString>(built.keyBegin(), built.keyEnd()))
+            if (whole.value(name) != built.value(name) || whole.contains(name) != built.contains(name))
+                differing.append(name);
+        differing.sort();
+        EXPECT_TRUE(differing.isEmpty()) << "not what a whole build makes: " << differing.join(QStringLiteral(", ")).toStdString();
     }
 }
 
