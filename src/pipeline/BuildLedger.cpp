@@ -19,11 +19,13 @@
 #include "templates/XmlWebFont.h"
 #include "theme/XmlTheme.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <mutex>
@@ -400,14 +402,26 @@ void BuildLedger::finishBuild(const std::optional<QList<lq::ConfinedFolder::Entr
     // is there; what follows names both.
     _recordWrites.hand(
         [site, siteRecord = std::move(siteRecord), outputs = std::move(outputs), after = std::move(after)](QString*) {
-            const bool siteRecorded = siteRecord && SiteBuildRecord::writeRecord(*site, *siteRecord);
-            QString why;
-            if (outputs && !BuildOutputs::writeRecord(*outputs, &why)) {
-                lq::log(QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ") + why);
-                return true;
+            // What the writes log is logged on the window's thread, as every
+            // other line is.
+            QStringList lines;
+            {
+                const lq::ThreadLogSink kept([&lines](const QString& line) { lines.append(line); });
+                const bool siteRecorded = siteRecord && SiteBuildRecord::writeRecord(*site, *siteRecord);
+                QString why;
+                if (outputs && !BuildOutputs::writeRecord(*outputs, &why))
+                    lq::log(QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ") + why);
+                else if (after.write && !after.write(*site, siteRecorded, &why))
+                    lq::log(after.failure + why);
             }
-            if (after.write && !after.write(*site, siteRecorded, &why))
-                lq::log(after.failure + why);
+            if (QCoreApplication* application = QCoreApplication::instance(); application && !lines.isEmpty())
+                QMetaObject::invokeMethod(
+                    application,
+                    [lines] {
+                        for (const QString& line : lines)
+                            lq::log(line);
+                    },
+                    Qt::QueuedConnection);
             return true;
         },
         bytes);

@@ -11,11 +11,16 @@
 
 #include "support/EventLoop.h"
 #include "support/StarterSite.h"
+#include "support/TestFiles.h"
+#include "platform/Log.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -163,4 +168,42 @@ TEST_F(DocumentSiteBuilderTest, TheNextBuildWaitsForTheRecordsOfTheLast)
         letGo.join();
         preparation.ledger().setBeforeRecordWrites({});
     }
+}
+
+// A record the disk does not take (a folder stands where it goes) is told
+// in the log, on the window's thread like every other line; the site's own
+// record, written before it, still holds the site built whole.
+TEST_F(DocumentSiteBuilderTest, ARecordTheDiskDoesNotTakeIsToldOnTheWindowsThread)
+{
+    DocumentSiteBuilder builder(document);
+    ASSERT_TRUE(settle(builder));
+    ExportPreparation& preparation = document.exportPreparation();
+    const QString blocked = folder + QLatin1Char('/') + BuildOutputs::fileName();
+    preparation.ledger().setBeforeRecordWrites([blocked] {
+        QFile::remove(blocked);
+        QDir().mkpath(blocked + QStringLiteral("/in the way"));
+    });
+    QStringList logged;
+    bool offTheWindowsThread = false;
+    const QThread* window = QThread::currentThread();
+    lq::setLogSink([&](const QString& line) {
+        offTheWindowsThread = offTheWindowsThread || QThread::currentThread() != window;
+        logged.append(line);
+    });
+    editAPage(QStringLiteral("Words the disk keeps"));
+    EXPECT_NE(buildThrough(builder), upToDate());
+    preparation.ledger().waitForRecords();
+    const QString told = QStringLiteral("The outputs of the build were not recorded, so the next build makes them all again: ");
+    EXPECT_TRUE(processEventsUntil([&] { return logged.filter(told).size() == 1; }, 20000)) << logged.join(QLatin1Char('\n')).toStdString();
+    lq::setLogSink({});
+    preparation.ledger().setBeforeRecordWrites({});
+    EXPECT_FALSE(offTheWindowsThread) << "a line was logged on the records' thread";
+    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    EXPECT_EQ(buildThrough(builder), upToDate());
+    XmlAlbum* edited = nullptr;
+    for (const std::shared_ptr<XmlBase>& item : document.webItems())
+        if (!edited)
+            edited = XmlAlbum::cast(item.get());
+    ASSERT_NE(edited, nullptr);
+    EXPECT_TRUE(readAll(homepage(edited->fileName())).contains("Words the disk keeps"));
 }

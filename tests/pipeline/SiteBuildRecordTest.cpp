@@ -101,6 +101,9 @@ protected:
     // What a build with no record makes of the site as it is.
     QMap<QString, QByteArray> fullBuild()
     {
+        // The last build's records are written on a thread of their own:
+        // they are taken away once they are there.
+        document.exportPreparation().ledger().waitForRecords();
         QFile::remove(folder + QLatin1Char('/') + SiteBuildRecord::fileName());
         QFile::remove(folder + QLatin1Char('/') + BuildOutputs::fileName());
         EXPECT_TRUE(builtAgain());
