@@ -61,6 +61,11 @@ std::size_t elementsIn(XmlBase* tree)
 // as writing the page): these many at once.
 constexpr int readers = 2;
 
+// The pages a maker started ahead of its build's first turn may write
+// before the main thread comes to any: what a build of few changed pages
+// writes whole while it waits.
+constexpr std::size_t heldBeforeTheMainThread = 12;
+
 QString feedText(DocumentBase* document)
 {
     XmlRSS* feed = document ? document->rss() : nullptr;
@@ -84,6 +89,10 @@ struct PageMaker::Shared {
     std::size_t next = 0;
     std::size_t reached = 0;
     std::size_t ahead = 0;
+    // Until the main thread comes to its first page (a build waiting for its
+    // first turn), the threads may hold more.
+    bool mainBegun = false;
+    std::size_t window() const { return mainBegun ? ahead : std::max(ahead, heldBeforeTheMainThread); }
     bool stopping = false;
     // What the threads copy the site from, dropped once every one has its copy.
     SiteCopy::Snapshot snapshot;
@@ -143,12 +152,12 @@ void PageMaker::Shared::work()
             std::size_t index = 0;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stopping || next >= pages.size() || next < reached + ahead; });
+                changed.wait(lock, [&] { return stopping || next >= pages.size() || next < reached + window(); });
                 while (next < pages.size() && slots[next] != Slot::Open)
                     ++next;
                 if (stopping || next >= pages.size())
                     break;
-                if (next >= reached + ahead)
+                if (next >= reached + window())
                     continue;
                 index = next++;
                 slots[index] = Slot::Claimed;
@@ -316,6 +325,8 @@ void PageMaker::start(XmlSite& site, std::size_t first)
     _shared->ahead = static_cast<std::size_t>(count + readers + 1);
     _shared->next = first;
     _shared->reached = first;
+    // Begun at a page the main thread writes itself, or ahead of them all.
+    _shared->mainBegun = first > 0;
     _shared->copying = count;
     for (int t = 0; t < count; ++t) {
         ++threadsAtWork;
@@ -341,6 +352,12 @@ void PageMaker::stop()
     _shared->reading.waitForDone();
 }
 
+void PageMaker::startAhead(XmlSite& site)
+{
+    if (!_started)
+        start(site, 0);
+}
+
 bool PageMaker::takeMadeAhead(XmlSite& site, std::size_t index, const QString& page, const QString& sheet, PageScript& made)
 {
     if (_abandoned || index >= _shared->pages.size() || _shared->pages[index].page != page || _shared->pages[index].sheet != sheet)
@@ -359,6 +376,7 @@ bool PageMaker::takeMadeAhead(XmlSite& site, std::size_t index, const QString& p
     {
         std::unique_lock lock(_shared->mutex);
         _shared->reached = std::max(_shared->reached, index + 1);
+        _shared->mainBegun = true;
         _shared->changed.notify_all();
         if (_shared->slots[index] == Shared::Slot::Open) {
             _shared->slots[index] = Shared::Slot::Taken;
@@ -389,6 +407,7 @@ void PageMaker::notePageMadeHere(XmlSite& site, std::size_t index)
     _treeRevision = site.treeRevision();
     std::lock_guard lock(_shared->mutex);
     _shared->reached = std::max(_shared->reached, index + 1);
+    _shared->mainBegun = true;
     _shared->changed.notify_all();
 }
 

@@ -14,9 +14,10 @@ struct PageScript;
 // Writes the HTML scripts of a build's pages ahead of the queue, on other
 // cores, while the main thread runs the queue as it always does.
 //
-// Each thread works on a copy of the site of its own (SiteCopy), taken when
-// the first page's generator step runs, so that the model is only ever read
-// and changed on the main thread. The generator step of each page, when the
+// Each thread works on a copy of the site of its own (SiteCopy), taken as a
+// build's steps are made (startAhead: the threads write while the build
+// waits for its first turn) or else when the first page's generator step
+// runs, so that the model is only ever read and changed on the main thread. The generator step of each page, when the
 // queue reaches it, takes the script written ahead for its page and queues
 // it exactly as if it had written it then; it writes the page itself when
 // no thread has (yet) begun it, when the thread could not write it from its
@@ -56,6 +57,10 @@ public:
     // Whether a build of that many pages writes pages ahead.
     static bool worthIt(std::size_t pages);
 
+    // Takes the copy now and begins with the first page, when the build's
+    // steps are made: the threads write while the build waits for its
+    // first turn.
+    void startAhead(XmlSite& site);
     // On the main thread, when the generator step of the page at that
     // index runs: hands over the script written ahead for it (to be queued
     // on the site's document) and answers true; or answers false, and the

@@ -66,6 +66,9 @@ void createProcessor(XmlSite& site, BuildLedger* ledger)
                 const auto maker = std::make_shared<PageMaker>(std::move(written));
                 for (std::size_t i = 0; i < steps.size(); ++i)
                     steps[i]->setPageMaker(maker, i);
+                // A build's pages are written while it waits for its first turn.
+                if (before)
+                    maker->startAhead(site);
             }
             processor->addChild(XmlRSSProcessor::create());
         }

@@ -233,6 +233,32 @@ TEST_F(PageMakerTest, AnEditBetweenTwoSlicesReachesEveryPageWrittenAfterIt)
     EXPECT_GT(after, 0);
 }
 
+// The threads begin writing pages as the build's steps are made, while it
+// waits for its first turn. An edit made in that wait (the window is free
+// then) reaches every page: none written before it is queued.
+TEST_F(PageMakerTest, AnEditWhileTheBuildWaitsForItsFirstTurnReachesEveryPage)
+{
+    const QString name = QStringLiteral("Page 3 & <\"0\">");
+    const QString renamed = QStringLiteral("Renamed");
+    const auto setName = [this](const QString& from, const QString& to) {
+        const std::shared_ptr<XmlAlbum> edited = page(from);
+        ASSERT_TRUE(edited);
+        edited->setName(to);
+    };
+    Export alone;
+    {
+        BuildThreads none(0);
+        alone = exportSite(0, [&] { setName(name, renamed); });
+    }
+    setName(renamed, name);
+    BuildThreads three(3);
+    // The edit waits until a thread wrote a page, before the first slice.
+    const Export ahead = exportSite(0, [&] { setName(name, renamed); });
+    expectSame(ahead, alone);
+    for (auto it = ahead.files.cbegin(); it != ahead.files.cend(); ++it)
+        EXPECT_FALSE(it.value().contains("Page 3 &amp;")) << it.key().toStdString();
+}
+
 // A build cancelled while a thread writes pages ahead ends that thread and
 // drops its copy of the site at once; the next build writes ahead again and
 // gives what the main thread alone gives.
