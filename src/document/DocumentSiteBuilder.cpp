@@ -216,10 +216,13 @@ void DocumentSiteBuilder::buildEnded(bool ranEverything)
         // Whoever cancelled it says what that means for them.
         if (!_cancelled)
             _document.addActivityString(why);
-    } else if (!_document.exportPreparation().finishBuild()) {
+    } else if (!_document.exportPreparation().finishBuild(_listedAfter)) {
         why = _document.lastError();
     }
     tellWaiters(why);
+    // A listing begun for a waiter that did not ask for it (it failed, or
+    // went meanwhile) is nobody's.
+    _document.dropListingAhead();
 }
 
 void DocumentSiteBuilder::tellWaiters(const QString& why)

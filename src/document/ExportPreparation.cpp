@@ -247,7 +247,7 @@ bool ExportPreparation::buildMayBePublished()
     return _document.fail(why);
 }
 
-bool ExportPreparation::finishBuild()
+bool ExportPreparation::finishBuild(bool listedAfter)
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     // The pictures written on other cores are whole before anything else,
@@ -366,6 +366,9 @@ bool ExportPreparation::finishBuild()
                 _built = Built { site, BuiltSiteStates { placed, top, placedAt } };
         const std::optional<QList<lq::ConfinedFolder::Entry>> generated
             = onDisk ? std::optional<QList<lq::ConfinedFolder::Entry>>(std::move(placed)) : std::nullopt;
+        // The site is in place: its listing goes on beside the records.
+        if (onDisk && listedAfter)
+            _document.listGeneratedSiteAhead();
         // The records are worked out now and written on a thread of their
         // own, whoever waited for the build going on meanwhile; the states
         // the build left follow them, naming the site's record.

@@ -58,8 +58,10 @@ public:
     // (buildMayBePublished); a build that may be is recorded, with the
     // inputs of each of its outputs: its records, and the states it left
     // (BuiltSiteStates), are worked out now and written on a thread of
-    // their own (BuildLedger::finishBuild).
-    bool finishBuild();
+    // their own (BuildLedger::finishBuild). A build a listing follows
+    // begins that listing as the site is in place, while the records are
+    // worked out (MyDocument::listGeneratedSiteAhead).
+    bool finishBuild(bool listedAfter = false);
     // Waits until the records of the last build are written (on any
     // thread): whatever reads, copies or removes them waits first.
     void waitForRecords() const { _ledger.waitForRecords(); }

@@ -24,6 +24,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SupportPaths.h"
+#include "platform/ThreadName.h"
 #include "platform/Zip.h"
 #include "publish/DestinationRecords.h"
 #include "publish/DigestListing.h"
@@ -239,22 +240,28 @@ std::shared_ptr<XmlD> MyDocument::createXmlD(const QString& path)
     return listed;
 }
 
-void MyDocument::createXmlDAside(QObject* receiver, std::function<void(std::shared_ptr<XmlD>)> listed)
+// Touched on the window's thread only: the listing's thread hands its
+// reading over on the event loop.
+struct MyDocument::Listing {
+    bool ended = false;
+    std::shared_ptr<lq::DigestReading> reading;
+    // Who asked for it, once someone did.
+    bool asked = false;
+    QPointer<QObject> told;
+    std::function<void(std::shared_ptr<XmlD>)> listed;
+};
+
+std::shared_ptr<MyDocument::Listing> MyDocument::startListing()
 {
-    if (!_folder || fileName().isEmpty()) {
-        listed(nullptr);
-        return;
-    }
     if (_listing.joinable())
         _listing.join();
     if (!_listingEnds)
         _listingEnds = std::make_unique<QObject>();
-    const std::shared_ptr<lq::ConfinedFolder> folder = _folder;
-    const QPointer<QObject> told(receiver);
+    auto listing = std::make_shared<Listing>();
     // What the last build wrote is read without a look at its state first;
     // the other files are held to the states the build holds them in.
-    _generatedSiteChanged = false;
-    _listing = std::thread([this, folder, told, listed = std::move(listed), checks = _exportPreparation.takeListingChecks()] {
+    _listing = std::thread([this, folder = _folder, listing, checks = _exportPreparation.takeListingChecks()] {
+        lq::nameThisThread(listingThreadName());
         // What the reading logs is logged on the window's thread.
         QStringList lines;
         std::shared_ptr<lq::DigestReading> reading;
@@ -265,29 +272,66 @@ void MyDocument::createXmlDAside(QObject* receiver, std::function<void(std::shar
         }
         QMetaObject::invokeMethod(
             _listingEnds.get(),
-            [this, folder, told, listed, reading, lines] {
+            [this, listing, reading, lines] {
                 for (const QString& line : lines)
                     lq::log(line);
-                if (const QStringList changed = lq::changedBeforeBuild(*reading); !changed.isEmpty()) {
-                    // The build took them for its own, and would have made
-                    // others: the next one looks at every file, and makes them again.
-                    lq::log(QStringLiteral("Files of the generated site were changed by another program before the build, so it is built again: ")
-                        + changed.mid(0, 5).join(QStringLiteral(", ")) + (changed.size() > 5 ? QStringLiteral(", …") : QString()));
-                    _exportPreparation.distrustGeneratedSite();
-                    _generatedSiteChanged = true;
-                    if (told)
-                        listed(nullptr);
-                    return;
-                }
-                QString why;
-                std::shared_ptr<XmlD> tree = lq::treeOfReading(*reading, &why);
-                if (!tree && !why.isEmpty())
-                    reportRefusal(QStringLiteral("The generated site cannot be listed: ") + why);
-                if (told)
-                    listed(tree);
+                listing->ended = true;
+                listing->reading = reading;
+                if (listing->asked)
+                    endListing(*listing);
             },
             Qt::QueuedConnection);
     });
+    return listing;
+}
+
+void MyDocument::endListing(const Listing& listing)
+{
+    lq::DigestReading& reading = *listing.reading;
+    if (const QStringList changed = lq::changedBeforeBuild(reading); !changed.isEmpty()) {
+        // The build took them for its own, and would have made
+        // others: the next one looks at every file, and makes them again.
+        lq::log(QStringLiteral("Files of the generated site were changed by another program before the build, so it is built again: ")
+            + changed.mid(0, 5).join(QStringLiteral(", ")) + (changed.size() > 5 ? QStringLiteral(", …") : QString()));
+        _exportPreparation.distrustGeneratedSite();
+        _generatedSiteChanged = true;
+        if (listing.told)
+            listing.listed(nullptr);
+        return;
+    }
+    QString why;
+    std::shared_ptr<XmlD> tree = lq::treeOfReading(reading, &why);
+    if (!tree && !why.isEmpty())
+        reportRefusal(QStringLiteral("The generated site cannot be listed: ") + why);
+    if (listing.told)
+        listing.listed(tree);
+}
+
+void MyDocument::listGeneratedSiteAhead()
+{
+    if (_folder && !fileName().isEmpty())
+        _listingAhead = startListing();
+}
+
+void MyDocument::createXmlDAside(QObject* receiver, std::function<void(std::shared_ptr<XmlD>)> listed)
+{
+    if (!_folder || fileName().isEmpty()) {
+        _listingAhead.reset();
+        listed(nullptr);
+        return;
+    }
+    std::shared_ptr<Listing> listing = std::exchange(_listingAhead, nullptr);
+    if (!listing)
+        listing = startListing();
+    _generatedSiteChanged = false;
+    listing->asked = true;
+    listing->told = receiver;
+    listing->listed = std::move(listed);
+    // One begun ahead that has ended already is handed over as any other,
+    // on the event loop.
+    if (listing->ended)
+        QMetaObject::invokeMethod(
+            _listingEnds.get(), [this, listing] { endListing(*listing); }, Qt::QueuedConnection);
 }
 
 QList<FileDigest> MyDocument::fileDigests(const QString& folder)

@@ -98,7 +98,16 @@ public:
     std::shared_ptr<XmlD> createXmlD(const QString& path) override;
     // The reading on a thread of its own (one listing at a time: a second
     // waits for the first's thread to end); the tree is made on the event loop.
+    // A listing begun ahead (listGeneratedSiteAhead) is the one handed over.
     void createXmlDAside(QObject* receiver, std::function<void(std::shared_ptr<XmlD>)> listed) override;
+    // Begins the listing of the generated site as the build that a listing
+    // follows has put it in place, while the build's records are worked
+    // out; the listing asked for next is that one.
+    void listGeneratedSiteAhead();
+    // Drops a listing begun ahead that was not asked for.
+    void dropListingAhead() { _listingAhead.reset(); }
+    // The name the system shows for the thread of a listing.
+    static QString listingThreadName() { return QStringLiteral("lq listing"); }
     bool takeGeneratedSiteChanged() override { return std::exchange(_generatedSiteChanged, false); }
     QList<FileDigest> fileDigests(const QString& folder) override;
     // The record of the destination, read and written by the site's records
@@ -465,6 +474,11 @@ private:
     // handed to on the event loop.
     std::thread _listing;
     std::unique_ptr<QObject> _listingEnds;
+    // One listing, from its thread's start to the tree handed over.
+    struct Listing;
+    std::shared_ptr<Listing> startListing();
+    void endListing(const Listing& listing);
+    std::shared_ptr<Listing> _listingAhead;
     // The last listing aside found files of the generated site changed behind the build.
     bool _generatedSiteChanged = false;
 

@@ -8,6 +8,8 @@
 #include "pipeline/BuildOutputs.h"
 #include "pipeline/ProcessorQueue.h"
 #include "pipeline/SiteBuildRecord.h"
+#include "publish/DigestListing.h"
+#include "publish/XmlD.h"
 
 #include "support/EventLoop.h"
 #include "support/StarterSite.h"
@@ -206,4 +208,34 @@ TEST_F(DocumentSiteBuilderTest, ARecordTheDiskDoesNotTakeIsToldOnTheWindowsThrea
             edited = XmlAlbum::cast(item.get());
     ASSERT_NE(edited, nullptr);
     EXPECT_TRUE(readAll(homepage(edited->fileName())).contains("Words the disk keeps"));
+}
+
+// A publication's build begins the listing of the generated site as it
+// puts the site in place, for the listing the publication asks for next. A
+// waiter of such a build that asks for no listing (its run went meanwhile)
+// leaves that listing to nobody: a listing asked for later lists the site
+// as it is then.
+TEST_F(DocumentSiteBuilderTest, AListingBegunForAWaiterThatAskedForNoneIsNotHandedToALaterOne)
+{
+    DocumentSiteBuilder builder(document);
+    editAPage(QStringLiteral("Words to build"));
+    std::optional<QString> told;
+    builder.buildSiteToList([&] { told = QString(); }, [&](const QString& why) { told = why; }, {});
+    ASSERT_TRUE(processEventsUntil([&] { return told.has_value(); }, 300000));
+    ASSERT_EQ(*told, QString());
+    // The listing begun as the build ended has listed the site by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    turns(3);
+    // Another program adds a file to the generated site.
+    writeAll(homepage(QStringLiteral("late.txt")), "written after the build\n");
+
+    QObject receiver;
+    std::optional<std::shared_ptr<XmlD>> listed;
+    document.createXmlDAside(&receiver, [&](std::shared_ptr<XmlD> tree) { listed = std::move(tree); });
+    ASSERT_TRUE(processEventsUntil([&] { return listed.has_value(); }, 60000));
+    ASSERT_TRUE(*listed);
+    bool found = false;
+    for (const FileDigest& file : lq::fileDigests(listed->get()))
+        found = found || file.name == QStringLiteral("late.txt");
+    EXPECT_TRUE(found) << "the listing is the one begun before the file was added";
 }

@@ -9,11 +9,13 @@
 // look instead of one of its own. (The pages and the program's own files,
 // which the build makes again, are not counted here.)
 //
-// The build alone (until the listing may begin) looks at each copy it makes
-// of the site's files once to note the state it made it in, and once more as
-// the walk that forces the site onto the disk meets it; that walk's listing
-// tells too whether the copy was written over meanwhile. A copy it took over
-// from the last build it does not look at: its state is the one recorded.
+// The build alone (until its waiters are told, but for the listing for the
+// publication, which begins on a thread of its own as the site is put in
+// place) looks at each copy it makes of the site's files once to note the
+// state it made it in, and once more as the walk that forces the site onto
+// the disk meets it; that walk's listing tells too whether the copy was
+// written over meanwhile. A copy it took over from the last build it does
+// not look at: its state is the one recorded.
 #include "document/DocumentSiteBuilder.h"
 #include "document/MyDocument.h"
 #include "platform/Resources.h"
@@ -239,6 +241,7 @@ TEST_F(SiteBuildLooks, TheBuildLooksAtEachCopyItMakesOnceAfterNotingIt)
         Publishing publishing(next);
         std::optional<StatusLooks> looks;
         looks.emplace();
+        looks->leaveOutThreadsNamed(MyDocument::listingThreadName());
         QHash<QString, int> seen;
         publishing.builder.built = [&] { seen = looks->byPath(); };
         ASSERT_EQ(publishing.publishTo(published), PublishObserver::Outcome::Published);

@@ -3,6 +3,8 @@
 // in front of the library's for every caller.
 #include "support/StatusLooks.h"
 
+#include "platform/ThreadName.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -19,6 +21,8 @@ namespace {
 std::atomic<bool> counting { false };
 std::mutex guard;
 QHash<QString, int>* looks = nullptr;
+// The threads of this name whose looks are not counted; none when empty.
+QString leftOut;
 
 template <typename Function>
 Function real(const char* name)
@@ -40,6 +44,11 @@ void note(int folder, const char* name)
 {
     if (!counting.load())
         return;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!leftOut.isEmpty() && lq::thisThreadsName() == leftOut)
+            return;
+    }
     QString path;
     if (name && name[0] == '/')
         path = QFile::decodeName(name);
@@ -67,6 +76,13 @@ StatusLooks::~StatusLooks()
     const std::lock_guard<std::mutex> lock(guard);
     delete looks;
     looks = nullptr;
+    leftOut.clear();
+}
+
+void StatusLooks::leaveOutThreadsNamed(const QString& name)
+{
+    const std::lock_guard<std::mutex> lock(guard);
+    leftOut = name;
 }
 
 QHash<QString, int> StatusLooks::byPath() const

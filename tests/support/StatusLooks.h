@@ -16,6 +16,9 @@ public:
     StatusLooks(const StatusLooks&) = delete;
     StatusLooks& operator=(const StatusLooks&) = delete;
 
+    // Looks taken on threads of that name (lq::nameThisThread) are not
+    // counted from now on.
+    void leaveOutThreadsNamed(const QString& name);
     // The looks so far at each path (cleaned, absolute).
     QHash<QString, int> byPath() const;
     // The looks so far at the path.
