@@ -35,10 +35,10 @@ public:
     // Keeps the states beside the build's record as it is now; false (and
     // why) when there is no record or the states could not be kept.
     bool store(lq::ConfinedFolder& site, const BuildRecordSeal& seal, QString* error = nullptr) const;
-    // The same in two halves: the sealed bytes that keep the states beside
-    // the build's record of those bytes (worked out before the record is
-    // written; nothing, and why, when the user's key cannot seal them), and
-    // their writing, on any thread once that record is written.
+    // The same in two halves, each on any thread: the sealed bytes that keep
+    // the states beside the build's record of those bytes (nothing, and why,
+    // when the user's key cannot seal them), and their writing once that
+    // record is written.
     std::optional<QByteArray> sealedBeside(const QByteArray& record, const BuildRecordSeal& seal, QString* error = nullptr) const;
     static bool write(lq::ConfinedFolder& site, const QByteArray& sealed, QString* error = nullptr);
     // The states kept beside the build's record as it is now, or nothing.

@@ -295,6 +295,8 @@ bool ExportPreparation::finishBuild(bool listedAfter)
         && !GeneratedSiteFolder(*site).settle(&why, [this](const QString& name) { return outputs().keeps(name); }, lastBuildListed,
             _lastBuildListedAt, &met))
         failBuildWith(QStringLiteral("error putting the generated site in place: ") + why);
+    // The new build went from "temp" into place: nothing goes there from here on.
+    _ledger.lookAtTempAhead();
     // The generated files were written without forcing each to the disk;
     // they go there once, before the build is recorded or published. The
     // files taken over untouched went there before the record that let
@@ -377,20 +379,15 @@ bool ExportPreparation::finishBuild(bool listedAfter)
             if (!_built)
                 return beside;
             beside.failure = QStringLiteral("What the build left was not kept for the next session, whose first build looks at every file: ");
-            QString unsealed;
-            std::optional<QByteArray> sealed;
-            if (siteRecord)
-                sealed = _built->states.sealedBeside(*siteRecord, *_seal, &unsealed);
-            beside.write = [sealed = std::move(sealed), unsealed](lq::ConfinedFolder& folder, bool siteRecorded, QString* error) {
-                if (!siteRecorded) {
+            // Sealed on the records' thread too: the states are a copy, the
+            // seal is the document's for as long as any writing of it lasts.
+            beside.write = [states = _built->states, siteRecord, seal = _seal](lq::ConfinedFolder& folder, bool siteRecorded, QString* error) {
+                if (!siteRecorded || !siteRecord) {
                     *error = QStringLiteral("the build was not recorded");
                     return false;
                 }
-                if (!sealed) {
-                    *error = unsealed;
-                    return false;
-                }
-                return BuiltSiteStates::write(folder, *sealed, error);
+                const std::optional<QByteArray> sealed = states.sealedBeside(*siteRecord, *seal, error);
+                return sealed && BuiltSiteStates::write(folder, *sealed, error);
             };
             return beside;
         });

@@ -365,6 +365,12 @@ void BuildLedger::takeLastBuild(const QString& lastBuild, const std::optional<QL
         _pages.begin(site, _seal);
 }
 
+void BuildLedger::lookAtTempAhead()
+{
+    if (_start && wholeDigest(runDigest(), trees()) == wholeDigest(_run, *_start))
+        _record.lookAtTempAhead();
+}
+
 void BuildLedger::finishBuild(const std::optional<QList<lq::ConfinedFolder::Entry>>& generated, const BesideRecords& beside)
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
@@ -396,7 +402,7 @@ void BuildLedger::finishBuild(const std::optional<QList<lq::ConfinedFolder::Entr
     Beside after = beside && site ? beside(siteRecord) : Beside();
     if (!site || (!siteRecord && !outputs && !after.write))
         return;
-    const qint64 bytes = siteRecord.value_or(QByteArray()).size() + (outputs ? outputs->text.size() : 0);
+    const qint64 bytes = siteRecord.value_or(QByteArray()).size() + (outputs ? outputs->heldBytes() : 0);
     // In the order a build killed at any point leaves them sound: the site
     // was forced onto the disk before; the outputs' record names only what
     // is there; what follows names both.

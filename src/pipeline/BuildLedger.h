@@ -123,6 +123,11 @@ public:
     // Told the bytes of the site's record as the build ends (nothing when
     // the site is not recorded): the file to follow the records, if any.
     using BesideRecords = std::function<Beside(const std::optional<QByteArray>& siteRecord)>;
+    // Once the build is put in place ("temp", where it was made, holds
+    // nothing more of it): the record's look at "temp" begins on a thread
+    // of its own while the site is forced onto the disk
+    // (SiteBuildRecord::lookAtTempAhead), for a build whose trees held.
+    void lookAtTempAhead();
     // After a build that may be published is in place and on the disk, with
     // the listing of "homepage" as it is now (nothing when it could not be
     // listed): records the site, keeps the scripts of the pages and records

@@ -824,32 +824,47 @@ std::optional<BuildOutputs::Record> BuildOutputs::takeRecord(const std::optional
     if (!_site)
         return std::nullopt;
     noteInputsAsChanged();
+    Record record { _site, std::move(_next), _kept, listed.value_or(QList<lq::ConfinedFolder::Entry>()) };
+    abandon();
+    return record;
+}
+
+qint64 BuildOutputs::Record::heldBytes() const
+{
+    // A line names the inputs' digest, the state and the name.
+    constexpr qint64 aboutALine = 200;
+    qint64 lines = 0;
+    for (const std::vector<Output>& entry : outputs)
+        lines += static_cast<qint64>(entry.size());
+    return lines * aboutALine + placed.size() * static_cast<qint64>(sizeof(lq::ConfinedFolder::Entry));
+}
+
+QByteArray BuildOutputs::Record::text() const
+{
     QByteArray text = recordHeading;
-    const QHash<QString, QByteArray> placed = statesOf(listed.value_or(QList<lq::ConfinedFolder::Entry>()));
-    for (auto it = _next.cbegin(); it != _next.cend(); ++it) {
+    const QHash<QString, QByteArray> states = statesOf(placed);
+    for (auto it = outputs.cbegin(); it != outputs.cend(); ++it) {
         // Each output with its state in place; an entry one of whose
         // outputs is gone is left out.
         QByteArray lines;
         bool whole = !it->empty();
         for (const Output& output : *it) {
-            const QByteArray state = placed.value(output.name);
+            const QByteArray state = states.value(output.name);
             // An output taken over is in place in the state it was taken
             // over in, or it changed while the build ran.
-            const auto kept = _kept.constFind(output.name);
-            whole = whole && !state.isEmpty() && (kept == _kept.cend() || kept->isEmpty() || *kept == state);
+            const auto found = kept.constFind(output.name);
+            whole = whole && !state.isEmpty() && (found == kept.cend() || found->isEmpty() || *found == state);
             lines += line(it.key(), { output.name, state });
         }
         if (whole)
             text += lines;
     }
-    Record record { _site, std::move(text) };
-    abandon();
-    return record;
+    return text;
 }
 
 bool BuildOutputs::writeRecord(const Record& record, QString* error)
 {
     lq::WriteOptions options;
     options.durable = true;
-    return record.site && record.site->writeFileAtomically(fileName(), record.text, error, options);
+    return record.site && record.site->writeFileAtomically(fileName(), record.text(), error, options);
 }

@@ -259,13 +259,25 @@ public:
     // (names below it, with their state), taken once for every record of
     // the build; nothing: it could not be listed.
     bool record(const std::optional<QList<lq::ConfinedFolder::Entry>>& placed, QString* error = nullptr);
-    // The same, worked out now but not written: the site folder and the
-    // record's bytes, to be written by writeRecord (on any thread, before
+    // The same, taken now but not written: the site folder and what the
+    // record says, to be written by writeRecord (on any thread, before
     // anything else reads or replaces the record); nothing when no build
     // is under way. The build ends with it, as with record().
+private:
+    struct Output;
+
+public:
     struct Record {
         std::shared_ptr<lq::ConfinedFolder> site;
-        QByteArray text;
+        QHash<QByteArray, std::vector<Output>> outputs;
+        // The outputs taken over, with their state then.
+        QHash<QString, QByteArray> kept;
+        // "homepage" as it is once the build is in place.
+        QList<lq::ConfinedFolder::Entry> placed;
+        // The record's bytes, made on any thread.
+        QByteArray text() const;
+        // About as many bytes as the record holds until it is written.
+        qint64 heldBytes() const;
     };
     std::optional<Record> takeRecord(const std::optional<QList<lq::ConfinedFolder::Entry>>& placed);
     // Writes the record takeRecord gave, whole, forced onto the disk and

@@ -230,6 +230,9 @@ bool SiteBuildRecord::beginBuild(const QByteArray& trees, const Look& look, QStr
 
 void SiteBuildRecord::abandon()
 {
+    if (_tempAhead.valid())
+        _tempAhead.wait();
+    _tempAhead = {};
     _startTrees.clear();
     _startFiles.clear();
     _startEntries.clear();
@@ -242,29 +245,53 @@ void SiteBuildRecord::recordBuild(bool treesHeld, const std::optional<QList<lq::
         writeRecord(*site, *record);
 }
 
+std::optional<QList<lq::ConfinedFolder::Entry>> SiteBuildRecord::tempEntries(const lq::ConfinedFolder& site, const QStringList& notInputs)
+{
+    const lq::ConfinedFolder::Status temp = site.status(tempFolder);
+    if (temp.kind == Kind::Refused)
+        return std::nullopt;
+    QList<lq::ConfinedFolder::Entry> entries;
+    if (temp.exists() && isInput(tempFolder, notInputs)) {
+        entries.append({ tempFolder, temp.kind, temp });
+        if (temp.kind == Kind::Folder) {
+            const std::optional<QList<lq::ConfinedFolder::Entry>> below
+                = treeEntries(site, tempFolder, [&notInputs](const QString& name) { return isInput(name, notInputs); });
+            for (const lq::ConfinedFolder::Entry& entry : below.value_or(QList<lq::ConfinedFolder::Entry>()))
+                entries.append({ tempFolder + QLatin1Char('/') + entry.name, entry.kind, entry.status });
+        }
+    }
+    return entries;
+}
+
+void SiteBuildRecord::lookAtTempAhead()
+{
+    const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
+    if (!site || _startTrees.isEmpty())
+        return;
+    try {
+        _tempAhead = std::async(std::launch::async, [site, notInputs = _notInputs] { return tempEntries(*site, notInputs); });
+    } catch (...) {
+        // No thread to look on: the record looks itself.
+        _tempAhead = {};
+    }
+}
+
 std::optional<QByteArray> SiteBuildRecord::recordText(bool treesHeld, const std::optional<QList<lq::ConfinedFolder::Entry>>& generated)
 {
     const std::shared_ptr<lq::ConfinedFolder> site = _document.siteFolder();
     const QByteArray trees = std::exchange(_startTrees, QByteArray());
     const QByteArray files = std::exchange(_startFiles, QByteArray());
     QList<lq::ConfinedFolder::Entry> inputs = std::exchange(_startEntries, {});
+    std::future<std::optional<QList<lq::ConfinedFolder::Entry>>> ahead = std::exchange(_tempAhead, {});
     if (!site || trees.isEmpty() || files.isEmpty() || !treesHeld)
         return std::nullopt;
     // The site's files as the build began, "temp" as the build left it:
     // only "temp" is looked at again. The listing has the order and the
     // entries a look at the whole site folder would give.
-    const lq::ConfinedFolder::Status temp = site->status(tempFolder);
-    if (temp.kind == Kind::Refused)
+    const std::optional<QList<lq::ConfinedFolder::Entry>> temp = ahead.valid() ? ahead.get() : tempEntries(*site, _notInputs);
+    if (!temp)
         return std::nullopt;
-    if (temp.exists() && isInput(tempFolder, _notInputs)) {
-        inputs.append({ tempFolder, temp.kind, temp });
-        if (temp.kind == Kind::Folder) {
-            const std::optional<QList<lq::ConfinedFolder::Entry>> below
-                = treeEntries(*site, tempFolder, [this](const QString& name) { return isInput(name, _notInputs); });
-            for (const lq::ConfinedFolder::Entry& entry : below.value_or(QList<lq::ConfinedFolder::Entry>()))
-                inputs.append({ tempFolder + QLatin1Char('/') + entry.name, entry.kind, entry.status });
-        }
-    }
+    inputs.append(*temp);
     sortByName(inputs);
     const QByteArray inputsNow = inputsDigest(trees, inputFilesDigests(inputs).withTemp);
     const QByteArray built = generatedDigest(generated);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <optional>
 
 class DocumentBase;
@@ -95,6 +96,10 @@ public:
     // any order), listed once for whoever records the build; nothing when
     // it could not be listed.
     void recordBuild(bool treesHeld, const std::optional<QList<lq::ConfinedFolder::Entry>>& generated);
+    // Once the build wrote all it writes to "temp" and was put in place
+    // from there: looks at "temp" on a thread of its own, a look recordText
+    // then takes instead of one of its own.
+    void lookAtTempAhead();
     // The same, worked out now but not written: the record's bytes, to be
     // written by writeRecord (on any thread, before anything else reads,
     // drops or replaces the record); nothing when the build is not recorded.
@@ -124,8 +129,14 @@ private:
     // The digest of the trees and the site's files (with "temp").
     static QByteArray inputsDigest(const QByteArray& trees, const QByteArray& files);
 
+    // "temp" and every entry below it that a build reads, each with its
+    // state (none when there is no "temp"); nothing when the gateway refused it.
+    static std::optional<QList<lq::ConfinedFolder::Entry>> tempEntries(const lq::ConfinedFolder& site, const QStringList& notInputs);
+
     DocumentBase& _document;
     QStringList _notInputs;
+    // The look at "temp" taken ahead for the record (lookAtTempAhead).
+    std::future<std::optional<QList<lq::ConfinedFolder::Entry>>> _tempAhead;
     QByteArray _startTrees;
     QByteArray _startFiles;
     // The entries the build began with, but "temp" and what is below it.
