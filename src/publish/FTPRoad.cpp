@@ -825,14 +825,12 @@ void FTPRoad::stopStarting()
 
 int FTPRoad::answersAwaited() const
 {
-    // A file still on its way to its temporary name is not waited for: the
-    // server can have done nothing under the file's name yet, and the
-    // temporary name is on record. Every other command may have been done.
-    int awaited = 0;
-    for (auto item = _openItems.cbegin(); item != _openItems.cend(); ++item)
-        if (item->verb != Verb::Send || _bytesGone.value(item.key(), 0) >= _sizes.value(item.key(), 0))
-            ++awaited;
-    return awaited;
+    // Every file given to the tool is answered once STOP went: one not
+    // begun at once, an upload still under way once it stopped short of
+    // its rename, and one whose rename went when the server answered it.
+    // Only those answers tell which files the server holds whole: a file
+    // whose last bytes the tool had not told of yet may be in place.
+    return static_cast<int>(_openItems.size());
 }
 
 void FTPRoad::closed()

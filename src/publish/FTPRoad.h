@@ -135,10 +135,11 @@ private:
     SendProgress::Measure progressMeasure() const override;
     void runStopped() override;
     // The commands not written are dropped, the tool told to begin no more
-    // files ("STOP"), and what it wrote already read.
+    // files and to put no more in place ("STOP"), and what it wrote already
+    // read.
     void stopStarting() override;
-    // The files given to the tool and not answered yet, but those still on
-    // their way to their temporary names.
+    // The files given to the tool and not answered yet: after STOP the tool
+    // answers each soon (an upload under way stops before its rename).
     int answersAwaited() const override;
     void closed() override;
     // Writes the record of temporary files left on the server; the names of

@@ -120,8 +120,14 @@ inline constexpr std::string_view Mark = "MARK";
 inline constexpr std::string_view SetMark = "SETMARK";
 // "STOP": the publication was cancelled. The commands on files given and
 // not begun yet are answered at once, each as not made ("-ERR Refused 0 not
-// made: the publication was cancelled" after its "+ITEM"); those under way
-// go on to their answers. STOP itself has no answer.
+// made: the publication was cancelled" after its "+ITEM"). A PUT under way
+// sends no further piece and is never renamed into place: its temporary
+// file is removed ("+GONE") and it is answered as not made too, or, where
+// the removal failed, "-ERR StoppedPartWay" (the temporary name stays the
+// program's). A PUT whose rename went already, and the other commands
+// under way, go on to their answers. Every file given is thus answered
+// soon, and only a file answered "+OK" may be in place. STOP itself has no
+// answer.
 inline constexpr std::string_view Stop = "STOP";
 // "PUTBACK <copy> <path>": a file the tool kept aside ("+ASIDE") goes back
 // under its name, unless the name holds a file again: the copy is then

@@ -208,7 +208,8 @@ TEST_P(KilledTransfers, AnUndoneChangeIsSentAgainAfterAKilledTransfer)
 
 // A large page whose new version is on its way when the run stops (the
 // tool killed, or Cancel pressed), then dropped by the site: the record
-// keeps it, its content unknown, and the next publication removes it.
+// keeps it, its content unknown (or, cancelled over FTP or SFTP, the first
+// version the server still holds), and the next publication removes it.
 TEST_P(KilledTransfers, APageStoppedOnItsWayThenDroppedLeavesTheDestination)
 {
     if (!startRoadWithItsFolder())
@@ -246,7 +247,15 @@ TEST_P(KilledTransfers, APageStoppedOnItsWayThenDroppedLeavesTheDestination)
         ASSERT_TRUE(stored);
         const XmlF* held = stored->fileAt(page);
         ASSERT_TRUE(held) << "the record forgot the page under way";
-        EXPECT_TRUE(held->contentUnknown()) << held->md5().toStdString();
+        if (cancel && (road == Road::FTP || road == Road::SFTP)) {
+            // Cancelled, the transfer tool stops the upload short of its
+            // rename and is waited for: the server keeps the first version
+            // under the page's name, and the record says just that.
+            EXPECT_EQ(readAll(served() + QLatin1Char('/') + page), QByteArray("the first version is small"));
+            EXPECT_EQ(held->md5(), QString::fromLatin1(QCryptographicHash::hash("the first version is small", QCryptographicHash::Md5).toHex()));
+        } else {
+            EXPECT_TRUE(held->contentUnknown()) << held->md5().toStdString();
+        }
 
         ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/files/") + page));
         publishWhole();

@@ -104,6 +104,9 @@ int FtpSession::progress(void* session, curl_off_t, curl_off_t, curl_off_t ultot
     // held by the server. Once the connection closed, the rest waits for
     // the server's answer.
     auto* self = static_cast<FtpSession*>(session);
+    // A cancelled publication stops the upload under way.
+    if (self->_uploading && uploadsStopped())
+        return 1;
     if (self->_dataClosed)
         return 0;
     if (self->_dataSocket < 0) {

@@ -97,6 +97,8 @@ private:
     unsigned long long _dataSocketNode = 0;
     unsigned long long _dataSocketDevice = 0;
     bool _dataClosed = false;
+    // An upload's transfer is under way (the only one Cancel stops part way).
+    bool _uploading = false;
     // The message of the server's last reply.
     std::string _serverLine;
     // The first line of a reply of several lines, until its last line comes.

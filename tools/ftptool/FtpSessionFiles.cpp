@@ -78,7 +78,9 @@ Outcome FtpSession::send(std::FILE* file, long long size, const std::vector<std:
     curl_easy_setopt(_curl, CURLOPT_SOCKOPTDATA, this);
     _dataSocket = -1;
     _dataClosed = false;
+    _uploading = true;
     CURLcode result = perform();
+    _uploading = false;
     _dataSocket = -1;
     _listedSinceUpload = false;
     if (result != CURLE_OK)

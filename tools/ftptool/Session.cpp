@@ -3,9 +3,25 @@
 #include "ToolOutput.h"
 #include "ToolSettings.h"
 
+#include <atomic>
+
 namespace ftptool {
 
 namespace protocol = lq::ftptool;
+
+namespace {
+std::atomic<bool> uploadsStoppedFlag { false };
+}
+
+void Session::stopUploads()
+{
+    uploadsStoppedFlag.store(true);
+}
+
+bool Session::uploadsStopped()
+{
+    return uploadsStoppedFlag.load();
+}
 
 std::string Session::connect()
 {

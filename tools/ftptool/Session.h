@@ -77,6 +77,12 @@ public:
     std::string setMark(const std::string& argument);
     std::string putBack(const std::string& argument);
 
+    // The publication was cancelled (STOP): from then on no upload is
+    // renamed into place, and one still writing stops at its next piece.
+    // Every session of the run sees it; it is never undone.
+    static void stopUploads();
+    static bool uploadsStopped();
+
 protected:
     // The first session logs in for the program; the others join it.
     explicit Session(bool first)
@@ -233,6 +239,11 @@ private:
     // Whether the server says it holds nothing under the path, asked on its own.
     bool freeName(const std::vector<std::string>& parts);
     void removeTemporary(const std::vector<std::string>& temporary);
+    // The answer to a PUT stopped by STOP before its rename: the file's
+    // name was never touched. The temporary file goes; once it is gone the
+    // PUT is answered as not made, else as stopped part way (the program
+    // keeps the temporary name on its record).
+    std::string stoppedBeforeRename(const std::vector<std::string>& temporary);
     std::string confirmStored(const std::vector<std::string>& parts, const std::vector<std::string>& temporary, HeldFile held, const ArrivalProof& proof,
         const std::vector<std::string>* namesBefore);
     // Whether a name the server shows beside the file's, after the upload,

@@ -88,6 +88,15 @@ void Session::removeTemporary(const std::vector<std::string>& temporary)
         sayGone(temporary);
 }
 
+std::string Session::stoppedBeforeRename(const std::vector<std::string>& temporary)
+{
+    const Outcome removal = removeFile(absolutePath(temporary));
+    if (!removal)
+        return failure(Failure::StoppedPartWay, "The publication was cancelled before the file was put in place; its upload stays under the name of ours");
+    sayGone(temporary);
+    return failure(Failure::Refused, "not made: the publication was cancelled");
+}
+
 // The answer to a PUT the server said it stored: "+OK PUT" when the
 // proofs hold (see ArrivalProof) and a name servers may change is in its
 // folder's listing as sent. Anything else is found out from more requests,
@@ -310,6 +319,10 @@ std::string Session::put(const std::string& argument)
     } freshUntilAnswered { _freshName };
     Outcome result = send(file, size, temporary, filePath, sentAt, &upload);
     std::fclose(file);
+    // Cancelled while it went: whatever the server holds of it stays under
+    // the temporary name, and goes.
+    if (uploadsStopped())
+        return stoppedBeforeRename(temporary);
     if (result) {
         // A server that failed to close the file may not hold it.
         if (upload.closeFailed) {
@@ -384,6 +397,9 @@ std::string Session::put(const std::string& argument)
             std::string unread;
             namesBeforeRead = listNames(whole, &namesBefore, &unread);
         }
+        // Nothing is put in place once the publication was cancelled.
+        if (uploadsStopped())
+            return stoppedBeforeRename(temporary);
         HeldFile held;
         std::string digestAfter;
         result = renameOver(temporaryPath, filePath, unreachable, askTemporary, asideFree ? absolutePath(aside) : std::string(),

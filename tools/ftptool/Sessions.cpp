@@ -84,6 +84,8 @@ std::string Sessions::itemKey(const std::string& verb, const std::string& argume
 
 void Sessions::stopWaiting()
 {
+    // The uploads under way stop before their renames.
+    Session::stopUploads();
     const std::lock_guard<std::mutex> lock(_lock);
     for (const ItemQueue::Item& item : _items.takeWaiting())
         replyLines({ std::string(protocol::Item) + " " + itemKey(item.verb, item.argument),

@@ -59,7 +59,9 @@ public:
     // Waits until every file given is answered.
     void drain();
     // The run was cancelled: every file given and not begun is answered at
-    // once as not made; those under way go on to their answers.
+    // once as not made; an upload under way stops (at its next piece, or
+    // before its rename) and is answered as not made, unless its rename
+    // went already; the other files under way go on to their answers.
     void stopWaiting();
     // The name "+ITEM" gives a command on a file: its verb and first path.
     static std::string itemKey(const std::string& verb, const std::string& argument);

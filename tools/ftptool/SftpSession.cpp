@@ -321,7 +321,8 @@ Outcome SftpSession::write(std::FILE* file, long long size, const std::string& p
         if (acknowledged < size)
             showProgress(size, acknowledged, protocol::StatConfirmed);
     };
-    while (result && offset < size) {
+    // A cancelled publication sends no further piece.
+    while (result && offset < size && !uploadsStopped()) {
         const size_t read = std::fread(chunk.data(), 1, static_cast<size_t>(std::min<long long>(static_cast<long long>(writeBytes), size - offset)), file);
         if (read == 0) {
             result = Outcome::failed(Failure::Unreadable, "The file could not be read");
