@@ -24,6 +24,7 @@
 #include <QThread>
 
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,31 @@ protected:
         return done;
     }
 
+    // A page of the site and the name an edit gives it.
+    static QString pageToRename() { return QStringLiteral("Page 3 & <\"0\">"); }
+    static QString newName() { return QStringLiteral("Renamed"); }
+    void renamePage(const QString& from, const QString& to)
+    {
+        const std::shared_ptr<XmlAlbum> edited = page(from);
+        ASSERT_TRUE(edited);
+        edited->setName(to);
+    }
+    // Exports the site with the page renamed once that many slices ran (the
+    // rename waits for a page written ahead): on the main thread alone, then
+    // with three threads writing ahead, the page given its name back between.
+    std::pair<Export, Export> exportsAloneAndAheadWithARename(int slices)
+    {
+        Export alone;
+        {
+            BuildThreads none(0);
+            alone = exportSite(slices, [&] { renamePage(pageToRename(), newName()); });
+        }
+        renamePage(newName(), pageToRename());
+        BuildThreads three(3);
+        Export ahead = exportSite(slices, [&] { renamePage(pageToRename(), newName()); });
+        return { std::move(alone), std::move(ahead) };
+    }
+
     static void expectSame(const Export& ahead, const Export& alone)
     {
         EXPECT_EQ(ahead.files.keys(), alone.files.keys());
@@ -204,23 +230,8 @@ TEST_F(PageMakerTest, PagesWrittenAheadAreWhatTheMainThreadWrites)
 // page written after it, also where a thread had written it before.
 TEST_F(PageMakerTest, AnEditBetweenTwoSlicesReachesEveryPageWrittenAfterIt)
 {
-    const QString name = QStringLiteral("Page 3 & <\"0\">");
-    const QString renamed = QStringLiteral("Renamed");
-    const auto setName = [this](const QString& from, const QString& to) {
-        const std::shared_ptr<XmlAlbum> edited = page(from);
-        ASSERT_TRUE(edited);
-        edited->setName(to);
-    };
     // Past the style sheets and a few pages: the threads are then at work.
-    constexpr int slices = 40;
-    Export alone;
-    {
-        BuildThreads none(0);
-        alone = exportSite(slices, [&] { setName(name, renamed); });
-    }
-    setName(renamed, name);
-    BuildThreads three(3);
-    const Export ahead = exportSite(slices, [&] { setName(name, renamed); });
+    const auto [alone, ahead] = exportsAloneAndAheadWithARename(40);
     expectSame(ahead, alone);
     // Pages written before the edit kept the old name in their menus, those after took the new one.
     int before = 0;
@@ -238,22 +249,8 @@ TEST_F(PageMakerTest, AnEditBetweenTwoSlicesReachesEveryPageWrittenAfterIt)
 // then) reaches every page: none written before it is queued.
 TEST_F(PageMakerTest, AnEditWhileTheBuildWaitsForItsFirstTurnReachesEveryPage)
 {
-    const QString name = QStringLiteral("Page 3 & <\"0\">");
-    const QString renamed = QStringLiteral("Renamed");
-    const auto setName = [this](const QString& from, const QString& to) {
-        const std::shared_ptr<XmlAlbum> edited = page(from);
-        ASSERT_TRUE(edited);
-        edited->setName(to);
-    };
-    Export alone;
-    {
-        BuildThreads none(0);
-        alone = exportSite(0, [&] { setName(name, renamed); });
-    }
-    setName(renamed, name);
-    BuildThreads three(3);
     // The edit waits until a thread wrote a page, before the first slice.
-    const Export ahead = exportSite(0, [&] { setName(name, renamed); });
+    const auto [alone, ahead] = exportsAloneAndAheadWithARename(0);
     expectSame(ahead, alone);
     for (auto it = ahead.files.cbegin(); it != ahead.files.cend(); ++it)
         EXPECT_FALSE(it.value().contains("Page 3 &amp;")) << it.key().toStdString();
